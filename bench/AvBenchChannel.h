@@ -10,19 +10,13 @@
 #include "avkit/client/IMChannel/IMChannel.h"
 #include "platform/MainLoop.h"
 #include "testnet/avserver/AvServer.h"
+#include "tests/avkit/client/ReadyChannel.h"
 
 namespace avbench {
 
-class BenchChannel : public CIMChannel {
+class BenchChannel : public avclienttest::ReadyChannel<CIMChannel> {
  public:
-  BenchChannel(testnet::AvServer* server, uint64_t tiny_id) : server_(server), tiny_id_(tiny_id) {}
-  void Init(InitCallback* callback) override {
-    CScopePtr<InitCallback> held(callback);
-    plat::MainLoop::main().post([held] { held->Callback(0, ""); });
-  }
-  uint64_t GetTinyId() override { return tiny_id_; }
-  void MultiVideoConfigRequest(const CBIBuffer&, MultiVideoCsCmdCallback*) override {}
-  void QualityReportRequest(const CBIBuffer&, InitCallback*) override {}
+  BenchChannel(testnet::AvServer* server, uint64_t tiny_id) : ReadyChannel(tiny_id), server_(server) {}
   void MultiVideoAppRequest(const CBIBuffer& body, MultiVideoCsCmdCallback* sink, int32_t* out_id) override {
     const int32_t id = NextRequestId();
     if (out_id) *out_id = id;
@@ -39,7 +33,6 @@ class BenchChannel : public CIMChannel {
 
  private:
   testnet::AvServer* server_;
-  uint64_t tiny_id_;
 };
 
 }  // namespace avbench

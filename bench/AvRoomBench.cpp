@@ -9,7 +9,12 @@
 // server's reliable-UDP push (mode 1, send on, version 2, the push's
 // parameters), once with the receiver's own timing (first re-get 300 ms,
 // a request pass every 250 ms) and once with the quickest a server may
-// push (200 ms and 100 ms, the receiver's floors). It runs in a child
+// push (200 ms and 100 ms, the receiver's floors), and once as the
+// loopback server's own push sets it: the server pushes every member
+// reliable UDP at its first hello in the room (its `pushReliableUdp`
+// option, as the host's local server set runs it), the receiver answers
+// and keeps the push as its room logic would, and for that run hands the push's values to the processor
+// through the room logic's own conversion. It runs in a child
 // process, since a process carries one signed-in user. Prints, per run,
 // the share delivered at all and the share delivered on time (within the
 // fixed delay plus two of the receiver's 10 ms passes of sending), the
@@ -35,7 +40,12 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessorImpl.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushUDT.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/PBCmdCoder.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
 #include "testnet/avserver/AvServer.h"
 
 namespace {
@@ -61,14 +71,23 @@ int64_t nowNs() {
       .count();
 }
 
-// The room request: a four-byte body, the reply's body kept raw.
+// The room request and the hello: a four-byte body, the reply's body kept
+// raw.
+template <uint16_t Sub, uint16_t ReplySub>
 struct BenchSend : public tagCsCmdDataSend {
-  BenchSend() : tagCsCmdDataSend(testnet::kAvRoomRequest, testnet::kAvRoomReply) {}
+  BenchSend() : tagCsCmdDataSend(Sub, ReplySub) {}
 };
+template <uint16_t ReplySub>
 struct BenchReply : public tagCsCmdDataReply {
-  BenchReply() : tagCsCmdDataReply(testnet::kAvRoomReply) {}
+  BenchReply() : tagCsCmdDataReply(ReplySub) {}
 };
-class BenchCodec : public CBICmdCodecBase<BenchSend, BenchReply> {
+template <uint16_t Sub, uint16_t ReplySub>
+class BenchCodec : public CBICmdCodecBase<BenchSend<Sub, ReplySub>, BenchReply<ReplySub>> {
+  using Base = CBICmdCodecBase<BenchSend<Sub, ReplySub>, BenchReply<ReplySub>>;
+  using Base::m_pDecPack;
+  using Base::m_pEncPack;
+  using Base::m_pReply;
+
  protected:
   bool EncodeBody() override { return m_pEncPack->AddDWord(0, true); }
   void DecodeBody(tag_st_obj*) override {
@@ -108,7 +127,19 @@ class BenchSink : public IAVGCsSink {
  public:
   void OnCsStateChanged(uint32_t, uint32_t) override {}
   void OnRecvScPush(tagScPushPacketRecv*) override {}
-  void OnRecvScPBPush(tagPBCmdPacket*) override {}
+  // The server's ability selection: decoded and answered as the room
+  // logic does; its reliable-UDP parameters are kept.
+  void OnRecvScPBPush(tagPBCmdPacket* packet) override {
+    if (!packet || packet->dwSubCmd != testnet::kAvSelectAbilityPush || !m_proc) return;
+    Sc0x11B_0x11C::tagDataRecv* record = nullptr;
+    if (!Sc0x11B_0x11C::HandlePush(m_proc, packet, &record) || !record) return;
+    if (record->pUDTParam) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_pushed = *record->pUDTParam;
+      m_hasPush = true;
+    }
+    record->Release();
+  }
   void OnRecvStream(tagStreamPacket* packet, int) override {
     if (packet->bufBody.GetSize() < 16) return;
     Arrival a{};
@@ -120,8 +151,11 @@ class BenchSink : public IAVGCsSink {
     m_arrivals.push_back(a);
   }
   void OnOcStateChange(uint32_t, uint32_t, uint16_t, uint32_t, uint16_t) override {}
+  ICoreCsProcessor* m_proc = nullptr;
   std::mutex m_lock;
   std::vector<Arrival> m_arrivals;
+  bool m_hasPush = false;
+  Sc0x11B_0x11C::tagUDTParam m_pushed;
 };
 
 template <class F>
@@ -138,6 +172,7 @@ bool waitFor(F done, std::chrono::milliseconds limit) {
 struct Member {
   CAVGCsProcessor* proc = nullptr;
   CCmdCoder* coder = nullptr;
+  CPBCmdCoder* pbCoder = nullptr;
   tagRoomInfo* info = nullptr;
   BenchSink* sink = nullptr;
 
@@ -146,32 +181,47 @@ struct Member {
     info->bufKey.SetData(signature.data(), static_cast<uint32_t>(signature.size()));
     coder = new CCmdCoder();
     coder->SetRoomInfo(info);
+    pbCoder = new CPBCmdCoder(info);
     sink = new BenchSink();
     proc = new CAVGCsProcessor();
+    sink->m_proc = proc;
     tagAVGServerAddr address;
     address.dwIP = htonl(INADDR_LOOPBACK);
     address.wPort = port;
     address.cTcp = 0;
     if (!proc->CreateChannel(&address, sink)) return false;
     proc->SetCmdCoder(coder);
+    proc->SetPBCmdCoder(pbCoder);
     proc->AsynConnect();
     if (!waitFor([&] { return proc->GetCsState() == kCsStateConnected; }, std::chrono::seconds(5)))
       return false;
     auto* callback = new BenchCallback();
-    auto* send = new BenchSend();
-    const bool sent = proc->SendCsCmd(send, new BenchCodec(), 0, callback);
-    send->Release();
-    const bool done = sent && waitFor(
-                                  [&] {
-                                    std::lock_guard<std::mutex> lock(callback->m_lock);
-                                    return callback->m_done;
-                                  },
-                                  std::chrono::seconds(5));
+    const bool done = Ask<testnet::kAvRoomRequest, testnet::kAvRoomReply>(callback);
     const bool ok = done && callback->m_result == 0 && callback->m_roomId != 0;
     info->dwRoomID = callback->m_roomId;
     info->dwRoomWord = callback->m_roomWord;
     callback->Release();
     return ok;
+  }
+  // A hello, which says the member is in the room: answered.
+  bool Hello() {
+    auto* callback = new BenchCallback();
+    const bool ok = Ask<testnet::kAvHello, testnet::kAvHelloReply>(callback) && callback->m_result == 0;
+    callback->Release();
+    return ok;
+  }
+  // Sends one command with a four-byte body and waits for its callback.
+  template <uint16_t Sub, uint16_t ReplySub>
+  bool Ask(BenchCallback* callback) {
+    auto* send = new BenchSend<Sub, ReplySub>();
+    const bool sent = proc->SendCsCmd(send, new BenchCodec<Sub, ReplySub>(), 0, callback);
+    send->Release();
+    return sent && waitFor(
+                       [&] {
+                         std::lock_guard<std::mutex> lock(callback->m_lock);
+                         return callback->m_done;
+                       },
+                       std::chrono::seconds(5));
   }
   void Close() {
     if (proc) {
@@ -179,6 +229,7 @@ struct Member {
       proc->Release();
     }
     if (coder) coder->Release();
+    if (pbCoder) pbCoder->Release();
     if (info) info->Release();
     if (sink) sink->Release();
   }
@@ -211,10 +262,15 @@ struct RunOrder {
   uint32_t packets = 0;
   uint16_t firstReGetMs = 0;
   uint16_t requestIntervalMs = 0;
+  // The timing is the server's push (the two values above unused).
+  uint8_t asPushed = 0;
 };
 
 // What the receiver reports for one run.
 struct RunFigures {
+  // The request timing the run had.
+  uint32_t firstReGetMs = 0;
+  uint32_t requestIntervalMs = 0;
   uint32_t delivered = 0;
   uint32_t onTime = 0;
   uint32_t inOrder = 1;
@@ -235,7 +291,8 @@ int receiverMain(int in, int out) {
   if (!readAll(in, signature.data(), sigLength)) return 1;
   AVGAPI_SetSDKEnv(kReceiverUin, 14, 0x010203, tag_bi_stru16(u"/data"));
   Member me;
-  const uint8_t ready = me.Open(port, signature) ? 1 : 0;
+  // In the room, it says hello, which brings the server's push.
+  const uint8_t ready = me.Open(port, signature) && me.Hello() ? 1 : 0;
   if (ready) {
     me.proc->SetUDTMode(1);
     me.proc->EnableUDTSend(true);
@@ -245,10 +302,36 @@ int receiverMain(int in, int out) {
   if (!writeAll(out, &ready, 1) || !ready) return 1;
   RunOrder order;
   while (readAll(in, &order, sizeof order) && order.run != 0) {
-    tagUDTRecvParams params;
-    params.wFirstReGetTime = order.firstReGetMs;
-    params.wDataRequestInterval = order.requestIntervalMs;
-    me.proc->SetUDTParams(nullptr, &params);
+    RunFigures f;
+    if (order.asPushed) {
+      // The room logic's handling of the push, with the time-line delta it
+      // takes when no limits are held.
+      waitFor(
+          [&] {
+            std::lock_guard<std::mutex> lock(me.sink->m_lock);
+            return me.sink->m_hasPush;
+          },
+          std::chrono::seconds(10));
+      Sc0x11B_0x11C::tagUDTParam pushed;
+      {
+        std::lock_guard<std::mutex> lock(me.sink->m_lock);
+        pushed = me.sink->m_pushed;
+      }
+      tagUDTSendParams send;
+      tagUDTRecvParams recv;
+      if (AVGUDTParamsFromQosPush(pushed, 1500, &send, &recv)) {
+        AVGApplyUDTParams(me.proc, 2, send, recv);
+        f.firstReGetMs = recv.wFirstReGetTime;
+        f.requestIntervalMs = recv.wDataRequestInterval;
+      }
+    } else {
+      tagUDTRecvParams params;
+      params.wFirstReGetTime = order.firstReGetMs;
+      params.wDataRequestInterval = order.requestIntervalMs;
+      me.proc->SetUDTParams(nullptr, &params);
+      f.firstReGetMs = order.firstReGetMs;
+      f.requestIntervalMs = order.requestIntervalMs;
+    }
     if (!writeAll(out, &order.run, sizeof order.run)) return 1;
     const uint32_t run = order.run;
     const auto collect = [&] {
@@ -270,7 +353,6 @@ int receiverMain(int in, int out) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    RunFigures f;
     {
       std::lock_guard<std::mutex> lock(me.sink->m_lock);
       int64_t lastIndex = -1;
@@ -299,6 +381,7 @@ struct Run {
   // The receiver's timing (a plain run asks for nothing either way).
   uint16_t firstReGetMs;
   uint16_t requestIntervalMs;
+  bool asPushed;
 };
 
 }  // namespace
@@ -322,6 +405,7 @@ int main() {
   testnet::AvServerOptions options;
   options.secret = "bench-room-secret";
   options.resendHistory = 4096;
+  options.pushReliableUdp = true;
   std::string why;
   if (!server.start(options, &why)) {
     std::fprintf(stderr, "server: %s\n", why.c_str());
@@ -345,10 +429,11 @@ int main() {
   sender.proc->SetUDTV2(1);
 
   // The floor first; every lossy run draws its losses from the same seed.
-  const Run runs[] = {{"stream 0x17/0x18", false, 5, 500, 300, 250},
-                      {"reliable 300/250", true, 0, 100, 300, 250},
-                      {"reliable 300/250", true, 5, 500, 300, 250},
-                      {"reliable 200/100", true, 5, 500, 200, 100}};
+  const Run runs[] = {{"stream 0x17/0x18", false, 5, 500, 300, 250, false},
+                      {"reliable 300/250", true, 0, 100, 300, 250, false},
+                      {"reliable 300/250", true, 5, 500, 300, 250, false},
+                      {"reliable 200/100", true, 5, 500, 200, 100, false},
+                      {"reliable as pushed", true, 5, 500, 0, 0, true}};
   constexpr uint32_t kRuns = sizeof runs / sizeof runs[0];
   RunFigures figures[kRuns];
   std::printf("floor: plain stream frames (0x17, relayed as 0x18; no requests, no resends) through the same "
@@ -373,6 +458,7 @@ int main() {
     order.packets = run.packets;
     order.firstReGetMs = run.firstReGetMs;
     order.requestIntervalMs = run.requestIntervalMs;
+    order.asPushed = run.asPushed ? 1 : 0;
     uint32_t taken = 0;
     if (!writeAll(toChild[1], &order, sizeof order) || !readAll(fromChild[0], &taken, sizeof taken)) return 1;
     std::string payload(kPayloadBytes, 'p');
@@ -403,6 +489,12 @@ int main() {
     std::printf("%-18s %4.0f%% %7u %9.1f%% %8.1f%% %9s %9.1f ms %7.1f ms\n", runs[r].path, runs[r].lossPercent,
                 runs[r].packets, share(f.delivered, r), share(f.onTime, r), f.inOrder ? "yes" : "no",
                 meanDelayMs(f), static_cast<double>(f.delayMaxNs) / 1e6);
+  }
+  for (uint32_t r = 0; r < kRuns; ++r) {
+    if (runs[r].asPushed) {
+      std::printf("%s: the server's push set the first re-get to %u ms and a request pass every %u ms\n",
+                  runs[r].path, figures[r].firstReGetMs, figures[r].requestIntervalMs);
+    }
   }
   const RunFigures& floor = figures[0];
   for (uint32_t r = 1; r < kRuns; ++r) {

@@ -54,6 +54,10 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 add_library(Tavolen::cairo ALIAS PkgConfig::CAIRO)
 add_library(Tavolen::png ALIAS PkgConfig::LIBPNG)
 add_library(Tavolen::turbojpeg ALIAS PkgConfig::TURBOJPEG)
+# The text engine of the interface layer: Pango over HarfBuzz on cairo, with
+# a fontconfig configuration of its own.
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig)
+add_library(Tavolen::pango ALIAS PkgConfig::PANGO)
 
 # Voice clips of the platform layer (AAC in MP4: encoder, decoder, container).
 pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)

@@ -35,13 +35,23 @@ std::string joined(const std::string& folder, const char* name) {
   return folder + "/" + name;
 }
 
+// The folder as an absolute path, against the working directory of now:
+// the paths below the data folder are handed out as addresses ("file://"
+// and a path) and kept in stores, which a relative path would not survive.
+std::string absoluteFolder(const std::string& folder) {
+  if (folder.empty() || folder.front() == '/') return folder;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(folder, ec);
+  return ec ? folder : whole.lexically_normal().string();
+}
+
 }  // namespace
 
 std::string AppPaths::defaultHome() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return joined(xdg, "tavolen");
+  if (xdg && *xdg) return absoluteFolder(joined(xdg, "tavolen"));
   const char* userHome = std::getenv("HOME");
-  return joined(userHome && *userHome ? userHome : ".", ".local/share/tavolen");
+  return absoluteFolder(joined(userHome && *userHome ? userHome : ".", ".local/share/tavolen"));
 }
 
 std::string AppPaths::home() {
@@ -57,7 +67,7 @@ std::string AppPaths::explicitHome() {
 bool AppPaths::setHome(const std::string& folder, std::string* error) {
   {
     std::lock_guard<std::mutex> lock(state().mutex);
-    state().explicitHome = folder;
+    state().explicitHome = absoluteFolder(folder);
     state().generation.fetch_add(1);
   }
   return ensureFolders(error);

@@ -17,8 +17,9 @@ class AppPaths {
   // The data folder (the application's home directory). Until the host sets
   // one: $XDG_DATA_HOME/tavolen, else ~/.local/share/tavolen.
   static std::string home();
-  // Makes `folder` the data folder and creates the standard folders inside
-  // it. The folder is used even when a standard folder cannot be made; then
+  // Makes `folder` the data folder (a relative one against the working
+  // directory: the data folder and every path below it are absolute) and
+  // creates the standard folders inside it. The folder is used even when a standard folder cannot be made; then
   // the answer is false and `error` says why.
   static bool setHome(const std::string& folder, std::string* error = nullptr);
   // Creates the standard folders of the current data folder when missing.

@@ -1,8 +1,5 @@
 #include "platform/AudioClip.h"
 
-#include <algorithm>
-#include <cstring>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,63 +7,15 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "platform/MediaMemoryInput.h"
+
 namespace plat {
 
 namespace audioclip {
 
-// The demuxer reads the clip from memory through these callbacks.
-struct MemoryInput {
-  const std::vector<uint8_t>* bytes = nullptr;
-  size_t position = 0;
-};
-
-int readPacket(void* opaque, uint8_t* buf, int size) {
-  auto* in = static_cast<MemoryInput*>(opaque);
-  const size_t left = in->bytes->size() - std::min(in->position, in->bytes->size());
-  if (left == 0) return AVERROR_EOF;
-  const size_t n = std::min(left, static_cast<size_t>(size));
-  std::memcpy(buf, in->bytes->data() + in->position, n);
-  in->position += n;
-  return static_cast<int>(n);
-}
-
-int64_t seekTo(void* opaque, int64_t offset, int whence) {
-  auto* in = static_cast<MemoryInput*>(opaque);
-  const auto size = static_cast<int64_t>(in->bytes->size());
-  if (whence == AVSEEK_SIZE) return size;
-  int64_t base = 0;
-  switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<int64_t>(in->position); break;
-    case SEEK_END: base = size; break;
-    default: return -1;
-  }
-  const int64_t target = base + offset;
-  if (target < 0 || target > size) return -1;
-  in->position = static_cast<size_t>(target);
-  return target;
-}
-
 void fail(std::string* error, const char* what) {
   if (error) *error = what;
 }
-
-// Owners of FFmpeg's objects.
-struct InputGuard {
-  AVIOContext* io = nullptr;
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  ~InputGuard() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    if (io) av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
-};
 
 // FFmpeg's own log would print encoder statistics and every complaint
 // about damaged input on the console; failures are told through errors.
@@ -78,7 +27,6 @@ void quietLog() {
   (void)once;
 }
 
-constexpr int kIoBufferSize = 4096;
 // A voice clip is short: a file claiming more is refused before decoding.
 constexpr int64_t kMaxSampleFrames = int64_t{48000} * 60 * 30;
 
@@ -91,24 +39,9 @@ std::optional<AudioClipInfo> readAudioClip(const std::vector<uint8_t>& bytes, st
     ac::fail(error, "empty clip");
     return std::nullopt;
   }
-  ac::MemoryInput input{&bytes, 0};
-  ac::InputGuard g;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(ac::kIoBufferSize));
-  if (!buffer) return std::nullopt;
-  g.io = avio_alloc_context(buffer, ac::kIoBufferSize, 0, &input, &ac::readPacket, nullptr, &ac::seekTo);
-  if (!g.io) {
-    av_free(buffer);
-    return std::nullopt;
-  }
-  g.format = avformat_alloc_context();
-  if (!g.format) return std::nullopt;
-  g.format->pb = g.io;
-  g.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  MediaMemoryInput g(bytes);
   // Only the clip container is read: no probing of other formats.
-  const AVInputFormat* mp4 = av_find_input_format("mp4");
-  if (avformat_open_input(&g.format, nullptr, mp4, nullptr) < 0) {
-    // avformat_open_input frees the context on failure.
-    g.format = nullptr;
+  if (!g.open("mp4")) {
     ac::fail(error, "not an MP4 file");
     return std::nullopt;
   }
@@ -127,17 +60,10 @@ std::optional<AudioClipInfo> readAudioClip(const std::vector<uint8_t>& bytes, st
     ac::fail(error, "no AAC stream");
     return std::nullopt;
   }
-  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_AAC);
-  g.codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
-  if (!g.codec ||
-      avcodec_parameters_to_context(g.codec, g.format->streams[streamIndex]->codecpar) < 0 ||
-      avcodec_open2(g.codec, decoder, nullptr) < 0) {
+  if (!g.openDecoder(*g.format->streams[streamIndex]->codecpar)) {
     ac::fail(error, "cannot open the AAC decoder");
     return std::nullopt;
   }
-  g.packet = av_packet_alloc();
-  g.frame = av_frame_alloc();
-  if (!g.packet || !g.frame) return std::nullopt;
 
   AudioClipInfo info;
   info.codec = "aac";

@@ -43,6 +43,26 @@ void AudioHardware::setOutputWavFile(const std::string& path) {
   outputPath_ = path;
 }
 
+int32_t AudioHardware::outputRate() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return outputRate_;
+}
+
+int32_t AudioHardware::outputChannels() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return outputChannels_;
+}
+
+std::vector<AudioIoStamp> AudioHardware::inputStamps() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::vector<AudioIoStamp>(inputStamps_.begin(), inputStamps_.end());
+}
+
+std::vector<AudioIoStamp> AudioHardware::outputStamps() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::vector<AudioIoStamp>(outputStamps_.begin(), outputStamps_.end());
+}
+
 void AudioHardware::failCall(const std::string& call, int32_t status) {
   std::lock_guard<std::mutex> lock(mutex_);
   failures_[call] = status;
@@ -81,8 +101,16 @@ AudioUnit* AudioHardware::lastUnit() const {
   return last_;
 }
 
+namespace {
+void keepStamp(std::deque<AudioIoStamp>& stamps, int64_t first, size_t count) {
+  stamps.push_back({Clock::current().monotonicNow().count(), first, static_cast<int64_t>(count)});
+  if (stamps.size() > AudioHardware::kIoStampsKept) stamps.pop_front();
+}
+}  // namespace
+
 void AudioHardware::takeInput(int16_t* out, size_t count) {
   std::lock_guard<std::mutex> lock(mutex_);
+  keepStamp(inputStamps_, static_cast<int64_t>(inputAt_), count);
   const size_t have = inputAt_ < input_.size() ? std::min(count, input_.size() - inputAt_) : 0;
   if (have > 0) std::memcpy(out, input_.data() + inputAt_, have * sizeof(int16_t));
   std::fill(out + have, out + count, int16_t{0});
@@ -91,6 +119,7 @@ void AudioHardware::takeInput(int16_t* out, size_t count) {
 
 void AudioHardware::play(const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
   std::lock_guard<std::mutex> lock(mutex_);
+  keepStamp(outputStamps_, static_cast<int64_t>(output_.size()), count);
   output_.insert(output_.end(), samples, samples + count);
   outputRate_ = rate;
   outputChannels_ = channels;
@@ -133,6 +162,8 @@ void AudioHardware::resetForTesting() {
   std::lock_guard<std::mutex> lock(mutex_);
   input_.clear();
   inputAt_ = 0;
+  inputStamps_.clear();
+  outputStamps_.clear();
   output_.clear();
   outputRate_ = 0;
   outputChannels_ = 0;

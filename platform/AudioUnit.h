@@ -18,6 +18,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,16 @@ class AudioUnit {
   std::unique_ptr<std::thread> thread_;
 };
 
+// One stretch of samples passing the device: when a unit took it from the
+// microphone or handed it to the speaker (monotonic time), the index of its
+// first sample in that direction's stream (the microphone's source, the
+// speaker's recording; a stereo frame counts two) and its sample count.
+struct AudioIoStamp {
+  int64_t monoNs = 0;
+  int64_t firstSample = 0;
+  int64_t samples = 0;
+};
+
 // The stand-in hardware behind every unit. Process-wide; any thread.
 class AudioHardware {
  public:
@@ -180,6 +191,14 @@ class AudioHardware {
   std::vector<int16_t> outputSamples() const;
   // Also writes what was played to this WAV file whenever a unit stops.
   void setOutputWavFile(const std::string& path);
+  // The rate and channels of what was played (0 before anything was).
+  int32_t outputRate() const;
+  int32_t outputChannels() const;
+  // When the microphone's and the speaker's samples passed the device,
+  // oldest first (the latest kIoStampsKept of each since the last reset).
+  static constexpr size_t kIoStampsKept = size_t{1} << 18;
+  std::vector<AudioIoStamp> inputStamps() const;
+  std::vector<AudioIoStamp> outputStamps() const;
 
   // Makes every later call of `call` fail with `status` until cleared:
   // "findComponent", "newInstance", "initialize", "uninitialize", "start",
@@ -213,6 +232,8 @@ class AudioHardware {
   mutable std::condition_variable cycleCond_;
   std::vector<int16_t> input_;
   size_t inputAt_ = 0;
+  std::deque<AudioIoStamp> inputStamps_;
+  std::deque<AudioIoStamp> outputStamps_;
   std::vector<int16_t> output_;
   int32_t outputRate_ = 0;
   int32_t outputChannels_ = 0;

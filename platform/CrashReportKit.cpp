@@ -16,7 +16,7 @@ struct Slot {
 // Never destroyed: the kits' threads, which run until the process ends,
 // log through the linked kit while the statics are destroyed.
 Slot& slot() {
-  static Slot* const s = new Slot;
+  static Slot* const s = new Slot();
   return *s;
 }
 

@@ -86,7 +86,13 @@ void EditProfileViewController::viewDidLoad() {
   isChinese_ = LangUtil::isChinese();
   setTitle(LangUtil::langForKey(editprofile::kProfileTitleKey, editprofile::kTasko));
   auto me = self();
-  tableView_ = std::make_shared<plat::ui::TableView>(view()->bounds(), plat::ui::TableViewStyle::Grouped);
+  // Below the clear title bar, whose ground is the screen's own: the
+  // rows do not run under the bar's title and back button.
+  plat::ui::Rect tableFrame = view()->bounds();
+  tableFrame.origin.y = viewTop();
+  tableFrame.size.height -= viewTop();
+  tableView_ = std::make_shared<plat::ui::TableView>(tableFrame, plat::ui::TableViewStyle::Grouped);
+  tableView_->setAutoresizingMask(plat::ui::kAutoresizingFlexibleWidth | plat::ui::kAutoresizingFlexibleHeight);
   tableView_->setBackgroundColor(plat::ui::Color::clearColor());
   tableView_->setSeparatorColor(plat::ui::Color::fromBytes(240, 240, 240));
   tableView_->setDataSource(std::static_pointer_cast<plat::ui::TableViewDataSource>(me));

@@ -31,15 +31,26 @@ using plat::ui::Rect;
 constexpr const char* kTable = "quilm";
 constexpr const char* kBrill = "brill";
 constexpr double kButtonHeight = 44;
-constexpr double kLogoHeight = 80;
+constexpr double kLogoWidth = 200;
+constexpr double kLogoHeight = 126;
 constexpr double kCaptionHeight = 20;
+// The room between a sign-in button's mark and its title, which the
+// screen's alignment of the buttons counts on.
+constexpr double kMarkToTitle = 15;
 
+// A sign-in button of the column: its mark, then its title, from the left
+// of its content, which the screen shifts so that the marks of all four
+// form one column and their titles another.
 std::shared_ptr<plat::ui::Button> columnButton(plat::ui::View& root, plat::ui::InterfaceFileLoad& load,
                                                const char* name, const char* image, double width) {
   auto b = std::make_shared<plat::ui::Button>(Rect{{30, 0}, {width - 60, kButtonHeight}});
-  if (*image) b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
+  b->setContentHorizontalAlignment(plat::ui::ContentHorizontalAlignment::Left);
+  b->setTitleEdgeInsets({0, kMarkToTitle, 0, 0});
+  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
   b->setTitleColor(plat::ui::Color::fromBytes(51, 51, 51), plat::ui::kControlStateNormal);
   b->layer().setBorderWidth(0.5);
+  b->layer().setBorderColor(plat::ui::Color::fromBytes(0xDD, 0xDD, 0xDD));
+  b->layer().setCornerRadius(4);
   root.addSubview(b);
   load.outlet(name, b);
   return b;
@@ -48,23 +59,27 @@ std::shared_ptr<plat::ui::Button> columnButton(plat::ui::View& root, plat::ui::I
 std::vector<std::shared_ptr<plat::ui::View>> buildScreen(plat::ui::InterfaceFileLoad& load) {
   const Rect screen = plat::ui::Screen::mainScreen().bounds();
   const double w = screen.width();
+  // A light screen (its status bar has dark content): white, with no
+  // picture behind the column on the phone.
   auto root = std::make_shared<plat::ui::View>(screen);
   root->setBackgroundColor(plat::ui::Color::whiteColor());
   auto background = std::make_shared<plat::ui::ImageView>(screen);
-  background->setImage(plat::ui::Image::imageNamed("background2"));
   root->addSubview(background);
   load.outlet("backgroundView", background);
-  auto logo = std::make_shared<plat::ui::ImageView>(Rect{{(w - kLogoHeight) / 2, 0}, {kLogoHeight, kLogoHeight}});
-  logo->setImage(plat::ui::Image::imageNamed("head"));
+  // The logo in simplified Chinese; other languages set their own.
+  auto logo = std::make_shared<plat::ui::ImageView>(Rect{{(w - kLogoWidth) / 2, 0}, {kLogoWidth, kLogoHeight}});
+  logo->setContentMode(plat::ui::ContentMode::ScaleAspectFit);
+  logo->setImage(plat::ui::Image::imageNamed("logo_zh"));
   root->addSubview(logo);
   load.outlet("logoView", logo);
   auto caption = std::make_shared<plat::ui::Label>(Rect{{30, 0}, {w - 60, kCaptionHeight}});
   caption->setTextAlignment(plat::ui::TextAlignment::Center);
   caption->setFont(plat::ui::Font::systemFontOfSize(15));
+  caption->setTextColor(plat::ui::Color::fromBytes(0x5A, 0x5A, 0x5A));
   root->addSubview(caption);
   load.outlet("chooseLabel", caption);
-  // The platforms' own marks; the phone row has none of its own.
-  auto phone = columnButton(*root, load, "phoneBtn", "", w);
+  // The phone's mark and the platforms' own.
+  auto phone = columnButton(*root, load, "phoneBtn", "login_phone", w);
   auto wechat = columnButton(*root, load, "wechatBtn", "wechat", w);
   auto qq = columnButton(*root, load, "QQBtn", "qq", w);
   auto weibo = columnButton(*root, load, "weiboBtn", "weibo", w);

@@ -1,4 +1,5 @@
 #include "app/account/LoginTableViewCell.h"
+#include "app/account/SignInForm.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -69,6 +70,9 @@ std::vector<std::shared_ptr<plat::ui::View>> buildLoginCell(plat::ui::InterfaceF
   code.row->addSubview(codeField);
   load.outlet("codeText", codeField);
   auto send = std::make_shared<plat::ui::Button>(Rect{{inner - 100, 10}, {100, 30}});
+  // Grey until a number is typed, but left on, so that a tap with no number
+  // still gets its tip: a white title on no ground would not be seen at all.
+  colourFormButton(*send, false);
   code.row->addSubview(send);
   load.outlet("sendBtn", send);
 

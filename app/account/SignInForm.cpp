@@ -35,6 +35,10 @@ void darkTitleBar(plat::ui::NavigationController& nav) {
 
 void paintFormButton(plat::ui::Button& button, bool enabled) {
   button.setEnabled(enabled);
+  colourFormButton(button, enabled);
+}
+
+void colourFormButton(plat::ui::Button& button, bool enabled) {
   button.setBackgroundColor(enabled ? plat::ui::Color::fromBytes(246, 171, 43)
                                     : plat::ui::Color::fromBytes(178, 178, 178));
 }

@@ -40,6 +40,8 @@ plat::ui::AttributedString agreementLine(const std::string& left, const std::str
 
 // Orange (246, 171, 43) and enabled, or grey (178, 178, 178) and disabled.
 void paintFormButton(plat::ui::Button& button, bool enabled);
+// Only the colour of that: orange for `enabled`, grey otherwise.
+void colourFormButton(plat::ui::Button& button, bool enabled);
 // Titles the button with the default table's `key` for the normal and the
 // disabled state.
 void titleFormButton(plat::ui::Button& button, const char* key);

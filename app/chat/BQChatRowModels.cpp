@@ -2,6 +2,8 @@
 #include "app/chat/ChatNoticeModel.h"
 #include "app/chat/BQChatRowModels.h"
 #include "app/chat/BQGroupInfoModel.h"
+#include "app/core/ModelUtils.h"
+#include "platform/Json.h"
 
 PLAT_RECORD_FIELDS(BQChatBaseModel, plat::Record, PLAT_FIELD(inMsg), PLAT_FIELD(sender),
                    PLAT_FIELD(isShowNickName), PLAT_FIELD(groupId), PLAT_FIELD(groupName),
@@ -28,3 +30,7 @@ PLAT_RECORD_FIELDS(ChatNoticeModel, BQChatModel, PLAT_FIELD(noticeTag), PLAT_FIE
                    PLAT_FIELD(listIndex), PLAT_FIELD(star), PLAT_FIELD(tag), PLAT_FIELD(from_uid),
                    PLAT_FIELD(create_time), PLAT_FIELD(noticeType), PLAT_FIELD(content_type),
                    PLAT_FIELD(type))
+
+void BQChatAdvertModel::setAttributesFromText(const std::string& text) {
+  if (std::optional<Json::Value> dic = plat::json::parse(text)) ModelUtils::setAttributes(*this, *dic);
+}

@@ -90,6 +90,11 @@ class BQChatLivingModel : public BQChatBaseModel {
 class BQChatAdvertModel : public BQChatBaseModel {
   PLAT_RECORD(BQChatAdvertModel)
 
+  // Fills the fields from the advert's dictionary, given as the JSON text
+  // an advert message carries, by property name (the application's
+  // fill-from-dictionary); a text that is no dictionary changes nothing.
+  void setAttributesFromText(const std::string& text);
+
   // Filled from the advert's dictionary by these keys.
   std::string title;
   std::string link;

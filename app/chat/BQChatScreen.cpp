@@ -1,5 +1,5 @@
-// The chat screen's table, history paging, sends, resends, deletions and
-// picture sending.
+// The chat screen's table (its cells, its pull-down header and touches),
+// history paging, sends, resends, deletions and picture sending.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,7 +8,9 @@
 #include "app/account/UserMgr.h"
 #include "app/account/UserUtil.h"
 #include "app/chat/BQAudioMgr.h"
+#include "app/chat/BQChatAdvertCell.h"
 #include "app/chat/BQChatImageCell.h"
+#include "app/chat/BQChatLivingCell.h"
 #include "app/chat/BQChatModel.h"
 #include "app/chat/BQChatSoundCell.h"
 #include "app/chat/BQChatSystemCell.h"
@@ -28,6 +30,7 @@
 #include "app/feed/BQImageArrayMgr.h"
 #include "app/live/LiveUtil.h"
 #include "app/ui/ImageUtil.h"
+#include "app/ui/RefreshCustomText.h"
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELManager.h"
@@ -41,6 +44,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
@@ -85,12 +89,20 @@ void BQChatViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   auto root = view();
   const ui::Rect bounds = root->bounds();
-  table_ = std::make_shared<ui::TableView>(ui::Rect(0, viewTop(), bounds.width(), bounds.height()),
-                                           ui::TableViewStyle::Grouped);
+  table_ = std::make_shared<BQTableView>(ui::Rect(0, viewTop(), bounds.width(), bounds.height()),
+                                         ui::TableViewStyle::Grouped);
   table_->setBackgroundColor(ui::Color::fromBytes(235, 235, 235));
+  table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+  table_->setScrollsToTop(true);
   table_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self()));
   table_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self()));
+  table_->setDelegate1(std::weak_ptr<BQTableViewDelegate>(self()));
   root->addSubview(table_);
+  std::weak_ptr<BQChatViewController> weakScreen = self();
+  header_ = ui::RefreshComponent::create<CustomTextNormalHeader>([weakScreen] {
+    if (auto screen = weakScreen.lock()) screen->refreshData();
+  });
+  header_->installIn(*table_);
   chatTool_ = BQChatToolBarView::initWithFrame(
       ui::Rect(0, bounds.height() - kChatToolRowHeight, bounds.width(), kChatToolRowHeight));
   chatTool_->setDelegate(std::weak_ptr<BQChatToolBarViewDelegate>(self()));
@@ -134,8 +146,10 @@ void BQChatViewController::viewDidLoad() {
     observeChatMessages();
   }
   if (conversation_) conversation_->setReadMessage();
+  bindOnceImSignedIn();
   BQImageArrayMgr::sharedInstance().setUser(uid_);
   center.addObserver(this, kNotificationStopAudio, [this](const plat::Notification&) { stopPlay(); });
+  if (navBackgroudView) root->bringSubviewToFront(navBackgroudView.get());
 }
 
 void BQChatViewController::observeChatMessages() {
@@ -144,6 +158,26 @@ void BQChatViewController::observeChatMessages() {
                                                           if (auto msg = note.object.as<ZELMessage>())
                                                             appendRecieveMessage(msg);
                                                         });
+}
+
+void BQChatViewController::bindOnceImSignedIn() {
+  if (!conversation_ || !conversation_->getSelfIdentifier().empty()) return;
+  // The IM manager tells the recent list that its sign-in is done.
+  plat::NotificationCenter::defaultCenter().addObserver(this, kNotificationRecentListChange,
+                                                        [this](const plat::Notification&) { imSignedIn(); });
+}
+
+void BQChatViewController::imSignedIn() {
+  namespace cs = chatscreen;
+  auto conversation = isGroup() ? ZELManager::sharedInstance().getConversation(cs::kGroupType, gid_)
+                                : ZELManager::sharedInstance().getConversation(cs::kPersonType, uid_);
+  if (!conversation || conversation->getSelfIdentifier().empty()) return;
+  plat::NotificationCenter::defaultCenter().removeObserver(this, kNotificationRecentListChange);
+  conversation_ = std::move(conversation);
+  conversation_->setReadMessage();
+  // A group chat loads once its record is known (completing the group
+  // chat); until then only the conversation is taken.
+  if (!isGroup() || groupInfo_) refreshData();
 }
 
 void BQChatViewController::getGroupConversation() {
@@ -214,7 +248,12 @@ void BQChatViewController::showBtn() {
           LiveUtil::sharedInstance().onCourseClickWithCourseID(screen->course_id_, screen.get(), false);
       },
       ui::kControlEventTouchUpInside);
-  view()->addSubview(liveBtn_);
+  // It slides out from under the navigation bar's background.
+  if (navBackgroudView && navBackgroudView->superview() == view().get()) {
+    view()->insertSubviewBelowSubview(liveBtn_, navBackgroudView.get());
+  } else {
+    view()->addSubview(liveBtn_);
+  }
   ui::View::animateWithDuration(chatscreen::kBannerSlide, [this] { UIViewMorlin::setTop(*liveBtn_, viewTop()); });
 }
 
@@ -264,9 +303,18 @@ void BQChatViewController::dismissKeyBoard() {
 
 void BQChatViewController::scrollViewWillBeginDragging(plat::ui::ScrollView&) { dismissKeyBoard(); }
 
+void BQChatViewController::touchesEnded(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
+                                        const plat::ui::Event& event) {
+  BaseViewController::touchesEnded(touches, event);
+  dismissKeyBoard();
+}
+
 // ---- History ----
 
-void BQChatViewController::endRefreshing() { refreshing_ = false; }
+void BQChatViewController::endRefreshing() {
+  refreshing_ = false;
+  if (header_) header_->endRefreshing();
+}
 
 void BQChatViewController::refreshData() {
   if (!conversation_) return;
@@ -588,66 +636,85 @@ std::optional<double> BQChatViewController::tableViewHeightForRowAtIndexPath(pla
   return tableViewHeightForRowAtIndexPath(indexPath);
 }
 
+std::optional<double> BQChatViewController::tableViewHeightForHeaderInSection(plat::ui::TableView&, int) {
+  return kChatSectionEdgeHeight;
+}
+
+std::optional<double> BQChatViewController::tableViewHeightForFooterInSection(plat::ui::TableView&, int) {
+  return kChatSectionEdgeHeight;
+}
+
+void BQChatViewController::wireAvatar(BQChatMsgCell& cell, bool received) {
+  std::weak_ptr<BQChatViewController> weakSelf = self();
+  cell.setHeadViewBlock([weakSelf, received](const std::string& uid) {
+    auto s = weakSelf.lock();
+    if (!s) return;
+    s->goUserIndexWithTargetUid(received ? uid : LoginMgr::sharedInstance().getLoginUserInfo().login_uid);
+  });
+}
+
+void BQChatViewController::wireMessageCell(BQChatMsgCell& cell, const plat::ui::IndexPath& indexPath, bool received) {
+  namespace ui = plat::ui;
+  std::weak_ptr<BQChatViewController> weakSelf = self();
+  cell.setIndexPath(indexPath);
+  cell.setDelectCell([weakSelf](const ui::IndexPath& p) {
+    if (auto s = weakSelf.lock()) s->OnDeleteCellAt(p);
+  });
+  cell.setAgainCell([weakSelf](const ui::IndexPath& p) {
+    if (auto s = weakSelf.lock()) s->OnAgainCellAt(p);
+  });
+  wireAvatar(cell, received);
+}
+
 std::shared_ptr<plat::ui::TableViewCell> BQChatViewController::tableViewCellForRowAtIndexPath(
     plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) {
   namespace ui = plat::ui;
   const auto& row = dataArray_[static_cast<size_t>(indexPath.row)];
   std::weak_ptr<BQChatViewController> weakSelf = self();
-  auto wire = [&](BQChatMsgCell& cell) {
-    cell.setIndexPath(indexPath);
-    cell.setDelectCell([weakSelf](const ui::IndexPath& p) {
-      if (auto s = weakSelf.lock()) s->OnDeleteCellAt(p);
-    });
-    cell.setAgainCell([weakSelf](const ui::IndexPath& p) {
-      if (auto s = weakSelf.lock()) s->OnAgainCellAt(p);
-    });
-    const bool received = std::static_pointer_cast<BQChatBaseModel>(row)->inMsg;
-    cell.setHeadViewBlock([weakSelf, received](const std::string& uid) {
-      auto s = weakSelf.lock();
-      if (!s) return;
-      s->goUserIndexWithTargetUid(received ? uid : LoginMgr::sharedInstance().getLoginUserInfo().login_uid);
-    });
-  };
-  auto reuse = [&](const char* id, auto make) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(id);
+  // The cell of that identifier, reused or made.
+  auto reuse = [&tableView](const char* id, auto make) {
+    using Cell = typename decltype(make())::element_type;
+    auto cell = std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCellWithIdentifier(id));
     return cell ? cell : make();
   };
+  auto message = std::dynamic_pointer_cast<BQChatBaseModel>(row);
+  const bool received = message && message->inMsg;
   if (std::dynamic_pointer_cast<BQChatTextModel>(row)) {
-    auto cell = std::dynamic_pointer_cast<BQChatTextCell>(reuse("BQChatTextCell", [] {
+    auto cell = reuse("BQChatTextCell", [] {
       return std::make_shared<BQChatTextCell>(ui::TableViewCellStyle::Default, "BQChatTextCell");
-    }));
-    wire(*cell);
-    cell->setContent(std::static_pointer_cast<BQChatBaseModel>(row));
+    });
+    wireMessageCell(*cell, indexPath, received);
+    cell->setContent(message);
     return cell;
   }
   if (auto time = std::dynamic_pointer_cast<BQChatTimeModel>(row)) {
-    auto cell = std::dynamic_pointer_cast<BQChatTimeCell>(reuse("BQChatTimeCell", [] {
+    auto cell = reuse("BQChatTimeCell", [] {
       return std::make_shared<BQChatTimeCell>(ui::TableViewCellStyle::Default, "BQChatTimeCell");
-    }));
+    });
     cell->setContent(*time);
     return cell;
   }
   if (std::dynamic_pointer_cast<BQChatImageModel>(row)) {
-    auto cell = std::dynamic_pointer_cast<BQChatImageCell>(reuse("BQChatImageCell", [] {
+    auto cell = reuse("BQChatImageCell", [] {
       return std::make_shared<BQChatImageCell>(ui::TableViewCellStyle::Default, "BQChatImageCell");
-    }));
-    wire(*cell);
-    cell->setContent(std::static_pointer_cast<BQChatBaseModel>(row));
+    });
+    wireMessageCell(*cell, indexPath, received);
+    cell->setContent(message);
     return cell;
   }
   if (std::dynamic_pointer_cast<BQChatSoundModel>(row)) {
-    auto cell = std::dynamic_pointer_cast<BQChatSoundCell>(reuse("BQChatSoundCell", [] {
+    auto cell = reuse("BQChatSoundCell", [] {
       return std::make_shared<BQChatSoundCell>(ui::TableViewCellStyle::Default, "BQChatSoundCell");
-    }));
+    });
     cell->setFrom_type(from_type_);
-    wire(*cell);
-    cell->setContent(std::static_pointer_cast<BQChatBaseModel>(row));
+    wireMessageCell(*cell, indexPath, received);
+    cell->setContent(message);
     return cell;
   }
   if (auto system = std::dynamic_pointer_cast<BQImTextTypeModel>(row)) {
-    auto cell = std::dynamic_pointer_cast<BQChatSystemCell>(reuse("systemCell", [] {
+    auto cell = reuse("systemCell", [] {
       return std::make_shared<BQChatSystemCell>(ui::TableViewCellStyle::Default, "systemCell");
-    }));
+    });
     if (system->textType == BQImTextTypeRemainDays) {
       cell->setAttributedText(system->attributedText);
       std::weak_ptr<BQImTextTypeModel> weakRow = system;
@@ -663,8 +730,31 @@ std::shared_ptr<plat::ui::TableViewCell> BQChatViewController::tableViewCellForR
         });
       });
     } else {
+      // A reused cell keeps no tap of a styled notice.
+      cell->setGoBlock({});
       cell->setText(system->text);
     }
+    return cell;
+  }
+  if (std::dynamic_pointer_cast<BQChatLivingModel>(row)) {
+    auto cell = reuse("BQChatLivingCell", [] {
+      return std::make_shared<BQChatLivingCell>(ui::TableViewCellStyle::Default, "BQChatLivingCell");
+    });
+    wireAvatar(*cell, received);
+    cell->setLiveBlock([weakSelf](const std::string& courseId) {
+      auto screen = weakSelf.lock();
+      if (screen) LiveUtil::sharedInstance().onCourseClickWithCourseID(courseId, screen.get(), false);
+    });
+    cell->setContent(message);
+    return cell;
+  }
+  if (std::dynamic_pointer_cast<BQChatAdvertModel>(row)) {
+    auto cell = reuse("BQChatAdvertCell", [] {
+      return std::make_shared<BQChatAdvertCell>(ui::TableViewCellStyle::Default, "BQChatAdvertCell");
+    });
+    // The screen the advert's link is pushed on, before the content.
+    cell->setVc(self());
+    cell->setContent(message);
     return cell;
   }
   auto cell = tableView.dequeueReusableCellWithIdentifier("cell");

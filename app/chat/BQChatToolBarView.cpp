@@ -317,7 +317,7 @@ void BQChatToolBarView::textViewDidChangeSelection(plat::ui::TextView& view) {
     ui::TextLayoutOptions options;
     options.font = view.font();
     options.width = std::max(1.0, view.textRectForBounds(view.bounds()).width());
-    const double lines = before.empty() ? view.font().lineHeight() : ui::layoutText(before, options).size.height;
+    const double lines = before.empty() ? view.font().lineHeight() : ui::layoutSize(ui::AttributedString(before), options).height;
     const double caretBottom = view.textContainerInset().top + lines;
     const double y = caretBottom - UIViewMorlin::height(view) + chattoolbar::kCaretMargin;
     view.setContentOffset(ui::Point{0, y > 0 ? y : 0});

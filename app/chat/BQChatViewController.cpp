@@ -15,14 +15,12 @@
 #include "app/chat/GroupMgr.h"
 #include "app/chat/IMMgr.h"
 #include "app/core/LangUtil.h"
-#include "app/core/ModelUtils.h"
 #include "app/core/TimeUtil.h"
 #include "app/feed/BQImageArrayMgr.h"
 #include "app/feed/BQImageArrayModel.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "platform/Clock.h"
-#include "platform/Json.h"
 #include "platform/Text.h"
 
 namespace chatrows {
@@ -178,9 +176,7 @@ void BQChatViewController::appendText(BQChatRows& rows, const std::string& text,
       return;
     case BQImTextTypeAdvert: {
       auto row = std::make_shared<BQChatAdvertModel>();
-      if (std::optional<Json::Value> dic = plat::json::parse(record->text)) {
-        ModelUtils::setAttributes(*row, *dic);
-      }
+      row->setAttributesFromText(record->text);
       row->inMsg = !msg->isSelf();
       rows.push_back(std::move(row));
       return;

@@ -1,14 +1,15 @@
 // BQChatViewController: the chat screen of one person (`uid`) or one group
 // (`gid`, optionally with its `groupInfo`). `from_type` says where it was
-// opened from: 1 ordinarily, 2 from a live-class room. `back` runs when the
-// user leaves it. The title is the group's name with its member count,
-// else the receiver's id.
+// opened from: 1 ordinarily, 2 from a live-class room. `back` is what the
+// input bar's publish-live button runs (goLiving). The title is the group's
+// name with its member count, else the receiver's id.
 //
 // It turns IM messages into chat rows (modelFromMessage), deciding the
 // time separators against the last separator it made, and answers the
-// rows' heights. The message list, the input bar and the table come with
-// the chat screen; updateGroupInfo, updateRecentList and reloadData stand
-// in for its group refresh, recent-list report and table reload.
+// rows' heights. The table loads older history when pulled down (its
+// refresh header); a touch on it, or a drag, puts the input bar's keyboard
+// and panels away. updateGroupInfo, updateRecentList and reloadData are
+// its group refresh, recent-list report and table reload.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "app/chat/BQChatRowModels.h"
 #include "app/chat/BQChatToolBarView.h"
 #include "app/core/BaseViewController.h"
+#include "app/ui/BQTableView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/IndexPath.h"
 
@@ -32,6 +34,8 @@ class ZELMessage;
 class ZELConversation;
 class BQChatImageModel;
 class BQChatBaseModel;
+class BQChatMsgCell;
+class CustomTextNormalHeader;
 
 inline constexpr int32_t kChatFromOrdinary = 1;
 inline constexpr int32_t kChatFromLiveRoom = 2;
@@ -44,11 +48,14 @@ inline constexpr double kChatSoundRowHeight = 71;
 // Added to a received row that shows its sender's name.
 inline constexpr double kChatNickNameHeight = 20;
 inline constexpr double kChatEmptyRowHeight = 0.1;
+// The one section's header and footer.
+inline constexpr double kChatSectionEdgeHeight = 0.1;
 
 class BQChatViewController : public BaseViewController,
                              public BQChatToolBarViewDelegate,
                              public plat::ui::TableViewDataSource,
-                             public plat::ui::TableViewDelegate {
+                             public plat::ui::TableViewDelegate,
+                             public BQTableViewDelegate {
  public:
   const std::string& uid() const { return uid_; }
   void setUid(const std::string& uid);
@@ -117,9 +124,17 @@ class BQChatViewController : public BaseViewController,
                                                                          const plat::ui::IndexPath& indexPath) override;
   std::optional<double> tableViewHeightForRowAtIndexPath(plat::ui::TableView& tableView,
                                                          const plat::ui::IndexPath& indexPath) override;
+  std::optional<double> tableViewHeightForHeaderInSection(plat::ui::TableView& tableView, int section) override;
+  std::optional<double> tableViewHeightForFooterInSection(plat::ui::TableView& tableView, int section) override;
   void scrollViewWillBeginDragging(plat::ui::ScrollView& scrollView) override;
+  // Touches that end on the screen, and (as the table's touch delegate)
+  // on the table: the keyboard and panels go away.
+  void touchesEnded(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
+                    const plat::ui::Event& event) override;
 
-  const std::shared_ptr<plat::ui::TableView>& table() const { return table_; }
+  const std::shared_ptr<BQTableView>& table() const { return table_; }
+  // The pull-down header over the table; it loads older history.
+  const std::shared_ptr<CustomTextNormalHeader>& header() const { return header_; }
   const std::shared_ptr<BQChatToolBarView>& chatTool() const { return chatTool_; }
   const std::shared_ptr<ZELConversation>& conversation() const { return conversation_; }
   const std::shared_ptr<ZELMessage>& lastMsg() const { return lastMsg_; }
@@ -149,7 +164,12 @@ class BQChatViewController : public BaseViewController,
                                            const std::shared_ptr<ZELMessage>& msg) const;
 
   void FristConeIn();
+  // The load has ended: so has the header's refreshing.
   void endRefreshing();
+  // What every cell with avatar and bubble is given: its index path, the
+  // delete, again and avatar actions.
+  void wireMessageCell(BQChatMsgCell& cell, const plat::ui::IndexPath& indexPath, bool received);
+  void wireAvatar(BQChatMsgCell& cell, bool received);
   void tableViewContentOffset();
   // Shows a sent row (after its separator, if due) and sends its message
   // through the wrapper; success reports to the recent list, then `afterSucc`.
@@ -160,9 +180,14 @@ class BQChatViewController : public BaseViewController,
   void loadLivingStatus();
   void showBtn();
   void observeChatMessages();
+  // A conversation taken while the IM kit was still signing in names nobody
+  // and never loads: it is taken again, and loaded, once the sign-in is done.
+  void bindOnceImSignedIn();
+  void imSignedIn();
   std::shared_ptr<BQChatViewController> self();
 
-  std::shared_ptr<plat::ui::TableView> table_;
+  std::shared_ptr<BQTableView> table_;
+  std::shared_ptr<CustomTextNormalHeader> header_;
   std::shared_ptr<BQChatToolBarView> chatTool_;
   std::shared_ptr<ZELConversation> conversation_;
   std::shared_ptr<ZELMessage> lastMsg_;

@@ -261,10 +261,10 @@ void IMMgr::createGroupWithName(const std::string& name, GroupIdBlock succ) {
 // ---- Application messages ----
 
 void IMMgr::sendJosnMsg(const std::string& text, const Json::Value& toUid, const std::string& type,
-                        const std::string& value, Succ succ, Fail fail) {
+                        const std::optional<std::string>& value, Succ succ, Fail fail) {
   const std::string receiver = immgr::describedReceiver(toUid);
   Json::Value body(Json::objectValue);
-  body[immgr::kValue] = value;
+  if (value) body[immgr::kValue] = *value;
   body[immgr::kType] = type;
   body[immgr::kText] = text + LangUtil::langForKey(immgr::kUpdatedLookKey, immgr::kCommonTable);
   sendText(ZELManager::sharedInstance().getConversation(kIMConversationPerson, receiver), body,

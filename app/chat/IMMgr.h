@@ -87,11 +87,12 @@ class IMMgr : public CommonBusinessMgr {
   // path to the console.
   void createGroupWithName(const std::string& name, GroupIdBlock succ);
 
-  // Application messages: {"value", "type", "text"} to a person, or any
+  // Application messages: {"value", "type", "text"} to a person ("value"
+  // left out when there is none; an empty one is written), or any
   // dictionary to a person or a group; success posts
   // "BQNotificationSendMessage" with the receiver.
   void sendJosnMsg(const std::string& text, const Json::Value& toUid, const std::string& type,
-                   const std::string& value, Succ succ, Fail fail);
+                   const std::optional<std::string>& value, Succ succ, Fail fail);
   void sendJosn(const Json::Value& dic, const Json::Value& toUid, int type, Succ succ, Fail fail);
   // The preview of the lesson types; none for any other JSON object, the
   // text itself when it is not one.

@@ -18,7 +18,6 @@
 #include "app/ui/NSStringUtils.h"
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELElem.h"
-#include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/net/ImageViewLoading.h"
 #include "platform/ui/Image.h"
@@ -240,7 +239,7 @@ void RecentMsgCell::setChatModel(BQChatModel& model, const std::shared_ptr<ZELEl
           break;
         case BQImTextTypeAdvert: {
           BQChatAdvertModel advert;
-          if (auto dic = plat::json::parse(parsed->text)) advert.fillFromDictionary(*dic);
+          advert.setAttributesFromText(parsed->text);
           model.detailInfo = advert.title;
           break;
         }

@@ -379,7 +379,7 @@ void CourseTableViewCell::drawLiveButton(CourseModel& model) {
   button->setTitleColor(ui::Color::whiteColor(), disabledStart ? ui::kControlStateDisabled : ui::kControlStateNormal);
 }
 
-void CourseTableViewCell::drawPicture(const CourseModel& model, bool clipped) {
+void CourseTableViewCell::drawPicture(const CourseModel& model, bool round) {
   auto picture = avatar();
   if (!picture) return;
   const auto placeholder = plat::ui::Image::imageNamed(kPlaceholderImage);
@@ -393,7 +393,11 @@ void CourseTableViewCell::drawPicture(const CourseModel& model, bool clipped) {
     const bool whole = !base.empty() && plat::text::hasPrefix(model.picture, base);
     plat::net::setImageWithURL(*picture, whole ? model.picture : ImageUtil::getFullPath(model.picture), placeholder);
   }
-  picture->setClipsToBounds(clipped);
+  // A live course's picture is square rather than round; it stays inside
+  // its frame either way (filled unclipped, a wide picture ran under the
+  // title, the price and the count beside it).
+  picture->layer().setCornerRadius(round ? picture->frame().height() / 2 : 0);
+  picture->setClipsToBounds(true);
 }
 
 void CourseTableViewCell::updateOneToOne(CourseModel& model) {

@@ -150,7 +150,7 @@ class CourseTableViewCell : public plat::ui::TableViewCell, public plat::ui::Int
 
  private:
   void drawLiveButton(CourseModel& model);
-  void drawPicture(const CourseModel& model, bool clipped);
+  void drawPicture(const CourseModel& model, bool round);
   // Enabled, orange, with a white title: a start that has come.
   void releaseStartButton();
   void reserve(const std::shared_ptr<CourseModel>& model);

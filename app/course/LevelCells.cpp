@@ -29,6 +29,9 @@ constexpr double kDotSide = 6;
 constexpr double kLineGap = 6;
 constexpr double kTitleGap = 14;
 constexpr const char* kAvatarPlaceholder = "head";
+// The navigation bar's ground and height (status bar included).
+constexpr const char* kBarGroundImage = "background2";
+constexpr double kBarGround = 64;
 
 ui::Color accentRed() { return ui::Color::fromBytes(188, 32, 30); }
 ui::Color orange() { return ui::Color::fromBytes(242, 173, 46); }
@@ -48,6 +51,12 @@ std::vector<std::shared_ptr<ui::View>> buildHead(ui::InterfaceFileLoad& load) {
   cell->setFrame({{0, 0}, {width, LevelHeadCell::kHeight}});
   auto& content = *cell->contentView();
   content.setBackgroundColor(ui::Color::whiteColor());
+  // The page's bar is clear and lies over the head: the head draws the
+  // bar's ground under it, so that its white title and back arrow read.
+  auto ground = std::make_shared<ui::ImageView>(ui::Rect{{0, 0}, {width, kBarGround}});
+  ground->setImage(ui::Image::imageNamed(kBarGroundImage));
+  ground->setContentMode(ui::ContentMode::ScaleToFill);
+  content.addSubview(ground);
   auto avatar = std::make_shared<ui::ImageView>(ui::Rect{{kSide * 2, kHeadTop}, {kAvatarSide, kAvatarSide}});
   content.addSubview(avatar);
   auto self = label(content, {{kSide * 2, kHeadTop + kAvatarSide + 8}, {kAvatarSide, 22}}, 16, accentRed());

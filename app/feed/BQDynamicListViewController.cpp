@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 
 namespace dynamiclist {
 namespace ui = plat::ui;
@@ -91,7 +92,10 @@ void BQDynamicListViewController::viewDidLoad() {
   BQBasePhotoViewController::viewDidLoad();
   const auto me = self();
   const ui::Rect bounds = view()->bounds();
-  const double top = viewTop();
+  // Pushed as a screen of its own the list starts below the navigation
+  // bar; as the posts page of the user page it fills the page, which puts
+  // it beneath the page's header and segment bar.
+  const double top = dynamic_cast<ui::NavigationController*>(parentViewController()) ? viewTop() : 0;
   tableView_ = ui::make<BaseTableView>(ui::Rect{{0, top}, {bounds.width(), bounds.height() - top}},
                                        ui::TableViewStyle::Grouped);
   tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -49,16 +49,6 @@ ui::Image::Ptr solid(const ui::Color& c, ui::Size size) {
 
 ui::CameraRecorder& recorder() { return ui::CameraRecorder::shared(); }
 
-// A picture by the name the buttons give it ("close5.png"): the bundle
-// keeps it at the screen's scale ("close5@2x.png").
-ui::Image::Ptr named(const std::string& name) {
-  const std::string suffix = ".png";
-  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    if (auto scaled = ui::Image::imageNamed(name.substr(0, name.size() - suffix.size()))) return scaled;
-  }
-  return ui::Image::imageNamed(name);
-}
-
 // The layer frozen where an animation shows it now.
 void freezeScale(ui::Layer& layer) {
   if (!layer.animationForKey(kScaleKey)) return;
@@ -465,9 +455,9 @@ std::shared_ptr<ui::Button> KCVViewController::buildButton(const ui::Rect& frame
                                                            const std::string& selectedImgStr,
                                                            std::function<void()> action, ui::View& parentView) {
   auto button = std::make_shared<ui::Button>(frame, ui::ButtonType::Custom);
-  if (!normalImgStr.empty()) button->setImage(kcvscreen::named(normalImgStr), ui::kControlStateNormal);
-  if (!highlightImgStr.empty()) button->setImage(kcvscreen::named(highlightImgStr), ui::kControlStateHighlighted);
-  if (!selectedImgStr.empty()) button->setImage(kcvscreen::named(selectedImgStr), ui::kControlStateSelected);
+  if (!normalImgStr.empty()) button->setImage(ui::Image::imageNamed(normalImgStr), ui::kControlStateNormal);
+  if (!highlightImgStr.empty()) button->setImage(ui::Image::imageNamed(highlightImgStr), ui::kControlStateHighlighted);
+  if (!selectedImgStr.empty()) button->setImage(ui::Image::imageNamed(selectedImgStr), ui::kControlStateSelected);
   button->addTarget(this, [action](ui::Control&) { if (action) action(); }, ui::kControlEventTouchUpInside);
   parentView.addSubview(button);
   return button;

@@ -3,15 +3,12 @@
 #include "app/account/UserMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
-#include "app/core/TimeUtil.h"
 #include "app/core/ToolObject.h"
 #include "app/feed/MyNoteCell.h"
 #include "app/feed/NoteContent.h"
-#include "app/feed/NoteListRows.h"
 #include "app/feed/NoteDetailViewController.h"
 #include "app/feed/NoteModel.h"
 #include "app/ui/NoDataView.h"
-#include "app/ui/RefreshCustomText.h"
 #include "app/ui/ReportUtil.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
@@ -20,14 +17,10 @@
 namespace learningnote {
 namespace ui = plat::ui;
 
-constexpr const char* kContentKey = "content";
 constexpr const char* kRecordIdKey = "record_id";
 constexpr const char* kTitleKey = "mynote";
 constexpr const char* kEmptyKey = "nodata2";
 constexpr const char* kEmptySecondKey = "nodata3";
-constexpr const char* kDeleteActionColour = "f2f2f2";
-// A swipe action with no visible title: the row's own decoration shows.
-constexpr const char* kDeleteActionTitle = "          ";
 // A live class's row: its title, the gaps around it and the lines above.
 constexpr double kLiveHeadExtra = 12 + 52 + 12;
 constexpr double kPicturePanelExtra = 26;
@@ -52,18 +45,8 @@ void LearningNoteViewController::viewDidLoad() {
   view()->setBackgroundColor(ui::Color::whiteColor());
   auto me = self();
   tableview_->setBaseTbDelegate(std::static_pointer_cast<BaseTableViewDelegate>(me));
-  footer_ = std::make_shared<ui::View>(ui::Rect(0, 0, screenWidth(), kFooterHeight));
-  footer_->setBackgroundColor(ui::Color::whiteColor());
-  tableview_->setTableFooterView(footer_);
+  installPaging();
   std::weak_ptr<LearningNoteViewController> weak = me;
-  refreshHeader_ = ui::RefreshComponent::create<CustomTextNormalHeader>([weak] {
-    if (auto screen = weak.lock()) screen->loadtada(true);
-  });
-  refreshHeader_->installIn(*tableview_);
-  refreshFooter_ = ui::RefreshComponent::create<CustomTextBackFooter>([weak] {
-    if (auto screen = weak.lock()) screen->loadtada(false);
-  });
-  refreshFooter_->installIn(*tableview_);
   NotificationUtil::registerNotification(
       this,
       [weak](const plat::Notification&) {
@@ -78,61 +61,36 @@ void LearningNoteViewController::updateViewForLanguage() { setTitle(learningnote
 
 void LearningNoteViewController::loadtada(bool firstPage) {
   using namespace learningnote;
-  if (firstPage) {
-    finished_ = false;
-    ++generation_;
-  } else if (finished_) {
-    if (refreshFooter_) refreshFooter_->endRefreshing();
-    return;
-  }
+  if (!beginPage(firstPage)) return;
   Json::Value params(Json::objectValue);
-  params["current_count"] = firstPage ? 0u : static_cast<Json::UInt>(entries_.size());
+  params["current_count"] = firstPage ? 0u : static_cast<Json::UInt>(rows_.size());
   params["page_size"] = plat::text::textFromInteger(kPageSize);
   params["target_uid"] = tag_id_;
-  std::weak_ptr<LearningNoteViewController> weak = self();
-  const uint64_t generation = generation_;
-  pageRequest_ = UserMgr::sharedInstance().queryApiName(
-      kListApi, &params, 0, kRequestTag, false,
-      [weak, generation, firstPage](const Json::Value& envelope) {
-        auto screen = weak.lock();
-        if (!screen || generation != screen->generation_) return;
-        // Another code changes nothing, not even the refresh controls.
-        if (!BaseMgr::isAccepted(envelope)) return;
-        const Json::Value* page = plat::json::find(envelope, kContentKey);
-        screen->showPage(page ? *page : Json::Value(), firstPage);
-      },
-      [weak, generation](const std::string&) {
-        auto screen = weak.lock();
-        if (!screen || generation != screen->generation_) return;
-        if (screen->entries_.empty()) screen->tableview_->showNetErrorPage();
-        screen->endRefreshing();
-      });
+  requestPage(kListApi, params, firstPage);
+}
+
+void LearningNoteViewController::pageFailed() {
+  if (rows_.empty()) tableview_->showNetErrorPage();
+  endRefreshing();
 }
 
 void LearningNoteViewController::showPage(const Json::Value& page, bool firstPage) {
   using namespace learningnote;
-  if (firstPage) entries_ = Json::Value(Json::arrayValue);
-  const Json::ArrayIndex count = page.isArray() ? page.size() : 0;
-  finished_ = count != static_cast<Json::ArrayIndex>(kPageSize);
-  for (Json::ArrayIndex i = 0; i < count; ++i) entries_.append(page[i]);
-  tableview_->reloadData();
-  endRefreshing();
-  // Added once; the screen never takes it away.
-  if (entries_.empty() && !noDataView_) {
-    noDataView_ = std::make_shared<NoDataView>(text(kEmptyKey), text(kEmptySecondKey));
-    view()->addSubview(noDataView_);
-  }
+  takePage(page, firstPage);
+  if (rows_.empty() && !noDataView()) showNoData(std::make_shared<NoDataView>(text(kEmptyKey), text(kEmptySecondKey)));
   tableview_->hideNetErrorPage();
-}
-
-void LearningNoteViewController::endRefreshing() {
-  if (refreshHeader_) refreshHeader_->endRefreshing();
-  if (refreshFooter_) refreshFooter_->endRefreshing();
 }
 
 void LearningNoteViewController::btnRefreshClick() { loadtada(true); }
 
-void LearningNoteViewController::clearDataSource() { entries_ = Json::Value(Json::arrayValue); }
+void LearningNoteViewController::clearDataSource() { rows_ = Json::Value(Json::arrayValue); }
+
+double LearningNoteViewController::rowHeight(const Json::Value& row) const { return gethight2(row, {}); }
+
+plat::ui::View* LearningNoteViewController::deleteDecorationOf(plat::ui::TableViewCell& cell) const {
+  auto* shown = dynamic_cast<MyNoteCell*>(&cell);
+  return shown ? shown->deleteview().get() : nullptr;
+}
 
 double LearningNoteViewController::gethight2(const Json::Value& entry, const plat::ui::IndexPath&) {
   using namespace learningnote;
@@ -144,10 +102,6 @@ double LearningNoteViewController::gethight2(const Json::Value& entry, const pla
   return height + MyNoteCell::textHeight(note.text, width) + kTextPanelExtra;
 }
 
-int LearningNoteViewController::tableViewNumberOfRowsInSection(plat::ui::TableView&, int) {
-  return static_cast<int>(entries_.size());
-}
-
 std::shared_ptr<plat::ui::TableViewCell> LearningNoteViewController::tableViewCellForRowAtIndexPath(
     plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<MyNoteCell>(tableView.dequeueReusableCellWithIdentifier(MyNoteCell::kReuseIdentifier));
@@ -156,22 +110,15 @@ std::shared_ptr<plat::ui::TableViewCell> LearningNoteViewController::tableViewCe
                                         plat::ui::Rect(0, 0, learningnote::screenWidth(), 44));
   }
   const auto row = static_cast<Json::ArrayIndex>(indexPath.row);
-  if (indexPath.row >= 0 && row < entries_.size()) cell->setdata(entries_[row], indexPath);
+  if (indexPath.row >= 0 && row < rows_.size()) cell->setdata(rows_[row], indexPath);
   return cell;
-}
-
-std::optional<double> LearningNoteViewController::tableViewHeightForRowAtIndexPath(
-    plat::ui::TableView&, const plat::ui::IndexPath& indexPath) {
-  const auto row = static_cast<Json::ArrayIndex>(indexPath.row);
-  if (indexPath.row < 0 || row >= entries_.size()) return 0.0;
-  return gethight2(entries_[row], indexPath);
 }
 
 void LearningNoteViewController::tableViewDidSelectRowAtIndexPath(plat::ui::TableView&,
                                                                  const plat::ui::IndexPath& indexPath) {
   const auto row = static_cast<Json::ArrayIndex>(indexPath.row);
-  if (indexPath.row < 0 || row >= entries_.size()) return;
-  const Json::Value& entry = entries_[row];
+  if (indexPath.row < 0 || row >= rows_.size()) return;
+  const Json::Value& entry = rows_[row];
   auto detail = std::make_shared<NoteDetailViewController>();
   detail->setStrid(ToolObject::getStringValueInDic(entry, learningnote::kRecordIdKey));
   detail->setStrimage(ToolObject::getStringValueInDic(entry, "avatar"));
@@ -185,28 +132,10 @@ void LearningNoteViewController::tableViewDidSelectRowAtIndexPath(plat::ui::Tabl
   pushViewController(detail, true);
 }
 
-bool LearningNoteViewController::tableViewCanEditRowAtIndexPath(plat::ui::TableView&, const plat::ui::IndexPath&) {
-  return true;
-}
-
-std::vector<plat::ui::TableViewRowAction> LearningNoteViewController::tableViewEditActionsForRowAtIndexPath(
-    plat::ui::TableView&, const plat::ui::IndexPath&) {
-  using namespace learningnote;
-  std::weak_ptr<LearningNoteViewController> weak = self();
-  plat::ui::TableViewRowAction action;
-  action.style = plat::ui::TableViewRowActionStyle::Default;
-  action.title = kDeleteActionTitle;
-  action.backgroundColor = ToolObject::colorWithHexString(kDeleteActionColour);
-  action.handler = [weak](const plat::ui::TableViewRowAction&, const plat::ui::IndexPath& indexPath) {
-    if (auto screen = weak.lock()) screen->deleteEntryAtIndexPath(indexPath);
-  };
-  return {action};
-}
-
 void LearningNoteViewController::deleteEntryAtIndexPath(const plat::ui::IndexPath& indexPath) {
   const auto row = static_cast<Json::ArrayIndex>(indexPath.row);
-  if (indexPath.row < 0 || row >= entries_.size()) return;
-  const std::string recordId = ToolObject::getStringValueInDic(entries_[row], learningnote::kRecordIdKey);
+  if (indexPath.row < 0 || row >= rows_.size()) return;
+  const std::string recordId = ToolObject::getStringValueInDic(rows_[row], learningnote::kRecordIdKey);
   std::weak_ptr<LearningNoteViewController> weak = self();
   ReportUtil::sharedInstance().deleteRecord(
       recordId,
@@ -219,25 +148,11 @@ void LearningNoteViewController::deleteEntryAtIndexPath(const plat::ui::IndexPat
 }
 
 void LearningNoteViewController::removeEntry(const std::string& recordId, Json::ArrayIndex row) {
-  // The list may have changed while the request ran.
-  const auto found = notelistrows::findEntry(entries_, learningnote::kRecordIdKey, recordId, row);
-  if (!found) return;
-  const Json::ArrayIndex at = *found;
-  Json::Value removed;
-  entries_.removeIndex(at, &removed);
-  if (entries_.empty()) {
+  const auto at = takeOut(learningnote::kRecordIdKey, recordId, row);
+  if (!at) return;
+  if (rows_.empty()) {
     loadtada(true);
     return;
   }
-  const bool shorterThanScreen =
-      notelistrows::removeRow(*tableview_, at, entries_.size(), [](plat::ui::TableViewCell& cell) -> plat::ui::View* {
-        auto* shown = dynamic_cast<MyNoteCell*>(&cell);
-        return shown ? shown->deleteview().get() : nullptr;
-      });
-  if (shorterThanScreen) {
-    std::weak_ptr<LearningNoteViewController> weak = self();
-    TimeUtil::delayCall(notelistrows::kRefillDelay, [weak] {
-      if (auto screen = weak.lock()) screen->loadtada(false);
-    });
-  }
+  removeShownRow(*at);
 }

@@ -13,24 +13,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <json/value.h>
 
-#include "app/core/BaseMgr.h"
-#include "app/core/BaseTableViewController.h"
+#include "app/feed/NoteListViewController.h"
 #include "app/ui/BaseTableView.h"
 
-class CustomTextBackFooter;
-class CustomTextNormalHeader;
-class NoDataView;
-
-class LearningNoteViewController : public BaseTableViewController, public BaseTableViewDelegate {
+class LearningNoteViewController : public NoteListViewController, public BaseTableViewDelegate {
  public:
-  static constexpr int kPageSize = 20;
   static constexpr const char* kListApi = "account/favorites/load";
-  static constexpr int kRequestTag = 1000;
-  static constexpr double kFooterHeight = 15;
 
   ~LearningNoteViewController() override;
 
@@ -52,40 +43,25 @@ class LearningNoteViewController : public BaseTableViewController, public BaseTa
 
   // ---- State ----
   // The entries, in the server's order.
-  const Json::Value& entries() const { return entries_; }
-  bool finished() const { return finished_; }
-  std::shared_ptr<NoDataView> noDataView() const { return noDataView_; }
-  std::shared_ptr<CustomTextNormalHeader> refreshHeader() const { return refreshHeader_; }
-  std::shared_ptr<CustomTextBackFooter> refreshFooter() const { return refreshFooter_; }
-  // The last page request (null before the first).
-  const BaseMgr::RequestHandle& pageRequest() const { return pageRequest_; }
+  const Json::Value& entries() const { return rows_; }
 
   // ---- Table ----
-  int tableViewNumberOfRowsInSection(plat::ui::TableView& tableView, int section) override;
   std::shared_ptr<plat::ui::TableViewCell> tableViewCellForRowAtIndexPath(
       plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
-  std::optional<double> tableViewHeightForRowAtIndexPath(plat::ui::TableView& tableView,
-                                                         const plat::ui::IndexPath& indexPath) override;
   void tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
-  bool tableViewCanEditRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
-  std::vector<plat::ui::TableViewRowAction> tableViewEditActionsForRowAtIndexPath(
-      plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
+
+ protected:
+  void loadPage(bool firstPage) override { loadtada(firstPage); }
+  double rowHeight(const Json::Value& row) const override;
+  void deleteRowAtIndexPath(const plat::ui::IndexPath& indexPath) override { deleteEntryAtIndexPath(indexPath); }
+  plat::ui::View* deleteDecorationOf(plat::ui::TableViewCell& cell) const override;
 
  private:
   std::shared_ptr<LearningNoteViewController> self();
-  void showPage(const Json::Value& page, bool firstPage);
-  void endRefreshing();
+  void showPage(const Json::Value& page, bool firstPage) override;
+  // The network-error page over an empty list.
+  void pageFailed() override;
   void removeEntry(const std::string& recordId, Json::ArrayIndex row);
 
   std::string tag_id_;
-  Json::Value entries_{Json::arrayValue};
-  bool finished_ = false;
-  // Counts first-page requests: an answer to a request older than the last
-  // first page is dropped.
-  uint64_t generation_ = 0;
-  std::shared_ptr<NoDataView> noDataView_;
-  std::shared_ptr<plat::ui::View> footer_;
-  std::shared_ptr<CustomTextNormalHeader> refreshHeader_;
-  std::shared_ptr<CustomTextBackFooter> refreshFooter_;
-  BaseMgr::RequestHandle pageRequest_;
 };

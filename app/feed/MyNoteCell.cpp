@@ -7,7 +7,6 @@
 #include "app/ui/ImageUtil.h"
 #include "platform/Json.h"
 #include "platform/net/ImageViewLoading.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
@@ -21,12 +20,10 @@ namespace ui = plat::ui;
 
 constexpr const char* kHeadImage = "head";
 constexpr const char* kVipImage = "authority4";
-constexpr const char* kDeleteImage = "record";
 constexpr const char* kNameColour = "#5a5a5a";
 constexpr const char* kTitleColour = "#5A5A5A";
 constexpr const char* kGreyColour = "#999999";
 constexpr const char* kPanelColour = "#F7F7F7";
-constexpr const char* kDeleteColour = "f2f2f2";
 // Full addresses contain this; other picture names are stored files.
 constexpr const char* kFullAddressMarker = "http://";
 constexpr double kDiagonal = 0.7071067811865475;
@@ -41,13 +38,8 @@ constexpr double kTextPanelExtra = 25;
 constexpr int kNameFontSize = 16;
 constexpr int kSmallFontSize = 12;
 constexpr int kTitleFontSize = 14;
-constexpr int kTextFontSize = 15;
 constexpr int kUserTypeTeacher = 2;
 constexpr int kVipVerified = 1;
-
-ui::Color hex(const char* text) { return ToolObject::colorWithHexString(text).value_or(ui::Color::clearColor()); }
-
-double screenWidth() { return ui::Screen::mainScreen().bounds().width(); }
 
 int64_t number(const Json::Value& entry, const char* key) {
   const Json::Value* v = plat::json::find(entry, key);
@@ -63,7 +55,7 @@ ui::Size fitted(const std::string& text, int fontSize, double width) {
 std::shared_ptr<ui::Label> label(int fontSize, const char* colour) {
   auto l = std::make_shared<ui::Label>();
   l->setFont(ui::Font::systemFontOfSize(fontSize));
-  l->setTextColor(hex(colour));
+  l->setTextColor(MyNoteCell::colour(colour));
   return l;
 }
 
@@ -71,7 +63,7 @@ std::shared_ptr<ui::Label> label(int fontSize, const char* colour) {
 
 MyNoteCell::MyNoteCell(plat::ui::TableViewCellStyle style, const std::string& reuseIdentifier,
                        const plat::ui::Rect& frame)
-    : BaseCell(style, reuseIdentifier) {
+    : NotePreviewCell(style, reuseIdentifier) {
   namespace ui = plat::ui;
   using namespace mynotecell;
   setFrame(frame);
@@ -104,27 +96,10 @@ MyNoteCell::MyNoteCell(plat::ui::TableViewCellStyle style, const std::string& re
   content.addSubview(labeltitle_);
 
   bgview_ = std::make_shared<ui::View>();
-  bgview_->setBackgroundColor(hex(kPanelColour));
+  bgview_->setBackgroundColor(colour(kPanelColour));
   content.addSubview(bgview_);
-  labeltext_ = label(kTextFontSize, kGreyColour);
-  labeltext_->setNumberOfLines(kMaxLines);
-  labeltext_->setUserInteractionEnabled(false);
-  bgview_->addSubview(labeltext_);
-  picture_ = std::make_shared<ui::View>();
-  picture_->setClipsToBounds(true);
-  bgview_->addSubview(picture_);
-  pictureview_ = std::make_shared<ui::ImageView>();
-  picture_->addSubview(pictureview_);
-  picturebig_ = std::make_shared<ui::ImageView>();
-  picture_->addSubview(picturebig_);
-
-  // Beyond the right edge: only a swipe that moves the row shows it.
-  deleteview_ = std::make_shared<ui::View>();
-  deleteview_->setBackgroundColor(hex(kDeleteColour));
-  content.addSubview(deleteview_);
-  deletebtn_ = std::make_shared<ui::Button>();
-  deletebtn_->setImage(ui::Image::imageNamed(kDeleteImage), ui::kControlStateNormal);
-  deleteview_->addSubview(deletebtn_);
+  buildNote(*bgview_);
+  buildDelete();
 }
 
 int64_t MyNoteCell::recordType(const Json::Value& entry) { return mynotecell::number(entry, "record_type"); }
@@ -148,7 +123,7 @@ double MyNoteCell::titleHeight(const std::string& title, double screenWidth) {
 }
 
 double MyNoteCell::textHeight(const std::string& text, double screenWidth) {
-  return mynotecell::fitted(text, mynotecell::kTextFontSize, screenWidth - kTextMargin).height;
+  return mynotecell::fitted(text, kTextFontSize, screenWidth - kTextMargin).height;
 }
 
 double MyNoteCell::boxHeight(const Json::Value& entry, double screenWidth) {
@@ -193,38 +168,17 @@ void MyNoteCell::setdata(const Json::Value& entry, const plat::ui::IndexPath&) {
                                  titleHeight(title, width)));
   const double panelTop = (live ? ToolObject::getbottom(*labeltitle_) : ToolObject::getbottom(*labeltype_)) + kPanelGap;
 
-  const bool isPicture = NoteContent::contentType(entry) == kSavedNotePicture;
-  labeltext_->setHidden(isPicture);
-  picture_->setHidden(!isPicture);
-  pictureAddress_.clear();
-  thumbnailAddress_.clear();
   double panelHeight = 0;
-  if (isPicture) {
+  if (NoteContent::contentType(entry) == kSavedNotePicture) {
     const double boxWidth = width - kPictureMargin;
     const double box = NoteContent::boxHeight(boxWidth, note);
-    picture_->setFrame(ui::Rect(kTextX, kPictureY, boxWidth, box));
-    const ui::Rect inner(0, 0, boxWidth, NoteContent::pictureHeight(boxWidth, note));
-    pictureview_->setFrame(inner);
-    picturebig_->setFrame(inner);
-    pictureAddress_ = pictureURL(entry);
-    thumbnailAddress_ = NoteContent::thumbnailURL(pictureAddress_);
-    plat::net::setImageWithURL(*pictureview_, thumbnailAddress_);
-    plat::net::setImageWithURL(*picturebig_, pictureAddress_);
+    showPicture(note, ui::Rect(kTextX, kPictureY, boxWidth, box), pictureURL(entry));
     panelHeight = box + kPicturePanelExtra;
   } else {
-    // A reused row forgets the picture it showed.
-    plat::net::cancelCurrentImageLoad(*pictureview_);
-    plat::net::cancelCurrentImageLoad(*picturebig_);
-    pictureview_->setImage(nullptr);
-    picturebig_->setImage(nullptr);
-    labeltext_->setText(note.text);
-    labeltext_->setFrame(ui::Rect({kTextX, kPanelTextY}, fitted(note.text, kTextFontSize, width - kTextMargin)));
-    panelHeight = labeltext_->frame().height() + kTextPanelExtra;
+    const ui::Size size = fitted(note.text, kTextFontSize, width - kTextMargin);
+    showText(note.text, ui::Rect({kTextX, kPanelTextY}, size));
+    panelHeight = size.height + kTextPanelExtra;
   }
   bgview_->setFrame(ui::Rect(0, panelTop, width, panelHeight));
-
-  const double bottom = ToolObject::getbottom(*bgview_);
-  deleteview_->setHidden(false);
-  deleteview_->setFrame(ui::Rect(width, 0, kDeleteWidth, bottom));
-  deletebtn_->setFrame(ui::Rect(0, 0, kDeleteWidth, bottom));
+  placeDelete(width, ToolObject::getbottom(*bgview_));
 }

@@ -13,17 +13,13 @@
 
 #include <json/value.h>
 
-#include "app/ui/BaseCell.h"
+#include "app/feed/NotePreviewCell.h"
 
 namespace plat::ui {
-class Button;
-class ImageView;
 struct IndexPath;
-class Label;
-class View;
 }  // namespace plat::ui
 
-class MyNoteCell : public BaseCell {
+class MyNoteCell : public NotePreviewCell {
  public:
   static constexpr const char* kReuseIdentifier = "MyNoteCell";
   static constexpr double kAvatarX = 15;
@@ -38,8 +34,6 @@ class MyNoteCell : public BaseCell {
   static constexpr double kPictureMargin = 120;
   static constexpr double kPictureY = 14;
   static constexpr double kPanelTextY = 11;
-  static constexpr double kDeleteWidth = 77;
-  static constexpr int kMaxLines = 120;
   // A row's height before its panel (a live class's adds its title).
   static constexpr double kHeadHeight = 64;
 
@@ -73,15 +67,6 @@ class MyNoteCell : public BaseCell {
   std::shared_ptr<plat::ui::Label> labeltype() const { return labeltype_; }
   std::shared_ptr<plat::ui::Label> labeltitle() const { return labeltitle_; }
   std::shared_ptr<plat::ui::View> bgview() const { return bgview_; }
-  std::shared_ptr<plat::ui::Label> labeltext() const { return labeltext_; }
-  std::shared_ptr<plat::ui::View> picture() const { return picture_; }
-  std::shared_ptr<plat::ui::ImageView> pictureview() const { return pictureview_; }
-  std::shared_ptr<plat::ui::ImageView> picturebig() const { return picturebig_; }
-  std::shared_ptr<plat::ui::View> deleteview() const { return deleteview_; }
-  std::shared_ptr<plat::ui::Button> deletebtn() const { return deletebtn_; }
-  // The addresses loaded for the picture (empty for a text row).
-  const std::string& pictureAddress() const { return pictureAddress_; }
-  const std::string& thumbnailAddress() const { return thumbnailAddress_; }
 
  private:
   std::shared_ptr<plat::ui::ImageView> userimage_;
@@ -91,12 +76,4 @@ class MyNoteCell : public BaseCell {
   std::shared_ptr<plat::ui::Label> labeltype_;
   std::shared_ptr<plat::ui::Label> labeltitle_;
   std::shared_ptr<plat::ui::View> bgview_;
-  std::shared_ptr<plat::ui::Label> labeltext_;
-  std::shared_ptr<plat::ui::View> picture_;
-  std::shared_ptr<plat::ui::ImageView> pictureview_;
-  std::shared_ptr<plat::ui::ImageView> picturebig_;
-  std::shared_ptr<plat::ui::View> deleteview_;
-  std::shared_ptr<plat::ui::Button> deletebtn_;
-  std::string pictureAddress_;
-  std::string thumbnailAddress_;
 };

@@ -11,17 +11,14 @@
 
 #include <json/value.h>
 
-#include "app/ui/BaseCell.h"
+#include "app/feed/NotePreviewCell.h"
 
 namespace plat::ui {
-class Button;
-class ImageView;
 struct IndexPath;
-class Label;
 class View;
 }  // namespace plat::ui
 
-class NoteDetailCell : public BaseCell {
+class NoteDetailCell : public NotePreviewCell {
  public:
   static constexpr const char* kReuseIdentifier = "NoteDetailCell";
   // Where a text starts, and the width the texts and pictures leave.
@@ -31,9 +28,6 @@ class NoteDetailCell : public BaseCell {
   static constexpr double kPictureX = 53;
   static constexpr double kPictureY = 10;
   static constexpr double kPictureMargin = 106;
-  static constexpr double kDeleteWidth = 77;
-  static constexpr int kTextFontSize = 15;
-  static constexpr int kMaxLines = 120;
   // Full addresses contain this; other picture names are stored files.
   static constexpr const char* kFullAddressMarker = "http:";
 
@@ -48,28 +42,11 @@ class NoteDetailCell : public BaseCell {
   // The size a text takes in a row `width` wide screen.
   static plat::ui::Size textSize(const std::string& text, double screenWidth);
 
-  std::shared_ptr<plat::ui::Label> labeltext() const { return labeltext_; }
-  std::shared_ptr<plat::ui::ImageView> picture() const { return picture_; }
-  std::shared_ptr<plat::ui::ImageView> pictureview() const { return pictureview_; }
-  std::shared_ptr<plat::ui::ImageView> picturebig() const { return picturebig_; }
   std::shared_ptr<plat::ui::View> imgline() const { return imgline_; }
-  std::shared_ptr<plat::ui::View> deleteview() const { return deleteview_; }
-  std::shared_ptr<plat::ui::Button> deletebtn() const { return deletebtn_; }
   // The bottom of what the row shows (its text or its picture box).
   double contentBottom() const { return contentBottom_; }
-  // The addresses loaded for the picture (empty for a text row).
-  const std::string& pictureURL() const { return pictureURL_; }
-  const std::string& thumbnailURL() const { return thumbnailURL_; }
 
  private:
-  std::shared_ptr<plat::ui::Label> labeltext_;
-  std::shared_ptr<plat::ui::ImageView> picture_;
-  std::shared_ptr<plat::ui::ImageView> pictureview_;
-  std::shared_ptr<plat::ui::ImageView> picturebig_;
   std::shared_ptr<plat::ui::View> imgline_;
-  std::shared_ptr<plat::ui::View> deleteview_;
-  std::shared_ptr<plat::ui::Button> deletebtn_;
   double contentBottom_ = 0;
-  std::string pictureURL_;
-  std::string thumbnailURL_;
 };

@@ -5,18 +5,15 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
-#include "app/core/TimeUtil.h"
 #include "app/core/ToolObject.h"
 #include "app/core/shareView.h"
 #include "app/feed/NoteContent.h"
-#include "app/feed/NoteListRows.h"
 #include "app/feed/NoteDetailCell.h"
 #include "app/feed/NoteModel.h"
 #include "app/ui/BaseTableView.h"
 #include "app/ui/ImageUtil.h"
 #include "app/ui/LookBigPicViewController.h"
 #include "app/ui/NoDataView.h"
-#include "app/ui/RefreshCustomText.h"
 #include "app/ui/ReportUtil.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
@@ -43,9 +40,6 @@ constexpr const char* kHeadImage = "head";
 constexpr const char* kVipImage = "authority4";
 constexpr const char* kNameColour = "#5A5A5A";
 constexpr const char* kGreyColour = "#999999";
-constexpr const char* kDeleteActionColour = "f2f2f2";
-// A swipe action with no visible title: the row's own decoration shows.
-constexpr const char* kDeleteActionTitle = "          ";
 constexpr const char* kFullAddressMarker = "http:";
 constexpr const char* kViewerFullAddressMarker = "http://";
 constexpr double kDiagonal = 0.7071067811865475;
@@ -101,18 +95,8 @@ void NoteDetailViewController::viewDidLoad() {
   tableview_->setBackgroundColor(ui::Color::whiteColor());
   buildHeader();
   tableview_->setTableHeaderView(header_);
-  footer_ = std::make_shared<ui::View>(ui::Rect{{0, 0}, {screenWidth(), kFooterHeight}});
-  footer_->setBackgroundColor(ui::Color::whiteColor());
-  tableview_->setTableFooterView(footer_);
+  installPaging();
   std::weak_ptr<NoteDetailViewController> weak = self();
-  refreshHeader_ = ui::RefreshComponent::create<CustomTextNormalHeader>([weak] {
-    if (auto screen = weak.lock()) screen->loaddata(true);
-  });
-  refreshHeader_->installIn(*tableview_);
-  refreshFooter_ = ui::RefreshComponent::create<CustomTextBackFooter>([weak] {
-    if (auto screen = weak.lock()) screen->loaddata(false);
-  });
-  refreshFooter_->installIn(*tableview_);
   if (record_type_ == kNoteRecordLive || record_type_ == kNoteRecordLesson) {
     navigationItem()->setRightBarButtonItem(
         ui::BarButtonItem::itemWithTitle(text(kShareKey), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
@@ -191,57 +175,31 @@ void NoteDetailViewController::buildHeader() {
 
 void NoteDetailViewController::loaddata(bool firstPage) {
   using namespace notedetail;
-  if (firstPage) {
-    cursor_ = kFirstPageCursor;
-    finished_ = false;
-    ++generation_;
-  } else if (finished_) {
-    if (refreshFooter_) refreshFooter_->endRefreshing();
-    return;
-  }
+  if (!beginPage(firstPage)) return;
+  if (firstPage) cursor_ = kFirstPageCursor;
   Json::Value params(Json::objectValue);
   params["record_id"] = strid_;
   params[kCreateTimeKey] = cursor_;
   params["page_size"] = plat::text::textFromInteger(kPageSize);
   if (isCourseware_) params[kRecordTypeKey] = static_cast<Json::Int64>(record_type_);
-  std::weak_ptr<NoteDetailViewController> weak = self();
-  const uint64_t generation = generation_;
-  pageRequest_ = UserMgr::sharedInstance().queryApiName(
-      isCourseware_ ? kCoursewareListApi : kFavoritesListApi, &params, 0, kRequestTag, false,
-      [weak, generation, firstPage](const Json::Value& envelope) {
-        auto screen = weak.lock();
-        if (!screen || generation != screen->generation_) return;
-        // Another code changes nothing, not even the refresh controls.
-        if (!BaseMgr::isAccepted(envelope)) return;
-        const Json::Value* page = plat::json::find(envelope, kContentKey);
-        screen->showPage(page ? *page : Json::Value(), firstPage);
-      },
-      [weak, generation](const std::string&) {
-        auto screen = weak.lock();
-        if (screen && generation == screen->generation_) screen->endRefreshing();
-      });
+  requestPage(isCourseware_ ? kCoursewareListApi : kFavoritesListApi, params, firstPage);
 }
 
 void NoteDetailViewController::showPage(const Json::Value& page, bool firstPage) {
   using namespace notedetail;
-  if (firstPage) notes_ = Json::Value(Json::arrayValue);
+  takePage(page, firstPage);
   const Json::ArrayIndex count = page.isArray() ? page.size() : 0;
-  finished_ = count != static_cast<Json::ArrayIndex>(kPageSize);
-  for (Json::ArrayIndex i = 0; i < count; ++i) notes_.append(page[i]);
-  if (!notes_.empty()) cursor_ = ToolObject::getStringValueInDic(notes_[notes_.size() - 1], kCreateTimeKey);
-  tableview_->reloadData();
-  endRefreshing();
+  if (!rows_.empty()) cursor_ = ToolObject::getStringValueInDic(rows_[rows_.size() - 1], kCreateTimeKey);
   if (isCourseware_ && count > 0) {
     timeLabel_->setText(NoteContent::timeText(ToolObject::getStringValueInDic(page[count - 1], kCreateTimeKey)));
   }
-  if (!notes_.empty() && record_type_ == kNoteRecordLive &&
-      plat::text::integerValue(ToolObject::getStringValueInDic(notes_[0], kRecordTypeKey)) == kNoteRecordLive) {
+  if (!rows_.empty() && record_type_ == kNoteRecordLive &&
+      plat::text::integerValue(ToolObject::getStringValueInDic(rows_[0], kRecordTypeKey)) == kNoteRecordLive) {
     showTitleLine();
   }
-  if (notes_.empty() && !noDataView_) {
-    noDataView_ = isCourseware_ ? std::make_shared<NoDataView>(text(kEmptyCoursewareKey), std::string())
-                                : std::make_shared<NoDataView>(text(kEmptyFavoritesKey), text(kEmptyFavoritesSecondKey));
-    view()->addSubview(noDataView_);
+  if (rows_.empty() && !noDataView()) {
+    showNoData(isCourseware_ ? std::make_shared<NoDataView>(text(kEmptyCoursewareKey), std::string())
+                             : std::make_shared<NoDataView>(text(kEmptyFavoritesKey), text(kEmptyFavoritesSecondKey)));
   }
 }
 
@@ -256,16 +214,11 @@ void NoteDetailViewController::showTitleLine() {
     titleLabel_->setNumberOfLines(NoteDetailCell::kMaxLines);
     header_->addSubview(titleLabel_);
   }
-  titleLabel_->setText(NoteContent::ofSavedNote(notes_[0]).title);
+  titleLabel_->setText(NoteContent::ofSavedNote(rows_[0]).title);
   const ui::Size fitted = titleLabel_->sizeThatFits({lineWidth, ui::kUnboundedWidth});
   titleLabel_->setFrame({{x, ToolObject::getbottom(*kindLabel_) + kTitleGap}, {lineWidth, fitted.height}});
   header_->setFrame({{0, 0}, {width, ToolObject::getbottom(*titleLabel_) + kTitleGap}});
   tableview_->setTableHeaderView(header_);
-}
-
-void NoteDetailViewController::endRefreshing() {
-  if (refreshHeader_) refreshHeader_->endRefreshing();
-  if (refreshFooter_) refreshFooter_->endRefreshing();
 }
 
 double NoteDetailViewController::gethight(const Json::Value& note) {
@@ -300,10 +253,6 @@ void NoteDetailViewController::share() {
       nullptr);
 }
 
-int NoteDetailViewController::tableViewNumberOfRowsInSection(plat::ui::TableView&, int) {
-  return static_cast<int>(notes_.size());
-}
-
 std::shared_ptr<plat::ui::TableViewCell> NoteDetailViewController::tableViewCellForRowAtIndexPath(
     plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<NoteDetailCell>(
@@ -311,34 +260,27 @@ std::shared_ptr<plat::ui::TableViewCell> NoteDetailViewController::tableViewCell
   if (!cell) {
     cell = std::make_shared<NoteDetailCell>(plat::ui::TableViewCellStyle::Default, NoteDetailCell::kReuseIdentifier);
   }
-  const Json::Value& note = notes_[static_cast<Json::ArrayIndex>(indexPath.row)];
+  const Json::Value& note = rows_[static_cast<Json::ArrayIndex>(indexPath.row)];
   cell->setdata(note, indexPath, gethight(note));
   return cell;
 }
 
-std::optional<double> NoteDetailViewController::tableViewHeightForRowAtIndexPath(
-    plat::ui::TableView&, const plat::ui::IndexPath& indexPath) {
-  const auto row = static_cast<Json::ArrayIndex>(indexPath.row);
-  if (row >= notes_.size()) return 0.0;
-  return gethight(notes_[row]);
-}
-
 void NoteDetailViewController::tableViewDidSelectRowAtIndexPath(plat::ui::TableView&,
                                                                const plat::ui::IndexPath& indexPath) {
-  if (indexPath.row < 0 || static_cast<Json::ArrayIndex>(indexPath.row) >= notes_.size()) return;
+  if (indexPath.row < 0 || static_cast<Json::ArrayIndex>(indexPath.row) >= rows_.size()) return;
   openPictureAtRow(static_cast<size_t>(indexPath.row));
 }
 
 void NoteDetailViewController::openPictureAtRow(size_t row) {
   namespace ui = plat::ui;
   using namespace notedetail;
-  if (NoteContent::contentType(notes_[static_cast<Json::ArrayIndex>(row)]) != kSavedNotePicture) return;
+  if (NoteContent::contentType(rows_[static_cast<Json::ArrayIndex>(row)]) != kSavedNotePicture) return;
   std::vector<std::string> urls;
   int64_t index = 0;
-  for (Json::ArrayIndex i = 0; i < notes_.size(); ++i) {
-    if (NoteContent::contentType(notes_[i]) != kSavedNotePicture) continue;
+  for (Json::ArrayIndex i = 0; i < rows_.size(); ++i) {
+    if (NoteContent::contentType(rows_[i]) != kSavedNotePicture) continue;
     if (i == row) index = static_cast<int64_t>(urls.size());
-    urls.push_back(NoteContent::pictureURL(NoteContent::ofSavedNote(notes_[i]).imageurl, kViewerFullAddressMarker));
+    urls.push_back(NoteContent::pictureURL(NoteContent::ofSavedNote(rows_[i]).imageurl, kViewerFullAddressMarker));
   }
   // Every picture zooms from the tapped row's box.
   auto cell = std::dynamic_pointer_cast<NoteDetailCell>(
@@ -351,30 +293,16 @@ void NoteDetailViewController::openPictureAtRow(size_t row) {
   if (auto nav = navigationController()) nav->pushViewController(viewer, true);
 }
 
-bool NoteDetailViewController::tableViewCanEditRowAtIndexPath(plat::ui::TableView&, const plat::ui::IndexPath&) {
-  return !isCourseware_;
-}
-
-std::vector<plat::ui::TableViewRowAction> NoteDetailViewController::tableViewEditActionsForRowAtIndexPath(
-    plat::ui::TableView&, const plat::ui::IndexPath&) {
-  if (isCourseware_) return {};
-  using namespace notedetail;
-  std::weak_ptr<NoteDetailViewController> weak = self();
-  plat::ui::TableViewRowAction action;
-  action.style = plat::ui::TableViewRowActionStyle::Default;
-  action.title = kDeleteActionTitle;
-  action.backgroundColor = hex(kDeleteActionColour);
-  action.handler = [weak](const plat::ui::TableViewRowAction&, const plat::ui::IndexPath& indexPath) {
-    if (auto screen = weak.lock()) screen->deleteNoteAtIndexPath(indexPath);
-  };
-  return {action};
+plat::ui::View* NoteDetailViewController::deleteDecorationOf(plat::ui::TableViewCell& cell) const {
+  auto* shown = dynamic_cast<NoteDetailCell*>(&cell);
+  return shown ? shown->deleteview().get() : nullptr;
 }
 
 void NoteDetailViewController::deleteNoteAtIndexPath(const plat::ui::IndexPath& indexPath) {
   using namespace notedetail;
   const auto row = static_cast<Json::ArrayIndex>(indexPath.row);
-  if (isCourseware_ || indexPath.row < 0 || row >= notes_.size()) return;
-  const std::string id = ToolObject::getStringValueInDic(notes_[row], kIdKey);
+  if (isCourseware_ || indexPath.row < 0 || row >= rows_.size()) return;
+  const std::string id = ToolObject::getStringValueInDic(rows_[row], kIdKey);
   std::weak_ptr<NoteDetailViewController> weak = self();
   auto leaveEditing = [weak](const std::string&) {
     if (auto screen = weak.lock()) screen->tableview_->setEditing(false, true);
@@ -388,26 +316,12 @@ void NoteDetailViewController::deleteNoteAtIndexPath(const plat::ui::IndexPath& 
 }
 
 void NoteDetailViewController::removeNote(const std::string& id, size_t row) {
-  // The list may have changed while the request ran.
-  const auto found = notelistrows::findEntry(notes_, notedetail::kIdKey, id, static_cast<Json::ArrayIndex>(row));
-  if (!found) return;
-  const Json::ArrayIndex at = *found;
-  Json::Value removed;
-  notes_.removeIndex(at, &removed);
-  if (notes_.empty()) {
+  const auto at = takeOut(notedetail::kIdKey, id, static_cast<Json::ArrayIndex>(row));
+  if (!at) return;
+  if (rows_.empty()) {
     NotificationUtil::postNotification(kReloadListViewNotification);
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }
-  const bool shorterThanScreen =
-      notelistrows::removeRow(*tableview_, at, notes_.size(), [](plat::ui::TableViewCell& cell) -> plat::ui::View* {
-        auto* shown = dynamic_cast<NoteDetailCell*>(&cell);
-        return shown ? shown->deleteview().get() : nullptr;
-      });
-  if (shorterThanScreen) {
-    std::weak_ptr<NoteDetailViewController> weak = self();
-    TimeUtil::delayCall(notelistrows::kRefillDelay, [weak] {
-      if (auto screen = weak.lock()) screen->loaddata(false);
-    });
-  }
+  removeShownRow(*at);
 }

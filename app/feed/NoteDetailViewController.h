@@ -20,11 +20,8 @@
 #include <json/value.h>
 
 #include "app/core/BaseMgr.h"
-#include "app/core/BaseTableViewController.h"
+#include "app/feed/NoteListViewController.h"
 
-class CustomTextBackFooter;
-class CustomTextNormalHeader;
-class NoDataView;
 namespace plat::ui {
 class ImageView;
 class Label;
@@ -34,22 +31,19 @@ class View;
 // Posted (no object) when the last favourite of a record was deleted.
 inline constexpr const char* kReloadListViewNotification = "reloadListView";
 
-class NoteDetailViewController : public BaseTableViewController {
+class NoteDetailViewController : public NoteListViewController {
  public:
-  static constexpr int kPageSize = 20;
   static constexpr const char* kFirstPageCursor = "-1";
   static constexpr const char* kFavoritesListApi = "/account/favorites/getList";
   static constexpr const char* kCoursewareListApi = "/account/courseware/getList";
   static constexpr const char* kFavoritesShareApi = "/base/share/createStaticFavorites";
   static constexpr const char* kCoursewareShareApi = "/base/share/createStaticCourseware";
-  static constexpr int kRequestTag = 1000;
   // Header geometry.
   static constexpr double kHeaderHeight = 31;
   static constexpr double kAvatarX = 8;
   static constexpr double kAvatarY = 15;
   static constexpr double kAvatarSide = 35;
   static constexpr double kVipSide = 13.5;
-  static constexpr double kFooterHeight = 15;
 
   ~NoteDetailViewController() override;
 
@@ -88,9 +82,8 @@ class NoteDetailViewController : public BaseTableViewController {
   static double gethight(const Json::Value& note);
 
   // ---- State ----
-  const Json::Value& notes() const { return notes_; }
+  const Json::Value& notes() const { return rows_; }
   const std::string& cursor() const { return cursor_; }
-  bool finished() const { return finished_; }
   std::shared_ptr<plat::ui::View> headerView() const { return header_; }
   std::shared_ptr<plat::ui::ImageView> headImage() const { return headImage_; }
   std::shared_ptr<plat::ui::ImageView> vipImage() const { return vipImage_; }
@@ -99,33 +92,30 @@ class NoteDetailViewController : public BaseTableViewController {
   std::shared_ptr<plat::ui::Label> timeLabel() const { return timeLabel_; }
   // The live class's title line; null until a first page names it.
   std::shared_ptr<plat::ui::Label> titleLabel() const { return titleLabel_; }
-  std::shared_ptr<NoDataView> noDataView() const { return noDataView_; }
-  std::shared_ptr<CustomTextNormalHeader> refreshHeader() const { return refreshHeader_; }
-  std::shared_ptr<CustomTextBackFooter> refreshFooter() const { return refreshFooter_; }
-  // The last page and share requests (null before the first).
-  const BaseMgr::RequestHandle& pageRequest() const { return pageRequest_; }
+  // The last share request (null before the first).
   const BaseMgr::RequestHandle& shareRequest() const { return shareRequest_; }
 
   // ---- Table ----
-  int tableViewNumberOfRowsInSection(plat::ui::TableView& tableView, int section) override;
   std::shared_ptr<plat::ui::TableViewCell> tableViewCellForRowAtIndexPath(
       plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
-  std::optional<double> tableViewHeightForRowAtIndexPath(plat::ui::TableView& tableView,
-                                                         const plat::ui::IndexPath& indexPath) override;
   void tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
-  bool tableViewCanEditRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
-  std::vector<plat::ui::TableViewRowAction> tableViewEditActionsForRowAtIndexPath(
-      plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
+
+ protected:
+  void loadPage(bool firstPage) override { loaddata(firstPage); }
+  double rowHeight(const Json::Value& row) const override { return gethight(row); }
+  // Courseware is kept by the screens themselves: nothing is deleted.
+  bool rowsMayGo() const override { return !isCourseware_; }
+  void deleteRowAtIndexPath(const plat::ui::IndexPath& indexPath) override { deleteNoteAtIndexPath(indexPath); }
+  plat::ui::View* deleteDecorationOf(plat::ui::TableViewCell& cell) const override;
 
  private:
   std::shared_ptr<NoteDetailViewController> self();
   void buildHeader();
   // The kind line's text for the record's kind and the mode.
   std::string kindText() const;
-  void showPage(const Json::Value& page, bool firstPage);
+  void showPage(const Json::Value& page, bool firstPage) override;
   // The live class's title line under the kind line, from the first note.
   void showTitleLine();
-  void endRefreshing();
   // Opens the big-picture viewer at the picture note of the row.
   void openPictureAtRow(size_t row);
   void removeNote(const std::string& id, size_t row);
@@ -140,12 +130,7 @@ class NoteDetailViewController : public BaseTableViewController {
   bool isTeacher_ = false;
   bool isVip_ = false;
 
-  Json::Value notes_{Json::arrayValue};
   std::string cursor_ = kFirstPageCursor;
-  bool finished_ = false;
-  // Counts first-page requests: an answer to a request older than the last
-  // first page is dropped.
-  uint64_t generation_ = 0;
   std::shared_ptr<plat::ui::View> header_;
   std::shared_ptr<plat::ui::ImageView> headImage_;
   std::shared_ptr<plat::ui::ImageView> vipImage_;
@@ -153,10 +138,5 @@ class NoteDetailViewController : public BaseTableViewController {
   std::shared_ptr<plat::ui::Label> kindLabel_;
   std::shared_ptr<plat::ui::Label> timeLabel_;
   std::shared_ptr<plat::ui::Label> titleLabel_;
-  std::shared_ptr<NoDataView> noDataView_;
-  std::shared_ptr<plat::ui::View> footer_;
-  std::shared_ptr<CustomTextNormalHeader> refreshHeader_;
-  std::shared_ptr<CustomTextBackFooter> refreshFooter_;
-  BaseMgr::RequestHandle pageRequest_;
   BaseMgr::RequestHandle shareRequest_;
 };

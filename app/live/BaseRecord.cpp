@@ -7,6 +7,8 @@
 
 namespace baserecord {
 
+static_assert(kLiveRecordMaxBlob == kRoomMsgMaxFrame, "a recorded frame reads back whole");
+
 void putLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }

@@ -9,8 +9,8 @@
 // Readers keep the low 32 bits of each time and sign-extend them; writers
 // write the begin time so too, except the pause record, which writes both
 // times whole. Custom data (the blob of types 6 and 7) is at most 16384
-// bytes; a blob above 8092 bytes or below 8 is refused on reading. Plain
-// values; any thread.
+// bytes; a blob above 10240 bytes (the largest frame the whiteboard
+// writes) or below 8 is refused on reading. Plain values; any thread.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +30,11 @@ inline constexpr uint64_t kLiveRecordChat = 7;
 inline constexpr uint64_t kLiveRecordEnd = 8;
 // Custom data longer than this is cut.
 inline constexpr size_t kLiveRecordMaxCustomData = 16384;
-// A blob outside 8 to this many bytes is refused on reading.
-inline constexpr int32_t kLiveRecordMaxBlob = 8092;
+// A blob outside 8 to this many bytes is refused on reading: the largest
+// whiteboard frame (a 2,400-point stroke or its redo), so that every frame
+// the recorder was handed reads back. The record's own 12-byte head lies
+// outside it.
+inline constexpr int32_t kLiveRecordMaxBlob = 10240;
 // The URL bytes a play-video record holds.
 inline constexpr size_t kLiveRecordMaxUrl = 83;
 
@@ -140,5 +143,6 @@ std::unique_ptr<BaseRecord> LiveRecordOfType(uint64_t type);
 // Custom-data records (6, 7) write int32 n and the data.
 void LiveRecordWriteBlob(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& blob);
 // Reads the int32 n and the n blob bytes that follow the begin time; false
-// when n is outside 8 to 8092 or the blob is not whole in the body.
+// when n is outside 8 to kLiveRecordMaxBlob or the blob is not whole in
+// the body.
 bool LiveRecordReadBlob(const uint8_t* data, int64_t length, const uint8_t*& blob, int32_t& n);

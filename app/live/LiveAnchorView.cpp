@@ -201,7 +201,10 @@ void LiveAnchorView::setInfo(const std::shared_ptr<UserModel>& user) {
   mUser_ = user;
   labLive_->setText(user->nickname);
   btnAddbg_->setHidden(user->notice_status > 0);
-  plat::net::setImageWithURL(*imgAvatar_, UserUtil::getImageFullPathWithPath(user->avatar),
+  // A teacher without an avatar has no picture to ask for: the empty
+  // address leaves the placeholder and sends nothing.
+  plat::net::setImageWithURL(*imgAvatar_,
+                             user->avatar.empty() ? std::string() : UserUtil::getImageFullPathWithPath(user->avatar),
                              plat::ui::Image::imageNamed(ac::kPlaceholder));
   updateSubviewsFrame();
   const int64_t me = plat::text::longLongValue(LoginMgr::sharedInstance().getLoginUserInfo().login_uid);

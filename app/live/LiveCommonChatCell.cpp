@@ -138,16 +138,16 @@ void LiveCommonChatCell::setSysContent(const LiveChatRow& row) {
     is_No_Money_ = true;
     return;
   }
-  layOut(getSysAttrContentStrWithUserName("", notice ? notice->content : std::string()), row);
+  layOut(getSysAttrContentStrWithUserName("", notice ? notice->content.value_or(std::string()) : std::string()), row);
 }
 
 void LiveCommonChatCell::setSysStyle1Content(const LiveChatRow& row) {
   clearUserContentView();
   nameButton_->setHidden(false);
   const LiveSystemMsgModel* notice = row.notice();
-  user_ = livechatcell::cachedUser(notice ? notice->fromuid : std::string());
+  user_ = livechatcell::cachedUser(notice ? notice->fromuid.value_or(std::string()) : std::string());
   const std::string name = livechatcell::nameOf(user_) + " ";
-  layOut(getAttrStyle1StrWithUserName(name, notice ? notice->content : std::string()), row);
+  layOut(getAttrStyle1StrWithUserName(name, notice ? notice->content.value_or(std::string()) : std::string()), row);
   coverName(name);
 }
 
@@ -226,9 +226,9 @@ double LiveCommonChatCell::heightForContent(const LiveChatRow& row, double width
   if (row.msg_type == kLiveRowSystem) {
     const LiveSystemMsgModel* notice = row.notice();
     const int64_t type = notice ? notice->msgType : 0;
-    const std::string content = notice ? notice->content : std::string();
+    const std::string content = notice ? notice->content.value_or(std::string()) : std::string();
     if (type == kLiveSysNamed) {
-      text = nameOf(cachedUser(notice->fromuid)) + " " + content;
+      text = nameOf(cachedUser(notice->fromuid.value_or(std::string()))) + " " + content;
     } else if (type == kLiveSysNoStudyTime) {
       text = common(kNoStudyKey) + common(kClickKey);
     } else {

@@ -89,7 +89,7 @@ std::string common(const char* key) { return LangUtil::langForKey(key, kCommonTa
 // The notice text its kind names; none drops the notice.
 std::optional<std::string> noticeText(const LiveSystemMsgModel& notice) {
   switch (notice.msgTextType) {
-    case kLiveSysTextAsSent: return notice.content;
+    case kLiveSysTextAsSent: return notice.content.value_or(std::string());
     case kLiveSysTextNone: return std::nullopt;
     case kLiveSysTextTeacherNotice: return LangUtil::fill(live("tesk_im_msg_sys_notice_teacher"), {""});
     case kLiveSysTextSilenced: return common("silenced");
@@ -485,7 +485,7 @@ void LiveCommonChatView::showNotice(const LiveMsgObj& obj) {
     afterRow();
     auto self = std::static_pointer_cast<LiveCommonChatView>(shared());
     const LiveSystemMsgModel shown = *notice;
-    UserMgr::sharedInstance().getUserWithUid(notice->fromuid, [self, shown](const std::shared_ptr<UserModel>&) {
+    UserMgr::sharedInstance().getUserWithUid(notice->fromuid.value_or(std::string()), [self, shown](const std::shared_ptr<UserModel>&) {
       LiveChatRow row;
       row.msg = shown;
       self->appendRow(kLiveRowSystem, std::move(row));

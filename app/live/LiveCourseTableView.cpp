@@ -110,11 +110,11 @@ void LiveCourseTableView::clickDelBtn() {
   for (const Record& picked : _selectArray) {
     if (auto record = std::dynamic_pointer_cast<CourseModel>(picked)) ids += record->record_id + ",";
   }
-  if (ids.empty()) {
-    setEditing(false, true);
-    return;
+  // Nothing picked asks the server nothing, but the list is still checked
+  // for the no-data page below.
+  if (!ids.empty()) {
+    CourseMgr::sharedInstance().delLiveCourse(ids, [](const Json::Value&) {}, [](const Json::Value&) {});
   }
-  CourseMgr::sharedInstance().delLiveCourse(ids, [](const Json::Value&) {}, [](const Json::Value&) {});
   for (const Record& picked : _selectArray) _datas.erase(std::remove(_datas.begin(), _datas.end(), picked), _datas.end());
   _selectArray.clear();
   reloadData();

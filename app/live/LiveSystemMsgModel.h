@@ -29,13 +29,13 @@ class LiveSystemMsgModel : public BaseModel {
 
   // None when the text is not a JSON object.
   static std::optional<LiveSystemMsgModel> initWithJsonStr(const std::string& json);
-  // Compact JSON of the fields that hold something.
+  // Compact JSON: the two numbers always, a text only when it is set.
   std::string getJsonStr() const;
 
   int64_t msgType = 0;
-  std::string content;
-  std::string touid;
-  std::string fromuid;
+  std::optional<std::string> content;
+  std::optional<std::string> touid;
+  std::optional<std::string> fromuid;
   int64_t msgTextType = 0;
-  std::string moneyCount;
+  std::optional<std::string> moneyCount;
 };

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "app/core/TimeUtil.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AnimatedImage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
@@ -22,8 +23,6 @@ constexpr double kTextBottomInset = 15;
 constexpr double kLoadingTextTop = 12;
 constexpr double kLoadingTextShift = 5;
 constexpr double kLoadingTop = 13;
-// Half the loading picture's size.
-constexpr double kLoadingSide = 20;
 constexpr double kShortScreenHeight = 480;
 constexpr double kShortScreenGrowth = 10;
 constexpr double kShortScreenTextShift = 5;
@@ -74,15 +73,17 @@ void LiveTipsView::showLoading() {
   using namespace livetipsview;
   const plat::ui::Rect t = labContent_->frame();
   labContent_->setFrame(plat::ui::Rect(t.x() + kLoadingTextShift, kLoadingTextTop, t.width(), t.height()));
-  if (!loading_) {
-    loading_ = std::make_shared<plat::ui::ActivityIndicatorView>(
-        plat::ui::Rect((frame().width() - kLoadingSide) / 2, kLoadingTop, kLoadingSide, kLoadingSide));
-    loading_->setActivityIndicatorViewStyle(plat::ui::ActivityIndicatorViewStyle::White);
-    loading_->setBackgroundColor(plat::ui::Color::clearColor());
-    loading_->setUserInteractionEnabled(false);
-    addSubview(loading_);
-  }
-  loading_->startAnimating();
+  if (loading_) return;
+  // Played as GIF data, at half its size.
+  auto picture = plat::ui::AnimatedImage::animatedImageNamed(kLoadingPicture);
+  const plat::ui::Size half = picture ? plat::ui::Size{picture->size().width / 2, picture->size().height / 2}
+                                      : plat::ui::Size{};
+  loading_ = std::make_shared<plat::ui::ImageView>(
+      plat::ui::Rect((frame().width() - half.width) / 2, kLoadingTop, half.width, half.height));
+  loading_->setAnimatedImage(std::move(picture));
+  loading_->setBackgroundColor(plat::ui::Color::clearColor());
+  loading_->setUserInteractionEnabled(false);
+  addSubview(loading_);
 }
 
 void LiveTipsView::resetUI() {

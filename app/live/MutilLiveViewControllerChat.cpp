@@ -231,7 +231,7 @@ void MutilLiveViewController::silenced(const plat::Notification& notification) {
   LiveSystemMsgModel line;
   line.msgType = kLiveSysNamed;
   line.content = LangUtil::langForKey(mc::kSilencedKey, mc::kSilencedTable);
-  line.fromuid = student ? *student : std::string();
+  if (student) line.fromuid = *student;
   line.msgTextType = kLiveSysTextSilenced;
   sendRoomMessage(static_cast<int>(kLiveMsgSystem), line.getJsonStr());
 }

@@ -39,7 +39,6 @@
 #include "app/live/LiveViewBox.h"
 #include "app/money/MoneyMgr.h"
 #include "app/whiteboard/GlobalVars.h"
-#include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
 #include "platform/AudioSession.h"
@@ -430,6 +429,7 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   const double exitY = btnExit_ ? btnExit_->frame().y() : kExitTop;
   gzView_ = BQLiveFollowView::initWithFrame(ui::Rect(minW_ + wl::kFollowLeft, exitY, wl::kFollowWidth, wl::kFollowHeight));
   gzView_->setMyY(exitY);
+  gzView_->setDelegate(self());
   gzView_->setData(liveModel_ ? liveModel_->teacher_uid : 0);
   gzView_->setHiddenWai(true);
   view()->addSubview(gzView_);
@@ -437,6 +437,7 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   std::weak_ptr<WatchLiveViewController> weak = self();
   if (anchorView_) {
     anchorView_->setFrame(ui::Rect(0, 0, wl::kAnchorWidth, wl::kAnchorHeight));
+    anchorView_->setDelegate(self());
     anchorView_->setData(liveModel_ ? liveModel_->teacher_uid : 0);
     anchorView_->addTarget(
         this, [weak](ui::Control&) { if (auto room = weak.lock()) room->showMembersList(); },
@@ -525,12 +526,12 @@ void WatchLiveViewController::handleRecMsg(const plat::Notification& notificatio
   const auto batch = notification.object.as<BQNewMessages>();
   if (!batch || !liveModel_ || liveModel_->im_room_id.empty()) return;
   for (const auto& msg : batch->msgs) {
-    if (!msg || msg->elemCount() < 1) continue;
+    if (!msg) continue;
     const auto conversation = msg->getConversation();
     if (!conversation || conversation->getReceiver() != liveModel_->im_room_id) continue;
-    auto textElem = std::dynamic_pointer_cast<ZELTextElem>(msg->getElem(0));
-    if (!textElem) continue;
-    if (auto record = LiveMsgObj::initWithJsonStr(textElem->text.value_or(std::string()))) handleRoomMsg(*record);
+    // The one reader of the rooms: a record without a sender is the IM
+    // message's sender's.
+    if (const std::optional<LiveMsgObj> record = liveMsgFromMessage(*msg)) handleRoomMsg(*record);
   }
 }
 

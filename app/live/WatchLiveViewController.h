@@ -23,6 +23,7 @@
 
 #include "app/core/BaseViewController.h"
 #include "app/ui/BQBaseVedioView.h"
+#include "app/live/LiveAnchorView.h"
 #include "app/live/LiveRewardViewDelegate.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "platform/MainLoop.h"
@@ -61,7 +62,8 @@ inline constexpr int64_t kWatchLiveAlertExit = 100003;
 class WatchLiveViewController : public BaseViewController,
                                 public BQCustomAlertViewDelegate,
                                 public BQVedioMiniViewDelegate,
-                                public LiveRewardViewDelegate {
+                                public LiveRewardViewDelegate,
+                                public LiveAnchorViewDelegate {
  public:
   static constexpr double kWaitLoadingSeconds = 2;
   static constexpr double kTeacherTipSeconds = 30;
@@ -223,7 +225,11 @@ class WatchLiveViewController : public BaseViewController,
   void goUserIndexWithUid(const std::string& uid);
   void checkNotice();
   void showNoticeTips();
-  void onNotice();
+  // The teacher's card and the follow view: the viewer has just followed
+  // the teacher; the card has loaded the teacher's record (it shows while
+  // the course's whiteboard is closed).
+  void onNotice() override;
+  void setInfoComplete() override;
   const std::shared_ptr<LiveCommonChatView>& commonChatView() const { return commonChatView_; }
   const std::shared_ptr<LiveSuperStudentListView>& superList() const { return superList_; }
   const std::shared_ptr<WBViewController>& wbVc() const { return wbVc_; }

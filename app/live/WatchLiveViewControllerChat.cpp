@@ -326,8 +326,8 @@ void WatchLiveViewController::sendSysMsg(const std::string& text, int64_t conten
   line.msgType = contentType;
   line.content = text;
   line.msgTextType = msgTextType;
-  if (fromuid) line.fromuid = *fromuid;
-  if (touid) line.touid = *touid;
+  line.fromuid = fromuid;
+  line.touid = touid;
   sendRoomMsg(kLiveMsgSystem, line.getJsonStr());
 }
 
@@ -483,14 +483,15 @@ void WatchLiveViewController::closeSketchpad() {
 
 void WatchLiveViewController::handlerSyncWbStatus(const std::string& text) {
   namespace wc = watchlivechat;
-  const auto status = LiveWbStatusModel::initWithJsonStr(text);
-  if (!status || status->isInSK < 1) {
+  // An empty background path is none, as for every viewer of the status.
+  const LiveWbStatusEffect effect = liveWbStatusEffect(text);
+  if (!effect.open) {
     closeSketchpad();
     return;
   }
   showSketchpad();
-  if (!status->bgUrl || !liveModel_) return;
-  const std::string bg = *status->bgUrl;
+  if (!effect.background || !liveModel_) return;
+  const std::string bg = *effect.background;
   auto ext = CourseExtModel::fromJsonText(liveModel_->course_ext).value_or(CourseExtModel());
   ext.wb_bg_url = bg;
   ext.wb_status = 1;
@@ -637,6 +638,12 @@ void WatchLiveViewController::showNoticeTips() {
   if (skiTeacherTip_) skiTeacherTip_->removeFromSuperview();
   skiTeacherTip_ = LiveTipsView::showWithStr(wc::text(wc::kFollowTeacherKey), view().get(), wc::kNoticeTipSeconds, false);
   if (anchorView_) anchorView_->starAnimate();
+}
+
+void WatchLiveViewController::setInfoComplete() {
+  // The card shows while the whiteboard is closed (open, the small video
+  // window stands where it would be).
+  if (anchorView_) anchorView_->setHidden(isInSk_);
 }
 
 void WatchLiveViewController::onNotice() {

@@ -49,6 +49,43 @@ std::string kesa(const char* key) { return LangUtil::langForKey(key, kTable); }
 std::string tormi(const char* key) { return LangUtil::langForKey(key, kTableQuilm); }
 std::string plain(const char* key) { return LangUtil::langForKey(key); }
 
+// The kinds whose row reads the same wherever it is shown.
+struct FixedReading {
+  int32_t kind;
+  const char* first;
+  const char* line;
+  const char* icon;
+};
+constexpr FixedReading kFixedReadings[] = {
+    {BillCell::kKindHongbao, "Hongbao", "Converted into Hongbao", "package.png"},
+    {BillCell::kKindShare, "share", "share get coin", "live_share.png"},
+    {BillCell::kKindBenefit, "Benefit", "Boss give Benefit", "welfare.png"},
+    {BillCell::kKindTeacherWelfare, "Benefit", "The teacher welfare", "welfare.png"},
+};
+
+// The lines and icon of a fixed kind; nothing for another kind.
+void readFixedKind(int32_t kind, std::string& first, std::string& line, std::string& icon) {
+  for (const FixedReading& r : kFixedReadings) {
+    if (r.kind != kind) continue;
+    first = kesa(r.first);
+    line = kesa(r.line);
+    icon = r.icon;
+    return;
+  }
+}
+
+// A VIP-student bill: the other party became the user's VIP student
+// (income), or the user became theirs (expense, with the kind's icon).
+void readVipStudent(const BillCell& bill, bool income, std::string& first, std::string& line, std::string& icon) {
+  first = tormi("vip_student");
+  if (income) {
+    line = LangUtil::fill(kesa("%@ became your VIP student"), {bill.nickname});
+  } else {
+    line = LangUtil::fill(kesa("Become %@’s VIP student"), {bill.nickname});
+    icon = "super.png";
+  }
+}
+
 std::shared_ptr<ui::Label> label(double size, const ui::Color& color) {
   auto l = std::make_shared<ui::Label>();
   l->setFont(ui::Font::systemFontOfSize(size));
@@ -216,11 +253,6 @@ void MoneyHistoryCell::setSecondLine(const std::string& text, const plat::ui::Co
   }
 }
 
-void MoneyHistoryCell::setSecondLineHighlighted(const std::string& text) {
-  using namespace moneyhistorycell;
-  setSecondLine(text, plat::Device::current().model() == kPhoneModel ? orange() : grey());
-}
-
 void MoneyHistoryCell::setSignedAmount(bool income, double fen, bool greenIncome) {
   using namespace moneyhistorycell;
   if (auto m = money()) {
@@ -267,6 +299,24 @@ void MoneyHistoryCell::setOriginMoney(const std::string& pending, const BillCell
   layoutSubviews();
 }
 
+void MoneyHistoryCell::readGift(const BillCell& bill, std::string& line, plat::ui::Color& second) {
+  using namespace moneyhistorycell;
+  line = kesa("Gift");
+  second = orange();
+  updateUserIcons(bill);
+}
+
+void MoneyHistoryCell::showReading(const std::string& first, const std::string& line, const plat::ui::Color& second,
+                                   const std::string& icon, const std::string& picture) {
+  if (auto n = name()) n->setText(first);
+  setSecondLine(line, second);
+  if (icon.empty()) {
+    download(picture);
+  } else {
+    showIcon(icon);
+  }
+}
+
 void MoneyHistoryCell::updateForMoneyMainView(const BillCell& bill) {
   using namespace moneyhistorycell;
   setLayout(25, true, 100);
@@ -294,11 +344,6 @@ void MoneyHistoryCell::updateForMoneyMainView(const BillCell& bill) {
       line = kesa("One-on-one lesson");
       updateUserIcons(bill);
       break;
-    case BillCell::kKindHongbao:
-      first = kesa("Hongbao");
-      line = kesa("Converted into Hongbao");
-      icon = "package.png";
-      break;
     case BillCell::kKindReward:
       first = line = plain("onlyAReward");
       break;
@@ -309,18 +354,11 @@ void MoneyHistoryCell::updateForMoneyMainView(const BillCell& bill) {
       first = line = "直播退款";
       break;
     case BillCell::kKindGift:
-      line = kesa("Gift");
-      second = orange();
-      updateUserIcons(bill);
+      readGift(bill, line, second);
       break;
     case BillCell::kKindPlayback:
       first = getLiveText(bill);
       line = kesa("replay");
-      break;
-    case BillCell::kKindShare:
-      first = kesa("share");
-      line = kesa("share get coin");
-      icon = "live_share.png";
       break;
     case BillCell::kKindInvite:
       first = kesa("invite");
@@ -331,40 +369,19 @@ void MoneyHistoryCell::updateForMoneyMainView(const BillCell& bill) {
       first = getLiveText(bill);
       line = kesa("Tips(playback)");
       break;
-    case BillCell::kKindBenefit:
-      first = kesa("Benefit");
-      line = kesa("Boss give Benefit");
-      icon = "welfare.png";
-      break;
     case BillCell::kKindVipStudent:
-      first = tormi("vip_student");
-      if (income) {
-        line = LangUtil::fill(kesa("%@ became your VIP student"), {bill.nickname});
-        updateUserIcons(bill);
-      } else {
-        line = LangUtil::fill(kesa("Become %@’s VIP student"), {bill.nickname});
-        icon = "super.png";
-      }
+      readVipStudent(bill, income, first, line, icon);
+      if (income) updateUserIcons(bill);
       break;
     case BillCell::kKindReplay:
       first = getLiveText(bill);
       line = kesa("Replay lession");
       break;
-    case BillCell::kKindTeacherWelfare:
-      first = kesa("Benefit");
-      line = kesa("The teacher welfare");
-      icon = "welfare.png";
-      break;
     default:
+      readFixedKind(bill.order_src, first, line, icon);
       break;
   }
-  if (auto n = name()) n->setText(first);
-  setSecondLine(line, second);
-  if (icon.empty()) {
-    download(bill.avatar);
-  } else {
-    showIcon(icon);
-  }
+  showReading(first, line, second, icon, bill.avatar);
   setSignedAmount(income, bill.amount, true);
   std::string pending;
   if (bill.unpay_price > 0) pending = income ? kesa("Have not collect") : tormi("readyToPayLabel1");
@@ -379,20 +396,18 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
   std::string first = bill.nickname;
   std::string line;
   plat::ui::Color second = grey();
-  bool highlighted = false;
   std::string icon;
   bool replayPicture = false;
   const int kind = bill.order_src;
+  // A second line alone, orange on a phone named "iPhone", else grey.
   auto highlight = [&](const std::string& text) {
     line = text;
-    highlighted = true;
+    second = plat::Device::current().model() == kPhoneModel ? orange() : grey();
   };
   // The other party's gift (tips and replays), read the same both ways.
   auto otherPartysGift = [&](bool theirPicture) {
     first = bill.replay_other_nickname;
-    line = kesa("Gift");
-    second = orange();
-    updateUserIcons(bill);
+    readGift(bill, line, second);
     replayPicture = theirPicture;
   };
   // Kinds that read the same for income and expense.
@@ -424,9 +439,10 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
       otherPartysGift(false);
       break;
     case BillCell::kKindBenefit:
-      first = kesa("Benefit");
-      line = kesa("Boss give Benefit");
-      icon = "welfare.png";
+      readFixedKind(kind, first, line, icon);
+      break;
+    case BillCell::kKindVipStudent:
+      readVipStudent(bill, income, first, line, icon);
       break;
     default:
       break;
@@ -442,26 +458,14 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
         line = LangUtil::fill("%@《%@》", {plain("live"), bill.title});
         break;
       case BillCell::kKindGift:
-        line = kesa("Gift");
-        second = orange();
-        updateUserIcons(bill);
+        readGift(bill, line, second);
         break;
       case BillCell::kKindShare:
-        first = kesa("share");
-        line = kesa("share get coin");
-        icon = "live_share.png";
+      case BillCell::kKindTeacherWelfare:
+        readFixedKind(kind, first, line, icon);
         break;
       case BillCell::kKindInvite:
         line = kesa("invite get coin");
-        break;
-      case BillCell::kKindVipStudent:
-        first = tormi("vip_student");
-        line = LangUtil::fill(kesa("%@ became your VIP student"), {bill.nickname});
-        break;
-      case BillCell::kKindTeacherWelfare:
-        first = kesa("Benefit");
-        line = kesa("The teacher welfare");
-        icon = "welfare.png";
         break;
       default:
         break;
@@ -472,33 +476,16 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
         line = LangUtil::fill("%@支出《%@》", {plain("live"), bill.title});
         break;
       case BillCell::kKindHongbao:
-        first = kesa("Hongbao");
-        line = kesa("Converted into Hongbao");
-        icon = "package.png";
+        readFixedKind(kind, first, line, icon);
         break;
       case BillCell::kKindGift:
         highlight("送出板凳");
-        break;
-      case BillCell::kKindVipStudent:
-        first = tormi("vip_student");
-        line = LangUtil::fill(kesa("Become %@’s VIP student"), {bill.nickname});
-        icon = "super.png";
         break;
       default:
         break;
     }
   }
-  if (auto n = name()) n->setText(first);
-  if (highlighted) {
-    setSecondLineHighlighted(line);
-  } else {
-    setSecondLine(line, second);
-  }
-  if (!icon.empty()) {
-    showIcon(icon);
-  } else {
-    download(replayPicture ? bill.replay_other_avatar : bill.avatar);
-  }
+  showReading(first, line, second, icon, replayPicture ? bill.replay_other_avatar : bill.avatar);
   setSignedAmount(income, bill.amount, false);
   std::string pending;
   if ((kind == BillCell::kKindLive || kind == BillCell::kKindOneToOne) && bill.unpay_price > 0) {

@@ -88,8 +88,11 @@ class MoneyHistoryCell : public plat::ui::TableViewCell, public plat::ui::Interf
   // The pending line of bill and entry rows: "not collected" and the
   // amount for income, the to-pay format for expense.
   static std::string pendingText(bool income, double fen);
-  // The second line alone, orange on a phone named "iPhone", else grey.
-  void setSecondLineHighlighted(const std::string& text);
+  // A gift's second line ("Gift" in orange) and its user's marks.
+  void readGift(const BillCell& bill, std::string& line, plat::ui::Color& second);
+  // The two lines, and the kind's icon or else the download of `picture`.
+  void showReading(const std::string& first, const std::string& line, const plat::ui::Color& second,
+                   const std::string& icon, const std::string& picture);
 
   double bottomLineHeight_ = 1;
   double moneyRightLimit_ = 10;

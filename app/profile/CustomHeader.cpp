@@ -38,13 +38,22 @@ constexpr double kAvatar = 80;
 constexpr double kRing = 86;
 constexpr double kCrown = 24;
 constexpr double kStar = 16;
-// Heights in the header: the avatar's centre, the teacher bar's top (the
-// ring's top), the call button's centre below the stars, the counts'
-// centre along the bottom.
-constexpr double kAvatarY = 80;
+// Heights in the header, one row each from the top: the navigation bar
+// (whose title, another user's nickname, lies over the header's first 64
+// points), the avatar's centre below it, the nickname, the ID, the place,
+// the job title, the stars, the call button (or the verified-teacher
+// button on a teacher's own page, or a student's chat and follow buttons)
+// and the counts along the bottom. The teacher bar starts at the ring's top.
+constexpr double kNavigationBar = 64;
+constexpr double kAvatarY = kNavigationBar + 4 + kRing / 2;
+constexpr double kNicknameY = 167;
+constexpr double kIdY = 187;
+constexpr double kPlaceY = 204;
+constexpr double kJobTitleY = 221;
+constexpr double kStarsY = 239;
+constexpr double kCallY = 263;
+constexpr double kCountsY = 298;
 constexpr double kBarTop = kAvatarY - kRing / 2;
-constexpr double kCallY = 226;
-constexpr double kCountsY = 270;
 constexpr int64_t kOnline = 1;
 constexpr int64_t kBusy = 5;
 constexpr int64_t kOffline = 9;
@@ -86,17 +95,18 @@ void CustomHeader::build() {
   avatarCoverView_ = std::make_shared<plat::ui::ImageView>(ch::centred(w / 2, ch::kAvatarY, ch::kRing, ch::kRing));
   crownView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("crown"));
   nicknameLabel_ = ch::label(17, white);
-  nicknameLabel_->setFrame({{0, 130}, {w, 22}});
+  nicknameLabel_->setFrame(ch::centred(w / 2, ch::kNicknameY, w, 22));
   idLabel_ = ch::label(12, white);
-  idLabel_->setFrame({{0, 154}, {w, 16}});
+  idLabel_->setFrame(ch::centred(w / 2, ch::kIdY, w, 16));
   localBtn_ = ch::button();
-  localBtn_->setFrame(ch::centred(w / 2, 182, 200, 20));
+  localBtn_->setFrame(ch::centred(w / 2, ch::kPlaceY, 200, 16));
+  localBtn_->titleLabel()->setFont(plat::ui::Font::systemFontOfSize(12));
   jobTitle_ = ch::label(13, white);
-  jobTitle_->setFrame({{0, 172}, {w, 18}});
+  jobTitle_->setFrame(ch::centred(w / 2, ch::kJobTitleY, w, 18));
   authImageView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("authority1"));
   authImageView_->setFrame(ch::centred(w / 2 + ch::kAvatar / 2 - 8, ch::kAvatarY + ch::kAvatar / 2 - 8, 18, 18));
   authImageView_->setHidden(true);
-  starView_ = std::make_shared<plat::ui::View>(ch::centred(w / 2, 202, kStarCount * (ch::kStar + 4), ch::kStar));
+  starView_ = std::make_shared<plat::ui::View>(ch::centred(w / 2, ch::kStarsY, kStarCount * (ch::kStar + 4), ch::kStar));
   for (int i = 0; i < kStarCount; ++i) {
     auto star = ch::button();
     star->setTag(i);
@@ -197,6 +207,16 @@ void CustomHeader::awakeFromNib() {
   if (auto image = imageView_->image()) imageView_->setImage(image->gaussianBlur(18));
   latestFansCountBtn_->setHidden(true);
   studentLatestFansCountBtn_->setHidden(true);
+  // What only one kind of page shows waits for the record: before it, a
+  // page shows neither a student's row nor a teacher's own controls, and
+  // no crown, stars, job title, counts or call button (the page shows
+  // those by the shown user, as its header collapses).
+  for (const auto& v : std::initializer_list<std::shared_ptr<plat::ui::View>>{
+           studentChatBtn_, studentFollowBtn_, studentFollowView_, studentFansView_, becomeVIPTeacherBtn_, crownView_,
+           jobTitle_, callTeacherBtn_, followView_, fansView_, lineView_}) {
+    v->setHidden(true);
+  }
+  for (const auto& star : starCollections_) star->setHidden(true);
   idLabel_->setText("");
   layoutPositions();
   updateViewForLanguage();
@@ -212,12 +232,12 @@ void CustomHeader::layoutPositions() {
   fansView_->setFrame(ch::centred(mid + fansListCenterX_, ch::kCountsY - top, 90, 40));
   lineView_->setFrame(ch::centred(mid, ch::kCountsY - top, 0.5, 30));
   callTeacherBtn_->setFrame(ch::centred(mid, ch::kCallY - top, 90, 28));
-  studentFollowView_->setFrame(ch::centred(mid + followListCenterX_, 205, 90, 40));
-  studentFansView_->setFrame(ch::centred(mid + fansListCenterX_, 205, 90, 40));
+  studentFollowView_->setFrame(ch::centred(mid + followListCenterX_, ch::kCountsY, 90, 40));
+  studentFansView_->setFrame(ch::centred(mid + fansListCenterX_, ch::kCountsY, 90, 40));
   chatBtn_->setFrame(ch::centred(mid + chatBtnCenterX_, ch::kAvatarY - top, 60, 34));
   followBtn_->setFrame(ch::centred(mid + followBtnCenterX_, ch::kAvatarY - top, 60, 34));
-  studentChatBtn_->setFrame(ch::centred(mid + chatBtnCenterX_, 265, 60, 28));
-  studentFollowBtn_->setFrame(ch::centred(mid + followBtnCenterX_, 265, 60, 28));
+  studentChatBtn_->setFrame(ch::centred(mid + chatBtnCenterX_, ch::kCallY - 8, 60, 28));
+  studentFollowBtn_->setFrame(ch::centred(mid + followBtnCenterX_, ch::kCallY - 8, 60, 28));
 }
 
 void CustomHeader::updateViewForLanguage() {

@@ -37,7 +37,8 @@ class CustomHeaderDelegate {
 class CustomHeader : public BaseView {
  public:
   static constexpr int kStarCount = 5;
-  static constexpr double kHeight = 300;
+  // The user page's header height (the page's segment bar starts below).
+  static constexpr double kHeight = 320;
   using BaseView::BaseView;
 
   // The header as the user page loads it: laid out, background clear.

@@ -376,6 +376,8 @@ void MyViewController::initData(const std::shared_ptr<UserModel>& model) {
     setTitle(user.nickname);
   }
   if (auto bar = segments_->segmentView()) bar->setAlpha(1);
+  // The header's collapse rules follow the shown user's kind, known now.
+  segmentToInsetChanged(segments_->segmentToInset());
 }
 
 void MyViewController::loadNewFansCount() {
@@ -443,7 +445,10 @@ void MyViewController::initLatestFansCountView() {
 
 void MyViewController::segmentToInsetChanged(double h) {
   using userpage::setHidden;
-  const bool tall = h > userpage::kBlocksLimit;
+  // Before another user's record comes, his kind is not known: neither a
+  // student's nor a teacher's blocks are shown yet (initData applies the
+  // rules again once it is in).
+  const bool tall = h > userpage::kBlocksLimit && (isSelf_ || isLoaded_);
   if (isSelf_) {
     if (isTeacher_) setHidden(header_->jobTitle(), !(h > userpage::kJobTitleLimit));
   } else {

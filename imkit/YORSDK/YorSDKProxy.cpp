@@ -8,6 +8,7 @@
 #include "YORUserData.pb.h"
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
+#include "imkit/DrxSDK/source/DrxSafeRunloop.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/YORSDK/DrxDelegate.h"
 #include "imkit/YORSDK/SGNDelegates.h"
@@ -659,6 +660,10 @@ void YorSDKProxy::resetForTesting() {
   observers_.clear();
   if (adapter_) adapter_->stopStatHB();
   drxsdk_.reset();
+  // The framework no longer hands its packet reports on; the ones
+  // "drxsafethread" is still running finish against the delegate before it
+  // goes.
+  DrxSafeRunloop::instance().thread()->perform([] {}, true);
   DrxSetLogHook({}, kDrxDefaultThreshold);
   adapter_.reset();
   delegate_.reset();

@@ -1,5 +1,6 @@
 #include "platform/net/Reachability.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,42 +31,109 @@ bool isCellularName(const std::string& name) {
   return false;
 }
 
-bool isLinkLocal(const sockaddr* address) {
-  if (address->sa_family == AF_INET) {
-    const uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
-    return (a & 0xFFFF0000u) == 0xA9FE0000u;  // 169.254/16
-  }
-  if (address->sa_family == AF_INET6) {
-    const auto* a6 = &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-    return IN6_IS_ADDR_LINKLOCAL(a6) || IN6_IS_ADDR_LOOPBACK(a6);
-  }
+// Link-local addresses (169.254/16, fe80::/10) reach no network; nor does
+// an IPv6 loopback address on another interface, nor what cannot be read.
+bool isLinkLocal(const std::string& address) {
+  in_addr a4{};
+  if (inet_pton(AF_INET, address.c_str(), &a4) == 1) return (ntohl(a4.s_addr) & 0xFFFF0000u) == 0xA9FE0000u;
+  in6_addr a6{};
+  if (inet_pton(AF_INET6, address.c_str(), &a6) == 1) return IN6_IS_ADDR_LINKLOCAL(&a6) || IN6_IS_ADDR_LOOPBACK(&a6);
   return true;
+}
+
+// The loopback's own addresses: 127/8 and ::1.
+bool isLoopbackAddress(const std::string& address) {
+  in_addr a4{};
+  if (inet_pton(AF_INET, address.c_str(), &a4) == 1) return (ntohl(a4.s_addr) >> 24) == 127;
+  in6_addr a6{};
+  return inet_pton(AF_INET6, address.c_str(), &a6) == 1 && IN6_IS_ADDR_LOOPBACK(&a6);
 }
 
 }  // namespace
 
-NetworkStatus Reachability::statusFromInterfaces() {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return NetworkStatus::NotReachable;
+Reachability::Reading Reachability::readingOf(const std::vector<InterfaceAddress>& interfaces,
+                                              bool serversOnLoopback) {
   bool wifi = false;
   bool cellular = false;
-  for (ifaddrs* i = list; i; i = i->ifa_next) {
-    if (!i->ifa_addr || !i->ifa_name) continue;
-    if ((i->ifa_flags & IFF_UP) == 0 || (i->ifa_flags & IFF_RUNNING) == 0) continue;
-    if (i->ifa_flags & IFF_LOOPBACK) continue;
-    if (i->ifa_addr->sa_family != AF_INET && i->ifa_addr->sa_family != AF_INET6) continue;
-    if (isLinkLocal(i->ifa_addr)) continue;
-    if (isCellularName(i->ifa_name)) {
+  bool loopback = false;
+  for (const InterfaceAddress& i : interfaces) {
+    if (!i.up || !i.running || i.address.empty()) continue;
+    if (i.loopback) {
+      loopback = loopback || isLoopbackAddress(i.address);
+      continue;
+    }
+    if (isLinkLocal(i.address)) continue;
+    if (isCellularName(i.name)) {
       cellular = true;
     } else {
       wifi = true;
     }
   }
-  freeifaddrs(list);
   // As the phone does, Wi-Fi is used when both are there.
-  if (wifi) return NetworkStatus::ReachableViaWiFi;
-  if (cellular) return NetworkStatus::ReachableViaWWAN;
-  return NetworkStatus::NotReachable;
+  if (wifi) return {NetworkStatus::ReachableViaWiFi, false};
+  if (cellular) return {NetworkStatus::ReachableViaWWAN, false};
+  if (loopback && serversOnLoopback) return {NetworkStatus::ReachableViaWiFi, true};
+  return {};
+}
+
+std::vector<InterfaceAddress> Reachability::machineInterfaces() {
+  std::vector<InterfaceAddress> out;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return out;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || !i->ifa_name) continue;
+    const int family = i->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* bytes = family == AF_INET
+                            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr)
+                            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr);
+    if (!inet_ntop(family, bytes, text, sizeof text)) continue;
+    InterfaceAddress a;
+    a.name = i->ifa_name;
+    a.up = (i->ifa_flags & IFF_UP) != 0;
+    a.running = (i->ifa_flags & IFF_RUNNING) != 0;
+    a.loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+    a.address = text;
+    out.push_back(std::move(a));
+  }
+  freeifaddrs(list);
+  return out;
+}
+
+NetworkStatus Reachability::statusFromInterfaces() const {
+  InterfaceSource source;
+  {
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    source = source_;
+  }
+  return readingOf(source ? source() : machineInterfaces(), serversOnLoopback_.load()).status;
+}
+
+void Reachability::setInterfaceSourceForTesting(InterfaceSource source) {
+  {
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    source_ = std::move(source);
+  }
+  measure();
+  postToMain([this] { tellIfChanged(); });
+}
+
+bool Reachability::measure() {
+  InterfaceSource source;
+  {
+    std::lock_guard<std::mutex> lock(sourceMutex_);
+    source = source_;
+  }
+  const Reading now = readingOf(source ? source() : machineInterfaces(), serversOnLoopback_.load());
+  measuredLoopbackOnly_.store(now.loopbackOnly);
+  return measured_.exchange(static_cast<int>(now.status)) != static_cast<int>(now.status);
+}
+
+void Reachability::setServersOnLoopback(bool on) {
+  serversOnLoopback_.store(on);
+  measure();
+  postToMain([this] { tellIfChanged(); });
 }
 
 Reachability& Reachability::sharedInstance() {
@@ -74,9 +143,8 @@ Reachability& Reachability::sharedInstance() {
 }
 
 Reachability::Reachability() {
-  const auto status = static_cast<int>(statusFromInterfaces());
-  measured_.store(status);
-  told_.store(status);
+  measure();
+  told_.store(measured_.load());
   std::thread([this] { watch(); }).detach();
 }
 
@@ -89,6 +157,10 @@ std::optional<uint32_t> Reachability::currentFlags() const {
   if (flagsUnreadable_.load()) return std::nullopt;
   switch (currentReachabilityStatus()) {
     case NetworkStatus::ReachableViaWiFi:
+      // Through the loopback only: a local address, reached directly.
+      if (forced_.load() < 0 && measuredLoopbackOnly_.load()) {
+        return ReachabilityFlag::kReachable | ReachabilityFlag::kIsLocalAddress | ReachabilityFlag::kIsDirect;
+      }
       return ReachabilityFlag::kReachable;
     case NetworkStatus::ReachableViaWWAN:
       return ReachabilityFlag::kReachable | ReachabilityFlag::kIsWWAN;
@@ -127,10 +199,7 @@ void Reachability::watch() {
       pollfd none{-1, 0, 0};
       poll(&none, 0, kRereadMillis);
     }
-    const NetworkStatus now = statusFromInterfaces();
-    if (measured_.exchange(static_cast<int>(now)) != static_cast<int>(now)) {
-      postToMain([this] { tellIfChanged(); });
-    }
+    if (measure()) postToMain([this] { tellIfChanged(); });
   }
 }
 

@@ -2,7 +2,11 @@
 // machine's interfaces: an interface that is up, running, not the loopback
 // one and holds an address other than a link-local one makes the network
 // reachable; a mobile-broadband interface counts as the cellular network,
-// any other (wireless or wired) as Wi-Fi. Changes are watched (route
+// any other (wireless or wired) as Wi-Fi. When the application's servers
+// are on this machine's loopback (the host's local server set), the
+// loopback, up and running with its address, reaches them: without another
+// interface it then counts as Wi-Fi, flagged as a local address reached
+// directly; with the loopback down too, nothing is reachable. Changes are watched (route
 // netlink, with a periodic re-read) and told to observers on the main loop,
 // as the phone's reachability service calls back on its run loop; the
 // kits' own reachability monitors turn that into their notifications.
@@ -16,12 +20,23 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace plat::net {
 
 enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
 
 using ReachabilityObserverId = uint64_t;
+
+// One address of one of the machine's interfaces, as the system lists them.
+struct InterfaceAddress {
+  std::string name;     // "eth0", "lo", "wwan0"
+  bool up = false;
+  bool running = false;
+  bool loopback = false;
+  std::string address;  // numeric, "192.168.1.4", "fe80::1"; empty: none
+};
 
 // The flags of a reachability answer, one bit each. The interfaces give
 // reachable (and is-WWAN on the cellular network); the others exist for the
@@ -62,8 +77,29 @@ class Reachability {
   // Makes the flags unreadable (currentFlags answers nothing) until cleared.
   void setFlagsUnreadableForTesting(bool unreadable);
 
-  // The status the interfaces give now.
-  static NetworkStatus statusFromInterfaces();
+  // The application's servers are on the loopback (or no longer): the
+  // loopback then reaches them. Read at once; a change is told like one of
+  // the interfaces.
+  void setServersOnLoopback(bool on);
+  bool serversOnLoopback() const { return serversOnLoopback_.load(); }
+
+  // The status the machine's interfaces give now, with the servers where
+  // they were said to be.
+  NetworkStatus statusFromInterfaces() const;
+
+  // What a list of interface addresses gives (the rule above): the status,
+  // and whether only the loopback reaches the servers.
+  struct Reading {
+    NetworkStatus status = NetworkStatus::NotReachable;
+    bool loopbackOnly = false;
+  };
+  static Reading readingOf(const std::vector<InterfaceAddress>& interfaces, bool serversOnLoopback);
+  // The machine's interface addresses now (none when they cannot be read).
+  static std::vector<InterfaceAddress> machineInterfaces();
+  // Where the interfaces are read from (the machine's, again, when empty);
+  // read at once, a change told like a real one.
+  using InterfaceSource = std::function<std::vector<InterfaceAddress>()>;
+  void setInterfaceSourceForTesting(InterfaceSource source);
 
   Reachability(const Reachability&) = delete;
   Reachability& operator=(const Reachability&) = delete;
@@ -75,11 +111,19 @@ class Reachability {
   // one they last heard of.
   void tellIfChanged();
 
+  // Reads the interfaces and keeps the reading; true when the status
+  // changed.
+  bool measure();
+
   std::atomic<int> measured_{0};
+  std::atomic<bool> measuredLoopbackOnly_{false};
+  std::atomic<bool> serversOnLoopback_{false};
   std::atomic<int> forced_{-1};  // -1: none
   std::atomic<int> told_{-1};    // the status observers last heard of
   std::atomic<bool> flagsUnreadable_{false};
   std::mutex mutex_;
+  mutable std::mutex sourceMutex_;
+  InterfaceSource source_;  // empty: the machine's
   ReachabilityObserverId nextObserver_ = 1;
   std::map<ReachabilityObserverId, std::function<void(NetworkStatus)>> observers_;
 };

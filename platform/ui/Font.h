@@ -1,18 +1,12 @@
-// Font: a typeface by name and point size, with the one deterministic
-// metrics model that every measurement of text in the headless interface
-// uses, so that heights computed from texts are the same numbers on every
-// machine and every run.
-//
-// Metrics model, for a font of size s (points):
-//   line height  = 1.2 s     ascender = 0.95 s     descender = -0.25 s
-//   advance of a character:
-//     combining marks, zero-width joiners, variation selectors  0
-//     wide characters (CJK ideographs, kana, Hangul, full-width forms,
-//       emoji and other pictographs)                            1.0 s
-//     the space and the no-break space                          0.25 s
-//     any other character                                       0.5 s (bold 0.55 s)
-// Rendered pictures draw with real faces (DejaVu Sans, and a CJK face for
-// wide characters) placed at the positions this model computes.
+// Font: a typeface by name and point size, as the interface names them
+// (the system font, its bold, named faces). Every name sets in the
+// project's faces through the text engine (TextEngine.h): DejaVu Sans
+// (bold when the name says so; at 92% of its width, as narrow as the
+// phone's faces), WenQuanYi Micro Hei for CJK and Noto Color
+// Emoji for emoji, found by the engine's font fallback. The metrics below
+// are the engine's for the font's first face, so a line of text in the
+// font is exactly lineHeight() high wherever it is measured or drawn. A
+// plain value; safe from any thread.
 #pragma once
 
 #include <string>
@@ -36,12 +30,14 @@ class Font {
   bool isBold() const { return bold_; }
   Font fontWithSize(double size) const;
 
-  double lineHeight() const { return size_ * 1.2; }
-  double ascender() const { return size_ * 0.95; }
-  double descender() const { return -size_ * 0.25; }
-  // Advance of one character, by the model above.
-  double advanceOf(char32_t c) const;
-  // Width of a single line of text (line breaks count as nothing).
+  // Height of one line (ascender - descender), ascender above the
+  // baseline, descender below it (negative).
+  double lineHeight() const;
+  double ascender() const;
+  double descender() const;
+  // Width of a text set on a single line, shaped (kerning, fallback faces)
+  // as the text measure sets it; line breaks count as nothing, trailing
+  // spaces count.
   double widthOfText(std::string_view utf8) const;
 
   bool operator==(const Font&) const = default;
@@ -51,10 +47,5 @@ class Font {
   double size_ = 17;
   bool bold_ = false;
 };
-
-// True for the characters the model counts wide.
-bool isWideCharacter(char32_t c);
-// True for characters that take no room of their own.
-bool isZeroWidthCharacter(char32_t c);
 
 }  // namespace plat::ui

@@ -11,16 +11,12 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextAttachment.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/TextLayout.h"
 
 namespace plat::ui {
 
 namespace {
-
-// Faces the pictures are drawn with; the metrics are the model's.
-const char* const kLatinFace = "DejaVu Sans";
-const char* const kWideFace = "WenQuanYi Micro Hei";
-
 
 cairo_operator_t toOperator(BlendMode mode) {
   switch (mode) {
@@ -411,33 +407,9 @@ void GraphicsContext::drawImageAtPoint(const Image& image, Point point) {
 
 // ---- Text ----
 
-namespace {
-void showGlyph(cairo_t* cr, const LaidOutGlyph& g, double x, double baseline, double alpha, bool stroke) {
-  if (g.character == '\n' || g.character == '\r' || g.character == ' ' || g.advance <= 0) return;
-  cairo_select_font_face(cr, isWideCharacter(g.character) ? kWideFace : kLatinFace,
-                         CAIRO_FONT_SLANT_NORMAL,
-                         g.font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, g.font.pointSize());
-  cairo_set_source_rgba(cr, g.color.red, g.color.green, g.color.blue, g.color.alpha * alpha);
-  std::string utf8;
-  text::appendUtf8(utf8, g.character);
-  // The face's own advance differs from the model's: centre the glyph in
-  // the room the model gives it.
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, utf8.c_str(), &extents);
-  cairo_move_to(cr, x + (g.advance - extents.x_advance) / 2, baseline);
-  if (stroke) {
-    cairo_text_path(cr, utf8.c_str());
-    cairo_stroke(cr);
-  } else {
-    cairo_show_text(cr, utf8.c_str());
-  }
-}
-}  // namespace
-
 // The boxes of bordered runs of a line, behind its glyphs: one box per
 // stretch of neighbouring glyphs that carry the same border.
-static void drawRunBorders(GraphicsContext& ctx, const LaidOutLine& line, const Rect& rect, double alpha) {
+static void drawRunBorders(GraphicsContext& ctx, const LaidOutLine& line, Point origin, double alpha) {
   size_t i = 0;
   while (i < line.glyphs.size()) {
     const std::optional<TextBorder>& border = line.glyphs[i].border;
@@ -446,7 +418,7 @@ static void drawRunBorders(GraphicsContext& ctx, const LaidOutLine& line, const 
     if (border) {
       const LaidOutGlyph& first = line.glyphs[i];
       const LaidOutGlyph& last = line.glyphs[j - 1];
-      const Rect run(rect.x() + line.x + first.x, rect.y() + line.top, last.x + last.advance - first.x, line.height);
+      const Rect run(origin.x + line.x + first.x, origin.y + line.top, last.x + last.advance - first.x, line.height);
       const Rect box = insetRect(run, border->insets);
       if (box.width() > 0 && box.height() > 0) {
         BezierPath path = BezierPath::pathWithRoundedRect(box, std::min(border->cornerRadius, box.height() / 2));
@@ -461,40 +433,33 @@ static void drawRunBorders(GraphicsContext& ctx, const LaidOutLine& line, const 
   }
 }
 
-static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult& layout, const Rect& rect,
-                       double alpha) {
-  for (const LaidOutLine& line : layout.lines) {
-    if (line.top > rect.height() && &line != &layout.lines.front()) break;
-    drawRunBorders(ctx, line, rect, alpha);
-    for (const LaidOutGlyph& g : line.glyphs) {
-      const double x = rect.x() + line.x + g.x;
-      // Run backgrounds behind the glyph, underlines below the baseline.
-      if (g.background && !g.background->isClear()) {
-        ctx.fill(BezierPath::pathWithRect(Rect(x, rect.y() + line.top, g.advance, line.height)), *g.background);
-      }
-      if (g.underline && g.advance > 0) {
-        const double y = rect.y() + line.top + line.baseline + std::max(1.0, g.font.pointSize() / 12);
-        ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, std::max(1.0, g.font.pointSize() / 17))),
-                 g.color.withAlpha(g.color.alpha * alpha));
-      }
-      if (g.attachment) {
+// Run boxes, backgrounds and attachments of the lines, then the engine's
+// glyphs (with their underlines and strikes) over them.
+static void drawLaidOutText(GraphicsContext& ctx, const TextLayoutResult& layout, Point origin, double clipHeight,
+                            double alpha, std::optional<Color> colour) {
+  const bool stroke = ctx.textDrawingMode() == TextDrawingMode::Stroke;
+  if (!colour) {
+    for (const LaidOutLine& line : layout.lines) {
+      if (line.top > clipHeight && &line != &layout.lines.front()) break;
+      drawRunBorders(ctx, line, origin, alpha);
+      for (const LaidOutGlyph& g : line.glyphs) {
+        const double x = origin.x + line.x + g.x;
+        if (g.background && !g.background->isClear()) {
+          ctx.fill(BezierPath::pathWithRect(Rect(x, origin.y + line.top, g.advance, line.height)), *g.background);
+        }
+        if (!g.attachment) continue;
         if (auto img = g.attachment->imageForBounds(g.attachmentBounds, g.index)) {
-          const double bottom = rect.y() + line.top + line.baseline - g.attachmentBounds.y();
+          const double bottom = origin.y + line.top + line.baseline - g.attachmentBounds.y();
           ctx.drawImage(*img, Rect(x, bottom - g.attachmentBounds.height(), g.attachmentBounds.width(),
                                    g.attachmentBounds.height()));
         }
-        continue;
-      }
-      showGlyph(cr, g, x, rect.y() + line.top + line.baseline, alpha, ctx.textDrawingMode() == TextDrawingMode::Stroke);
-      // A strike goes over the glyph, through the middle of its small letters.
-      if (g.strikethrough && g.advance > 0) {
-        const double thickness = std::max(1.0, g.font.pointSize() / 17);
-        const double y = rect.y() + line.top + line.baseline - g.font.pointSize() * 0.35 - thickness / 2;
-        ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, thickness)),
-                 g.strikethrough->withAlpha(g.strikethrough->alpha * alpha));
       }
     }
   }
+  const textengine::Paint paint = colour ? textengine::Paint::Silhouette
+                                  : stroke ? textengine::Paint::Stroke
+                                           : textengine::Paint::Fill;
+  textengine::paintLines(ctx.nativeHandle(), layout, origin, paint, colour, alpha, clipHeight);
 }
 
 void GraphicsContext::drawText(const std::string& str, const Rect& rect, const TextAttributes& attributes) {
@@ -507,18 +472,14 @@ void GraphicsContext::drawText(const std::string& str, const Rect& rect, const T
     options.lineSpacing = attributes.paragraphStyle->lineSpacing;
     options.lineBreakMode = attributes.paragraphStyle->lineBreakMode;
   }
-  AttributedString text(str, attributes);
-  cairo_save(impl_->cr);
-  drawLayout(*this, impl_->cr, layoutText(text, options), rect, impl_->state().alpha);
-  cairo_restore(impl_->cr);
+  drawLaidOutText(*this, layoutText(AttributedString(str, attributes), options), rect.origin, rect.height(),
+                  impl_->state().alpha, std::nullopt);
 }
 
 void GraphicsContext::drawAttributedText(const AttributedString& text, const Rect& rect) {
   TextLayoutOptions options;
   options.width = rect.width() > 0 ? rect.width() : kUnboundedWidth;
-  cairo_save(impl_->cr);
-  drawLayout(*this, impl_->cr, layoutText(text, options), rect, impl_->state().alpha);
-  cairo_restore(impl_->cr);
+  drawLaidOutText(*this, layoutText(text, options), rect.origin, rect.height(), impl_->state().alpha, std::nullopt);
 }
 
 void GraphicsContext::drawTextAtPoint(const std::string& str, Point point, const Font& font, const Color& color) {
@@ -526,6 +487,10 @@ void GraphicsContext::drawTextAtPoint(const std::string& str, Point point, const
   attributes.font = font;
   attributes.foregroundColor = color;
   drawText(str, Rect(point.x, point.y, 0, 0), attributes);
+}
+
+void GraphicsContext::drawTextLayout(const TextLayoutResult& layout, Point origin, std::optional<Color> colour) {
+  drawLaidOutText(*this, layout, origin, kUnboundedWidth, impl_->state().alpha, colour);
 }
 
 std::shared_ptr<Image> drawImage(Size size, bool opaque, double scale,

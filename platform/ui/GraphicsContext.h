@@ -22,6 +22,7 @@ namespace plat::ui {
 
 class AttributedString;
 struct TextAttributes;
+struct TextLayoutResult;
 
 enum class BlendMode { Normal, Multiply, Clear, Copy, SourceIn, SourceAtop, DestinationIn, DestinationOut };
 
@@ -109,12 +110,17 @@ class GraphicsContext {
   void drawImageAtPoint(const Image& image, Point point);
 
   // ---- Text ----
-  // Lays the text out for the rectangle's width (the text measure's model)
-  // and draws each line; the attributes give font, colour, alignment.
+  // Lays the text out for the rectangle's width (the text measure,
+  // TextLayout.h) and draws each line that starts within its height; the
+  // attributes give font, colour, alignment.
   void drawText(const std::string& text, const Rect& rect, const TextAttributes& attributes);
   void drawAttributedText(const AttributedString& text, const Rect& rect);
   // One line at `point` (its top left), nothing wrapped.
   void drawTextAtPoint(const std::string& text, Point point, const Font& font, const Color& color);
+  // A text laid out already (layoutText), its top left at `origin`: the
+  // very lines and glyph positions measured. With `colour`, only its
+  // glyphs, all in that colour (a shadow).
+  void drawTextLayout(const TextLayoutResult& layout, Point origin, std::optional<Color> colour = std::nullopt);
 
   // The cairo context, for the platform's own drawing code only.
   void* nativeHandle() const;

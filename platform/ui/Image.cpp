@@ -21,6 +21,12 @@ std::unordered_map<std::string, Image::Ptr>& namedCache() {
   return cache;
 }
 
+// The names that found no picture (under gNamedMutex).
+std::vector<std::string>& notFound() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 bool readFile(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -57,16 +63,26 @@ Image::Ptr Image::imageNamed(const std::string& name) {
   const int screenScale = static_cast<int>(std::lround(Screen::mainScreen().scale()));
   std::vector<std::pair<std::string, double>> candidates;
   const bool hasType = name.find('.') != std::string::npos;
+  // The scaled files of `base` with type `ext`, the screen's own scale first.
+  auto addScaled = [&](const std::string& base, const std::string& ext) {
+    for (int s = std::max(1, screenScale); s >= 2; --s) {
+      candidates.push_back({base + "@" + std::to_string(s) + "x" + ext, s});
+    }
+    if (screenScale < 3) candidates.push_back({base + "@3x" + ext, 3});
+    if (screenScale < 2) candidates.push_back({base + "@2x" + ext, 2});
+  };
   if (hasType) {
     const bool at2 = name.find("@2x.") != std::string::npos;
     const bool at3 = name.find("@3x.") != std::string::npos;
+    // A name with its type still finds the scaled files of that name, as
+    // one without: "close5.png" is "close5@2x.png" on a 2x screen.
+    if (!at2 && !at3) {
+      const size_t dot = name.rfind('.');
+      addScaled(name.substr(0, dot), name.substr(dot));
+    }
     candidates.push_back({name, at3 ? 3 : at2 ? 2 : 1});
   } else {
-    for (int s = std::max(1, screenScale); s >= 2; --s) {
-      candidates.push_back({name + "@" + std::to_string(s) + "x.png", s});
-    }
-    if (screenScale < 3) candidates.push_back({name + "@3x.png", 3});
-    if (screenScale < 2) candidates.push_back({name + "@2x.png", 2});
+    addScaled(name, ".png");
     candidates.push_back({name + ".png", 1});
     candidates.push_back({name + ".jpg", 1});
   }
@@ -83,7 +99,14 @@ Image::Ptr Image::imageNamed(const std::string& name) {
     namedCache()[name] = named;
     return named;
   }
+  std::lock_guard<std::mutex> lock(gNamedMutex);
+  if (std::find(notFound().begin(), notFound().end(), name) == notFound().end()) notFound().push_back(name);
   return nullptr;
+}
+
+std::vector<std::string> Image::namesNotFound() {
+  std::lock_guard<std::mutex> lock(gNamedMutex);
+  return notFound();
 }
 
 void Image::clearNamedCache() {

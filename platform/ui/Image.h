@@ -45,6 +45,9 @@ class Image {
   static Ptr imageNamed(const std::string& name);
   // Forgets the named-image cache (tests that change resources).
   static void clearNamedCache();
+  // The names asked for by imageNamed that found no picture, each once,
+  // in the order first asked (the host reports them beside its pictures).
+  static std::vector<std::string> namesNotFound();
   // Decodes PNG or JPEG bytes (JPEG's orientation tag is read); null when
   // they are neither or are damaged.
   static Ptr imageWithData(const std::vector<uint8_t>& data, double scale = 1);

@@ -21,7 +21,15 @@ ImageView::ImageView(Image::Ptr image) : ImageView(Rect()) {
 ImageView::~ImageView() = default;
 
 void ImageView::setImage(Image::Ptr image) {
+  animated_.reset();
   image_ = std::move(image);
+  setNeedsDisplay();
+}
+
+void ImageView::setAnimatedImage(AnimatedImage::Ptr animated) {
+  animated_ = std::move(animated);
+  animatedStart_ = Clock::current().monotonicNow();
+  image_ = animated_ ? animated_->images().front() : nullptr;
   setNeedsDisplay();
 }
 
@@ -69,6 +77,7 @@ Image::Ptr ImageView::displayedImage() const {
     const size_t i = std::min(frames_.size() - 1, static_cast<size_t>(t * frames_.size()));
     return frames_[i];
   }
+  if (animated_) return animated_->images()[animated_->indexAt(Clock::current().monotonicNow() - animatedStart_)];
   if (highlighted_ && highlightedImage_) return highlightedImage_;
   return image_;
 }
@@ -122,8 +131,10 @@ std::string imageForDump(const Image::Ptr& image) {
 }
 
 std::string ImageView::dumpDetails() const {
-  std::string out = "image=" + imageForDump(displayedImage());
-  if (animating_) out += " animating";
+  std::string out = "image=" + (animated_ && !animating_ && !animated_->name().empty()
+                                    ? "\"" + animated_->name() + "\""
+                                    : imageForDump(displayedImage()));
+  if (animating_ || (animated_ && animated_->images().size() > 1)) out += " animating";
   return out;
 }
 

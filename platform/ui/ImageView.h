@@ -1,13 +1,15 @@
 // ImageView: shows an image in its bounds by its content mode (template
-// images in the tint colour), a highlighted image, and frame animations:
-// a list of images shown in turn over a duration, on the main loop's
-// clock. Takes no touches by default. Main thread.
+// images in the tint colour), a highlighted image, frame animations (a
+// list of images shown in turn over a duration) and animated pictures
+// (GIF: each picture for its own delay), both on the main loop's clock.
+// Takes no touches by default. Main thread.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "platform/MainLoop.h"
+#include "platform/ui/AnimatedImage.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -21,7 +23,15 @@ class ImageView : public View {
   ~ImageView() override;
 
   Image::Ptr image() const { return image_; }
+  // Ends an animated picture.
   void setImage(Image::Ptr image);
+
+  // ---- Animated pictures ----
+  // Plays the animation from now on, over and over: image() becomes its
+  // first picture and the view shows the picture of the clock's time.
+  // Null shows nothing. A frame animation that runs is shown before it.
+  void setAnimatedImage(AnimatedImage::Ptr animated);
+  const AnimatedImage::Ptr& animatedImage() const { return animated_; }
   Image::Ptr highlightedImage() const { return highlightedImage_; }
   void setHighlightedImage(Image::Ptr image);
   bool isHighlighted() const { return highlighted_; }
@@ -39,7 +49,8 @@ class ImageView : public View {
   void startAnimating();
   void stopAnimating();
   bool isAnimating() const { return animating_; }
-  // The image shown now (the animation frame while animating).
+  // The image shown now (the animation frame while animating, else the
+  // animated picture's picture of the moment).
   Image::Ptr displayedImage() const;
 
   // Where the image lands in `bounds` for the content mode.
@@ -60,6 +71,8 @@ class ImageView : public View {
   bool animating_ = false;
   double animationStart_ = 0;
   Timer stopTimer_;
+  AnimatedImage::Ptr animated_;
+  MonoTime animatedStart_{};
 };
 
 // How an image is named in dumps: its bundle name, else its size.

@@ -72,7 +72,7 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
   options.numberOfLines = numberOfLines;
   options.lineBreakMode = numberOfLines == 1 ? LineBreakMode::Clipping : LineBreakMode::WordWrapping;
   options.width = numberOfLines == 1 ? kUnboundedWidth : bounds.width();
-  const Size s = layoutText(shownText(), options).size;
+  const Size s = layoutSize(shownText(), options);
   return Rect(bounds.origin, Size{std::min(s.width, bounds.width()), std::min(s.height, bounds.height())});
 }
 
@@ -85,54 +85,54 @@ Size Label::sizeThatFits(Size size) const {
   options.numberOfLines = lines_;
   options.lineBreakMode = lines_ == 1 ? LineBreakMode::Clipping : LineBreakMode::WordWrapping;
   options.width = width;
-  const Size s = layoutText(shownText(), options).size;
+  const Size s = layoutSize(shownText(), options);
   return {std::ceil(s.width), std::ceil(s.height)};
 }
 
-void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+TextLayoutOptions Label::drawingOptions(const Rect& rect, const Color& color) const {
   TextLayoutOptions options;
   options.font = font_;
-  Color color = highlighted_ && highlightedColor_ ? *highlightedColor_ : color_;
-  if (!enabled_) color = color.withAlpha(color.alpha * 0.5);
   options.color = color;
   options.alignment = alignment_;
   options.numberOfLines = lines_;
   options.lineBreakMode = breakMode_;
   options.width = rect.width();
+  return options;
+}
+
+Rect Label::drawnTextRect() const {
+  if (text_.empty()) return Rect();
+  const Rect rect = bounds();
+  const TextLayoutResult layout = layoutText(shownText(), drawingOptions(rect, color_));
+  // Centred vertically, as drawTextInRect draws it.
+  const double y = rect.y() + std::max(0.0, (rect.height() - layout.size.height) / 2);
+  Rect drawn;
+  for (const LaidOutLine& line : layout.lines) {
+    const Rect box(rect.x() + line.x, y + line.top, line.width, line.height);
+    if (box.width() <= 0 || box.height() <= 0) continue;
+    drawn = drawn.isEmpty() ? box : drawn.unionWith(box);
+  }
+  return drawn;
+}
+
+void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+  Color color = highlighted_ && highlightedColor_ ? *highlightedColor_ : color_;
+  if (!enabled_) color = color.withAlpha(color.alpha * 0.5);
+  const TextLayoutOptions options = drawingOptions(rect, color);
   AttributedString text = shownText();
   if (!attributed_) {
     TextAttributes a;
     a.foregroundColor = color;
     text.addAttributes(a, {0, text.length()});
   }
+  // The very layout measured is drawn, centred vertically as labels show
+  // their text.
   const TextLayoutResult layout = layoutText(text, options);
-  // Centred vertically, as labels show their text.
-  const double y = rect.y() + std::max(0.0, (rect.height() - layout.size.height) / 2);
-  TextAttributes attrs;
-  ParagraphStyle style;
-  style.alignment = alignment_;
-  style.lineBreakMode = breakMode_;
-  attrs.paragraphStyle = style;
-  // Draw the lines the layout kept (the truncation already applied).
-  AttributedString laid;
-  for (size_t i = 0; i < layout.lines.size(); ++i) {
-    if (i > 0) laid.append(AttributedString("\n"));
-    const auto& line = layout.lines[i];
-    AttributedString part = layout.truncated && i + 1 == layout.lines.size()
-                                ? AttributedString(line.text, text.attributesAtIndex(line.range.location))
-                                : text.attributedSubstring(line.range);
-    laid.append(part);
-  }
-  if (!layout.lines.empty()) laid.addAttributes(attrs, {0, laid.length()});
-  const Rect box(rect.x(), y, rect.width(), layout.size.height + 1);
+  const Point origin{rect.x(), rect.y() + std::max(0.0, (rect.height() - layout.size.height) / 2)};
   if (shadowColor_ && !shadowColor_->isClear()) {
-    AttributedString shadow = laid;
-    TextAttributes sa;
-    sa.foregroundColor = *shadowColor_;
-    shadow.addAttributes(sa, {0, shadow.length()});
-    ctx.drawAttributedText(shadow, box.offsetBy(shadowOffset_.width, shadowOffset_.height));
+    ctx.drawTextLayout(layout, Point{origin.x + shadowOffset_.width, origin.y + shadowOffset_.height}, *shadowColor_);
   }
-  ctx.drawAttributedText(laid, box);
+  ctx.drawTextLayout(layout, origin);
 }
 
 void Label::drawRect(GraphicsContext& ctx, const Rect& rect) {

@@ -13,6 +13,8 @@
 
 namespace plat::ui {
 
+struct TextLayoutOptions;
+
 class Label : public View {
  public:
   explicit Label(const Rect& frame = Rect());
@@ -48,6 +50,10 @@ class Label : public View {
 
   // The text's rectangle in `bounds` for at most `numberOfLines` lines.
   virtual Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
+  // Where its text is drawn, in its own coordinates: the lines as they are
+  // laid out for its width and drawn (aligned, cut, centred vertically);
+  // they may run past its bounds. Empty for no text.
+  Rect drawnTextRect() const;
   virtual void drawTextInRect(GraphicsContext& context, const Rect& rect);
 
   Size sizeThatFits(Size size) const override;
@@ -56,6 +62,8 @@ class Label : public View {
 
  private:
   AttributedString shownText() const;
+  // How its text is laid out to be drawn in `rect`, in `color`.
+  TextLayoutOptions drawingOptions(const Rect& rect, const Color& color) const;
   std::string text_;
   std::optional<AttributedString> attributed_;
   Font font_ = Font::systemFontOfSize(17);

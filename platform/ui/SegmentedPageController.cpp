@@ -52,8 +52,15 @@ void SegmentedPageController::loadView() {
 }
 
 void SegmentedPageController::setViewControllers(std::vector<Ptr> controllers) {
+  // The page that shows after the change (selectPage below): a page that
+  // showed, or was coming, and does not stay shown hears that it goes, so
+  // that none is left half come.
+  const Ptr staying = controllers.empty() ? nullptr : controllers[std::min(selected_, controllers.size() - 1)];
   for (auto& page : pages_) {
+    const bool going = isViewLoaded() && page != staying && page->isAppearingOrVisible();
+    if (going) page->beginAppearanceTransition(false, false);
     if (page->isViewLoaded()) page->view()->removeFromSuperview();
+    if (going) page->endAppearanceTransition();
     page->removeFromParentViewController();
   }
   pages_ = std::move(controllers);

@@ -1,14 +1,17 @@
-// TextLayout: lines of a text laid out for a width by the fonts' metrics
-// model (Font.h): word wrapping (wide characters may break anywhere, a
-// word longer than the line breaks between characters), forced breaks,
-// line spacing, a line limit with tail truncation, alignment, and
-// attachments placed as single characters. The one text measure of the
-// interface: labels, text views, drawing and the screens' row heights all
-// come from here, so the same text, font and width always give the same
-// size. Pure functions.
+// TextLayout: lines of a text laid out for a width by the text engine
+// (TextEngine.cpp: Pango over HarfBuzz with the project's faces): shaped
+// advances with kerning and font fallback, word wrapping by the Unicode
+// line-breaking rules (a word longer than the line breaks between
+// characters), forced breaks, line spacing, a line limit with truncation
+// (an ellipsis), alignment, and attachments placed as single characters.
+// The one text measure of the interface: labels, text views, drawing and
+// the screens' row heights all come from here, and drawing shows the very
+// layout measured, so the same text, font and width always give the same
+// size and the picture shows it. Safe from any thread.
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +23,10 @@ namespace plat::ui {
 
 inline constexpr double kUnboundedWidth = std::numeric_limits<double>::max();
 
+// One cluster of a line (what the engine shapes as one unit: a character
+// with its marks, an emoji sequence, a ligature, the ellipsis).
 struct LaidOutGlyph {
-  char32_t character = 0;
+  char32_t character = 0;  // its first character (U+2026 for the ellipsis)
   size_t index = 0;   // UTF-16 index in the text
   double x = 0;       // left edge in the line
   double advance = 0;
@@ -39,7 +44,7 @@ struct LaidOutGlyph {
 struct LaidOutLine {
   std::string text;  // what the line shows (an ellipsis added when cut)
   text::Range range;
-  double width = 0;
+  double width = 0;  // trailing spaces not counted
   double top = 0;
   double height = 0;
   double baseline = 0;  // from the line's top
@@ -47,10 +52,15 @@ struct LaidOutLine {
   std::vector<LaidOutGlyph> glyphs;
 };
 
+// The engine's shaped lines behind a layout (TextEngine.h), which
+// drawing shows as they were measured.
+struct ShapedText;
+
 struct TextLayoutResult {
   std::vector<LaidOutLine> lines;
   Size size;  // width of the widest line, height of all lines and spacing
   bool truncated = false;
+  std::shared_ptr<const ShapedText> shaped;
 };
 
 struct TextLayoutOptions {
@@ -66,6 +76,8 @@ struct TextLayoutOptions {
 
 TextLayoutResult layoutText(const AttributedString& text, const TextLayoutOptions& options);
 TextLayoutResult layoutText(const std::string& text, const TextLayoutOptions& options);
+// layoutText(text, options).size, without making the glyph records.
+Size layoutSize(const AttributedString& text, const TextLayoutOptions& options);
 
 // The size of a text drawn in `font` within `maxSize` (the phone's
 // bounding rectangle of a text for a width), not rounded.

@@ -90,12 +90,20 @@ Rect TextView::textRectForBounds(const Rect& b) const {
   return Rect(inner.x() + padding_, inner.y(), std::max(0.0, inner.width() - 2 * padding_), inner.height());
 }
 
-double TextView::contentHeightForText() const {
-  const Rect box = textRectForBounds(bounds());
+namespace {
+// How a text view lays its text out in its text rectangle: measured and
+// drawn alike.
+TextLayoutOptions textViewLayoutOptions(const Font& font, const Rect& box) {
   TextLayoutOptions options;
-  options.font = font_;
+  options.font = font;
   options.width = box.width() > 0 ? box.width() : kUnboundedWidth;
-  const double textHeight = editing_.text().empty() ? font_.lineHeight() : layoutText(shownText(), options).size.height;
+  return options;
+}
+}  // namespace
+
+double TextView::contentHeightForText() const {
+  const TextLayoutOptions options = textViewLayoutOptions(font_, textRectForBounds(bounds()));
+  const double textHeight = editing_.text().empty() ? font_.lineHeight() : layoutSize(shownText(), options).height;
   return std::ceil(textHeight + inset_.top + inset_.bottom);
 }
 
@@ -228,7 +236,7 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
   (void)rect;
   if (editing_.text().empty()) return;
   const Rect box = textRectForBounds(bounds());
-  ctx.drawAttributedText(shownText(), Rect(box.x(), box.y(), box.width(), contentSize().height));
+  ctx.drawTextLayout(layoutText(shownText(), textViewLayoutOptions(font_, box)), box.origin);
 }
 
 std::string TextView::dumpDetails() const {

@@ -67,6 +67,11 @@ class ViewController : public ScreenController {
   bool isAppearingOrVisible() const {
     return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared;
   }
+  // Between will-appear and did-appear, or will-disappear and
+  // did-disappear: coming or going.
+  bool isInAppearanceTransition() const {
+    return appearance_ == Appearance::Appearing || appearance_ == Appearance::Disappearing;
+  }
 
   // ---- Title and bar items ----
   const std::string& title() const { return title_; }

@@ -42,6 +42,11 @@ void WebView::resetPagesForTesting() { pages().clear(); }
 
 std::optional<WebPage> WebView::pageFor(const std::string& url) const {
   if (auto it = pages().find(url); it != pages().end()) return it->second;
+  // A page registered for an address is served, as a static page is, also
+  // for that address with a query or a fragment.
+  if (const size_t cut = url.find_first_of("?#"); cut != std::string::npos) {
+    if (auto it = pages().find(url.substr(0, cut)); it != pages().end()) return it->second;
+  }
   if (url.rfind(kFileScheme, 0) == 0) {
     std::ifstream in(url.substr(std::string(kFileScheme).size()), std::ios::binary);
     if (!in) return std::nullopt;

@@ -2,8 +2,9 @@
 // browser would to the point the application sees: the delegate is asked
 // whether to start, hears the start, and on a later turn of the main loop
 // the finish or the failure. Pages come from what tests and the host
-// registered for an address, or from a file for a file:// address; any
-// other address fails as an unreachable host. A link the user follows is
+// registered for an address (also asked with a query or a fragment added),
+// or from a file for a file:// address; any other address fails as an
+// unreachable host. A link the user follows is
 // injected with navigate(). Evaluating "document.title" answers the
 // page's title. Main thread.
 #pragma once

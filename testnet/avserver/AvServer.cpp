@@ -28,6 +28,8 @@ std::string peerKey(AvLink link, const sockaddr_in& a) {
 void AvServer::Impl::log(const std::string& text) { plat::ConsoleLog::log(std::string(avserver_loop::kTag) + ": " + text); }
 
 void AvServer::Impl::record(AvFrameRecord r) {
+  r.monoNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                 .count();
   {
     std::lock_guard<std::mutex> lock(mutex);
     r.index = nextRecord++;
@@ -379,7 +381,7 @@ bool AvServer::start(const AvServerOptions& options, std::string* error) {
   {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.records.clear();
-    d.records.setLimits(options.maxRecords, 16u << 20);
+    d.records.setLimits(options.maxRecords, options.maxRecordBytes);
     d.nextRecord = 0;
     d.counters = {};
     d.fateLog.clear();
@@ -588,6 +590,21 @@ void AvServer::setRefuseTcp(bool refuse) {
       d.tcpListener = d.listenTcp(d.tcpPort, &bound, nullptr);
     }
   }, d.thread.get_id());
+}
+
+std::optional<std::string> streamMedia(const AvFrameRecord& frame) {
+  AvHead head;
+  if (!avframe::readHead(frame.bytes, head)) return std::nullopt;
+  const uint16_t base = static_cast<uint16_t>(head.subCmd & 0xFF);
+  if (head.udt) {
+    if (base == kAvUdtData || base == kAvUdtDataIn || base == kAvUdtResend) return head.body;
+    return std::nullopt;
+  }
+  // A stream's body: the send tick, then the media.
+  if ((head.subCmd == kAvStreamUp || head.subCmd == kAvStreamDown) && head.body.size() >= 4) {
+    return head.body.substr(4);
+  }
+  return std::nullopt;
 }
 
 std::vector<AvFrameRecord> AvServer::frames() const {

@@ -126,8 +126,21 @@ struct AvServerOptions {
   size_t maxConnections = 64;
   size_t maxFrameBytes = 65535 + 10;
   size_t maxRecords = 4096;
+  size_t maxRecordBytes = 16u << 20;  // frame bytes the records hold together
   size_t resendHistory = 1024;  // relayed reliable-UDP packets kept per room
+  // Reliable UDP switched on by the server: each member, once in the room
+  // (its first hello, 0x15 or 0x115, answered), is pushed the ability
+  // selection 0x11B holding only its network controls, which turn
+  // reliable UDP on with the quickest request timing a push may set
+  // (below; docs/wire/av-room.md). Off: nothing is pushed and streams stay
+  // plain.
+  bool pushReliableUdp = false;
 };
+
+// The request timing that push sets (milliseconds): the first re-get of a
+// gap and the request pass, the receiver's floors for pushed values.
+inline constexpr uint32_t kAvPushedFirstReGetMs = 200;
+inline constexpr uint32_t kAvPushedRequestIntervalMs = 100;
 
 // One frame the server read or wrote.
 struct AvFrameRecord {
@@ -142,7 +155,16 @@ struct AvFrameRecord {
   uint32_t roomId = 0;
   uint32_t result = 0;    // replies the server wrote
   std::string bytes;
+  // When the server read the frame or decided to write it (the steady
+  // clock's nanoseconds: CLOCK_MONOTONIC, the same in every process).
+  int64_t monoNs = 0;
 };
+
+// The media a stream or reliable-UDP data frame carries (0x17, 0x18; 0xA1,
+// 0xA4, 0xA8 and their version-2 forms): the bytes its sender handed its
+// command processor, led by the sender's u32 counter and the media type.
+// None for any other frame.
+std::optional<std::string> streamMedia(const AvFrameRecord& frame);
 
 struct AvMember {
   uint64_t uin = 0;

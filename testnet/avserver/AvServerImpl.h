@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -61,9 +62,11 @@ struct AvHead {
   uint8_t subtype = 0;
 };
 
-// The ability selection is sent again until answered.
-inline constexpr int kAvSelectionTries = 10;
-inline constexpr uint32_t kAvSelectionResendMs = 500;
+// The room's own pushes (member changes, members with video, the ability
+// selection) are sent again under their sequence until answered: a lost
+// one would leave the member's view of the room wrong for good.
+inline constexpr int kAvPushTries = 10;
+inline constexpr uint32_t kAvPushResendMs = 500;
 
 struct AvRoomMember {
   uint8_t cFlag = kAvJoinFlag;
@@ -78,6 +81,9 @@ struct AvRoomMember {
   // The camera picture the last ability selection gave this member to
   // send (width, height); 0 x 0: none yet.
   std::pair<uint16_t, uint16_t> selected{0, 0};
+  // The reliable-UDP push (AvServerOptions::pushReliableUdp) went out for
+  // this entry.
+  bool reliableUdpPushed = false;
 };
 
 struct AvResendEntry {
@@ -183,8 +189,10 @@ struct AvServer::Impl {
   void onOc(uint64_t peerId, const std::string& frame);
   void reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
              const std::string& body);
-  // A push frame, or with `pb` a protobuf push (0x28 frame).
-  void pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb = false);
+  // A push frame, or with `pb` a protobuf push (0x28 frame); with
+  // `untilAnswered` sent again as `sendUntilAnswered` says.
+  void pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb = false,
+              bool untilAnswered = false);
   void memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
                     uint8_t clientType);
   void videoMembers(uint32_t roomId, uint64_t except);
@@ -192,11 +200,17 @@ struct AvServer::Impl {
   // wanted camera picture (the largest any viewer asks of it) changed to
   // another size; nobody viewing pushes nothing.
   void selectAbilities(uint32_t roomId);
-  // Sends one selection push and again every kAvSelectionResendMs, up to
-  // `tries` times, until the member answers it, leaves or is given another
-  // picture.
-  void sendSelection(uint32_t roomId, uint64_t uin, uint32_t seq, std::pair<uint16_t, uint16_t> picture,
-                     const std::string& frame, int tries);
+  // Sends the open push `seq` to the member and again every
+  // kAvPushResendMs, up to `tries` times, until the member answers it or
+  // leaves, or `current` (when given) no longer holds for the member.
+  void sendUntilAnswered(uint32_t roomId, uint64_t uin, uint32_t seq, const std::string& frame, int tries,
+                         std::function<bool(const AvRoomMember&)> current = {});
+  // The reliable-UDP push to a member that is in the room, once per entry,
+  // when the options ask for it. It goes after the member's first hello:
+  // a client says hello only once it is in the room, and drops a push
+  // that comes before (and a push sent again under the same sequence
+  // after that).
+  void pushReliableUdp(uint32_t roomId, uint64_t uin);
   // The mic data read reply body for the request body `request`.
   std::string micItems(const std::string& request);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);

@@ -28,6 +28,12 @@ constexpr uint8_t kNibbleAudio = 2;
 constexpr char kMediaCameraFirst = 2;
 constexpr char kMediaCameraLast = 4;
 
+// Whether stream media (the sender's u32 counter, then the media type)
+// carries camera video.
+bool isCameraMedia(const std::string& media) {
+  return media.size() > 4 && media[4] >= kMediaCameraFirst && media[4] <= kMediaCameraLast;
+}
+
 bool isUdt(uint16_t sub) { return (sub >= 0xA1 && sub <= 0xAA) || (sub >= 0x1A1 && sub <= 0x1AA); }
 
 // The field of GroupVideoBodyRes that carries the reply to a protobuf
@@ -64,6 +70,37 @@ std::string abilitySelection(uint16_t width, uint16_t height) {
   std::string select;
   avwire::pbBytes(select, 1, audio);
   avwire::pbBytes(select, 2, video);
+  std::string body;
+  avwire::pbBytes(body, 4, select);
+  return body;
+}
+
+// The reliable-UDP push's body (GroupVideoBodyReq field 4,
+// SelectAbilityReq with only its network controls, field 3: NetControl
+// {1: UDTParam}). UDTParam field: value. 1 queue period, 2 and 3 the
+// least and the most resend interval, 4 round-trip allowance (the
+// sender's own defaults), 5 first re-get, 6 request pass (the quickest
+// the receiver takes), 8 time-line delta maximum (the receiver's
+// default), 9 enable, 10 resends of a packet, 11 resends a timer pass
+// (the sender's defaults); 7, which the receiver does not read, is left
+// out. docs/wire/av-room.md.
+std::string reliableUdpSelection() {
+  const std::pair<uint32_t, uint32_t> fields[] = {{1, 2000},
+                                                   {2, 200},
+                                                   {3, 2000},
+                                                   {4, 150},
+                                                   {5, kAvPushedFirstReGetMs},
+                                                   {6, kAvPushedRequestIntervalMs},
+                                                   {8, 2000},
+                                                   {9, 1},
+                                                   {10, 5},
+                                                   {11, 10}};
+  std::string param;
+  for (const auto& [field, value] : fields) avwire::pbField(param, field, value);
+  std::string net;
+  avwire::pbBytes(net, 1, param);
+  std::string select;
+  avwire::pbBytes(select, 3, net);
   std::string body;
   avwire::pbBytes(body, 4, select);
   return body;
@@ -355,6 +392,7 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
   if (answer.withUpload) avwire::pbBytes(body, 3, response);
   sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbHelloReply, head.uin, head.roomId, room.roomWord, 0, body),
          true);
+  pushReliableUdp(head.roomId, head.uin);
 }
 
 void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room) {
@@ -476,20 +514,36 @@ void AvServer::Impl::selectAbilities(uint32_t roomId) {
     member.selected = wanted;
     const uint32_t seq = nextPushSeq++;
     openPushes[{uin, seq}] = kAvSelectAbilityPush;
-    sendSelection(roomId, uin, seq, wanted,
-                  avframe::pbPacket(seq, kAvSelectAbilityPush, uin, roomId, room.roomWord,
-                                    avroom_frames::abilitySelection(wanted.first, wanted.second)),
-                  kAvSelectionTries);
+    // A later selection replaces this one.
+    sendUntilAnswered(roomId, uin, seq,
+                      avframe::pbPacket(seq, kAvSelectAbilityPush, uin, roomId, room.roomWord,
+                                        avroom_frames::abilitySelection(wanted.first, wanted.second)),
+                      kAvPushTries, [wanted](const AvRoomMember& m) { return m.selected == wanted; });
   }
 }
 
-void AvServer::Impl::sendSelection(uint32_t roomId, uint64_t uin, uint32_t seq, std::pair<uint16_t, uint16_t> picture,
-                                   const std::string& frame, int tries) {
+void AvServer::Impl::pushReliableUdp(uint32_t roomId, uint64_t uin) {
+  if (!options.pushReliableUdp) return;
   auto room = rooms.find(roomId);
   if (room == rooms.end()) return;
   auto member = room->second.members.find(uin);
-  // Answered, gone, or replaced by a later selection: done.
-  if (member == room->second.members.end() || member->second.selected != picture ||
+  if (member == room->second.members.end() || member->second.reliableUdpPushed) return;
+  member->second.reliableUdpPushed = true;
+  const uint32_t seq = nextPushSeq++;
+  openPushes[{uin, seq}] = kAvSelectAbilityPush;
+  sendUntilAnswered(roomId, uin, seq,
+                    avframe::pbPacket(seq, kAvSelectAbilityPush, uin, roomId, room->second.roomWord,
+                                      avroom_frames::reliableUdpSelection()),
+                    kAvPushTries, {});
+}
+
+void AvServer::Impl::sendUntilAnswered(uint32_t roomId, uint64_t uin, uint32_t seq, const std::string& frame, int tries,
+                                       std::function<bool(const AvRoomMember&)> current) {
+  auto room = rooms.find(roomId);
+  if (room == rooms.end()) return;
+  auto member = room->second.members.find(uin);
+  // Answered, gone, or no longer current: done.
+  if (member == room->second.members.end() || (current && !current(member->second)) ||
       openPushes.count({uin, seq}) == 0) {
     return;
   }
@@ -497,8 +551,9 @@ void AvServer::Impl::sendSelection(uint32_t roomId, uint64_t uin, uint32_t seq, 
   // Resends need the loop's timers (a server without its loop, as the
   // fuzz target drives it, sends once).
   if (tries > 1 && running) {
-    after(kAvSelectionResendMs,
-          [this, roomId, uin, seq, picture, frame, tries] { sendSelection(roomId, uin, seq, picture, frame, tries - 1); });
+    after(kAvPushResendMs, [this, roomId, uin, seq, frame, tries, current] {
+      sendUntilAnswered(roomId, uin, seq, frame, tries - 1, current);
+    });
   }
 }
 
@@ -507,17 +562,17 @@ void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd,
   sendTo(peerId, head.uin, avframe::reply(head.seq, subCmd, head.uin, result, body), true);
 }
 
-void AvServer::Impl::pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb) {
+void AvServer::Impl::pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb,
+                            bool untilAnswered) {
   auto room = rooms.find(roomId);
   if (room == rooms.end()) return;
   auto member = room->second.members.find(uin);
   if (member == room->second.members.end()) return;
   const uint32_t seq = nextPushSeq++;
   openPushes[{uin, seq}] = subCmd;
-  sendTo(member->second.peerId, uin,
-         pb ? avframe::pbPacket(seq, subCmd, uin, roomId, room->second.roomWord, body)
-            : avframe::push(seq, subCmd, uin, roomId, body),
-         false);
+  const std::string frame = pb ? avframe::pbPacket(seq, subCmd, uin, roomId, room->second.roomWord, body)
+                               : avframe::push(seq, subCmd, uin, roomId, body);
+  sendUntilAnswered(roomId, uin, seq, frame, untilAnswered ? kAvPushTries : 1);
 }
 
 void AvServer::Impl::memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
@@ -527,7 +582,7 @@ void AvServer::Impl::memberChange(uint32_t roomId, uint64_t uin, uint16_t change
   avwire::Writer w;
   w.u16(1).u32(room.updateSeq).u16(changeType).u64(uin).u8(cFlag).u8(clientType).u32(0);
   for (const auto& [other, m] : room.members) {
-    if (other != uin) pushTo(roomId, other, kAvMemberPush, w.str());
+    if (other != uin) pushTo(roomId, other, kAvMemberPush, w.str(), false, true);
   }
 }
 
@@ -543,7 +598,7 @@ void AvServer::Impl::videoMembers(uint32_t roomId, uint64_t except) {
   avwire::Writer w;
   w.u16(n).raw(list.str()).u32(0);
   for (const auto& [other, m] : room.members) {
-    if (other != except) pushTo(roomId, other, kAvVideoMembersPush, w.str());
+    if (other != except) pushTo(roomId, other, kAvVideoMembersPush, w.str(), false, true);
   }
 }
 
@@ -668,8 +723,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     const std::string relayed = avframe::stream(head.seq, head.uin, head.roomId, room->roomWord, tick, media);
     // Camera video (media types 2 to 4, after the sender's u32 counter)
     // goes only to the members viewing the sender; the rest to everyone.
-    const bool camera = media.size() > 4 && media[4] >= avroom_frames::kMediaCameraFirst &&
-                        media[4] <= avroom_frames::kMediaCameraLast;
+    const bool camera = avroom_frames::isCameraMedia(media);
     for (const auto& [uin, m] : room->members) {
       if (uin == head.uin || (camera && m.views.count(head.uin) == 0)) continue;
       sendTo(m.peerId, uin, relayed, false);
@@ -734,6 +788,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       avwire::Writer w;
       w.u16(loss).u16(static_cast<uint16_t>(newKey.size())).raw(newKey).u16(0).u16(0);
       reply(peerId, head, kAvHelloReply, 0, w.str());
+      pushReliableUdp(head.roomId, head.uin);
       return;
     }
     case kAvQuit: {
@@ -917,8 +972,12 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
     in.replace(7, 2, inSub.str());
     room->history.push_back({head.uin, head.senderSeq, head.udtV2, head.udtV2 ? head.subtype : uint8_t{0}, in});
     while (room->history.size() > options.resendHistory) room->history.pop_front();
+    // The payload is the media a stream carries: camera video goes only to
+    // the members viewing the sender, as it does on the stream path.
+    const bool camera = avroom_frames::isCameraMedia(head.body);
     for (const auto& [uin, m] : room->members) {
-      if (uin != head.uin) sendTo(m.peerId, uin, in, false);
+      if (uin == head.uin || (camera && m.views.count(head.uin) == 0)) continue;
+      sendTo(m.peerId, uin, in, false);
     }
     return;
   }

@@ -627,7 +627,10 @@ class ImServer {
   void setServerTime(std::optional<uint32_t> unixSeconds);
   // The hello interval that registration and hello replies carry (300).
   void setHelloInterval(uint32_t seconds);
-  // The result code of registration and hello replies (0).
+  // The result code of registration and hello replies (0). A registration
+  // that does not come from a signed-in account (as for the video-app
+  // relay below) is refused with kRelayRefusedSignedOut and "not signed
+  // in" whatever this code is.
   void setStatusResultCode(uint32_t code);
   // The user-data reports ("yor.userdata") received, bodies as sent.
   std::vector<std::string> userDataReports() const;

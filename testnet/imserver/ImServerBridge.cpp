@@ -33,9 +33,6 @@ constexpr const char* kCmdInvitation = "openim.videoinvitaion";
 constexpr const char* kCmdQuality = "AVQualityReportSvc.C2S";
 // A streamer or recorder operation's starting kind.
 constexpr uint32_t kOperationStart = 1;
-// The error texts of refused video-app relays.
-constexpr const char* kTextRelaySignedOut = "not signed in";
-constexpr const char* kTextRelayOtherAccount = "packet of another account";
 // A reply body that no message of the bridge reads: a field-1 tag with
 // nothing behind it.
 constexpr const char kGarbled[] = "\x0a\xff";
@@ -318,9 +315,9 @@ void ImServer::Impl::installBridgeHandlers() {
     }
     // Room signatures go to signed-in accounts only: a frame under the
     // session key of a ticket this access point issued to the account.
-    if (request.encryptionType != kSsoEncryptSessionKey) {
+    if (!signedIn(request)) {
       log("video-app relay refused: nobody signed in on the connection");
-      return relayReply({ImServer::kRelayRefusedSignedOut, kTextRelaySignedOut, std::nullopt, false}, "");
+      return relayReply({ImServer::kRelayRefusedSignedOut, kTextNotSignedIn, std::nullopt, false}, "");
     }
     std::function<std::string(const std::string&)> relay;
     bool scripted = false;
@@ -334,7 +331,7 @@ void ImServer::Impl::installBridgeHandlers() {
     const std::optional<uint64_t> named = packetTinyId(body.bytes_req_body());
     if (!named || *named != tinyIdOfAccount(request.account)) {
       log("video-app relay refused: the packet names another account than " + request.account);
-      return relayReply({ImServer::kRelayRefusedOtherAccount, kTextRelayOtherAccount, std::nullopt, false}, "");
+      return relayReply({ImServer::kRelayRefusedOtherAccount, kTextOtherAccount, std::nullopt, false}, "");
     }
     BridgeAnswer relayed;
     relayed.reply = relay(body.bytes_req_body());

@@ -2,6 +2,10 @@
 // "Heartbeat.Alive", the echo of "SSO.HelloPush"), the status registration
 // and heartbeat, the device report, the connection reports, and the
 // configuration endpoint's server lists.
+#include <optional>
+#include <utility>
+
+#include "imkit/DrxSDK/source/net/CRequestBase.h"
 #include "imkit/DrxSDK/source/net/SsoWire.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
@@ -34,6 +38,8 @@ SsoReply dataReply(std::string data) {
 }
 
 }  // namespace
+
+bool signedIn(const SsoRequestRecord& request) { return request.encryptionType == kSsoEncryptSessionKey; }
 
 std::optional<std::string> readConnReport(const std::string& body) {
   // A big-endian length that counts itself, then the report.
@@ -86,6 +92,24 @@ void ImServer::Impl::installBuiltinHandlers() {
       return std::nullopt;
     }
     _n_::im::im_service::stat_reg::RspBody rsp;
+    // Only a signed-in account registers its user, and only its own: the
+    // relay's refusals otherwise, with none of the registration's answer.
+    std::optional<std::pair<uint32_t, const char*>> refusal;
+    if (!signedIn(request)) {
+      log("status registration refused: nobody signed in on the connection");
+      refusal.emplace(ImServer::kRelayRefusedSignedOut, kTextNotSignedIn);
+    } else if (body.has_tinyid() && body.tinyid() != tinyIdOfAccount(request.account)) {
+      log("status registration refused: the body names another user than " + request.account);
+      refusal.emplace(ImServer::kRelayRefusedOtherAccount, kTextOtherAccount);
+    }
+    if (refusal) {
+      rsp.mutable_result()->set_code(refusal->first);
+      rsp.mutable_result()->set_message(refusal->second);
+      rsp.set_errmsg(refusal->second);
+      auto framed = imcore::frameSsoMessage(rsp);
+      if (!framed) return std::nullopt;
+      return dataReply(std::move(*framed));
+    }
     uint32_t interval;
     {
       std::lock_guard<std::mutex> l(mutex);

@@ -44,6 +44,16 @@ uint32_t readBE32(std::string_view bytes, size_t at = 0);
 // `n` secure random bytes (tickets, keys, sessions).
 std::string randomText(size_t n);
 
+// Whether a request comes from a signed-in account: a frame under the
+// session key of a ticket this access point issued to the account (the
+// codec decodes no other session-key frame). Only such a frame may register
+// its user or reach the room server through the relay.
+bool signedIn(const SsoRequestRecord& request);
+// The answer's text to a command refused for want of a sign-in.
+inline constexpr const char* kTextNotSignedIn = "not signed in";
+// The answer's text to a command of a signed-in account for another one.
+inline constexpr const char* kTextOtherAccount = "packet of another account";
+
 // A framed reply whose body does not parse (a field tag with wire type 7),
 // for commands that tests make answer garbage.
 SsoReply unparsableReply();

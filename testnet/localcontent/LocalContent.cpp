@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/imserver/ImServer.h"
+#include "testnet/imserver/ServerMessages.h"
 
 namespace testnet {
 
@@ -29,6 +30,9 @@ constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
 constexpr const char* kAccountTypeSetting = "im.accountType";
+// Where a history text names the application server's resource base, the
+// address below which the local pages are served.
+constexpr const char* kResourceBaseToken = "{resourceBase}";
 // The home tab's paged lists: a page size of "0" (a list that shows no
 // record reloading itself) is answered with an empty page.
 constexpr const char* kEmptyAtSizeZeroPaths[] = {"/liveapi/v3/mainpage/show", "/liveapi/mainpage/hot/getList"};
@@ -278,10 +282,40 @@ uint64_t tinyIdOf(const std::vector<LocalAccount>& accounts, const std::string& 
   return 0;
 }
 
+// A group's "history": [{"sender", "time", "text"}], oldest first; a text
+// that is an object is an application message, sent as its compact JSON
+// text. The senders are checked once the admin account is known.
+bool readGroupHistory(const Json::Value& entry, const std::string& groupId, const std::string& where,
+                      std::vector<LocalGroupMessage>* history, std::string* error) {
+  const Json::Value* list = plat::json::find(entry, "history");
+  if (!list) return true;
+  if (!list->isArray()) {
+    *error = where + ": \"history\" is no array";
+    return false;
+  }
+  for (const Json::Value& m : *list) {
+    LocalGroupMessage message;
+    message.groupId = groupId;
+    const Json::Value* time = plat::json::find(m, "time");
+    const Json::Value* text = plat::json::find(m, "text");
+    if (!requiredText(m, "sender", &message.sender) || !time || !time->isUInt() || !text ||
+        !(text->isString() || text->isObject())) {
+      *error = where + ": each history message needs a sender, a time in seconds and a text or an object";
+      return false;
+    }
+    message.time = time->asUInt();
+    message.text = text->isString() ? text->asString()
+                                    : plat::json::write(withoutComments(*text), plat::json::Style::kCompact);
+    history->push_back(std::move(message));
+  }
+  return true;
+}
+
 // {"groups": [{"group_id", "owner_uid", "record": {...}, "members":
-// [{"uid", "create_time"}]}]}; content without the file has no groups.
+// [{"uid", "create_time"}], "history": [...]}]}; content without the file
+// has no groups.
 bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalSuperGroup>* out,
-                std::string* error) {
+                std::vector<LocalGroupMessage>* history, std::string* error) {
   if (!plat::FileManager::fileExists(file.string())) return true;
   Json::Value document;
   if (!readDocument(file, &document, error)) return false;
@@ -315,6 +349,7 @@ bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts,
       }
       group.members.push_back(std::move(member));
     }
+    if (!readGroupHistory(entry, group.groupId, where, history, error)) return false;
     out->push_back(std::move(group));
   }
   return true;
@@ -392,6 +427,9 @@ GroupMemberRecord imMember(uint64_t tinyId, uint32_t role, const std::string& jo
 constexpr uint32_t kImOwnerRole = 400;
 constexpr uint32_t kImMemberRole = 200;
 constexpr const char* kSuperGroupImType = "Private";
+// The random part of the seeded history's message keys (a send's own start
+// elsewhere).
+constexpr uint32_t kHistoryRandomBase = 0x5d000000u;
 
 // ---- Feed and notes ----
 
@@ -526,6 +564,7 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::vector<LocalAccount> accounts;
   std::vector<LocalCourse> courses;
   std::vector<LocalSuperGroup> groups;
+  std::vector<LocalGroupMessage> history;
   std::vector<LocalChatRoom> rooms;
   std::vector<std::pair<std::string, std::string>> friends;
   std::optional<LocalImAccount> admin;
@@ -534,16 +573,25 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
       !readAccounts(root / kAccountsFile, &accounts, &why) ||
       !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
-      !readGroups(root / kGroupsFile, accounts, &groups, &why) ||
+      !readGroups(root / kGroupsFile, accounts, &groups, &history, &why) ||
       !readIm(root / kImFile, accounts, &rooms, &friends, &admin, &why) ||
       !readFeed(root / kFeedFile, accounts, &feed, &why)) {
     if (error) *error = why;
+    return false;
+  }
+  for (const LocalGroupMessage& message : history) {
+    if (seededAccount(accounts, message.sender) || (admin && admin->identifier == message.sender)) continue;
+    if (error) {
+      *error = (root / kGroupsFile).string() + ": group " + message.groupId + ": history sender " + message.sender +
+               " is neither a seeded account nor the admin account";
+    }
     return false;
   }
   answers_ = std::move(answers);
   accounts_ = std::move(accounts);
   courses_ = std::move(courses);
   superGroups_ = std::move(groups);
+  groupHistory_ = std::move(history);
   chatRooms_ = std::move(rooms);
   friendships_ = std::move(friends);
   adminAccount_ = std::move(admin);
@@ -591,8 +639,13 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
   return true;
 }
 
-void LocalContent::applyTo(ImServer& server) const {
+std::string LocalContent::resourceBaseOf(const AppServer& server) {
+  return server.baseAddress() + server.options().resourcePathPrefix;
+}
+
+void LocalContent::applyTo(ImServer& server, const std::string& resourceBase) const {
   for (const LocalAccount& account : accounts_) registerImAccount(server, account);
+  uint32_t historyCount = 0;
   for (const LocalSuperGroup& group : superGroups_) {
     GroupRecord im;
     im.type = kSuperGroupImType;
@@ -606,7 +659,29 @@ void LocalContent::applyTo(ImServer& server) const {
     for (const LocalGroupMember& member : group.members) {
       im.members.push_back(imMember(tinyIdOf(accounts_, member.uid), kImMemberRole, member.createTime));
     }
+    // The history, numbered from 1 in its order; the members have read it.
+    std::vector<std::string> history;
+    for (const LocalGroupMessage& message : groupHistory_) {
+      if (message.groupId != group.groupId) continue;
+      ServerMessageFields fields;
+      fields.groupId = group.groupId;
+      fields.groupName = im.name;
+      fields.groupSeq = static_cast<uint32_t>(history.size() + 1);
+      fields.seq = fields.groupSeq;
+      fields.random = kHistoryRandomBase + ++historyCount;
+      fields.time = message.time;
+      const bool fromAdmin = adminAccount_ && adminAccount_->identifier == message.sender;
+      fields.fromTinyId = fromAdmin ? adminAccount_->tinyId : tinyIdOf(accounts_, message.sender);
+      fields.text = plat::text::replaceOccurrences(message.text, kResourceBaseToken, resourceBase);
+      history.push_back(buildServerMessage(fields));
+    }
+    const auto latest = static_cast<uint32_t>(history.size());
+    if (latest > 0) {
+      for (const GroupMemberRecord& member : im.members) im.readSeqs[member.tinyId] = latest;
+    }
     server.setGroup(group.groupId, im);
+    for (uint32_t seq = 1; seq <= latest; ++seq) server.storeGroupMessage(group.groupId, seq, history[seq - 1]);
+    if (latest > 0) server.setGroupSeq(group.groupId, latest);
   }
   for (const LocalChatRoom& room : chatRooms_) {
     GroupRecord im;

@@ -9,7 +9,8 @@
 // base, under "files/". Applied to the loopback application server (answer
 // table, seeded store, local handlers, files) and to the IM access point (the
 // seeded accounts' identifiers and signatures, the super-student groups' IM
-// groups, the chat rooms and friendships). Keys named "_comment" are notes
+// groups with their message history, the chat rooms and friendships). Keys
+// named "_comment" are notes
 // for the reader and never served.
 // Used by the host's local server set and by tests.
 #pragma once
@@ -34,6 +35,17 @@ class ImServer;
 struct LocalImAccount {
   std::string identifier;
   uint64_t tinyId = 0;
+};
+
+// One message of a super-student group's history at the access point,
+// oldest first: its sender (a seeded uid, or the admin account's
+// identifier), its server time (seconds since 1970) and the text of its one
+// text element.
+struct LocalGroupMessage {
+  std::string groupId;
+  std::string sender;
+  uint32_t time = 0;
+  std::string text;
 };
 
 struct LocalChatRoom {
@@ -69,9 +81,14 @@ class LocalContent {
   // Makes the seeded accounts known to the access point: their identifiers
   // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
   // user signatures its ticket exchange accepts; then the IM groups of the
-  // super-student groups (the owner and the members), the chat rooms and
+  // super-student groups (the owner and the members, and the history,
+  // whose texts name the application server's resource base as
+  // "{resourceBase}": `resourceBase` takes its place), the chat rooms and
   // the friendships.
-  void applyTo(ImServer& server) const;
+  void applyTo(ImServer& server, const std::string& resourceBase) const;
+  // The server's resource base as the application names it, below which
+  // its files and the local pages are found ("http://127.0.0.1:18080/live-res/").
+  static std::string resourceBaseOf(const AppServer& server);
   // One account's IM identifier, tiny id and user signature at the access
   // point, under the build's "im.sdkAppId" and "im.accountType"; also for
   // each signature the application server issues later.
@@ -83,6 +100,8 @@ class LocalContent {
   // "seed/groups.json": the super-student groups (application server and
   // their IM groups); "seed/im.json": the IM chat rooms and friendships.
   const std::vector<LocalSuperGroup>& superGroups() const { return superGroups_; }
+  // Their IM groups' histories ("history" of a group in "seed/groups.json").
+  const std::vector<LocalGroupMessage>& groupHistory() const { return groupHistory_; }
   const std::vector<LocalChatRoom>& chatRooms() const { return chatRooms_; }
   const std::vector<std::pair<std::string, std::string>>& friendships() const { return friendships_; }
   // "seed/im.json"'s "admin_account": the account the application server's
@@ -99,6 +118,7 @@ class LocalContent {
   std::vector<LocalAccount> accounts_;
   std::vector<LocalCourse> courses_;
   std::vector<LocalSuperGroup> superGroups_;
+  std::vector<LocalGroupMessage> groupHistory_;
   std::vector<LocalChatRoom> chatRooms_;
   std::vector<std::pair<std::string, std::string>> friendships_;
   std::optional<LocalImAccount> adminAccount_;

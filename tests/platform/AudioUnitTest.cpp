@@ -163,6 +163,7 @@ TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
   log.unit->setProperty(plat::kAudioUnitPropertySetRenderCallback, plat::kAudioUnitScopeGlobal, 0, &render,
                         sizeof(render));
   ASSERT_EQ(log.unit->initialize(), 0);
+  const int64_t started = manual->monotonicNow().count();
   ASSERT_EQ(log.unit->start(), 0);
   EXPECT_FALSE(hw.waitForCycles(1, plat::millis(30)));  // nothing before the clock moves
   manual->advance(plat::millis(20));
@@ -187,6 +188,20 @@ TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
   EXPECT_EQ(played->sampleRate, 16000);
   EXPECT_EQ(played->channels, 1);
   EXPECT_EQ(played->samples, hw.outputSamples());
+  EXPECT_EQ(hw.outputRate(), 16000);
+  EXPECT_EQ(hw.outputChannels(), 1);
+  // Each buffer's samples stamped with the clock's time when they passed:
+  // the first buffer at 20 ms, the next two when the clock reached 60 ms.
+  const int64_t ms = 1000000;
+  for (const auto& stamps : {hw.inputStamps(), hw.outputStamps()}) {
+    ASSERT_EQ(stamps.size(), 3u);
+    const int64_t at[] = {started + 20 * ms, started + 60 * ms, started + 60 * ms};
+    for (size_t i = 0; i < stamps.size(); ++i) {
+      EXPECT_EQ(stamps[i].monoNs, at[i]) << i;
+      EXPECT_EQ(stamps[i].firstSample, static_cast<int64_t>(320 * i)) << i;
+      EXPECT_EQ(stamps[i].samples, 320) << i;
+    }
+  }
   plat::AudioUnit::dispose(log.unit);
 }
 

@@ -73,6 +73,17 @@ TEST(AppPathsTest, SetHomeReportsAFolderThatCannotBeMade) {
   EXPECT_NE(error.find("plain/inside"), std::string::npos) << error;
 }
 
+TEST(AppPathsTest, ADataFolderNamedRelativelyIsKeptAsAnAbsolutePath) {
+  ScopedTestHome home;
+  const std::string relative = std::filesystem::relative(home.path() + "/named", std::filesystem::current_path()).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative.front(), '/');
+  ASSERT_TRUE(AppPaths::setHome(relative));
+  EXPECT_EQ(AppPaths::home(), home.path() + "/named");
+  EXPECT_EQ(AppPaths::temporary(), home.path() + "/named/tmp");
+  EXPECT_TRUE(FileManager::isDirectory(home.path() + "/named/tmp"));
+}
+
 TEST_F(FileManagerTest, ExistenceAndFolders) {
   bool isDir = true;
   EXPECT_FALSE(FileManager::fileExists(path("none"), &isDir));

@@ -22,6 +22,7 @@
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/RequestSignature.h"
+#include "testnet/imserver/ImServer.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/platform/net/NetTestSupport.h"
 
@@ -308,6 +309,17 @@ TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
       {"seed/groups.json",
        R"({"groups": [{"group_id": "@TGS#1", "owner_uid": "100001", "record": {}, "members": [{"uid": "100001"}]}]})",
        "each member needs"},
+      {"seed/groups.json",
+       R"({"groups": [{"group_id": "@TGS#1", "owner_uid": "100001", "record": {}, "members": [], "history": {}}]})",
+       "\"history\" is no array"},
+      {"seed/groups.json",
+       R"({"groups": [{"group_id": "@TGS#1", "owner_uid": "100001", "record": {}, "members": [],)"
+       R"( "history": [{"sender": "100001", "text": "hi"}]}]})",
+       "each history message needs"},
+      {"seed/groups.json",
+       R"({"groups": [{"group_id": "@TGS#1", "owner_uid": "100001", "record": {}, "members": [],)"
+       R"( "history": [{"sender": "200009", "time": 1, "text": "hi"}]}]})",
+       "history sender 200009"},
       {"seed/im.json", R"({"chat_rooms": []})", "needs \"chat_rooms\" and \"friends\""},
       {"seed/im.json", R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "Public", "name": "R", "owner_uid": "100001", "members": ["200009"]}], "friends": []})",
        "chat room 0"},
@@ -432,6 +444,52 @@ TEST_F(LocalContentServed, TheSeededGroupIsListedToItsPeopleWithItsMembers) {
   EXPECT_EQ(first["content"][0]["uid"].asString(), student.uid);
   const std::string joined = first["content"][0]["create_time"].asString();
   EXPECT_EQ(members(joined.c_str())["content"].size(), 0u) << "no member joined after the last one";
+}
+
+// The group chat's history: the server's advert, then Daniel's live class,
+// as application messages in compact JSON text, read by every member.
+TEST_F(LocalContentServed, TheSeededGroupsHistoryHoldsAnAdvertAndALiveClassItsMembersHaveRead) {
+  const auto& history = content_.groupHistory();
+  ASSERT_EQ(history.size(), 2u);
+  for (const auto& m : history) EXPECT_EQ(m.groupId, "@TGS#2000011");
+  EXPECT_LT(history[0].time, history[1].time) << "oldest first";
+  EXPECT_EQ(history[0].sender, "liveadminDev");
+  const auto advert = plat::json::parse(history[0].text);
+  ASSERT_TRUE(advert) << history[0].text;
+  EXPECT_EQ(history[0].text, plat::json::write(*advert, plat::json::Style::kCompact));
+  EXPECT_EQ((*advert)["type"].asString(), "710");
+  const auto record = plat::json::parse((*advert)["text"].asString());
+  ASSERT_TRUE(record);
+  // The link names a page of the content below the resource base, which
+  // takes the token's place as the history is seeded.
+  const std::string link = (*record)["link"].asString();
+  ASSERT_EQ(link.rfind("{resourceBase}/", 0), 0u) << link;
+  const auto page = std::filesystem::path(testnet::LocalContent::defaultFolder()) / "pages" /
+                    link.substr(std::string("{resourceBase}/").size());
+  EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+  EXPECT_GT((*record)["width"].asDouble(), 0);
+  EXPECT_GT((*record)["height"].asDouble(), 0);
+  const auto picture = std::filesystem::path(content_.filesFolder()) / "user/image" / (*record)["image"].asString();
+  EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << picture;
+  EXPECT_EQ(history[1].sender, "200001") << "the group's owner";
+  const auto living = plat::json::parse(history[1].text);
+  ASSERT_TRUE(living);
+  EXPECT_EQ((*living)["type"].asString(), "801");
+  EXPECT_EQ((*living)["value"].asString(), "300001");
+  const std::string thumbnail = (*living)["image"].asString();
+  const auto course = std::filesystem::path(content_.filesFolder()) / "user/image" /
+                      (thumbnail.substr(0, thumbnail.rfind('.')) + "-s" + thumbnail.substr(thumbnail.rfind('.')));
+  EXPECT_TRUE(std::filesystem::is_regular_file(course)) << course;
+
+  testnet::ImServer im;
+  content_.applyTo(im, testnet::LocalContent::resourceBaseOf(server_));
+  const auto group = im.group("@TGS#2000011");
+  ASSERT_TRUE(group);
+  ASSERT_EQ(group->members.size(), 2u);
+  for (const auto& member : group->members) {
+    ASSERT_TRUE(group->readSeqs.count(member.tinyId)) << member.tinyId;
+    EXPECT_EQ(group->readSeqs.at(member.tinyId), 2u) << member.tinyId;
+  }
 }
 
 TEST_F(LocalContentServed, OnlyTheOwnerChangesTheGroupAndTheChangeOutlivesARestart) {

@@ -16,6 +16,7 @@
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
@@ -86,6 +87,9 @@ bool Host::start(std::string* error) {
       LocalServerSet::usePorts(LocalServerSet::portsFrom(static_cast<uint16_t>(*options_.portBase)));
     }
     localServers_ = std::make_unique<LocalServerSet>();
+    // Every server of the set is on 127.0.0.1: the loopback reaches them,
+    // also on a machine with no other network.
+    plat::net::Reachability::sharedInstance().setServersOnLoopback(true);
     // The SMS codes the set sends show on the host's output, where the
     // person at the keyboard reads them.
     localServers_->setSmsOutput([](const std::string& line) {

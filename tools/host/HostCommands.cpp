@@ -53,6 +53,7 @@
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
+#include "tools/host/HostSight.h"
 
 namespace host {
 
@@ -60,6 +61,9 @@ namespace {
 namespace hostcommands {
 constexpr double kWaitSeconds = 20;
 constexpr double kWaitStepSeconds = 0.05;
+
+// When a wait that starts now ends.
+plat::MonoTime waitEnd() { return plat::Clock::current().monotonicNow() + plat::seconds(kWaitSeconds); }
 
 // What a profile page does when the teacher leaves his own super-student
 // list: marks it read on the server.
@@ -170,6 +174,18 @@ std::vector<plat::ui::View*> allShowing(const std::string& text, bool buttonsOnl
   }
   return found;
 }
+
+// Whether a touch at `at` (in its window) goes to the control that shows
+// `view` (the view itself, or the button holding its title or picture),
+// when there is one, and that control is enabled: a control that takes no
+// touches yet would let the tap fall through to what lies behind it.
+bool controlTakes(plat::ui::View& view, plat::ui::Point at) {
+  plat::ui::Control* control = nullptr;
+  for (plat::ui::View* v = &view; v && !control; v = v->superview()) control = dynamic_cast<plat::ui::Control*>(v);
+  if (!control) return true;
+  plat::ui::View* hit = plat::ui::TouchInjector(*view.window()).viewAt(at);
+  return control->isEnabled() && hit && hit->isDescendantOfView(control);
+}
 }  // namespace hostcommands
 }  // namespace
 
@@ -207,10 +223,8 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   const size_t space = line.find(' ');
   const std::string command = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
-  if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
-  if (command == "tapbutton") {
-    return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer), true);
-  }
+  if (command == "tap") return tapWhenTouchable(argument, hostcommands::waitEnd(), std::move(answer));
+  if (command == "tapbutton") return tapWhenTouchable(argument, hostcommands::waitEnd(), std::move(answer), true);
   if (command == "tapat") {
     // A finger at a point of the key window (for what shows no text: a
     // downloaded picture).
@@ -253,14 +267,26 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     if (!input || !input->becomeFirstResponder()) return answer("error: no input to type into");
     return answer("ok");
   }
-  if (command == "wait") return waitFor(argument, hostcommands::kWaitSeconds, std::move(answer));
+  if (command == "wait") return waitFor(argument, hostcommands::waitEnd(), std::move(answer));
   if (command == "scroll") return scrollTo(argument, std::move(answer));
   if (command == "tree") {
     plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
     const std::string dump = key ? plat::ui::dumpWindow(*key) : std::string();
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
-  if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "look") {
+    plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+    if (!key) return answer("error: no window");
+    // The picture names that found none since the last look.
+    const std::vector<std::string> notFound = plat::ui::Image::namesNotFound();
+    const std::vector<std::string> missing(notFound.begin() + static_cast<std::ptrdiff_t>(std::min(missingTold_, notFound.size())),
+                                           notFound.end());
+    missingTold_ = notFound.size();
+    return answer("look " + sightJson(lookAt(*key), missing));
+  }
+  if (command == "chat" || command == "groupchat") {
+    return openChat(argument, command == "groupchat", std::move(answer));
+  }
   if (command == "notes") return openNotes(std::move(answer));
   if (command == "call") return callTeacher(argument, std::move(answer));
   if (command == "user") return openUser(argument, std::move(answer));
@@ -318,15 +344,21 @@ void HostCommands::scrollTo(const std::string& text, std::function<void(const st
   answer("ok");
 }
 
-void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
-  if (uid.empty()) return answer("error: no uid");
-  // As every screen opens a person's chat: the uid, from an ordinary
-  // screen, pushed on the screen in front.
+void HostCommands::openChat(const std::string& id, bool group, std::function<void(const std::string&)> answer) {
+  if (id.empty()) return answer(group ? "error: no group id" : "error: no uid");
+  // As the application's screens open a chat, from an ordinary screen,
+  // pushed on the screen in front: a person's by the uid, a group's by its
+  // id alone, as the group manager does (the chat fetches the group's
+  // record itself).
   auto chat = std::make_shared<BQChatViewController>();
-  chat->setUid(uid);
+  if (group) {
+    chat->setGid(id);
+  } else {
+    chat->setUid(id);
+  }
   chat->setFrom_type(kChatFromOrdinary);
   std::string why;
-  answer(pushOnFront(chat, "the chat", &why) ? "ok" : "error: " + why);
+  answer(pushOnFront(chat, group ? "the group chat" : "the chat", &why) ? "ok" : "error: " + why);
 }
 
 void HostCommands::callTeacher(const std::string& uid, std::function<void(const std::string&)> answer) {
@@ -551,38 +583,42 @@ plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* 
   return nullptr;
 }
 
-void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
+void HostCommands::tapWhenTouchable(const std::string& text, plat::MonoTime until,
                                     std::function<void(const std::string&)> answer, bool buttonsOnly) {
   plat::ui::Point at;
   std::string why;
-  if (plat::ui::View* view = inSight(text, &at, &why, buttonsOnly)) {
+  plat::ui::View* view = inSight(text, &at, &why, buttonsOnly);
+  if (view && !hostcommands::controlTakes(*view, at)) {
+    why = "\"" + text + "\" takes no touches yet";
+    view = nullptr;
+  }
+  if (view) {
     if (beforeAction_) beforeAction_();
     plat::ui::TouchInjector(*view->window()).tap(at);
     return answer("ok");
   }
-  if (secondsLeft <= 0) return answer("error: " + why);
+  if (plat::Clock::current().monotonicNow() >= until) return answer("error: " + why);
   std::weak_ptr<bool> alive = alive_;
   plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds),
-                                     [this, alive, text, secondsLeft, answer, buttonsOnly] {
+                                     [this, alive, text, until, answer, buttonsOnly] {
                                        auto a = alive.lock();
                                        if (!a || !*a) return;
-                                       tapWhenTouchable(text, secondsLeft - hostcommands::kWaitStepSeconds, answer,
-                                                        buttonsOnly);
+                                       tapWhenTouchable(text, until, answer, buttonsOnly);
                                      });
 }
 
-void HostCommands::waitFor(const std::string& text, double secondsLeft,
+void HostCommands::waitFor(const std::string& text, plat::MonoTime until,
                            std::function<void(const std::string&)> answer) {
   // Shown where a person sees it: not under another view.
   std::string why;
   if (inSight(text, nullptr, &why)) return answer("ok");
-  if (secondsLeft <= 0) return answer("error: \"" + text + "\" did not show: " + why);
+  if (plat::Clock::current().monotonicNow() >= until) return answer("error: \"" + text + "\" did not show: " + why);
   std::weak_ptr<bool> alive = alive_;
   plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds),
-                                     [this, alive, text, secondsLeft, answer] {
+                                     [this, alive, text, until, answer] {
                                        auto a = alive.lock();
                                        if (!a || !*a) return;
-                                       waitFor(text, secondsLeft - hostcommands::kWaitStepSeconds, answer);
+                                       waitFor(text, until, answer);
                                      });
 }
 

@@ -2,7 +2,9 @@
 // host's standard input, one command a line, each run on the main loop and
 // answered with one line on standard output:
 //   tap TEXT    taps the front view showing TEXT that a touch at its
-//               middle reaches, once one does (20 s at most) -> "ok" | "error: ..."
+//               middle reaches, once one does (a control: once
+//               it is enabled and takes the touch itself;
+//               20 s at most, on the clock)                 -> "ok" | "error: ..."
 //   tapbutton TEXT  the same among buttons only (a button and a
 //               row's label may show one text)               -> "ok" | "error: ..."
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
@@ -10,11 +12,17 @@
 //   focus       gives the keyboard to the front visible
 //               input (a field or an editable text view)    -> "ok" | "error: ..."
 //   wait TEXT   waits until a view shows TEXT where a person
-//               sees it, under no other view (20 s at most) -> "ok" | "error: ..."
+//               sees it, under no other view (20 s at most,
+//               on the clock)                               -> "ok" | "error: ..."
 //   scroll TEXT scrolls the list (or other scrolling view) that
 //               holds the front view showing TEXT until that
 //               view is in sight                            -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
+//   look        what a person sees: the texts in sight with
+//               their rectangles, the bundle pictures in
+//               sight, whether the screens stand still, and
+//               the picture names asked for since the last
+//               look that found none (HostSight.h)          -> "look <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
 //   notes       pushes the signed-in user's learning notes
@@ -41,9 +49,11 @@
 
 #include <functional>
 #include <iosfwd>
+#include <cstddef>
 #include <memory>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/ui/Geometry.h"
 
 namespace plat::ui {
@@ -83,9 +93,12 @@ class HostCommands {
                                  bool buttonsOnly = false);
 
  private:
-  void tapWhenTouchable(const std::string& text, double secondsLeft,
+  // The waits of "tap" and "wait" end on the clock at `until` (monotonic),
+  // however late a busy main loop comes round to look again.
+  void tapWhenTouchable(const std::string& text, plat::MonoTime until,
                         std::function<void(const std::string&)> answer, bool buttonsOnly = false);
-  void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
+  // The person chat of the uid, or the group chat of the group id.
+  void openChat(const std::string& id, bool group, std::function<void(const std::string&)> answer);
   void openNotes(std::function<void(const std::string&)> answer);
   // Calls the teacher of the uid for a lesson, as a teacher card's call
   // opens the lesson screen.
@@ -106,12 +119,13 @@ class HostCommands {
   // Scrolls the front view showing the text into sight in its scrolling view.
   void scrollTo(const std::string& text, std::function<void(const std::string&)> answer);
   void openScreen(const std::string& name, std::function<void(const std::string&)> answer);
-  void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
+  void waitFor(const std::string& text, plat::MonoTime until, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;
   SnapshotTaker snapshotTaker_;
   std::function<void()> beforeAction_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  size_t missingTold_ = 0;  // names not found that a look has told
 };
 
 }  // namespace host

@@ -1,6 +1,8 @@
 #include "tools/host/HostSnapshots.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/FileManager.h"
@@ -66,6 +68,36 @@ bool isPictureName(const std::string& name) {
     if (!ok) return false;
   }
   return true;
+}
+
+// Text put in an HTML page as it stands.
+std::string escapedForHtml(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The wall clock's local time of day, to the millisecond.
+std::string timeOfDayNow() {
+  const auto now = plat::Clock::current().wallNow();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  char withMillis[48];
+  std::snprintf(withMillis, sizeof withMillis, "%s.%03d", text, static_cast<int>(millis));
+  return withMillis;
 }
 
 }  // namespace hostsnapshots
@@ -184,8 +216,35 @@ bool HostSnapshots::write(const std::string& label) {
     hostLog("cannot write snapshot " + dump);
   }
   ++count_;
+  taken_.push_back({std::string(number) + "-" + label + ".png", label, hostsnapshots::timeOfDayNow()});
+  writeIndex();
   hostLog("snapshot " + path);
   return true;
+}
+
+void HostSnapshots::writeIndex() {
+  using hostsnapshots::escapedForHtml;
+  std::string page =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Pictures</title>\n<style>\n"
+      "body { font-family: sans-serif; background: #f2f2f2; }\n"
+      "figure { display: inline-block; margin: 8px; vertical-align: top; }\n"
+      "img { width: 250px; border: 1px solid #999; background: #fff; }\n"
+      "figcaption { font-size: 13px; max-width: 250px; overflow-wrap: anywhere; }\n"
+      "</style>\n</head>\n<body>\n<h1>Pictures</h1>\n";
+  for (size_t i = 0; i < taken_.size(); ++i) {
+    const Taken& t = taken_[i];
+    const std::string file = escapedForHtml(t.file);
+    const std::string text = t.file.substr(0, t.file.size() - 4) + ".txt";
+    page += "<figure id=\"" + std::to_string(i + 1) + "\"><a href=\"" + file + "\"><img src=\"" + file +
+            "\" alt=\"" + escapedForHtml(t.label) + "\"></a>\n<figcaption>" + std::to_string(i + 1) + ". <b>" +
+            escapedForHtml(t.label) + "</b> at " + escapedForHtml(t.time) + " (<a href=\"" +
+            escapedForHtml(text) + "\">text</a>)</figcaption></figure>\n";
+  }
+  page += "</body>\n</html>\n";
+  const std::string index = (std::filesystem::path(folder_) / "index.html").string();
+  if (!plat::FileManager::writeAtomically(index, page, nullptr, 0644, plat::WriteDurability::leaveInCache)) {
+    hostLog("cannot write " + index);
+  }
 }
 
 }  // namespace host

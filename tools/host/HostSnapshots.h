@@ -9,7 +9,9 @@
 // followed by the class of the front view laid over it, if any:
 // "001-LoginMainViewController-BQStartView.png",
 // "002-LoginMainViewController.png", ..., "009-exit.png", each with its
-// ".txt" beside it. Owned by the Host; main thread.
+// ".txt" beside it. Beside them, "index.html" shows every picture in
+// order with its name and the time it was taken: plain HTML, rewritten
+// (atomically) after each picture. Owned by the Host; main thread.
 #pragma once
 
 #include <memory>
@@ -62,6 +64,17 @@ class HostSnapshots {
   };
   static Scene look();
   bool write(const std::string& label);
+  // Rewrites index.html with every picture so far.
+  void writeIndex();
+
+  // A picture in the index: its file's name, its label and when it was
+  // taken (local time).
+  struct Taken {
+    std::string file;
+    std::string label;
+    std::string time;
+  };
+  std::vector<Taken> taken_;
 
   std::string folder_;
   plat::ObserverToken token_;

@@ -332,6 +332,10 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     av.tcpPort = portOf(settings.integer(set + "avRoomTcpPort"));
     av.udpPort = portOf(settings.integer(set + "avRoomUdpPort"));
     av.ocPort = portOf(settings.integer(set + "avRoomOcPort"));
+    // As a room server may, it turns reliable UDP on with the quickest
+    // request timing a push may set, so that lessons and live classes
+    // repair their losses within the receiver's play-out delay.
+    av.pushReliableUdp = true;
     if (avServer_.start(av, &why)) {
       // The enter-room answer lists the UDP entry first: clients try the
       // list in order, so rooms run on UDP as on a phone, TCP after it.
@@ -345,7 +349,9 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     // The access point is filled before it runs: its first sign-in may
     // already wait on its socket.
     if (bdhServer_.isRunning()) imServer_.setTransferKeys(bdhServer_.transferKeys());
-    if (loaded) content.applyTo(imServer_);
+    // The history's links name the pages below the application server's
+    // resource base.
+    if (loaded) content.applyTo(imServer_, testnet::LocalContent::resourceBaseOf(appServer_));
     testnet::ImServerOptions im;
     im.serverSet = kLocalServerSet;
     im.tcpListenFd = sockets.imTcp;

@@ -23,6 +23,7 @@ extern "C" {
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "tools/MediaFileWriter.h"
 
 namespace startmovie {
 
@@ -108,89 +109,54 @@ ui::Image::Ptr frameAt(int index, const Pictures& pictures) {
   });
 }
 
-struct Output {
-  AVFormatContext* fmt = nullptr;
-  AVCodecContext* enc = nullptr;
-  AVStream* stream = nullptr;
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
+// The scaler's owner.
+struct Scaler {
   SwsContext* sws = nullptr;
-  ~Output() {
-    sws_freeContext(sws);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&enc);
-    if (fmt) {
-      if (fmt->pb) avio_closep(&fmt->pb);
-      avformat_free_context(fmt);
-    }
-  }
+  ~Scaler() { sws_freeContext(sws); }
 };
 
-bool drain(Output& out, const AVFrame* frame) {
-  if (avcodec_send_frame(out.enc, frame) < 0) return false;
-  while (true) {
-    const int got = avcodec_receive_packet(out.enc, out.packet);
-    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-    if (got < 0) return false;
-    // Each picture lasts one tick, so the last one counts in the duration.
-    out.packet->duration = 1;
-    av_packet_rescale_ts(out.packet, out.enc->time_base, out.stream->time_base);
-    out.packet->stream_index = out.stream->index;
-    if (av_interleaved_write_frame(out.fmt, out.packet) < 0) return false;
-  }
-}
-
 bool write(const std::string& path, const Pictures& pictures) {
-  Output out;
-  if (avformat_alloc_output_context2(&out.fmt, nullptr, "mp4", path.c_str()) < 0 || !out.fmt) return false;
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!codec) return false;
-  out.enc = avcodec_alloc_context3(codec);
-  out.enc->width = kWidth;
-  out.enc->height = kHeight;
-  out.enc->pix_fmt = AV_PIX_FMT_YUV420P;
-  out.enc->time_base = AVRational{1, kFps};
-  out.enc->framerate = AVRational{kFps, 1};
-  out.enc->gop_size = kFps * 2;
-  if (out.fmt->oformat->flags & AVFMT_GLOBALHEADER) out.enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (std::string(codec->name) == "libx264") {
-    av_opt_set(out.enc->priv_data, "crf", "24", 0);
-    av_opt_set(out.enc->priv_data, "preset", "slow", 0);
-    av_opt_set(out.enc->priv_data, "tune", "animation", 0);
-  } else {
-    out.enc->bit_rate = 600000;
-  }
-  if (avcodec_open2(out.enc, codec, nullptr) < 0) return false;
-  out.stream = avformat_new_stream(out.fmt, nullptr);
-  if (!out.stream || avcodec_parameters_from_context(out.stream->codecpar, out.enc) < 0) return false;
-  out.stream->time_base = out.enc->time_base;
+  const auto configure = [&](AVCodecContext& enc) {
+    enc.width = kWidth;
+    enc.height = kHeight;
+    enc.pix_fmt = AV_PIX_FMT_YUV420P;
+    enc.time_base = AVRational{1, kFps};
+    enc.framerate = AVRational{kFps, 1};
+    enc.gop_size = kFps * 2;
+    if (std::string(codec->name) == "libx264") {
+      av_opt_set(enc.priv_data, "crf", "24", 0);
+      av_opt_set(enc.priv_data, "preset", "slow", 0);
+      av_opt_set(enc.priv_data, "tune", "animation", 0);
+    } else {
+      enc.bit_rate = 600000;
+    }
+  };
+  MediaFileWriter out;
   AVDictionary* options = nullptr;
   // The index first: the player reads the header before the pictures.
   av_dict_set(&options, "movflags", "+faststart", 0);
-  const bool opened = avio_open(&out.fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-                      avformat_write_header(out.fmt, &options) >= 0;
+  const bool opened = out.open("mp4", path, codec, configure, &options);
   av_dict_free(&options);
   if (!opened) return false;
-  out.frame->format = out.enc->pix_fmt;
-  out.frame->width = kWidth;
-  out.frame->height = kHeight;
-  if (av_frame_get_buffer(out.frame, 0) < 0) return false;
-  out.sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB32, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
-                           nullptr, nullptr, nullptr);
-  if (!out.sws) return false;
+  Scaler scaler;
+  scaler.sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB32, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                              nullptr, nullptr, nullptr);
+  if (!scaler.sws) return false;
   for (int i = 0; i < kFrames; ++i) {
     const ui::Image::Ptr picture = frameAt(i, pictures);
-    if (!picture || av_frame_make_writable(out.frame) < 0) return false;
+    AVFrame* frame = out.nextFrame();
+    if (!picture || !frame) return false;
     const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(picture->pixels().data()), nullptr, nullptr,
                                 nullptr};
     const int sourceStride[4] = {picture->pixelWidth() * 4, 0, 0, 0};
-    sws_scale(out.sws, source, sourceStride, 0, kHeight, out.frame->data, out.frame->linesize);
-    out.frame->pts = i;
-    if (!drain(out, out.frame)) return false;
+    sws_scale(scaler.sws, source, sourceStride, 0, kHeight, frame->data, frame->linesize);
+    // Each picture lasts one tick.
+    if (!out.write(i, 1)) return false;
   }
-  return drain(out, nullptr) && av_write_trailer(out.fmt) >= 0;
+  return out.finish(1);
 }
 
 }  // namespace startmovie

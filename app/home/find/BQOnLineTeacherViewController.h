@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ class BQOnLineTeacherViewController : public BaseViewController,
 
   void viewDidLoad() override;
 
-  const std::string& label_id() const { return label_id_; }
+  // None until the opener sets it: every label.
+  const std::optional<std::string>& label_id() const { return label_id_; }
   void setLabel_id(const std::string& id) { label_id_ = id; }
 
   // Restarts from the first page (the pull-down's action).
@@ -63,7 +65,7 @@ class BQOnLineTeacherViewController : public BaseViewController,
   void pageArrived(const std::vector<std::shared_ptr<BQFindUserModel>>& page);
   void pageFailed();
 
-  std::string label_id_;
+  std::optional<std::string> label_id_;
   std::shared_ptr<BaseCollectionView> collectionView_;
   std::vector<std::shared_ptr<BQFindUserModel>> sourceData_;
   std::string last_time_;

@@ -192,6 +192,11 @@ void FindteacherViewController::setRightButton(bool shown) {
 void FindteacherViewController::addNotific() {
   NotificationUtil::registerNotification(
       this, [this](const plat::Notification& n) { inv(n); }, kNotificationNotifyMessage);
+  // The screen loads at start-up, mostly before anyone signs in, and its
+  // first load then asks for nothing: the sign-in that follows, often
+  // before the tab is first shown, loads the content.
+  NotificationUtil::registerNotification(
+      this, [this](const plat::Notification&) { reloaddata(); }, kNotificationUserInfoLoaded);
 }
 
 void FindteacherViewController::registerFirstAppearanceObservers() {
@@ -199,8 +204,6 @@ void FindteacherViewController::registerFirstAppearanceObservers() {
       this, [this](const plat::Notification& n) { datachance(n); }, kAttentionChangeNotification);
   NotificationUtil::registerNotification(
       this, [this](const plat::Notification&) { DiQu(); }, kNotificationRegionUpdated);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { reloaddata(); }, kNotificationUserInfoLoaded);
   NotificationUtil::registerNotification(
       this, [this](const plat::Notification&) { reloaddata(); }, kNotificationExitAVPairRoom);
 }

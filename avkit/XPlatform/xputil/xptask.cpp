@@ -163,13 +163,16 @@ int32_t CXPTaskBase::Start() {
   return thread ? 1 : 0;
 }
 
+bool CXPTaskBase::HasThread(int line) {
+  if (m_thread.load()) return true;
+  xplog_print(XPLOG_WARNING, xptask_detail::kModule, line,
+              "CXPTaskBase[%p], call_ThreadId[%d] has not started yet!", static_cast<void*>(this),
+              xptask_detail::logId());
+  return false;
+}
+
 int32_t CXPTaskBase::Stop() {
-  if (!m_thread.load()) {
-    xplog_print(XPLOG_WARNING, xptask_detail::kModule, __LINE__,
-                "CXPTaskBase[%p], call_ThreadId[%d] has not started yet!",
-                static_cast<void*>(this), xptask_detail::logId());
-    return 0;
-  }
+  if (!HasThread(__LINE__)) return 0;
   // The quit call bounds every wait to 10 ms from now on, so the loop sees
   // the stop flag even if a wake-up is lost.
   CXPThreadEnding& ending = CXPThreadEnding::Instance();
@@ -185,7 +188,33 @@ int32_t CXPTaskBase::Stop() {
   return 1;
 }
 
-bool CXPTaskBase::IsRunning() const { return !m_stop.load() && m_thread.load() != nullptr; }
+int32_t CXPTaskBase::Finish() {
+  if (!HasThread(__LINE__)) return 0;
+  m_finish.store(true);
+  Wake();
+  return 1;
+}
+
+void CXPTaskBase::WaitEnded() {
+  if (IsLoopThread()) return;
+  xpthread_t thread = m_thread.exchange(nullptr);
+  if (!thread) return;
+  // The join waits for the routine to return; the stop then only frees
+  // the record (the thread has set its own quit flag by then).
+  xpthread_join(thread);
+  xpthread_stop(thread, 0);
+}
+
+bool CXPTaskBase::IsRunning() const {
+  return !m_stop.load() && !m_finish.load() && m_thread.load() != nullptr;
+}
+
+bool CXPTaskBase::HasImmediate() {
+  xplock_lock(&m_lock);
+  const bool any = !m_context->immediate.empty();
+  xplock_unlock(&m_lock);
+  return any;
+}
 
 uint32_t CXPTaskBase::TakeId(int line) {
   CXPTaskContext& c = *m_context;
@@ -331,7 +360,10 @@ uint32_t CXPTaskBase::RunTasks() {
 }
 
 int CXPTaskBase::ThreadEntry(void* self) {
-  static_cast<CXPTaskBase*>(self)->ThreadMain();
+  auto* task = static_cast<CXPTaskBase*>(self);
+  task->ThreadMain();
+  // The last touch of the task by its thread.
+  task->m_ended.store(true, std::memory_order_release);
   return 0;
 }
 
@@ -351,7 +383,12 @@ void CXPTaskBase::ThreadMain() {
               static_cast<void*>(this), static_cast<void*>(m_context), m_context->name.c_str(),
               xptask_detail::logId());
   OnThreadBegin();
-  while (xpthread_testquit() == 0 && !m_stop.load()) Wait(RunTasks());
+  while (xpthread_testquit() == 0 && !m_stop.load()) {
+    const uint32_t wait = RunTasks();
+    // Finish ends the loop only once the immediate queue is empty.
+    if (m_finish.load() && !HasImmediate()) break;
+    Wait(wait);
+  }
   OnThreadEnd();
   xpthread_setspecific(kXPKeyTaskBase, nullptr);
   // A later thread may get the same id: it must not pass for the loop.

@@ -124,6 +124,16 @@ class CXPTaskBase : public CRefCountSafe {
   // 1; 0 when no thread was started. On the loop's own thread it only asks
   // the loop to end after the current pass.
   int32_t Stop();
+  // Asks the loop to end once no immediate call is left: the calls queued
+  // by then, and those they queue in turn, still run. Answers at once: 1,
+  // or 0 when no thread was started.
+  int32_t Finish();
+  // Off the loop's own thread: waits until the loop has ended, then lets go
+  // of the thread. Nothing on the loop's own thread or without a thread.
+  void WaitEnded();
+  // Whether the loop's thread was started and has left its loop.
+  bool HasEnded() const { return m_ended.load(std::memory_order_acquire); }
+  // False once Stop or Finish was asked.
   bool IsRunning() const;
 
   // The id of the queued copy, 0 on failure.
@@ -152,6 +162,10 @@ class CXPTaskBase : public CRefCountSafe {
  private:
   static int ThreadEntry(void* self);
   uint32_t TakeId(int line);
+  // Whether an immediate call is queued (takes the lock).
+  bool HasImmediate();
+  // Whether a thread was started; logs "has not started yet!" otherwise.
+  bool HasThread(int line);
 
   int m_priority;
   std::atomic<uint64_t> m_loopThreadId{0};
@@ -163,6 +177,8 @@ class CXPTaskBase : public CRefCountSafe {
   CXPTaskContext* m_context;
   uint32_t m_pauseMs;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_finish{false};
+  std::atomic<bool> m_ended{false};
 };
 
 class CXPTaskIO : public CXPTaskBase {

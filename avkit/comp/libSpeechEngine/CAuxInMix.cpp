@@ -113,14 +113,15 @@ int32_t CAuxInMix::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   const int32_t heldBytes = heldData != nullptr ? std::clamp(held_->length, 0, held_->Capacity()) : 0;
   if (!micOpen_.load() && heldBytes > 0) std::memset(heldData, 0, static_cast<size_t>(heldBytes));
 
-  if (buffer->Payload() != nullptr && buffer->length > 0) {
-    std::memset(buffer->Payload(), 0, static_cast<size_t>(std::min(buffer->length, buffer->Capacity())));
-  }
   const int32_t frameBytes = FrameBytes();
   if (type_ != nullptr) audioParam_ = {amx::RateOf(type_), amx::ChannelsOf(type_), 16};
   const bool mixOn = amx::WithObserver(false, [](CKAVODataObserver* o) { return o->IsDataSrcEnabled(eSrcMixToSend) != 0; });
   bool pulled = false;
   if (mixOn && type_ != nullptr && buffer->Payload() != nullptr && buffer->Capacity() >= frameBytes) {
+    // The output's own payload is only the pull's destination (below, the
+    // output comes to share the held payload), so it is cleared where the
+    // pull writes, not over the pool's whole block every frame.
+    std::memset(buffer->Payload(), 0, static_cast<size_t>(frameBytes));
     pulled = amx::WithObserver(false, [&](CKAVODataObserver* o) {
       return o->PullData(eSrcMixToSend, buffer->Payload(), frameBytes, &audioParam_) == 0;
     });

@@ -24,6 +24,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/account/ProfileEditorTestSupport.h"
 
@@ -80,6 +82,21 @@ TEST_F(ProfileEditorScreenTest, AStudentSeesThreeSectionsOfSixRowsAndATeacherFou
   EXPECT_EQ(table->rectForRowAtIndexPath(plat::ui::IndexPath::forRow(5, 3)).height(),
             EditProfileViewController::kPriceRowHeight);
   EXPECT_EQ(table->rectForRowAtIndexPath(plat::ui::IndexPath::forRow(1, 0)).height(), 50);
+}
+
+// The rows start below the clear title bar: none lies under its title or
+// its back button.
+TEST_F(ProfileEditorScreenTest, TheRowsStartBelowTheTitleBar) {
+  auto screen = open(record());
+  auto nav = screen->navigationController();
+  ASSERT_TRUE(nav);
+  const auto& bar = *nav->navigationBar();
+  const double barBottom = bar.convertRectToView(bar.bounds(), nullptr).maxY();
+  auto table = screen->tableView();
+  table->layoutIfNeeded();
+  const plat::ui::Rect first = table->rectForRowAtIndexPath(plat::ui::IndexPath::forRow(0, 0));
+  EXPECT_GE(table->convertRectToView(first, nullptr).y(), barBottom);
+  EXPECT_GE(table->convertRectToView(table->bounds(), nullptr).y(), barBottom);
 }
 
 TEST_F(ProfileEditorScreenTest, AMissingNicknameShowsTheLoginUidAndGoesToTheEditor) {

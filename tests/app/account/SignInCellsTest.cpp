@@ -56,6 +56,9 @@ TEST_F(SignInCellsTest, TheFormCellRunsEachButtonsCallbackAndNothingWhenUnset) {
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->selectionStyle(), plat::ui::TableViewCellSelectionStyle::None);
   ASSERT_TRUE(cell->sendBtn() && cell->loginBtn() && cell->phoneText() && cell->codeText() && cell->license());
+  // The send button is seen before a number is typed: grey, yet it takes a tap.
+  EXPECT_EQ(cell->sendBtn()->backgroundColor(), plat::ui::Color::fromBytes(178, 178, 178));
+  EXPECT_TRUE(cell->sendBtn()->isEnabled());
   window_->addSubview(cell);
   int sends = 0;
   int logins = 0;

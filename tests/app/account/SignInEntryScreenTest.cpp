@@ -12,7 +12,10 @@
 #include "platform/LocalWeChatKit.h"
 #include "platform/WeiboKit.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
+#include "tests/app/core/WindowTestSupport.h"
 
 namespace signinentryscreentest {
 
@@ -71,6 +74,51 @@ TEST_F(SignInEntryScreenTest, WithoutWeChatItsButtonHidesAndQQFollowsThePhoneBut
   // WeChat sits between them.
   EXPECT_GT(screen_->QQBtn()->frame().minY(), screen_->wechatBtn()->frame().maxY());
   EXPECT_GT(screen_->wechatBtn()->frame().minY(), screen_->phoneBtn()->frame().maxY());
+}
+
+TEST_F(SignInEntryScreenTest, TheButtonsMarksFormOneColumnAndTheirTitlesAnotherOnALightScreen) {
+  wechat_->setInstalled(true);
+  show();
+  window_->layoutTree();
+  const auto inWindow = [](const plat::ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+  const std::shared_ptr<plat::ui::Button> buttons[] = {screen_->phoneBtn(), screen_->wechatBtn(), screen_->QQBtn(),
+                                                       screen_->weiboBtn()};
+  const plat::ui::Rect phoneMark = inWindow(*buttons[0]->imageView());
+  const plat::ui::Rect phoneTitle = inWindow(*buttons[0]->titleLabel());
+  ASSERT_TRUE(buttons[0]->currentImage()) << "the phone button shows its mark";
+  EXPECT_GT(phoneMark.width(), 0);
+  for (const auto& b : buttons) {
+    const std::string title = b->currentTitle();
+    const plat::ui::Rect mark = inWindow(*b->imageView());
+    const plat::ui::Rect label = inWindow(*b->titleLabel());
+    EXPECT_NEAR(mark.midX(), phoneMark.midX(), 0.01) << title;
+    EXPECT_NEAR(label.minX(), phoneTitle.minX(), 0.01) << title;
+    EXPECT_NEAR(label.minX() - mark.maxX(), 15, 0.01) << title << ": the room between mark and title";
+    // The mark and its title side by side within the button, not over
+    // one another.
+    EXPECT_TRUE(inWindow(*b).containsRect(mark)) << title;
+    EXPECT_TRUE(inWindow(*b).containsRect(label)) << title;
+  }
+  // The phone button's mark and title together sit in its middle: the
+  // shift of its content centres them.
+  const plat::ui::Rect phone = inWindow(*buttons[0]);
+  EXPECT_NEAR(phoneMark.minX() - phone.minX(), phone.maxX() - phoneTitle.maxX(), 0.01);
+
+  // The logo of the session's language, and the caption dark on the
+  // screen's light ground.
+  ASSERT_TRUE(screen_->logoView()->image());
+  EXPECT_EQ(screen_->logoView()->image()->name(), "logo_en");
+  const auto picture = apptest::drawn(*window_, "sign-in-choice");
+  const auto caption = screen_->chooseLabel();
+  const plat::ui::Rect c = inWindow(*caption);
+  const auto brightness = [](const plat::ui::Color& p) { return (p.red + p.green + p.blue) / 3; };
+  double darkest = 1;
+  for (double x = c.minX(); x < c.maxX(); x += 0.5) {
+    darkest = std::min(darkest, brightness(apptest::pixelOfView(*picture, *window_, {x, c.midY()})));
+  }
+  const double ground = brightness(apptest::pixelOfView(*picture, *window_, {c.minX() + 2, c.minY() - 4}));
+  EXPECT_GT(ground, 0.9) << "a light ground";
+  EXPECT_LT(darkest, 0.5) << "the caption is drawn dark on it";
 }
 
 TEST_F(SignInEntryScreenTest, TheWeiboScopesAreAskedOnlyWithItsApplication) {

@@ -28,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
@@ -453,6 +454,44 @@ TEST_F(ChatCellsTest, OnlyWebLinksOpen) {
   }
 }
 
+TEST_F(ChatCellsTest, BubblesStretchWithTheirCornersAndTailKept) {
+  // The drawn bubble of a one-line and of a wrapped text: its tail beside
+  // the first line towards the avatar, not smeared down the side; its
+  // corners round; the flat body in the margins beside the text.
+  std::string wrapped;
+  for (int i = 0; i < 30; ++i) wrapped += "wordy ";
+  const plat::ui::Color received = plat::ui::Color::whiteColor();
+  const plat::ui::Color sent = plat::ui::Color::fromBytes(0xA0, 0xDC, 0xFF);
+  auto cell = shown<BQChatTextCell>();
+  for (const bool inMsg : {true, false}) {
+    for (const std::string& message : {std::string("hi"), wrapped}) {
+      cell->setContent(textModel(message, inMsg, inMsg ? kPeer : chattest::kUid));
+      cell->layoutIfNeeded();
+      const auto picture = plat::ui::snapshotImage(*cell->bubble(), 1);
+      ASSERT_TRUE(picture);
+      const int w = picture->pixelWidth();
+      const int h = picture->pixelHeight();
+      ASSERT_GE(w, 45);
+      ASSERT_GE(h, 40);
+      const int tailX = inMsg ? 2 : w - 3;
+      const std::string what = std::string(inMsg ? "received " : "sent ") + std::to_string(w) + " x " + std::to_string(h);
+      EXPECT_GT(picture->pixelAt(tailX, 12).alpha, 0.9) << what << ": the tail";
+      EXPECT_EQ(picture->pixelAt(tailX, h - 6).alpha, 0) << what << ": the tail is not stretched down the side";
+      for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
+        EXPECT_EQ(picture->pixelAt(x, y).alpha, 0) << what << ": corner " << x << ", " << y;
+      }
+      const plat::ui::Color ground = inMsg ? received : sent;
+      for (const auto& [x, y] : {std::pair{10, h / 2}, {w - 10, h / 2}, {w / 2, 3}, {w / 2, h - 3}}) {
+        const plat::ui::Color c = picture->pixelAt(x, y);
+        EXPECT_NEAR(c.red, ground.red, 0.01) << what << " at " << x << ", " << y;
+        EXPECT_NEAR(c.green, ground.green, 0.01) << what << " at " << x << ", " << y;
+        EXPECT_NEAR(c.blue, ground.blue, 0.01) << what << " at " << x << ", " << y;
+        EXPECT_EQ(c.alpha, 1) << what << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST_F(ChatCellsTest, ALongTextWrapsAndTheBubbleStaysWithinTheScreen) {
   const double screenWidth = plat::ui::Screen::mainScreen().bounds().width();
   auto cell = shown<BQChatTextCell>();
@@ -485,16 +524,19 @@ TEST_F(ChatCellsTest, ANoticeBoxHugsItsTextAndWrapsAtCellWidthLess114) {
   const double width = UIViewMorlin::width(*cell);
   const double maxW = width - 114;
   EXPECT_EQ(cell->bgViewMaxW(), maxW);
-  // At 14 points a letter is 7 wide, a blank 3.5, a line 16.8 high.
-  const int perLine = static_cast<int>((maxW + 3.5) / 73.5);
-  std::string notice;
-  for (int i = 0; i < 2 * perLine + 1; ++i) notice += (i ? " " : "") + std::string("abcdefghij");
+  // The notice's 14-point text: as many ten-letter words a line as fit
+  // the widest box, three lines of them.
+  const plat::ui::Font font = plat::ui::Font::systemFontOfSize(14);
+  const int perLine = chatrowstest::tenLetterWordsPerLine(font, maxW);
+  const std::string notice = chatrowstest::tenLetterWords(2 * perLine + 1);
+  const double line = font.lineHeight();
   struct Case {
     std::string text;
     double boxWidth;
     double textHeight;
   };
-  const Case cases[] = {{"hello", 5 * 7 + 20, 16.8}, {notice, 73.5 * perLine - 3.5 + 20, 3 * 16.8}};
+  const Case cases[] = {{"hello", font.widthOfText("hello") + 20, line},
+                        {notice, font.widthOfText(chatrowstest::tenLetterWords(perLine)) + 20, 3 * line}};
   for (const Case& c : cases) {
     cell->setText(c.text);
     EXPECT_NEAR(UIViewMorlin::width(*cell->bgView()), c.boxWidth, 1e-9) << c.text;
@@ -506,7 +548,7 @@ TEST_F(ChatCellsTest, ANoticeBoxHugsItsTextAndWrapsAtCellWidthLess114) {
   // A styled notice is measured by its plain text and left-aligned.
   cell->setAttributedText(plat::ui::AttributedString(notice));
   EXPECT_EQ(cell->textLab()->textAlignment(), plat::ui::TextAlignment::Left);
-  EXPECT_NEAR(UIViewMorlin::height(*cell->bgView()), 3 * 16.8 + 10, 1e-9);
+  EXPECT_NEAR(UIViewMorlin::height(*cell->bgView()), 3 * line + 10, 1e-9);
 }
 
 TEST_F(ChatCellsTest, ANoticeTapRunsItsBlockWhenItHasOne) {
@@ -557,20 +599,23 @@ TEST_F(ChatCellsTest, AnAdvertKeepsItsPictureAspectAndCutsItsTitleToTwoLines) {
     m.height = h;
     return m;
   };
-  // Title at 14 points: one line 16.8 high (17 rounded up), two 34 at most;
-  // details line 12. Row = 15 + 11 + title + 10 + picture + 20 + 12 + 11 + 15.
+  // Title at 14 points, sized to fit in whole points: one line, two at
+  // most; details line 12. Row = 15 + 11 + title + 10 + picture + 20 + 12
+  // + 11 + 15.
+  const double line = plat::ui::Font::systemFontOfSize(14).lineHeight();
+  const double oneLine = std::ceil(line), twoLines = std::ceil(2 * line);
   const std::string longTitle(400, 'T');
   struct Case {
     BQChatAdvertModel model;
     double picture;
     double title;
   };
-  const Case cases[] = {{advert("Camp", 0, 0), 50, 17},
-                        {advert("Camp", 300, 0), 50, 17},
-                        {advert("Camp", 300, 150), inner / 2, 17},
+  const Case cases[] = {{advert("Camp", 0, 0), 50, oneLine},
+                        {advert("Camp", 300, 0), 50, oneLine},
+                        {advert("Camp", 300, 150), inner / 2, oneLine},
                         // An aspect without a finite height is no usable size.
-                        {advert("Camp", 1e-300, 1e308), 50, 17},
-                        {advert(longTitle, 200, 400), inner * 2, 34}};
+                        {advert("Camp", 1e-300, 1e308), 50, oneLine},
+                        {advert(longTitle, 200, 400), inner * 2, twoLines}};
   BQChatAdvertCell cell;
   for (const Case& c : cases) {
     cell.setH(c.model);

@@ -58,7 +58,7 @@ class ChatPeripheryScreenTest : public chatsignedintest::ChatSignedInTest {
     std::string error;
     ASSERT_TRUE(content_.load(testnet::LocalContent::defaultFolder(), &error)) << error;
     ASSERT_TRUE(content_.applyTo(appServer_, &error)) << error;
-    content_.applyTo(server);
+    content_.applyTo(server, testnet::LocalContent::resourceBaseOf(appServer_));
     window_ = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
     window_->makeKeyAndVisible();
   }

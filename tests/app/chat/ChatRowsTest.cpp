@@ -335,10 +335,12 @@ TEST_F(ChatRowsTest, AJoinedStudentLineNamesTheGroupAndTheNewStudentGetsTheNotic
 
 TEST_F(ChatRowsTest, RowHeights) {
   const double labelWidth = plat::ui::Screen::mainScreen().bounds().width() - 121;
-  // Ten-letter words are 80 points at 16 (0.5 × size a letter), a blank 4.
-  const int wordsPerLine = static_cast<int>((labelWidth + 4) / 84);
-  std::string threeLines;
-  for (int i = 0; i < wordsPerLine * 3; ++i) threeLines += (i ? " " : "") + std::string("abcdefghij");
+  // Three lines of ten-letter words in the 16-point text: as many a line as
+  // fit the label's width.
+  const plat::ui::Font font = plat::ui::Font::systemFontOfSize(16);
+  const std::string threeLines =
+      chatrowstest::tenLetterWords(3 * chatrowstest::tenLetterWordsPerLine(font, labelWidth));
+  const double line = font.lineHeight();
   auto textRow = [](const std::string& body, bool inMsg, bool nick) {
     auto row = std::make_shared<BQChatTextModel>();
     row->msgText = body;
@@ -357,16 +359,17 @@ TEST_F(ChatRowsTest, RowHeights) {
     std::shared_ptr<plat::Record> row;
     double height;
   };
-  // One line of 16-point text is 19.2 high (20 rounded up); each further
-  // line adds 19.2 and the line spacing 5.
+  // One line of 16-point text is the font's line height (rounded up to
+  // whole points); each further line adds that height and the line spacing
+  // 5.
   const Case cases[] = {
       {"time", std::make_shared<BQChatTimeModel>(), 22},
       {"voice sent", sound(false, true), 71},
       {"voice received, one-to-one", sound(true, false), 71},
       {"voice received in a group", sound(true, true), 91},
-      {"text one line", textRow("hello", false, false), 20 + 52},
-      {"text received with name", textRow("hello", true, true), 20 + 52 + 20},
-      {"text three lines", textRow(threeLines, false, false), std::ceil(3 * 19.2 + 2 * 5) + 52},
+      {"text one line", textRow("hello", false, false), std::ceil(line) + 52},
+      {"text received with name", textRow("hello", true, true), std::ceil(line) + 52 + 20},
+      {"text three lines", textRow(threeLines, false, false), std::ceil(3 * line + 2 * 5) + 52},
       {"unknown record", std::make_shared<BQChatModel>(), 0.1},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(BQChatViewController::heightForRow(c.row), c.height) << c.name;

@@ -16,6 +16,7 @@
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/imcore/src/msg/Elem.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
+#include "platform/ui/Font.h"
 
 namespace chatrowstest {
 
@@ -103,6 +104,21 @@ inline ElemFill tips(int type, const std::vector<std::string>& users, const std:
 }
 
 // The kinds and texts of rows, for comparing whole results.
+// `count` ten-letter words with a space between them, for texts of a known
+// number of lines.
+inline std::string tenLetterWords(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += (i ? " " : "") + std::string("abcdefghij");
+  return out;
+}
+
+// How many of those words a line `width` wide takes in `font` (one at least).
+inline int tenLetterWordsPerLine(const plat::ui::Font& font, double width) {
+  int words = 1;
+  while (font.widthOfText(tenLetterWords(words + 1)) <= width) ++words;
+  return words;
+}
+
 inline std::vector<std::string> describe(const BQChatRows& rows) {
   std::vector<std::string> out;
   for (const auto& row : rows) {

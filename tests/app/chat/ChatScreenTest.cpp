@@ -23,65 +23,15 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 #include "testnet/bdhserver/BdhServer.h"
-#include "tests/app/chat/ChatSignedInTestSupport.h"
+#include "tests/app/chat/ChatScreenTestSupport.h"
 #include "tests/app/ui/ViewKitTestSupport.h"
 
 namespace chatscreentest {
 
-using chatsignedintest::ChatSignedInTest;
 using chattest::PostedNames;
 
-class ChatScreenTest : public ChatSignedInTest {
- protected:
-  void SetUp() override {
-    ChatSignedInTest::SetUp();
-    window_ = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-    window_->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    screen_.reset();
-    window_.reset();
-    ChatSignedInTest::TearDown();
-  }
-  std::shared_ptr<ZELConversation> peerChat() {
-    return ZELManager::sharedInstance().getConversation(1, std::string(chatsignedintest::kPeer));
-  }
-  // `count` received texts, each `gap` seconds after the one before.
-  void store(int count, double gap) {
-    auto chat = peerChat();
-    for (int i = 0; i < count; ++i) {
-      clock_->advanceSeconds(gap);
-      auto msg = std::make_shared<ZELMessage>();
-      auto elem = std::make_shared<ZELTextElem>();
-      elem->text = "old " + std::to_string(i);
-      msg->addElem(elem);
-      ASSERT_EQ(chat->saveMessage(msg, std::string(chatsignedintest::kPeer), true), 0);
-    }
-    Settle();
-  }
-  void open() {
-    screen_ = std::make_shared<BQChatViewController>();
-    screen_->setUid(chatsignedintest::kPeer);
-    window_->setRootViewController(screen_);
-    screen_->view()->setFrame(window_->bounds());
-    ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
-  }
-  size_t countOf(bool separators) {
-    size_t n = 0;
-    for (const auto& row : screen_->dataArray()) {
-      if ((std::dynamic_pointer_cast<BQChatTimeModel>(row) != nullptr) == separators) ++n;
-    }
-    return n;
-  }
-
-  std::shared_ptr<plat::ui::Window> window_;
-  std::shared_ptr<BQChatViewController> screen_;
-};
-
 TEST_F(ChatScreenTest, AFirstPageOfTwentyMessagesApartGivesFortyRowsAndShowsTheBottom) {
-  signInOrFail();
-  store(25, 61);
-  open();
+  openTwentyFiveApart();
   EXPECT_EQ(screen_->dataArray().size(), 40u);
   EXPECT_EQ(countOf(true), 20u);
   auto table = screen_->table();
@@ -220,9 +170,7 @@ TEST_F(ChatScreenTest, APictureIsWrittenAsJpegUnderTheSecondsNameAndShownAtOnce)
 }
 
 TEST_F(ChatScreenTest, OlderPagesKeepTheRowsInViewTwentyPointsDown) {
-  signInOrFail();
-  store(25, 61);
-  open();
+  openTwentyFiveApart();
   ASSERT_EQ(screen_->dataArray().size(), 40u);
   auto table = screen_->table();
   table->setContentOffset(plat::ui::Point{0, 0}, false);
@@ -348,30 +296,36 @@ TEST_F(ChatScreenTest, ALargePictureIsReducedToEightHundredWide) {
 
 // ---- Group chats ----
 
-class ChatGroupScreenTest : public ChatScreenTest {
- protected:
-  std::shared_ptr<BQGroupInfoModel> group(const std::string& owner, bool expired = false) {
-    auto info = std::make_shared<BQGroupInfoModel>();
-    info->group_id = "g-1";
-    info->uid = owner;
-    info->name = "Readers";
-    info->nickname = "Ms Wu";
-    info->group_number_count = 12;
-    info->is_expired = expired;
-    return info;
+// Opened while the IM kit is still signing in (it signs in after the
+// application's own sign-in), the group chat's conversation names nobody:
+// once the IM sign-in is done the chat takes it again and loads the
+// group's history from the access point.
+TEST_F(ChatGroupScreenTest, AChatOpenedBeforeTheImSignInLoadsOnceItIsDone) {
+  imGroupOfPeer();
+  storeGroupHistory({"welcome 1", "welcome 2"});
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  ASSERT_FALSE(ZELManager::sharedInstance().getCurrentIdentifier());
+  screen_ = std::make_shared<BQChatViewController>();
+  screen_->setGid("g-1");
+  screen_->setGroupInfo(group(chatsignedintest::kPeer));
+  nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+  window_->setRootViewController(nav_);
+  nav_->pushViewController(screen_, false);
+  screen_->view();
+  ASSERT_TRUE(PumpUntil([&] { return !screen_->isRefreshing(); }));
+  ASSERT_TRUE(screen_->conversation());
+  EXPECT_EQ(screen_->conversation()->getSelfIdentifier(), "");
+  EXPECT_TRUE(screen_->dataArray().empty());
+
+  signInOrFail();
+  ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
+  EXPECT_EQ(screen_->conversation()->getSelfIdentifier(), chatsignedintest::kUid);
+  std::vector<std::string> texts;
+  for (const auto& row : screen_->dataArray()) {
+    if (auto text = std::dynamic_pointer_cast<BQChatTextModel>(row)) texts.push_back(text->msgText);
   }
-  void openGroup(const std::shared_ptr<BQGroupInfoModel>& info) {
-    screen_ = std::make_shared<BQChatViewController>();
-    screen_->setGid("g-1");
-    screen_->setGroupInfo(info);
-    nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
-    window_->setRootViewController(nav_);
-    nav_->pushViewController(screen_, false);
-    screen_->view();
-    ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
-  }
-  std::shared_ptr<plat::ui::NavigationController> nav_;
-};
+  EXPECT_EQ(texts, (std::vector<std::string>{"welcome 1", "welcome 2"}));
+}
 
 TEST_F(ChatGroupScreenTest, TheOwnerGetsThePublishButtonAndNeverTheBanner) {
   signInOrFail();
@@ -405,8 +359,20 @@ TEST_F(ChatGroupScreenTest, AMemberSeesTheBannerWhileTheOwnersCourseRuns) {
   openGroup(group("6001"));
   ASSERT_TRUE(PumpUntil([&] { return screen_->liveBtn() != nullptr; }));
   EXPECT_EQ(screen_->course_id(), "c-9");
-  EXPECT_EQ(screen_->liveBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""),
+  auto banner = screen_->liveBtn();
+  EXPECT_EQ(banner->titleForState(plat::ui::kControlStateNormal).value_or(""),
             "  " + LangUtil::langForKey("click_me_join_living", "Tolvar"));
+  // It slides out from under the navigation background, which is in front
+  // of the screen's views.
+  const auto& views = screen_->view()->subviews();
+  auto background = screen_->getNavBackgroudView();
+  ASSERT_TRUE(background);
+  EXPECT_EQ(views.back(), background);
+  const auto at = [&](const std::shared_ptr<plat::ui::View>& v) { return std::find(views.begin(), views.end(), v); };
+  EXPECT_LT(at(banner), at(background));
+  clock_->advanceSeconds(0.5);
+  Settle();
+  EXPECT_DOUBLE_EQ(banner->frame().minY(), screen_->viewTop());
 }
 
 TEST_F(ChatGroupScreenTest, TheExpiryNoticeIsAddedOnce) {

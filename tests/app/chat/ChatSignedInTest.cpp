@@ -99,6 +99,31 @@ TEST_F(ChatSignedInTest, ASentApplicationMessageNamesItsReceiver) {
             R"j({"text":"Lesson over (Update Tavolen to see this message.)","type":"5502","value":"25"})j");
 }
 
+TEST_F(ChatSignedInTest, AnApplicationMessageWritesItsValueOnlyWhenItHasOne) {
+  signInOrFail();
+  const std::string look = LangUtil::langForKey("updatedLook", "Tolvar");
+  struct Case {
+    const char* type;
+    std::optional<std::string> value;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"5501", std::nullopt, R"({"text":"Off)" + look + R"(","type":"5501"})"},
+      {"TEACHERREFUSED", std::string(), R"({"text":"Off)" + look + R"(","type":"TEACHERREFUSED","value":""})"},
+      {"5502", std::string("25"), R"({"text":"Off)" + look + R"(","type":"5502","value":"25"})"},
+  };
+  for (const Case& c : cases) {
+    int succ = 0;
+    IMMgr::sharedInstance().sendJosnMsg("Off", Json::Value(kPeer), c.type, c.value, [&] { ++succ; }, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return succ == 1; })) << c.type;
+    const auto mine = ZELManager::sharedInstance().getConversation(1, std::string(kPeer))->getLastMsgs(1);
+    ASSERT_EQ(mine.size(), 1u) << c.type;
+    auto elem = std::dynamic_pointer_cast<ZELTextElem>(mine[0]->getElem(0));
+    ASSERT_NE(elem, nullptr) << c.type;
+    EXPECT_EQ(elem->text.value_or(""), c.sent) << c.type;
+  }
+}
+
 TEST_F(ChatSignedInTest, OnlyTheSignatureFailuresOfASendPostTheirNotice) {
   signInOrFail();
   struct Case {

@@ -138,7 +138,7 @@ TEST_F(RecentCellTest, ALateProfileFillsItsRowButNotTheCellThatNowShowsAnother) 
   EXPECT_EQ(cell_->nameLabel()->text(), "Second");
 }
 
-TEST_F(RecentCellTest, PreviewsOfGroupTipsPicturesVoiceAndUnknownElements) {
+TEST_F(RecentCellTest, PreviewsOfGroupTipsAdvertsPicturesVoiceAndUnknownElements) {
   auto tips = std::make_shared<ZELGroupTipsElem>();
   tips->type = 1;
   tips->userList = {chattest::kUid};
@@ -158,7 +158,11 @@ TEST_F(RecentCellTest, PreviewsOfGroupTipsPicturesVoiceAndUnknownElements) {
   auto change = std::make_shared<ZELGroupTipsElemGroupInfo>();
   change->type = 1;
   renamed->groupChangeList = {change};
+  // An advert shows its record's title.
+  auto advert = std::make_shared<ZELTextElem>();
+  advert->text = R"({"type":"710","text":"{\"title\":\"Summer camp\",\"link\":\"https://x.test/a\",\"width\":300}"})";
   const Case cases[] = {
+      {"advert", advert, "Summer camp"},
       {"picture", std::make_shared<ZELImageElem>(), LangUtil::langForKey("[images]", "varsk")},
       {"voice", std::make_shared<ZELSoundElem>(), LangUtil::langForKey("yy", "Tolvar")},
       {"renamed", renamed, LangUtil::langForKey("group_name", "Tolvar") + ":New name"},

@@ -234,6 +234,19 @@ TEST_F(CourseCellTest, ALiveCourseCountsUpFromItsStart) {
   EXPECT_TRUE(cell_->isPassTimeRunning());
 }
 
+// A live course's picture is square and drawn inside its frame: a wide
+// course picture filled unclipped ran under the title, price and count.
+TEST_F(CourseCellTest, ALiveCoursesPictureStaysSquareInItsFrame) {
+  show(liveRow(kCourseLive, -100));
+  auto picture = cell_->avatar();
+  picture->setImage(std::make_shared<ui::Image>(640, 360));
+  EXPECT_TRUE(picture->clipsToBounds());
+  EXPECT_DOUBLE_EQ(picture->layer().cornerRadius(), 0);
+  const ui::Rect frame = picture->convertRectToView(picture->bounds(), cell_.get());
+  const ui::Rect title = cell_->lab1()->convertRectToView(cell_->lab1()->bounds(), cell_.get());
+  EXPECT_LE(frame.maxX(), title.minX()) << "the title begins beside the picture";
+}
+
 TEST_F(CourseCellTest, AReusedLiveCellGivenALessonStopsItsClock) {
   show(liveRow(kCourseLive, -100));
   ASSERT_TRUE(cell_->isPassTimeRunning());
@@ -253,6 +266,7 @@ TEST_F(CourseCellTest, AReusedLiveCellGivenALessonStopsItsClock) {
   EXPECT_EQ(lesson->courseOpt, kCourseOptUnEvaluated);
   EXPECT_EQ(cell_->btn1()->titleColorForState(ui::kControlStateNormal), kOrange);
   EXPECT_TRUE(cell_->avatar()->clipsToBounds());
+  EXPECT_DOUBLE_EQ(cell_->avatar()->layer().cornerRadius(), cell_->avatar()->frame().height() / 2) << "a round avatar";
   auto evaluated = show(lessonRow(1));
   EXPECT_EQ(buttonTitle(), text("evaluate"));
   EXPECT_EQ(evaluated->courseOpt, kCourseOptEvaluated);

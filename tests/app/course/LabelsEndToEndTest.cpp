@@ -110,6 +110,14 @@ class LabelsEndToEndTest : public labelstest::LabelsTest {
   }
   // The cell scrolled into sight in its table, tapped.
   bool tapRow(ui::TableView& table, ui::TableViewCell& cell) {
+    // The table shows only the rows in sight: bring the rows into sight
+    // one after the other until the cell is one of them.
+    for (int section = 0; section < table.numberOfSections() && !cell.isDescendantOfView(&table); ++section) {
+      for (int row = 0; row < table.numberOfRowsInSection(section) && !cell.isDescendantOfView(&table); ++row) {
+        table.scrollRectToVisible(table.rectForRowAtIndexPath(ui::IndexPath::forRow(row, section)), false);
+        window_->layoutIfNeeded();
+      }
+    }
     table.scrollRectToVisible(cell.frame(), false);
     window_->layoutIfNeeded();
     return finger_->tapView(cell);

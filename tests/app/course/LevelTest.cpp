@@ -40,6 +40,17 @@ class LevelTest : public labelstest::LabelsTest {
     return got;
   }
   size_t asked() const { return countOf(labelstest::kGradeApi); }
+  // The signed-in teacher's grade page once its first answer laid its bar
+  // out; null when it did not.
+  std::shared_ptr<LevelViewController> openGradePage() {
+    signInTeacher();
+    answer(labelstest::kGradeApi, 0, parse(kGradeThree));
+    auto page = std::make_shared<LevelViewController>();
+    pushed(page);
+    if (!runUntil([&] { return page->progressLaidOut(); })) return nullptr;
+    pass();
+    return page;
+  }
 };
 
 TEST_F(LevelTest, TheKeptRecordAnswersAtOnceUntilARefreshIsAsked) {
@@ -98,12 +109,8 @@ TEST_F(LevelTest, AFailedLoadKeepsThePreviousRecord) {
 }
 
 TEST_F(LevelTest, TheGradePageShowsTheGradesAndLaysTheBarOutOnce) {
-  signInTeacher();
-  answer(labelstest::kGradeApi, 0, parse(kGradeThree));
-  auto page = std::make_shared<LevelViewController>();
-  pushed(page);
-  ASSERT_TRUE(runUntil([&] { return page->progressLaidOut(); }));
-  pass();
+  auto page = openGradePage();
+  ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), text("level"));
   auto head = page->headCell();
   EXPECT_EQ(head->selfLevelLabel()->text(), "LV.3");
@@ -123,6 +130,25 @@ TEST_F(LevelTest, TheGradePageShowsTheGradesAndLaysTheBarOutOnce) {
   EXPECT_FLOAT_EQ(head->progress()->progress(), 0.25f);
   EXPECT_EQ(head->countValue()->text(), "150 points");
   EXPECT_EQ(asked(), 2u) << "the page asks on every appearance";
+}
+
+// The page's navigation bar is clear and lies over the head: the head draws
+// the bar's dark ground there, so that the white title and back arrow read.
+TEST_F(LevelTest, TheClearBarsTitleReadsOnTheHeadsGround) {
+  auto page = openGradePage();
+  ASSERT_TRUE(page);
+  window_->layoutIfNeeded();
+  const auto picture = drawn(*window_, "grade_page");
+  ASSERT_TRUE(picture);
+  const auto at = [&](double x, double y) {
+    return picture->pixelAt(static_cast<int>(x * picture->scale()), static_cast<int>(y * picture->scale()));
+  };
+  for (const double x : {40.0, 187.0, 330.0}) {
+    const auto ground = at(x, 50);
+    EXPECT_LT(ground.red + ground.green + ground.blue, 1.5) << "a dark ground under the bar at " << x;
+  }
+  const auto head = at(187, 150);
+  EXPECT_GT(head.red + head.green + head.blue, 2.9) << "the head itself stays white";
 }
 
 TEST_F(LevelTest, NoPointsShowZeroAndAFailureShowsTheRetryPage) {

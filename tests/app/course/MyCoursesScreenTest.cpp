@@ -1,7 +1,8 @@
 // The learning-record screen: its two pages and their switch, the edit
 // mode and its bar buttons, page changes that end editing, the edit
-// button by each page's no-data page, the page a swipe ends on, and the
-// live list shown only after half a second.
+// button by each page's no-data page, deleting nothing from an empty live
+// list, the page a swipe ends on, and the live list shown only after half
+// a second.
 #include <memory>
 #include <string>
 
@@ -85,6 +86,27 @@ TEST_F(MyCoursesScreenTest, TheEditButtonGoesWithEachPagesNoDataPage) {
   EXPECT_EQ(rightTitle(*screen), "<none>");
   screen->segmentViewSelectIndex(*screen->segmentView(), 0);
   EXPECT_EQ(rightTitle(*screen), "<none>") << "a no-data page stays for the screen's life";
+}
+
+TEST_F(MyCoursesScreenTest, DeletingWithNothingPickedFromAnEmptyLiveListShowsItsNoDataPage) {
+  putLessons(1);
+  // The live list's page fails: no rows, the error page and no no-data page.
+  server_.setAnswer("/liveapi/" + std::string(kLiveList), testnet::Answer::text(500, "down"));
+  auto screen = open();
+  auto live = screen->liveCourseTableView();
+  ASSERT_TRUE(runUntil([&] { return live->getNetErrorView() && live->getNetErrorView()->superview() == live.get(); }));
+  EXPECT_TRUE(live->datas().empty());
+  EXPECT_FALSE(screen->noNotiView2());
+  // Edit on the live page, then delete with nothing picked.
+  screen->segmentViewSelectIndex(*screen->segmentView(), 1);
+  screen->setEditing(true, true);
+  ASSERT_TRUE(live->isEditing());
+  screen->setEditing(false, true);
+  settle();
+  EXPECT_FALSE(live->isEditing());
+  EXPECT_EQ(countOf("v2/multilive/record/delete"), 0u) << "nothing to delete";
+  ASSERT_TRUE(screen->noNotiView2()) << "the empty list's no-data page";
+  EXPECT_EQ(screen->noNotiView2()->superview(), screen->scrollView().get());
 }
 
 TEST_F(MyCoursesScreenTest, TheLiveListsReportWaitsForTheNextPageChange) {

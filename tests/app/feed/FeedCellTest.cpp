@@ -319,7 +319,9 @@ TEST_F(FeedCellTest, ARefusedOrFailedPraiseTakesOnlyTheOneBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    server_.setAnswer(std::string("/liveapi/") + kPraiseApi, c.answer);
+    // Held until the tap's own count is seen: the tap runs the main loop
+    // until idle, and the answer could land inside it.
+    apptest::HeldAnswer refusal(server_, std::string("/liveapi/") + kPraiseApi, c.answer);
     ui::Toast::resetForTesting();
     auto record = post(3, 2, "x");
     auto cell = shown(record);
@@ -327,6 +329,7 @@ TEST_F(FeedCellTest, ARefusedOrFailedPraiseTakesOnlyTheOneBack) {
     cell->setPraiseBlock([&] { ++praised; });
     ASSERT_TRUE(finger_->tapView(*cell->btnPraise()));
     EXPECT_EQ(title(*cell->btnPraise()), "1");
+    refusal.release();
     ASSERT_TRUE(runUntil([&] { return record->praise_count == 0; }));
     EXPECT_EQ(title(*cell->btnPraise()), "0") << "from 0 the title reads 0";
     EXPECT_TRUE(cell->btnPraise()->isSelected()) << "the button stays selected";

@@ -87,8 +87,8 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   auto wide = visibleCell(3);
   ASSERT_TRUE(picture);
   ASSERT_TRUE(wide);
-  EXPECT_EQ(picture->pictureURL(), stored("local/note/500002.jpg"));
-  EXPECT_EQ(wide->thumbnailURL(), stored("local/note/500004-s.jpg"));
+  EXPECT_EQ(picture->pictureAddress(), stored("local/note/500002.jpg"));
+  EXPECT_EQ(wide->thumbnailAddress(), stored("local/note/500004-s.jpg"));
   // 900 × 300 given as "width" and "height": a third of the box's width.
   EXPECT_NEAR(wide->picture()->frame().height(), (375 - 106) / 3.0, 1e-9);
   EXPECT_DOUBLE_EQ(picture->picture()->frame().height(), 170);

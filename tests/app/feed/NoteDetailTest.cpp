@@ -367,8 +367,8 @@ TEST_F(NoteDetailTest, RowsAreTheirTextOrTheirPictureBoxOnEachScreenWidth) {
     EXPECT_EQ(picture->picturebig()->frame().origin, (ui::Point{0, 0}));
     EXPECT_NEAR(picture->contentBottom(), 10 + c.box + 10, 1e-9);
     EXPECT_FALSE(picture->imgline()->isHidden()) << "a separator above every row but the first";
-    EXPECT_EQ(picture->pictureURL(), AppServerMgr::sharedInstance().getResUrl() + "user/image/" + kImage);
-    EXPECT_EQ(picture->thumbnailURL(),
+    EXPECT_EQ(picture->pictureAddress(), AppServerMgr::sharedInstance().getResUrl() + "user/image/" + kImage);
+    EXPECT_EQ(picture->thumbnailAddress(),
               AppServerMgr::sharedInstance().getResUrl() + "user/image/2027/01/02/100001-1-s.jpg");
 
     auto text = cellAt(0);
@@ -380,7 +380,7 @@ TEST_F(NoteDetailTest, RowsAreTheirTextOrTheirPictureBoxOnEachScreenWidth) {
     EXPECT_EQ(text->labeltext()->text(), "a text note");
     EXPECT_EQ(text->labeltext()->frame(), ui::Rect(ui::Point{48, 8}, size));
     EXPECT_TRUE(text->imgline()->isHidden());
-    EXPECT_EQ(text->pictureURL(), "");
+    EXPECT_EQ(text->pictureAddress(), "");
     // The delete decoration waits beyond the right edge, as high as the row shows.
     EXPECT_EQ(text->deleteview()->frame(), ui::Rect(c.screenWidth, 0, 77, 8 + size.height + 8));
     nav_->popToRootViewControllerAnimated(false);
@@ -405,7 +405,7 @@ TEST_F(NoteDetailTest, ANoteOfAnotherKindShowsAsAPictureAndAMissingKindAsAText) 
   auto cell = cellAt(1);
   cell->setdata(notes[2], ui::IndexPath::forRow(0, 0));
   EXPECT_TRUE(cell->picture()->isHidden());
-  EXPECT_EQ(cell->pictureURL(), "");
+  EXPECT_EQ(cell->pictureAddress(), "");
   EXPECT_FALSE(cell->picturebig()->image());
 }
 

@@ -282,7 +282,10 @@ TEST_F(RecordingScreenTest, TheRecordingScreenIsDrawn) {
   // The ring shows all round, also at 45 degrees past the hole.
   EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*drawing, *screen_->progress(), {12.6, 12.6}), 0xFFFFFF))
       << apptest::describeColour(apptest::pixelOfView(*drawing, *screen_->progress(), {12.6, 12.6}));
-  EXPECT_EQ(screen_->closeButton()->imageForState(ui::kControlStateNormal)->name(), "close5");
+  // The button names its picture with the type and gets the screen's scaled file.
+  const auto close = screen_->closeButton()->imageForState(ui::kControlStateNormal);
+  EXPECT_EQ(close->name(), "close5.png");
+  EXPECT_EQ(close->scale(), 2);
 }
 
 }  // namespace recordingscreentest

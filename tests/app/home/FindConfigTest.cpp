@@ -178,16 +178,30 @@ TEST_F(FindConfigTest, APullOrALanguageChangeKeepsTheUsersLabelAndTheOtherLoadsT
   EXPECT_EQ(screen_->title(), LangUtil::langForKey("Find", kFindTextsTable));
 }
 
-TEST_F(FindConfigTest, ASignInBeforeTheFirstAppearanceReloadsNothing) {
+// The tab's view loads at start-up, when nobody is signed in yet: its first
+// load asks for no content, and the sign-in that follows, before the tab
+// is first shown, loads it; the end of a lesson is heard only from the
+// first appearance.
+TEST_F(FindConfigTest, ASignInBeforeTheFirstAppearanceLoadsTheContent) {
+  const Json::Value signedIn = plat::UserDefaults::standardUserDefaults().objectForKey(kLoginMemberInfoKey);
+  plat::UserDefaults::standardUserDefaults().removeObjectForKey(kLoginMemberInfoKey);
   answer(kConfigApi, 0, config(1, 1, 1, "11"));
-  answer(kDefaultApi, 0, content(1, 1, 0));
+  answer(kDefaultApi, 0, content(2, 1, 0));
   showFind(false);
   waitForConfigs(1);
-  waitForDefaults(1);
+  settle();
+  EXPECT_EQ(countOf(kDefaultApi), 0u) << "signed out at start-up";
+  EXPECT_TRUE(screen_->arraysection().empty());
+  plat::UserDefaults::standardUserDefaults().setObject(signedIn, kLoginMemberInfoKey);
+  ASSERT_TRUE(LoginMgr::sharedInstance().isLogin());
   NotificationUtil::postNotification(kNotificationUserInfoLoaded);
+  waitForConfigs(2);
+  waitForDefaults(1);
+  EXPECT_EQ(sentField(kDefaultApi, "label_id"), "11");
+  ASSERT_TRUE(runUntil([&] { return screen_->arraysection().size() == 2; }));
   NotificationUtil::postNotification(kNotificationExitAVPairRoom);
   settle();
-  EXPECT_EQ(countOf(kConfigApi), 1u);
+  EXPECT_EQ(countOf(kConfigApi), 2u);
   EXPECT_EQ(countOf(kDefaultApi), 1u);
 }
 

@@ -69,6 +69,17 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
   EXPECT_FALSE(find->red()->isHidden()) << "the filter button's point";
   ASSERT_TRUE(find->adview());
   EXPECT_EQ(find->adview()->urlArray(), (std::vector<std::string>{"0", "1"}));
+  // Each page shows its picture of the local files: the carousel is no
+  // blank band.
+  EXPECT_EQ(find->adview()->imageArray().size(), 2u);
+  for (size_t i = 0; i < find->adview()->imageArray().size(); ++i) {
+    EXPECT_FALSE(find->adview()->imageArray()[i].empty()) << i;
+  }
+  ASSERT_TRUE(runUntil([&] {
+    size_t shown = 0;
+    for (const auto& page : find->adview()->image()) shown += page && page->image() ? 1 : 0;
+    return shown >= 2;
+  })) << "the pages' pictures load from the local files";
   ASSERT_TRUE(find->theAVpairview()) << "one teacher online";
   ASSERT_EQ(find->sectionCount(), 3u) << "two labels and the courses";
   auto title = std::dynamic_pointer_cast<ui::Label>(find->sectionView(1)->subviews()[0]);

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/chat/BQFindUserModel.h"
 #include "app/home/find/BQOnLineTeacherCell.h"
@@ -272,6 +274,44 @@ TEST_F(OnlineTeachersTest, TheManagerHandsOnTheRecordsOrTheRefusalsMessage) {
       [&](const std::string& m) { failure = m; });
   ASSERT_TRUE(runUntil([&] { return !failure.empty(); }));
   EXPECT_EQ(failure, "no teachers now");
+}
+
+// The query's items that give `key`, as sent ("key=value").
+std::vector<std::string> itemsOf(const std::string& query, const std::string& key) {
+  std::vector<std::string> found;
+  for (const std::string& item : plat::text::componentsSeparatedByString(query, "&")) {
+    if (item == key || item.rfind(key + "=", 0) == 0) found.push_back(item);
+  }
+  return found;
+}
+
+TEST_F(OnlineTeachersTest, ARequestWithoutALabelSendsNoLabelKey) {
+  holdTeachers(2);
+  struct Case {
+    const char* name;
+    std::optional<std::string> label;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"no label", std::nullopt, {}},
+      {"an empty label", std::string(), {"label_id="}},
+      {"label 3", std::string("3"), {"label_id=3"}},
+  };
+  for (const Case& c : cases) {
+    bool done = false;
+    OneToOneMgr::sharedInstance().loadAllOnlineTeacherWithPagesize(
+        30, "0", c.label, [&](const OneToOneMgr::TeacherList&) { done = true; }, nullptr);
+    ASSERT_TRUE(runUntil([&] { return done; })) << c.name;
+    const std::string query = lastTo(kApi).query;
+    EXPECT_EQ(itemsOf(query, "label_id"), c.sent) << c.name << ": " << query;
+    EXPECT_EQ(itemsOf(query, "page_size"), std::vector<std::string>{"page_size=30"}) << c.name;
+  }
+  // A grid whose opener named no label asks for every label.
+  grid_ = std::make_shared<BQOnLineTeacherViewController>();
+  pushed(grid_);
+  waitForPages(4);
+  EXPECT_TRUE(itemsOf(lastTo(kApi).query, "label_id").empty()) << lastTo(kApi).query;
+  EXPECT_EQ(grid_->sourceData().size(), 2u);
 }
 
 }  // namespace onlineteacherstest

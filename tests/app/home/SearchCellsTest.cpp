@@ -135,11 +135,12 @@ TEST_F(SearchCellsTest, TheBadgeStandsBesideATeachersNameAndALongNameIsCut) {
     double nameX;
     double nameWidth;
   };
-  // Font 12: 6 points a letter, 3 a space. "Ann": 18 wide, centred with
-  // the 15.5-point badge room: 34 - 33.5 / 2 + 15.5 = 32.75.
+  // "Ann" in the 12-point font, sized to whole points, centred with the
+  // 15.5-point badge room in the 68-point tile.
+  const double ann = std::ceil(ui::Font::systemFontOfSize(12).widthOfText("Ann"));
   const std::vector<Case> cases = {
       {"Alexandra Montgomery", "2", 1, true, 15.5, 52.5},
-      {"Ann", "2", 1, true, 32.75, 18},
+      {"Ann", "2", 1, true, 34 - (ann + 15.5) / 2 + 15.5, ann},
       {"Alexandra Montgomery", "1", 1, false, 0, 68},
       {"Ann", "2", 0, false, 0, 68},
   };

@@ -2,8 +2,9 @@
 // against the loopback IM access point: measuring and drawing rows,
 // receiving by type (chat, barrage, teacher messages, gifts, notices),
 // sending by mode and toggle with the recorder hand-off, silencing, the
-// input's length cut, the keyboard states and a picture of the panel fed
-// through the access point's group.
+// input's length cut, the keyboard states, a picture of the panel fed
+// through the access point's group, and the viewer's room reading the
+// group's messages with the sender's fallback.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +29,10 @@
 #include "app/live/LiveRecorder.h"
 #include "app/live/LiveTranslationView.h"
 #include "app/live/LiveViewBox.h"
+#include "app/core/BaseViewController.h"
+#include "app/live/LiveSuperStudentListView.h"
+#include "app/live/LiveModel.h"
+#include "app/live/WatchLiveViewController.h"
 #include "app/live/UserAlertView.h"
 #include "app/ui/BQHitTableView.h"
 #include "app/viewcontroller/live/AVpair/avpairmessage.h"
@@ -43,6 +48,9 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 #include "testnet/imserver/ServerMessages.h"
+#include "testnet/appserver/LiveCourseService.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/net/LocalStreamPlayerKit.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
 
 namespace livechattest {
@@ -150,6 +158,21 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
       types.push_back(bytes.size() >= 4 ? bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24 : -1);
     }
     return types;
+  }
+  // The room's group at the access point (the user and the peer its
+  // members), known before the sign-in so that the sign-in's group list
+  // holds it, and the application's message listener, which posts what the
+  // kit receives.
+  void groupOfTheRoom() {
+    testnet::GroupRecord room;
+    room.type = "Public";
+    room.name = "Small talk that works";
+    room.owner = chatsignedintest::kPeerTinyId;
+    room.members = {testnet::GroupMemberRecord{}, testnet::GroupMemberRecord{}};
+    room.members[0].tinyId = chatsignedintest::kTinyId;
+    room.members[1].tinyId = chatsignedintest::kPeerTinyId;
+    server.setGroup(kGroup, room);
+    ZELManager::sharedInstance().setMessageListener(std::make_shared<ZELMessageListenerImpl>());
   }
   // Lets the delayed calls that fell due reach the main loop and run.
   void drainDelays() {
@@ -591,6 +614,80 @@ TEST_F(LiveChatTest, TouchesOnEmptyAreasPassThrough) {
   EXPECT_EQ(panel_->hitTest({toggle.x() + 2, toggle.y() + 2}), &panel_->barrageButton());
 }
 
+// ---- The viewer's room, fed through the group ----
+
+class WatchRoomThroughGroupTest : public LiveChatTest {
+ protected:
+  void SetUp() override {
+    LiveChatTest::SetUp();
+    kit_ = std::make_shared<plat::net::LocalStreamPlayerKit>();
+    kit_->setAutomatic(false);
+    plat::net::StreamPlayerKit::setShared(kit_);
+  }
+  void TearDown() override {
+    if (room_screen_) room_screen_->clearPage();
+    Advance(1);
+    room_screen_.reset();
+    nav_.reset();
+    DeviceMgr::sharedInstance().setIsBusy(false);
+    plat::net::StreamPlayerKit::setShared(nullptr);
+    LiveChatTest::TearDown();
+  }
+  void passMillis(int64_t ms) {
+    clock_->advance(plat::millis(ms));
+    plat::WorkQueue::global().drain();
+    Settle();
+  }
+  // The viewer's room of the course whose chat room is the group, its
+  // stream playing.
+  void openPlaying() {
+    Json::Value dic(Json::objectValue);
+    dic["course_id"] = "300001";
+    dic["course_title"] = "Small talk that works";
+    dic["teacher_uid"] = 200001;
+    dic["live_status"] = 1;
+    dic["im_room_id"] = kGroup;
+    dic["had_superstudent_qualify"] = 1;
+    dic["live_url"] = testnet::LiveCourseService::encipherAddress("rtmp://live.local/live/300001");
+    answer("v2/multilive/course/getInfo", 0, dic);
+    room_screen_ = WatchLiveViewController::initWithLiveModel(LiveModel::modelWithDictionary(dic));
+    room_screen_->play(room_screen_->liveModel()->live_url);
+    nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<BaseViewController>());
+    window_->setRootViewController(nav_);
+    nav_->pushViewController(room_screen_, false);
+    passMillis(200);
+    ASSERT_TRUE(kit_->lastPlayer());
+    kit_->lastPlayer()->report(plat::net::kStreamEventPlaying);
+    passMillis(150);
+    ASSERT_TRUE(room_screen_->superList());
+  }
+
+  std::shared_ptr<plat::net::LocalStreamPlayerKit> kit_;
+  std::shared_ptr<plat::ui::NavigationController> nav_;
+  std::shared_ptr<WatchLiveViewController> room_screen_;
+};
+
+TEST_F(WatchRoomThroughGroupTest, ABecameSuperStudentLineWithoutSenderAddsItsImSenderToTheStrip) {
+  groupOfTheRoom();
+  signInOrFail();
+  openPlaying();
+  const auto strip = [&] { return *room_screen_->superList()->dataList(); };
+  ASSERT_TRUE(strip().empty());
+  // The line names no sender, then an empty one: each time the member who
+  // sent the message is the one who became a super student.
+  for (const char* record : {R"({"type":14,"text":"{\"msgType\":2,\"msgTextType\":6}"})",
+                             R"({"type":14,"text":"{\"msgType\":2,\"msgTextType\":6}","sender":""})"}) {
+    room_screen_->superList()->removeUser(kPeer);
+    ASSERT_TRUE(strip().empty());
+    ASSERT_TRUE(server.deliverGroupText(kPeer, kGroup, record));
+    ASSERT_TRUE(PumpUntil([&] {
+      Settle();
+      return !strip().empty();
+    })) << record;
+    EXPECT_EQ(strip(), std::vector<std::string>{kPeer}) << record;
+  }
+}
+
 }  // namespace livechattest
 
 namespace livechattest {
@@ -612,18 +709,7 @@ int countNear(const plat::ui::Image& image, const plat::ui::Rect& area, int r, i
 }
 
 TEST_F(LiveChatTest, PictureOfAViewersPanelFedThroughTheGroup) {
-  // The room's group at the access point, known before the sign-in so that
-  // the sign-in's group list holds it, and the application's message
-  // listener, which posts what the kit receives.
-  testnet::GroupRecord room;
-  room.type = "Public";
-  room.name = "Small talk that works";
-  room.owner = chatsignedintest::kPeerTinyId;
-  room.members = {testnet::GroupMemberRecord{}, testnet::GroupMemberRecord{}};
-  room.members[0].tinyId = chatsignedintest::kTinyId;
-  room.members[1].tinyId = chatsignedintest::kPeerTinyId;
-  server.setGroup(kGroup, room);
-  ZELManager::sharedInstance().setMessageListener(std::make_shared<ZELMessageListenerImpl>());
+  groupOfTheRoom();
   signInOrFail();
   open(2);
   panel_->show();

@@ -11,6 +11,7 @@
 #include "app/live/BaseRecord.h"
 #include "app/live/IMMsgRecord.h"
 #include "app/live/LiveRecorder.h"
+#include "app/whiteboard/DrawAction.h"
 #include "app/whiteboard/RoomMsg.h"
 #include "platform/FileManager.h"
 
@@ -193,7 +194,7 @@ TEST(LiveEventFile, ReadingSkipsRefusedRecordsAndStopsAtATruncatedOne) {
       {"truncated in its length", cat({a, Bytes{2, 0, 0, 0, 8, 0}}), {1}, 16},
       {"negative length", cat({a, Bytes{2, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}, b}), {1}, 16},
       {"type 9 skipped", cat({a, rec(9, timeBody(5)), b}), {1, 2}, 48},
-      {"frame length 9000", cat({a, rec(6, blobBody(3, 9000, Bytes(9000, 0))), b}), {1, 2}, 32 + 9020},
+      {"frame of 9000 bytes that is no action", cat({a, rec(6, blobBody(3, 9000, Bytes(9000, 0))), b}), {1, 2}, 32 + 9020},
       {"frame length 7", cat({a, rec(6, blobBody(3, 7, Bytes(7, 0))), b}), {1, 2}, 59},
       {"frame longer than its body", cat({a, rec(6, blobBody(3, 13, Bytes(12, 0))), b}), {1, 2}, 64},
       {"frame that is no action", cat({a, rec(6, blobBody(3, 13, Bytes(13, 0))), b}), {1, 2}, 65},
@@ -209,6 +210,60 @@ TEST(LiveEventFile, ReadingSkipsRefusedRecordsAndStopsAtATruncatedOne) {
     EXPECT_TRUE(read.ok) << c.name;
     EXPECT_EQ(times(read.records), c.times) << c.name;
     EXPECT_EQ(read.offset, c.offset) << c.name;
+  }
+}
+
+// A stroke of `points` points whose id has `idLength` characters.
+ActionPencil bigStroke(int points, size_t idLength) {
+  ActionPencil stroke;
+  stroke.setId(std::string(idLength, '7'));
+  stroke.width = 6;
+  stroke.colorIndex = 3;
+  for (int i = 0; i < points; ++i) stroke.addPoint(static_cast<int16_t>(i % 300), static_cast<int16_t>(i / 300));
+  return stroke;
+}
+
+TEST(LiveEventFile, EveryFrameTheBoardWritesReadsBackWhole) {
+  const ActionPencil longest = bigStroke(2400, 47);
+  const Bytes stroke = NewPencilMsg(longest)->serialize();
+  const Bytes redo = NewFrontMsg(longest)->serialize();
+  ASSERT_EQ(stroke.size(), 9680u) << "the longest stroke frame";
+  ASSERT_EQ(redo.size(), 9740u) << "the longest redo frame";
+  // A frame followed by filler up to `n` bytes: a whole action with bytes
+  // the action does not read.
+  auto padded = [&](size_t n) {
+    Bytes frame = stroke;
+    frame.resize(n, 0);
+    return frame;
+  };
+  Bytes bigChat;
+  IMMsgRecord::strToBytes(bigChat, 1, std::string("u1"), std::string(9000, 'x'));
+  const Bytes after = rec(4, timeBody(2));
+  struct Case {
+    const char* name;
+    uint64_t type;
+    Bytes blob;
+    bool read;
+  };
+  const Case cases[] = {
+      {"stroke of 2,400 points and a 47-character id", 6, stroke, true},
+      {"its redo", 6, redo, true},
+      {"frame of 10,240 bytes", 6, padded(10240), true},
+      {"frame of 10,241 bytes", 6, padded(10241), false},
+      {"chat blob of 9,008 bytes", 7, bigChat, true},
+  };
+  for (const Case& c : cases) {
+    const Bytes record = rec(static_cast<int32_t>(c.type), blobBody(1, static_cast<int32_t>(c.blob.size()), c.blob));
+    const Read read = readAll(cat({record, after}), 300);
+    EXPECT_TRUE(read.ok) << c.name;
+    EXPECT_EQ(read.offset, record.size() + after.size()) << c.name;
+    ASSERT_EQ(read.records.size(), c.read ? 2u : 1u) << c.name;
+    EXPECT_EQ(read.records.back()->type(), kLiveRecordOpenSketchpad) << c.name << ": the record after it";
+    if (!c.read) continue;
+    const BaseRecord& got = *read.records.front();
+    EXPECT_EQ(got.type(), c.type) << c.name;
+    EXPECT_EQ(Bytes(got.getCustomData(), got.getCustomData() + got.getCustomDataLen()), c.blob) << c.name;
+    EXPECT_EQ(got.serials(), record) << c.name << ": writes the same bytes again";
   }
 }
 

@@ -1,5 +1,5 @@
-// The live message records: their JSON as written (byte for byte) and
-// read, the reader of a group message's first element, and the rules of
+// The live message records and the system line: their JSON as written
+// (byte for byte) and read, the reader of a group message's first element, and the rules of
 // the member count, the whiteboard status and the member changes.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "app/live/LiveModel.h"
 #include "app/live/LiveMsgObj.h"
+#include "app/live/LiveSystemMsgModel.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "platform/Json.h"
@@ -42,6 +43,42 @@ TEST(LiveMsgObjTest, RecordsWriteTheirFieldsThatHoldSomethingCompactly) {
   EXPECT_EQ(status.getJsonStr(), R"({"isInSK":1})");
   status.bgUrl = "wb/bg-1.png";
   EXPECT_EQ(status.getJsonStr(), R"({"bgUrl":"wb/bg-1.png","isInSK":1})");
+}
+
+TEST(LiveMsgObjTest, TheSystemLineWritesItsNumbersAlwaysAndATextOnlyWhenSet) {
+  struct Case {
+    const char* name;
+    LiveSystemMsgModel line;
+    const char* json;
+  };
+  auto line = [](int64_t type, std::optional<std::string> content, std::optional<std::string> from,
+                 std::optional<std::string> to, int64_t textType, std::optional<std::string> money) {
+    LiveSystemMsgModel m;
+    m.msgType = type;
+    m.content = std::move(content);
+    m.fromuid = std::move(from);
+    m.touid = std::move(to);
+    m.msgTextType = textType;
+    m.moneyCount = std::move(money);
+    return m;
+  };
+  const Case cases[] = {
+      {"nothing set", line(0, std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt), R"({"msgTextType":0,"msgType":0})"},
+      {"a notice about a member", line(2, "followed", "7001", std::nullopt, 0, std::nullopt),
+       R"({"content":"followed","fromuid":"7001","msgTextType":0,"msgType":2})"},
+      {"a gift", line(2, std::nullopt, "7001", std::nullopt, 4, "500"),
+       R"({"fromuid":"7001","moneyCount":"500","msgTextType":4,"msgType":2})"},
+      {"a private line", line(3, "no coins", std::nullopt, "5001", 0, std::nullopt),
+       R"({"content":"no coins","msgTextType":0,"msgType":3,"touid":"5001"})"},
+      {"an empty text that is set", line(1, "", "", "", 1, ""),
+       R"({"content":"","fromuid":"","moneyCount":"","msgTextType":1,"msgType":1,"touid":""})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.line.getJsonStr(), c.json) << c.name;
+    const auto back = LiveSystemMsgModel::initWithJsonStr(c.json);
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(back->getJsonStr(), c.json) << c.name << ": read back, the same keys";
+  }
 }
 
 TEST(LiveMsgObjTest, TextsThatAreNoJsonObjectGiveNoRecordAndMissingKeysStayEmpty) {

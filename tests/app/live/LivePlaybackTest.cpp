@@ -3,11 +3,12 @@
 // another (reversed list, stored position, end, rewind, exit question,
 // calls, headphones, the slider under a finger), the replayed events on
 // the half-second tick (sketchpad, whiteboard frames, chat by type, clear
-// screen, the re-sync after a replay), the paid minutes against the local
-// server's money ledger (the limit, the buy with 0 and 306, the alert
-// slot, the recharge roads), the menu (owner, gift against the balance,
-// share one at a time) and the seeded ended course opened through the
-// course entry and pictured.
+// screen, the re-sync after a replay), the longest stroke and its redo
+// from the class's recorder through a file onto the playback's board, the
+// paid minutes against the local server's money ledger (the limit, the buy
+// with 0 and 306, the alert slot, the recharge roads), the menu (owner,
+// gift against the balance, share one at a time) and the seeded ended
+// course opened through the course entry and pictured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/account/UserMgr.h"
@@ -46,6 +46,7 @@
 #include "app/whiteboard/DrawAction.h"
 #include "app/whiteboard/RoomMsg.h"
 #include "app/whiteboard/WBClassRoom.h"
+#include "app/whiteboard/WBDrawView.h"
 #include "app/whiteboard/WBViewController.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
@@ -292,19 +293,9 @@ class LivePlaybackTest : public livetest::LiveTest {
     }
   }
   bool ready() {
-    return waitFor([&] {
+    return runUntil([&] {
       return screen_->playerItem() && screen_->playerItem()->status() != pn::MediaPlayerItemStatus::Unknown;
     });
-  }
-  // Runs the main loop until `done`, giving other threads real time; the
-  // manual clock stands still.
-  bool waitFor(const std::function<bool()>& done, double limitSeconds = 10) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(limitSeconds * 1000));
-    while (!done() && std::chrono::steady_clock::now() < limit) {
-      plat::WorkQueue::global().drain();
-      if (plat::MainLoop::main().runUntilIdle() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
   }
   void settleAll() {
     for (int i = 0; i < 5; ++i) {
@@ -321,9 +312,9 @@ class LivePlaybackTest : public livetest::LiveTest {
       settleAll();
     }
   }
-  // Waits (real time) for the answer of a request sent just now.
+  // Waits for the answer of a request sent just now.
   void answered(const std::string& apiName, size_t count) {
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(runUntil([&] {
       const auto found = requestsTo("/liveapi/" + apiName);
       size_t done = 0;
       for (const auto& r : found) done += r.answeredSequence != 0 ? 1 : 0;
@@ -345,7 +336,7 @@ class LivePlaybackTest : public livetest::LiveTest {
     std::vector<std::pair<int64_t, std::string>> lines;
     for (const LiveChatRow& row : screen_->commonChatView()->rows()) {
       if (const LiveMsgObj* chat = row.chat()) lines.emplace_back(chat->type, chat->text.value_or(""));
-      if (const LiveSystemMsgModel* notice = row.notice()) lines.emplace_back(kLiveMsgSystem, notice->content);
+      if (const LiveSystemMsgModel* notice = row.notice()) lines.emplace_back(kLiveMsgSystem, notice->content.value_or(""));
     }
     return lines;
   }
@@ -366,7 +357,7 @@ class LivePlaybackTest : public livetest::LiveTest {
     }
     bool loaded = false;
     GiftMgr::sharedInstance().asyncLoadListSucc([&](const GiftMgr::GiftList&) { loaded = true; });
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    ASSERT_TRUE(runUntil([&] { return loaded; }));
   }
 
   std::unique_ptr<LiveRecorder> recorder_;
@@ -677,6 +668,104 @@ TEST_F(LivePlaybackTest, ASeekRebuildsTheLastingStateAndTheRecorderGoesOnFromThe
   NotificationUtil::removeObserver(this);
 }
 
+// What a board shows: each stroke's id, look and points, in order.
+struct ShownStroke {
+  std::string id;
+  int32_t width = 0;
+  int32_t colorIndex = 0;
+  int16_t canvasWidth = 0;
+  int16_t canvasHeight = 0;
+  std::vector<WBPoint> points;
+  bool operator==(const ShownStroke&) const = default;
+};
+
+std::vector<ShownStroke> shownStrokes(const WBDrawView& board) {
+  std::vector<ShownStroke> shown;
+  const auto& actions = board.allActions();
+  const size_t n = std::min(actions.size(), static_cast<size_t>(std::max(board.currentActionIdx(), 0)));
+  for (size_t i = 0; i < n; ++i) {
+    const auto& pencil = static_cast<const ActionPencil&>(*actions[i]);
+    EXPECT_EQ(pencil.drawnCount, pencil.count()) << "drawn whole";
+    shown.push_back({pencil.id(), pencil.width, pencil.colorIndex, pencil.canvasWidth, pencil.canvasHeight,
+                     pencil.points()});
+  }
+  return shown;
+}
+
+// Ticks a board until it has taken in every frame it was given.
+bool boardSettled(WBDrawView& board) {
+  for (int i = 0; i < 2000; ++i) {
+    bool revealing = false;
+    for (int slot = 0; slot < kWBRevealSlots; ++slot) revealing = revealing || board.revealSlot(slot);
+    if (!revealing && board.waitingNetActions() == 0 && board.waitingDelActions() == 0) return true;
+    board.doRoomAction();
+  }
+  return false;
+}
+
+TEST_F(LivePlaybackTest, ALongStrokeAndItsRedoRecordedInTheClassEndThePlaybackOnTheLiveBoard) {
+  // The teacher's stroke: the most points a stroke holds, an id of 14.
+  ActionPencil stroke;
+  stroke.setId("7-1450000000-3");
+  stroke.width = 6;
+  stroke.colorIndex = 4;
+  stroke.canvasWidth = 375;
+  stroke.canvasHeight = 667;
+  for (int i = 0; i < 2400; ++i) stroke.addPoint(static_cast<int16_t>(20 + i % 300), static_cast<int16_t>(40 + i / 300 * 10));
+  ASSERT_EQ(stroke.count(), 2400);
+  // Drawn, taken back and drawn again: what the board sends, in order.
+  const std::vector<std::vector<uint8_t>> frames = {NewPencilMsg(stroke)->serialize(), NewBackMsg(stroke)->serialize(),
+                                                     NewFrontMsg(stroke)->serialize()};
+  ASSERT_EQ(frames[0].size(), 9647u);
+  ASSERT_EQ(frames[2].size(), 9674u);
+
+  // The class: a viewer's board takes the frames as they arrive, and the
+  // teacher's recorder keeps them, the sketchpad opened first.
+  const std::string teacherUid = "200001";
+  auto live = WBDrawView::create({{0, 0}, {375, 667}});
+  for (const auto& frame : frames) live->classroom()->newWBData(std::string(frame.begin(), frame.end()), teacherUid);
+  ASSERT_TRUE(boardSettled(*live));
+  const std::vector<ShownStroke> liveBoard = shownStrokes(*live);
+  ASSERT_EQ(liveBoard.size(), 1u);
+  EXPECT_EQ(liveBoard[0].points, stroke.points());
+
+  const bool collecting = DeviceMgr::sharedInstance().isCollectEvent();
+  DeviceMgr::sharedInstance().setIsCollectEvent(true);
+  LiveRecorder teacher;
+  teacher.beginRecord(kPlaybackCourse);
+  teacher.setRecordOffsetTime(1000);
+  teacher.append(kLiveRecordOpenSketchpad, 0, nullptr, 0);
+  int64_t at = 1500;
+  for (const auto& frame : frames) {
+    teacher.setRecordOffsetTime(at += 500);
+    teacher.append(kLiveRecordWhiteBoard, 0, frame.data(), static_cast<int64_t>(frame.size()));
+  }
+  const auto file = teacher.getCurrentFileData();
+  teacher.endRecord();
+  DeviceMgr::sharedInstance().setIsCollectEvent(collecting);
+  ASSERT_TRUE(file);
+  const std::string path = plat::AppPaths::documents() + "/class_300.1";
+  ASSERT_TRUE(plat::FileManager::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(file->data()), file->size())));
+
+  // The playback reads the file whole and replays it onto its own board.
+  ASSERT_TRUE(recorder_->open(path, 300));
+  ASSERT_EQ(recorder_->recordSet().size(), 4u) << "every recorded frame reads back";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const BaseRecord& record = *recorder_->recordSet()[i + 1];
+    EXPECT_EQ(std::vector<uint8_t>(record.getCustomData(), record.getCustomData() + record.getCustomDataLen()), frames[i]);
+  }
+  open(course({{movie(8), 8}}));
+  screen_->startPlayEventTimer();
+  for (int i = 0; i < 200 && recorder_->getCurrentPlayIndex() < 4; ++i) pass(0.05);
+  ASSERT_EQ(recorder_->getCurrentPlayIndex(), 4) << "every record handed out";
+  ASSERT_TRUE(screen_->wbVc());
+  WBDrawView* played = screen_->wbVc()->drawView();
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(boardSettled(*played));
+  EXPECT_EQ(shownStrokes(*played), liveBoard) << "the playback ends on the board the class ended on";
+  live->close();
+}
+
 TEST_F(LivePlaybackTest, InTheSecondFileTheClockAndTheSeekCountTheFirstFileAndTwoSeconds) {
   // The first file lasts 3 s: its part of the clock is 5,000 ms.
   recorder_->setRecordSet({chatRecord(1000, kLiveMsgChat, "first file"), chatRecord(6000, kLiveMsgChat, "second 1"),
@@ -772,7 +861,7 @@ TEST_F(LivePlaybackTest, TheSketchpadPutsTheVideoInASmallWindowAndBack) {
   open(course({{movie(12), 12}}));
   ASSERT_TRUE(screen_->anchorView());
   // The card shows once the teacher's record is in.
-  ASSERT_TRUE(waitFor([&] { return !screen_->anchorView()->isHidden(); }));
+  ASSERT_TRUE(runUntil([&] { return !screen_->anchorView()->isHidden(); }));
   screen_->closeSketchpad();
   EXPECT_FALSE(screen_->wbVc()) << "closing without a whiteboard does nothing";
   EXPECT_FALSE(screen_->anchorView()->isHidden());
@@ -889,7 +978,7 @@ TEST_F(LivePlaybackFeesTest, BuyingTheRestMovesItsPriceOnceAndACodeOf306OffersAR
   screen_->showBuyAlert(true);
   ASSERT_EQ(alertTag(), kPlaybackAlertBuy);
   press(kCustomAlertDoneIndex);
-  ASSERT_TRUE(waitFor([&] { return alertTag() == kPlaybackAlertFunds; }));
+  ASSERT_TRUE(runUntil([&] { return alertTag() == kPlaybackAlertFunds; }));
   EXPECT_TRUE(screen_->isShowAlert());
   EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen);
 
@@ -906,7 +995,7 @@ TEST_F(LivePlaybackFeesTest, BuyingTheRestMovesItsPriceOnceAndACodeOf306OffersAR
     answered("v2/multilive/record/buyPlayBack", 1 + n);
     EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen - 20);
   }
-  ASSERT_TRUE(waitFor([&] { return screen_->notbuyTime() == 0; }));
+  ASSERT_TRUE(runUntil([&] { return screen_->notbuyTime() == 0; }));
   EXPECT_EQ(screen_->liveModel()->remain_buy_time, 0);
   EXPECT_TRUE(playing());
 }
@@ -922,7 +1011,7 @@ TEST_F(LivePlaybackFeesTest, APurchaseConfirmedAfterTheLastFileShowsTheEndAlert)
   EXPECT_TRUE(screen_->isWantToShowEnd());
   EXPECT_EQ(alertTag(), kPlaybackAlertBuy) << "the end alert waits behind the buy alert";
   press(kCustomAlertDoneIndex);
-  ASSERT_TRUE(waitFor([&] { return alertTag() == kPlaybackAlertEnd; }));
+  ASSERT_TRUE(runUntil([&] { return alertTag() == kPlaybackAlertEnd; }));
   EXPECT_FALSE(playing());
 }
 
@@ -957,7 +1046,7 @@ TEST_F(LivePlaybackFeesTest, OnlyARechargeForMinutesRechecksOnReturnButEveryBala
     EXPECT_TRUE(screen_->closeBtn()->isEnabled());
     if (c.recheck) {
       // The re-check reads the balance, still short: the alert again.
-      ASSERT_TRUE(waitFor([&] { return alertTag() == kPlaybackAlertFunds; })) << "still short: the alert again";
+      ASSERT_TRUE(runUntil([&] { return alertTag() == kPlaybackAlertFunds; })) << "still short: the alert again";
       screen_->lastAlert()->close(false);
       screen_->clickedButtonAtIndexView(*screen_->lastAlert(), 99);
     } else {
@@ -966,7 +1055,7 @@ TEST_F(LivePlaybackFeesTest, OnlyARechargeForMinutesRechecksOnReturnButEveryBala
       bool answered = false;
       MoneyMgr::sharedInstance().getBalance([&](const Json::Value&) { answered = true; },
                                             [&](const Json::Value&) { answered = true; });
-      ASSERT_TRUE(waitFor([&] { return answered; }));
+      ASSERT_TRUE(runUntil([&] { return answered; }));
       settleAll();
       EXPECT_EQ(alertTag(), -1);
     }
@@ -977,8 +1066,8 @@ TEST_F(LivePlaybackFeesTest, OnlyARechargeForMinutesRechecksOnReturnButEveryBala
   screen_->liveModel()->course_unit_price = 8;
   const size_t reads = balanceReads();
   NotificationUtil::postNotification(kNotificationMoneyUpdateBalance);
-  ASSERT_TRUE(waitFor([&] { return balanceReads() > reads; }));
-  EXPECT_TRUE(waitFor([&] { return screen_->notbuyTime() == 0; })) << "bought";
+  ASSERT_TRUE(runUntil([&] { return balanceReads() > reads; }));
+  EXPECT_TRUE(runUntil([&] { return screen_->notbuyTime() == 0; })) << "bought";
 }
 
 // ---- The menu ----
@@ -1038,7 +1127,7 @@ TEST_F(LivePlaybackTest, AGiftUpToTheBalanceIsPresentedAndOneUnitMoreAsksForCoin
 
   MoneyMgr::sharedInstance().setAvailable_money(static_cast<double>(gift->gift_price));
   screen_->menuView()->btnGift()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
-  ASSERT_TRUE(waitFor([&] { return gift->gift_numbber == gift->gift_price; })) << "the gift message carries the price";
+  ASSERT_TRUE(runUntil([&] { return gift->gift_numbber == gift->gift_price; })) << "the gift message carries the price";
   ASSERT_EQ(requestsTo(present).size(), 1u);
   EXPECT_EQ(requestsTo(present)[0].field("gift_id").value_or(""), gift->gift_id);
   EXPECT_EQ(requestsTo(present)[0].field("gift_number").value_or(""), "1");
@@ -1102,7 +1191,7 @@ TEST_F(LivePlaybackTest, TheReportNamesTheCourseAndItsTeacherAndToastsTheAnswer)
     plat::ui::Toast::resetForTesting();
     (*dic)["content"] = "Disturbs the class";
     ReportUtil::sharedInstance().report();
-    ASSERT_TRUE(waitFor([&] { return plat::ui::Toast::current() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return plat::ui::Toast::current() != nullptr; }));
     EXPECT_EQ(plat::ui::Toast::current()->text(), c.toast);
   }
 }
@@ -1115,7 +1204,7 @@ TEST_F(LivePlaybackTest, ShareAsksOneAtATimeAndAFailureAllowsAnother) {
   EXPECT_FALSE(share->isEnabled()) << "the button rests 2 s";
   EXPECT_TRUE(screen_->isShareLoad());
   screen_->menuBlockShare();  // refused while the request runs
-  ASSERT_TRUE(waitFor([&] { return !screen_->isShareLoad(); }));
+  ASSERT_TRUE(runUntil([&] { return !screen_->isShareLoad(); }));
   size_t asked = 0;
   for (const auto& r : server_.recordedRequests()) {
     if (r.path.find("createStaticLive") != std::string::npos) {
@@ -1131,10 +1220,10 @@ TEST_F(LivePlaybackTest, ShareAsksOneAtATimeAndAFailureAllowsAnother) {
   // A refused share clears the flag: the next one asks again.
   server_.setAnswer(sharePath, testnet::Answer::envelope(1, "busy", Json::Value()));
   screen_->menuBlockShare();
-  ASSERT_TRUE(waitFor([&] { return !screen_->isShareLoad(); }));
+  ASSERT_TRUE(runUntil([&] { return !screen_->isShareLoad(); }));
   screen_->menuBlockShare();
   EXPECT_TRUE(screen_->isShareLoad()) << "asked again";
-  ASSERT_TRUE(waitFor([&] { return !screen_->isShareLoad(); }));
+  ASSERT_TRUE(runUntil([&] { return !screen_->isShareLoad(); }));
 }
 
 TEST_F(LivePlaybackTest, TheRewardPopupAnswersThePlaybackWithAGiftLineOrTheCoinsAlert) {
@@ -1156,14 +1245,14 @@ TEST_F(LivePlaybackTest, TheRewardPopupAnswersThePlaybackWithAGiftLineOrTheCoins
     popup->setShowType(LiveRewardView::kShowPlayback);
     popup->show();
     const std::string cached = popup->balanceLabel().text();
-    ASSERT_TRUE(waitFor([&] { return popup->balanceLabel().text() != cached; })) << cached;
+    ASSERT_TRUE(runUntil([&] { return popup->balanceLabel().text() != cached; })) << cached;
     MoneyMgr::sharedInstance().setAvailable_money(c.cachedFen);
     for (const auto& b : popup->btns()) {
       if (b->tag() == 5) b->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
     }
     popup->btnComfirm().sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
     if (c.accepted) {
-      ASSERT_TRUE(waitFor([&] { return gift->gift_numbber == 500; })) << "the gift line carries the reward's fen";
+      ASSERT_TRUE(runUntil([&] { return gift->gift_numbber == 500; })) << "the gift line carries the reward's fen";
       EXPECT_EQ(alertTag(), -1);
     } else {
       EXPECT_EQ(alertTag(), kPlaybackAlertGiftFunds);
@@ -1203,16 +1292,16 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
   for (const char* uid : {"200002", "200003"}) {
     UserMgr::sharedInstance().getUserWithUid(uid, [&](const std::shared_ptr<UserModel>&) { ++profiles; });
   }
-  ASSERT_TRUE(waitFor([&] { return profiles == 2; }));
+  ASSERT_TRUE(runUntil([&] { return profiles == 2; }));
   LiveUtil::sharedInstance().onCourseClickWithCourseID(kPlaybackCourse, host_.get(), false);
-  ASSERT_TRUE(waitFor([&] { return host_->presentedViewController() != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return host_->presentedViewController() != nullptr; }));
   auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(host_->presentedViewController());
   ASSERT_TRUE(nav);
   screen_ = std::dynamic_pointer_cast<LivePlaybackViewController>(nav->viewControllers().front());
   ASSERT_TRUE(screen_);
   // The first event file, then the first video (fetched whole) from the
   // loopback server.
-  ASSERT_TRUE(waitFor([&] { return screen_->hasEventTimer(); }));
+  ASSERT_TRUE(runUntil([&] { return screen_->hasEventTimer(); }));
   ASSERT_TRUE(ready());
   ASSERT_EQ(screen_->playerItem()->status(), pn::MediaPlayerItemStatus::ReadyToPlay);
   ASSERT_EQ(screen_->videos().size(), 2u);
@@ -1222,7 +1311,7 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
 
   // Ten seconds in: the two chat lines, the sketchpad and the first stroke.
   for (int i = 0; i < 20; ++i) pass(0.5);
-  ASSERT_TRUE(waitFor([&] { return texts(chatLines()).size() >= 2; }));
+  ASSERT_TRUE(runUntil([&] { return texts(chatLines()).size() >= 2; }));
   EXPECT_EQ(texts(chatLines()),
             (std::vector<std::string>{"Welcome, everyone: today we link our ideas.", "Hello!"}));
   ASSERT_TRUE(screen_->isInSk());
@@ -1261,7 +1350,7 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
   const plat::ui::Rect track = slider->convertRectToView(slider->trackRectForBounds(slider->bounds()), nullptr);
   finger.tap({track.x() + 2, track.midY()});
   settleAll();
-  ASSERT_TRUE(waitFor([&] { return !screen_->activityIndicator()->isAnimating(); }));
+  ASSERT_TRUE(runUntil([&] { return !screen_->activityIndicator()->isAnimating(); }));
   EXPECT_LT(screen_->mySlider()->value(), 2);
   EXPECT_FALSE(screen_->isInSk()) << "before the sketchpad opened";
   EXPECT_TRUE(texts(chatLines()).empty());
@@ -1269,7 +1358,7 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
   // The second event file (fetched 3 s after the first) holds the
   // closing line; then on to the second video and that line.
   const std::string closing = "Thank you, see you next week.";
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(runUntil([&] {
     for (const auto& record : LiveRecorder::sharedInstance().recordSet()) {
       const auto msg = LivePlaybackEvents::chatOf(*record);
       if (msg && msg->text == closing) return true;

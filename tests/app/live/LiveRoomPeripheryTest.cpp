@@ -275,18 +275,21 @@ TEST_F(LivePeripheryTest, NicknameWidthsStopAtOneHundredAndTwentyPoints) {
   ASSERT_EQ(nick.frame().origin.x, 50);
   struct Case {
     double textWidth;
-    double labelWidth;
+    bool capped;  // the label then takes 120 points
   };
-  for (const Case& c : {Case{60, 60}, Case{80, 120}}) {
+  for (const Case& c : {Case{60, false}, Case{80, true}}) {
     SCOPED_TRACE(c.textWidth);
     const std::string name = "Daniela";
+    // A font size that makes the name about that wide (shaped advances
+    // keep to 1/1024 of a point, so the width is not exactly proportional).
     const double base = plat::ui::Font::systemFontOfSize(10).widthOfText(name);
     nick.setFont(plat::ui::Font::systemFontOfSize(10 * c.textWidth / base));
-    ASSERT_NEAR(nick.font().widthOfText(name), c.textWidth, 1e-6);
+    const double measured = nick.font().widthOfText(name);
+    ASSERT_NEAR(measured, c.textWidth, 0.01);
     auto user = std::make_shared<UserModel>(*anchor->mUser());
     user->nickname = name;
     anchor->setInfo(user);
-    EXPECT_NEAR(nick.frame().width(), c.labelWidth, 1e-6);
+    EXPECT_NEAR(nick.frame().width(), c.capped ? 120 : measured, 1e-6);
     EXPECT_NEAR(anchor->imgTopBg()->frame().width(), nick.frame().maxX() + 10, 1e-6);
   }
   // A count panel wider than the nickname panel widens it.

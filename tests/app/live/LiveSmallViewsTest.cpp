@@ -22,7 +22,7 @@
 #include "app/live/LiveWbMenu.h"
 #include "app/ui/NibUtil.h"
 #include "platform/WorkQueue.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AnimatedImage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -78,6 +78,18 @@ TEST_F(LiveSmallViewsTest, TipsAreCentredAndRemoveThemselves) {
   ASSERT_NE(loading->loading(), nullptr);
   EXPECT_EQ(loading->loading()->frame().y(), 13);
   EXPECT_DOUBLE_EQ(loading->loading()->center().x, 100);
+  // The resources' animated "loading_1.gif" at half its size, on a clear
+  // ground, taking no touches, turning on the clock.
+  const auto gif = loading->loading()->animatedImage();
+  ASSERT_NE(gif, nullptr);
+  EXPECT_EQ(gif->name(), "loading_1.gif");
+  ASSERT_GT(gif->images().size(), 1u);
+  EXPECT_EQ(loading->loading()->frame().size, (plat::ui::Size{gif->size().width / 2, gif->size().height / 2}));
+  EXPECT_EQ(loading->loading()->backgroundColor(), plat::ui::Color::clearColor());
+  EXPECT_FALSE(loading->loading()->isUserInteractionEnabled());
+  EXPECT_EQ(loading->loading()->displayedImage(), gif->images()[0]);
+  clock_->advance(gif->delays()[0]);
+  EXPECT_EQ(loading->loading()->displayedImage(), gif->images()[1]);
   EXPECT_EQ(loading->textLabel()->frame(), Rect(5, 12, 180, 67));
   // A holder may take it away earlier; the later removal does nothing more.
   loading->removeFromSuperview();

@@ -2,7 +2,8 @@
 // answers given by the test: the chat joined once the stream plays (none
 // for the group's owner), the member changes and the super-student strip,
 // the welcome and entry lines, praise sent one per tick, the whiteboard
-// status message, the strip's taps, and the fee lines reaching the group.
+// status message (an empty background is none), the strip's taps, and
+// the fee lines reaching the group.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppServerMgr.h"
 #include "app/core/DeviceMgr.h"
 #include "app/core/TimeUtil.h"
 #include "app/course/BecomeSuperStudent.h"
+#include "app/course/CourseExtModel.h"
 #include "app/course/SuperStudentModel.h"
 #include "app/core/NotificationUtil.h"
 #include "app/live/BaseRecord.h"
@@ -32,6 +35,7 @@
 #include "app/live/LiveViewBox.h"
 #include "app/live/UserAlertView.h"
 #include "app/live/WatchLiveViewController.h"
+#include "app/whiteboard/WBBgView.h"
 #include "app/whiteboard/WBViewController.h"
 #include "app/money/InAPPPurchaseViewController.h"
 #include "app/ui/BQCustomAlertView.h"
@@ -151,7 +155,7 @@ class WatchLiveChatTest : public livetest::LiveTest {
     size_t n = 0;
     for (const auto& row : room_->commonChatView()->rows()) {
       const LiveSystemMsgModel* notice = row.notice();
-      if (notice && notice->content.find(part) != std::string::npos) ++n;
+      if (notice && notice->content.value_or("").find(part) != std::string::npos) ++n;
     }
     return n;
   }
@@ -277,6 +281,43 @@ TEST_F(WatchLiveChatTest, AClosedWhiteboardStatusClosesTheBoardWhateverTheCourse
   room_->handleRoomMsg(LiveMsgObj(kLiveMsgWhiteboardStatus, std::string(R"({"isInSK":1})"), std::string("200001")));
   EXPECT_TRUE(room_->isInSk());
   EXPECT_FALSE(room_->wbVc()->view()->isHidden());
+}
+
+TEST_F(WatchLiveChatTest, AWhiteboardStatusWithAnEmptyBackgroundOpensTheBoardWithNone) {
+  openPlaying();
+  pass(1.1);
+  // The board's pictures the room asked the resource server for since
+  // now, by path as sent.
+  const size_t seen = server_.recordedRequests().size();
+  auto backgrounds = [&] {
+    std::vector<std::string> paths;
+    const auto all = server_.recordedRequests();
+    for (size_t i = seen; i < all.size(); ++i) {
+      if (all[i].path.find("user/image/") != std::string::npos) paths.push_back(all[i].path);
+    }
+    return paths;
+  };
+  const std::string ext = room_->liveModel()->course_ext;
+  room_->handleRoomMsg(LiveMsgObj(kLiveMsgWhiteboardStatus, std::string(R"({"isInSK":1,"bgUrl":""})"),
+                                  std::string("200001")));
+  pass(0.3);
+  EXPECT_TRUE(room_->isInSk());
+  ASSERT_TRUE(room_->wbVc());
+  EXPECT_TRUE(backgrounds().empty()) << "the bare picture folder is not fetched";
+  ASSERT_TRUE(room_->wbVc()->bgView());
+  EXPECT_EQ(room_->wbVc()->bgView()->getCurImageUrl(), std::nullopt) << "the board keeps its plain surface";
+  EXPECT_EQ(room_->liveModel()->course_ext, ext) << "no background kept for the course";
+  // A path is a background: fetched from the picture folder and kept.
+  room_->handleRoomMsg(LiveMsgObj(kLiveMsgWhiteboardStatus, std::string(R"({"isInSK":1,"bgUrl":"wb/2.png"})"),
+                                  std::string("200001")));
+  ASSERT_TRUE(runUntil([&] { return !backgrounds().empty(); }));
+  const std::string res = AppServerMgr::sharedInstance().getResUrl();
+  const std::string picture = res.substr(res.find('/', res.find("//") + 2)) + "user/image/wb/2.png";
+  for (const std::string& path : backgrounds()) EXPECT_EQ(path, picture);
+  EXPECT_EQ(room_->wbVc()->bgView()->getCurImageUrl(), std::optional<std::string>("wb/2.png"));
+  const auto kept = CourseExtModel::fromJsonText(room_->liveModel()->course_ext);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->wb_bg_url, "wb/2.png");
 }
 
 TEST_F(WatchLiveChatTest, TheStripsOwnUidOpensNoCardAnotherOneDoes) {
@@ -419,8 +460,13 @@ TEST_F(WatchLiveChatTest, TheSuperStudentCardShowsForTheFirstProductAndEachReply
   recorder_.sent.clear();
   room_->onNotice();
   ASSERT_EQ(recorder_.countOf(kLiveMsgSystem), 1u);
-  EXPECT_NE(recorder_.sent[0].second.find(R"("msgTextType":2)"), std::string::npos);
-  EXPECT_NE(recorder_.sent[0].second.find(R"("fromuid":")" + me() + "\""), std::string::npos);
+  // The line's JSON as sent: no key for the texts it leaves unset.
+  const std::string& blob = recorder_.sent[0].second;
+  const size_t textAt = blob.find('\0', 4) + 1;
+  ASSERT_LT(textAt, blob.size());
+  EXPECT_EQ(blob.substr(textAt, blob.size() - textAt - 1),
+            R"({"content":")" + LangUtil::fill(LangUtil::langForKey("tesk_im_msg_sys_notice_teacher", "demvo"), {""}) +
+                R"(","fromuid":")" + me() + R"(","msgTextType":2,"msgType":2})");
 }
 
 TEST_F(WatchLiveChatTest, AGiftGoesToTheGroupAsTheFirstCatalogueGiftWithTheAmountGiven) {

@@ -21,6 +21,8 @@
 #include "app/live/LiveTipsView.h"
 #include "app/live/WatchLiveViewController.h"
 #include "app/ui/BQCustomAlertView.h"
+#include "app/core/AppServerMgr.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/net/LocalStreamPlayerKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -80,6 +82,17 @@ class WatchLiveRoomTest : public livetest::LiveTest {
     nav_->pushViewController(room_, false);
     pass(0.2);
   }
+  // Opens the room, the server answering the teacher's record (its uid and
+  // nickname, and `fields`), and lets the stream play.
+  void openWithTeacher(const Json::Value& fields) {
+    Json::Value teacher = fields;
+    teacher["uid"] = "200001";
+    teacher["nickname"] = "Oliver Hayes";
+    answer("account/info/getBasic", 0, teacher);
+    open();
+    pass(2.1);
+    playing();
+  }
   std::shared_ptr<plat::net::LocalStreamPlayerKit::Player> player() const { return kit_->lastPlayer(); }
   // The player reports pictures, heard 0.1 s later.
   void playing() {
@@ -99,6 +112,7 @@ class WatchLiveRoomTest : public livetest::LiveTest {
   std::shared_ptr<BaseViewController> root_;
   std::shared_ptr<plat::ui::NavigationController> nav_;
   std::shared_ptr<WatchLiveViewController> room_;
+  int markers_ = 0;
 };
 
 TEST_F(WatchLiveRoomTest, TheRoomPlaysTheDecipheredStreamAndCountsFreeTimeOnlyWhenPriced) {
@@ -220,6 +234,54 @@ TEST_F(WatchLiveRoomTest, ASecondPlayingEventBuildsNothing) {
   // No teacher-away tip comes once pictures played.
   pass(30);
   EXPECT_EQ(tipText(), "");
+}
+
+// The teacher's card at the top left: hidden until it has loaded the
+// teacher's record, then shown while the whiteboard is closed.
+TEST_F(WatchLiveRoomTest, TheTeachersCardShowsOnceItHasLoadedTheTeacher) {
+  Json::Value teacher(Json::objectValue);
+  teacher["user_type"] = "2";
+  openWithTeacher(teacher);
+  const auto anchor = room_->anchorView();
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_TRUE(runUntil([&] { return !anchor->isHidden(); })) << "the card shows its teacher";
+  EXPECT_FALSE(room_->isInSk());
+  ASSERT_TRUE(anchor->labLive());
+  EXPECT_EQ(anchor->labLive()->text(), "Oliver Hayes");
+}
+
+// The card's avatar: the teacher's picture when the record names one; a
+// record without one asks for nothing and keeps the placeholder.
+TEST_F(WatchLiveRoomTest, TheTeachersCardAsksForAnAvatarOnlyWhenTheTeacherHasOne) {
+  struct Case {
+    const char* avatar;
+    const char* asked;
+  };
+  for (const Case& c : {Case{"", nullptr}, Case{"local/avatar/200001.jpg", "/live-res/user/image/local/avatar/200001.jpg"}}) {
+    SCOPED_TRACE(c.avatar);
+    server_.clearRecordedRequests();
+    Json::Value teacher(Json::objectValue);
+    teacher["avatar"] = c.avatar;
+    openWithTeacher(teacher);
+    const auto anchor = room_->anchorView();
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_TRUE(runUntil([&] { return anchor->mUser() != nullptr; }));
+    // A picture the image kit fetches after the card's: once it is
+    // answered, so is whatever the card asked for before it.
+    bool markerDone = false;
+    plat::net::ImageLoader::sharedInstance().loadImage(
+        AppServerMgr::sharedInstance().getResUrl() + "user/image/after-the-card-" + std::to_string(markers_++) + ".png",
+        plat::net::kImageLoadNoOptions, {}, [&](const plat::net::ImageResult&) { markerDone = true; });
+    ASSERT_TRUE(runUntil([&] { return markerDone; }));
+    if (c.asked) EXPECT_TRUE(runUntil([&] { return !requestsTo(c.asked).empty(); }));
+    ASSERT_TRUE(anchor->imgAvatar()->image());
+    if (!c.asked) EXPECT_EQ(anchor->imgAvatar()->image()->name(), "head");
+    // Nothing asks for the picture folder itself.
+    EXPECT_TRUE(requestsTo("/live-res/user/image/").empty());
+    room_->clearPage();
+    nav_->popToRootViewControllerAnimated(false);
+    room_.reset();
+  }
 }
 
 TEST_F(WatchLiveRoomTest, RestartsRunOneAtATimeAndAFailureLetsTheNextOneGo) {

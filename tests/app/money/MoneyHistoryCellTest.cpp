@@ -84,6 +84,53 @@ TEST_F(MoneyHistoryCellTest, WalletRowsByKind) {
   }
 }
 
+TEST_F(MoneyHistoryCellTest, TheKindsTheWalletAndTheBillListShareReadAlikeInBoth) {
+  // type 1 income, 2 expense; "" for the icon: the bill's picture.
+  struct Case {
+    const char* bill;
+    bool wallet;
+    std::string first;
+    std::string second;
+    std::string icon;
+    bool orangeSecond;
+  };
+  const std::string vip = LangUtil::langForKey("vip_student", "quilm");
+  const std::vector<Case> cases = {
+      {R"({"type": 2, "order_src": 4})", true, kesa("Hongbao"), kesa("Converted into Hongbao"), "package.png", false},
+      {R"({"type": 2, "order_src": 4})", false, kesa("Hongbao"), kesa("Converted into Hongbao"), "package.png", false},
+      {R"({"type": 1, "order_src": 10})", true, kesa("share"), kesa("share get coin"), "live_share.png", false},
+      {R"({"type": 1, "order_src": 10})", false, kesa("share"), kesa("share get coin"), "live_share.png", false},
+      {R"({"type": 2, "order_src": 13})", true, kesa("Benefit"), kesa("Boss give Benefit"), "welfare.png", false},
+      {R"({"type": 1, "order_src": 13})", false, kesa("Benefit"), kesa("Boss give Benefit"), "welfare.png", false},
+      {R"({"type": 1, "order_src": 16})", true, kesa("Benefit"), kesa("The teacher welfare"), "welfare.png", false},
+      {R"({"type": 1, "order_src": 16})", false, kesa("Benefit"), kesa("The teacher welfare"), "welfare.png", false},
+      {R"({"type": 1, "order_src": 14, "nickname": "Leo"})", true, vip,
+       LangUtil::fill(kesa("%@ became your VIP student"), {"Leo"}), "", false},
+      {R"({"type": 1, "order_src": 14, "nickname": "Leo"})", false, vip,
+       LangUtil::fill(kesa("%@ became your VIP student"), {"Leo"}), "", false},
+      {R"({"type": 2, "order_src": 14, "nickname": "Leo"})", true, vip,
+       LangUtil::fill(kesa("Become %@’s VIP student"), {"Leo"}), "super.png", false},
+      {R"({"type": 2, "order_src": 14, "nickname": "Leo"})", false, vip,
+       LangUtil::fill(kesa("Become %@’s VIP student"), {"Leo"}), "super.png", false},
+      {R"({"type": 1, "order_src": 8, "nickname": "Dan"})", false, "Dan", kesa("Gift"), "", true},
+      // Kinds a bill row reads only one way round stay plain the other way.
+      {R"({"type": 1, "order_src": 4, "nickname": "Dan"})", false, "Dan", "", "", false},
+      {R"({"type": 2, "order_src": 10, "nickname": "Dan"})", false, "Dan", "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.wallet ? "wallet " : "bill ") + c.bill);
+    if (c.wallet) {
+      cell_->updateForMoneyMainView(billOf(c.bill));
+    } else {
+      cell_->updateWithBillModel(billOf(c.bill));
+    }
+    EXPECT_EQ(first(), c.first);
+    EXPECT_EQ(second(), c.second);
+    EXPECT_EQ(cell_->iconName(), c.icon);
+    EXPECT_EQ(sameColour(cell_->lab1()->textColor(), 242, 173, 46), c.orangeSecond);
+  }
+}
+
 TEST_F(MoneyHistoryCellTest, LiveKindsWithoutATitleReadEmptyQuotes) {
   for (int kind : {2, 9, 12, 15}) {
     SCOPED_TRACE(kind);

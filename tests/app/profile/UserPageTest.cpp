@@ -29,6 +29,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SegmentedPageController.h"
@@ -145,6 +147,24 @@ TEST_F(UserPageTest, AStudentHasOneSegmentAndATeacherTheFeedThenTheProfile) {
   EXPECT_DOUBLE_EQ(teacher->callTeacherButton()->frame().origin.y, ui::Screen::mainScreen().bounds().height() - 45);
   EXPECT_EQ(teacher->callTeacherButton()->titleForState(ui::kControlStateNormal).value_or(""),
             profiletest::quilm("call_teacher"));
+}
+
+// The posts list lies right beneath the header and the segment bar, with
+// no band between them: a teacher's under his two segments' bar, a
+// student's (one segment, no bar) under the header.
+TEST_F(UserPageTest, ThePostsListStartsRightBelowTheHeaderAndTheSegmentBar) {
+  for (const char* uid : {kOtherTeacherUid, kStudentUid}) {
+    auto page = openOther(uid);
+    ASSERT_TRUE(runUntil([&] { return page->isLoaded(); })) << uid;
+    pass();
+    auto table = page->feedList()->tableView();
+    ASSERT_TRUE(table && table->window()) << uid;
+    const double contentTop = table->convertPointToView({0, 0}, nullptr).y;
+    EXPECT_DOUBLE_EQ(contentTop, CustomHeader::kHeight + page->segments()->segmentBarHeight()) << uid;
+    if (auto bar = page->segments()->segmentView(); bar && !bar->isHidden()) {
+      EXPECT_DOUBLE_EQ(contentTop, bar->convertRectToView(bar->bounds(), nullptr).maxY()) << uid;
+    }
+  }
 }
 
 TEST_F(UserPageTest, NewFansCountsBadgeTheHeaderAndTheTab) {
@@ -277,6 +297,66 @@ TEST_F(UserPageTest, APageThatCannotLoadShowsTheNetworkPanelAndRetries) {
   EXPECT_EQ(page->title(), "Bea");
 }
 
+// Whether the view shows in its window: it and every view around it shown.
+bool showsInWindow(const ui::View& view) {
+  if (!view.window()) return false;
+  for (const ui::View* v = &view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() <= 0) return false;
+  }
+  return true;
+}
+
+// Before another user's record comes (here it cannot be loaded), his
+// header shows neither a student's row nor a teacher's own controls; once
+// a teacher's record is in, the header's rows lie below the navigation bar
+// and apart from one another; a student's own page has no verified-teacher
+// button.
+TEST_F(UserPageTest, TheHeaderWaitsForTheRecordAndItsRowsStandApart) {
+  seed("5004", "token-5004",
+       R"({"nickname": "Dee", "user_type": "2", "online_status": "1", "gender": "1", "nation": "CN",
+           "job_title": "Senior teacher", "evaluate_star": "4.5", "had_superstudent_qualify": 1,
+           "attention_count": "3", "fans_count": "9"})");
+  answer("account/info/getBasic", 500);
+  auto page = openOther("5004");
+  ASSERT_TRUE(runUntil([&] { return !page->netErrView()->isHidden(); }));
+  auto h = page->header();
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           h->studentFollowView(), h->studentFansView(), h->studentChatBtn(), h->studentFollowBtn(),
+           h->becomeVIPTeacherBtn(), h->callTeacherBtn(), h->crownView(), h->jobTitle(), h->followView(),
+           h->fansView()}) {
+    EXPECT_FALSE(showsInWindow(*v)) << v->className() << " " << ui::toString(v->frame());
+  }
+  std::string error;
+  ASSERT_TRUE(service_.install(&error)) << error;
+  ASSERT_TRUE(finger_->tapView(*page->netErrorBtn()));
+  ASSERT_TRUE(runUntil([&] { return page->isLoaded(); }));
+  pass();
+  const std::vector<std::pair<const char*, std::shared_ptr<ui::View>>> rows = {
+      {"ring", h->avatarCoverView()}, {"nickname", h->nicknameLabel()}, {"id", h->idLabel()},
+      {"place", h->localBtn()},       {"job title", h->jobTitle()},     {"stars", h->starView()},
+      {"call", h->callTeacherBtn()},  {"following", h->followView()},   {"fans", h->fansView()}};
+  for (const auto& [name, v] : rows) {
+    ASSERT_TRUE(showsInWindow(*v)) << name;
+  }
+  EXPECT_FALSE(showsInWindow(*h->studentFollowView()));
+  EXPECT_FALSE(showsInWindow(*h->becomeVIPTeacherBtn()));
+  const auto frame = [](const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+  EXPECT_GE(frame(*h->avatarCoverView()).y(), 64) << "the title lies over the bar, the avatar below it";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      const ui::Rect both = frame(*rows[i].second).intersection(frame(*rows[j].second));
+      EXPECT_TRUE(both.width() < 0.5 || both.height() < 0.5) << rows[i].first << " and " << rows[j].first;
+    }
+  }
+  EXPECT_LE(frame(*h->followView()).maxY(), CustomHeader::kHeight);
+
+  cacheOwn("1");
+  auto own = openOwnTab();
+  pass();
+  EXPECT_FALSE(showsInWindow(*own->header()->becomeVIPTeacherBtn())) << "a student's own page";
+  EXPECT_TRUE(showsInWindow(*own->header()->studentFollowView()));
+}
+
 TEST_F(UserPageTest, AnotherTeachersPageIsDrawnAndItsButtonsAct) {
   answer("relation/attention/add", 0);
   auto teacher = openOther(kOtherTeacherUid);
@@ -284,9 +364,12 @@ TEST_F(UserPageTest, AnotherTeachersPageIsDrawnAndItsButtonsAct) {
   pass();
   auto picture = drawn(*window_, "userpage_other_teacher");
   ASSERT_TRUE(picture);
-  // The bottom call button is drawn in its online orange.
-  EXPECT_TRUE(apptest::nearColour(apptest::centreOfView(*picture, *teacher->callTeacherButton()), 0xF2AD2D))
-      << apptest::describeColour(apptest::centreOfView(*picture, *teacher->callTeacherButton()));
+  // The bottom call button is drawn in its online orange (beside its
+  // centred title).
+  const plat::ui::View& call = *teacher->callTeacherButton();
+  const plat::ui::Point beside{10, call.bounds().height() / 2};
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*picture, call, beside), 0xF2AD2D))
+      << apptest::describeColour(apptest::pixelOfView(*picture, call, beside));
 
   // The profile segment's tap shows the profile list.
   auto bar = teacher->segments()->segmentView();

@@ -21,6 +21,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DialogView.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
@@ -252,7 +253,9 @@ TEST_F(PlayerScreenTest, TheScreenIsDrawnAndAFingerPlaysPausesAndClosesIt) {
   EXPECT_EQ(screen->closeBtn()->currentImage()->name(), AVPlayerMp4ViewController::kCloseImage);
   EXPECT_EQ(screen->closeBtn()->frame(), plat::ui::Rect(375 - 60, 36, 60, 40));
   EXPECT_EQ(screen->mySlider()->frame(), plat::ui::Rect(55, 20, 375 - 130, 23));
-  EXPECT_EQ(screen->timeLabel()->frame(), plat::ui::Rect(375 - 68, 23, 68, 18));
+  // The time label is one line of the 15-point font high.
+  EXPECT_EQ(screen->timeLabel()->frame(),
+            plat::ui::Rect(375 - 68, 23, 68, plat::ui::Font::systemFontOfSize(15).lineHeight()));
   EXPECT_EQ(screen->playBtn()->frame(), plat::ui::Rect(0, 5, 52, 52));
   auto picture = plat::ui::snapshotImage(*window_);
   ASSERT_TRUE(picture);

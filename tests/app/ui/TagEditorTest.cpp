@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,20 +100,36 @@ TEST_F(TagEditorTest, BackspaceInTheEmptyFieldRemovesTheLastTag) {
 }
 
 TEST_F(TagEditorTest, ATagThatDoesNotFitItsRowStartsTheNextAndNoneIsAddedWhenNoRowFits) {
-  // Rows at y 5 and 33; a third would pass the bottom margin.
+  // Rows at y 5 and 33 of a 300-point box with 5-point margins; a third
+  // would pass the bottom margin. The field is as wide as its text in the
+  // 14-point font (whole points) and its padding; a typed tag may end 286
+  // points in (4 short of the right margin).
   auto view = box(300, 70);
-  view->addTag(std::string(30, 'a'));  // 220 wide: the field follows at 228
-  type(*view, std::string(9, 'b') + "\n");
+  const plat::ui::Font font = plat::ui::Font::systemFontOfSize(14);
+  const double padding = view->inputTextControl()->lineFragmentPadding();
+  const auto fieldWidth = [&](const std::string& text) { return std::ceil(font.widthOfText(text)) + 2 * padding; };
+  view->addTag(std::string(30, 'a'));
+  const double fieldX = 5 + std::ceil(font.widthOfText(std::string(30, 'a'))) + 10 + 3;
+  EXPECT_EQ(view->inputTextControl()->frame().origin, (plat::ui::Point{fieldX, 5}));
+  // Nine letters do not fit after the first tag: they start the next row.
+  const std::string second(9, 'b');
+  ASSERT_GT(fieldX + fieldWidth(second), 286);
+  type(*view, second + "\n");
   ASSERT_EQ(view->tagControls().size(), 2u);
   EXPECT_EQ(view->tagControls()[1]->frame().origin, (plat::ui::Point{5, 33}));
-  EXPECT_EQ(view->inputTextControl()->frame().origin, (plat::ui::Point{81, 33}));
+  const double rowTwoX = 5 + fieldWidth(second) + 3;
+  EXPECT_EQ(view->inputTextControl()->frame().origin, (plat::ui::Point{rowTwoX, 33}));
   // A word that still fits the field's row but not the committing rule
   // would need a third row: nothing is added and the text stays.
-  type(*view, std::string(28, 'c'));
+  size_t letters = 1;
+  while (rowTwoX + fieldWidth(std::string(letters, 'c')) <= 286) ++letters;
+  const std::string third(letters, 'c');
+  ASSERT_LE(rowTwoX + fieldWidth(third), 295);
+  type(*view, third);
   EXPECT_EQ(view->inputTextControl()->frame().y(), 33);
   type(*view, "\n");
   EXPECT_EQ(view->tagControls().size(), 2u);
-  EXPECT_EQ(view->getstring(), std::string(28, 'c'));
+  EXPECT_EQ(view->getstring(), third);
 }
 
 TEST_F(TagEditorTest, GetTagsLeavesOutEmptyTagsAndATapRemovesATag) {

@@ -24,8 +24,7 @@
 #include "platform/LocalCrashReportKit.h"
 #include "src/hd_video_putinfo.pb.h"
 #include "tests/avkit/client/ClientTestSupport.h"
-#include "tests/imkit/Vossa/source/BridgeTestSupport.h"
-#include "tests/testnet/avserver/AvServerTestSupport.h"
+#include "tests/avkit/client/ContextBridgeTestSupport.h"
 
 namespace avclienttest {
 namespace {
@@ -50,25 +49,12 @@ class RelaySink : public MultiVideoCsCmdCallback {
   bool on_main = true;
 };
 
-class ContextThroughBridge : public bridgetest::Bridge {
+class ContextThroughBridge : public ContextBridgeTest {
  protected:
   void SetUp() override {
-    bridgetest::Bridge::SetUp();
-    GetMainThreadHelp()->Init();
-    HVXBase::GetUILoopProxy();
-    ASSERT_TRUE(avtest::AvServerTest::Start(room_, "av-context-bridge"));
-    server.setVideoAppRelay([this](const std::string& request) { return room_.appCommand(request); });
-    LogWriter::resetForTesting();
-    ConfigPBProtocol::Instance()->resetForTesting();
-    CAVIdentifierMap::GetInstance()->Clear();
-    kit_ = std::make_shared<plat::LocalCrashReportKit>();
-    plat::CrashReportKit::setLinked(kit_);
-    corvane::av::AVContext::Config config;
-    config.sdk_app_id = bridgetest::kAppId;
-    config.account_type = "884";
-    config.app_id_at3rd = "1400";
-    config.identifier = "alice";
-    context_ = std::make_unique<corvane::av::AVContextIOS>(config);
+    JoinRelay("av-context-bridge");
+    if (HasFatalFailure()) return;
+    context_ = std::make_unique<corvane::av::AVContextIOS>(ContextConfig("alice", bridgetest::kAppId));
   }
   void TearDown() override {
     if (context_ && context_->GetContextState() == corvane::av::CONTEXT_STATE_STARTED) {
@@ -76,13 +62,7 @@ class ContextThroughBridge : public bridgetest::Bridge {
     }
     Settle();
     context_.reset();
-    plat::CrashReportKit::setLinked(nullptr);
-    CAVIdentifierMap::GetInstance()->Clear();
-    ConfigPBProtocol::Instance()->resetForTesting();
-    server.setVideoAppRelay({});
-    room_.stop();
-    bridgetest::Bridge::TearDown();
-    LogWriter::resetForTesting();
+    LeaveRelay();
   }
   void Start() {
     ASSERT_EQ(context_->StartContext(&OnStarted, &done_), AV_OK);
@@ -100,8 +80,6 @@ class ContextThroughBridge : public bridgetest::Bridge {
     return levels;
   }
 
-  testnet::AvServer room_;
-  std::shared_ptr<plat::LocalCrashReportKit> kit_;
   std::unique_ptr<corvane::av::AVContextIOS> context_;
   Completions done_;
 };

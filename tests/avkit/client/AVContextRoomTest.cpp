@@ -43,6 +43,7 @@
 #include "platform/MainLoop.h"
 #include "tests/avkit/client/AppLogic/Multi/MultiAppTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
+#include "tests/avkit/client/ContextTestSupport.h"
 #include "tests/avkit/client/Config/ConfigTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 #include "testnet/appserver/AppServer.h"
@@ -60,16 +61,10 @@ using corvane::av::AVRoomMulti;
 constexpr uint64_t kTinyId = 10001;
 constexpr uint32_t kRelationId = 12345;
 
-// The tests' application-command channel that also initialises (on a later
-// turn) and keeps the quality reports it is given.
-class RoomChannel : public multiapptest::TestIMChannel {
+// The tests' room channel that keeps the quality reports it is given.
+class RoomChannel : public ReadyRoomChannel {
  public:
-  void Init(InitCallback* callback) override {
-    CScopePtr<InitCallback> held(callback);
-    plat::MainLoop::main().post([held] { held->Callback(0, ""); });
-  }
-  uint64_t GetTinyId() override { return kTinyId; }
-  void MultiVideoConfigRequest(const CBIBuffer&, MultiVideoCsCmdCallback*) override {}
+  RoomChannel() : ReadyRoomChannel(kTinyId) {}
   void QualityReportRequest(const CBIBuffer& body, InitCallback*) override {
     reports.emplace_back(reinterpret_cast<const char*>(body.GetNativeBuf()), body.GetSize());
   }
@@ -96,29 +91,11 @@ class ContextRoomTest : public MainThreadTest {
  protected:
   void SetUp() override {
     MainThreadTest::SetUp();
-    LogWriter::resetForTesting();
-    CAVIdentifierMap::GetInstance()->Clear();
-    ConfigPBProtocol::Instance()->resetForTesting();
+    ResetContextShared();
     channel_ = new RoomChannel();
-    CIMChannel::SetInstanceForTesting(channel_);
-    xpnet_setstacktypefortesting(XPNET_STACK_IPV4);
-    std::string error;
-    ASSERT_TRUE(room_server_.start({}, &error)) << error;
-    channel_->answerFrom(&room_server_);
-    ASSERT_TRUE(config_server_.start(testnet::AppServerOptions{}, &error)) << error;
-    plat::BuildSettings::shared().overrideForTesting(corvane::av::kAVControlConfigHostSetting,
-                                                     "127.0.0.1:" + std::to_string(config_server_.port()));
-    testnet::LocalContent content;
-    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    for (const testnet::LocalAnswer& answer : content.answers()) {
-      if (answer.path == "/index.php") config_server_.setRoute(answer.path, answer.route);
-    }
-    AVContext::Config config;
-    config.sdk_app_id = 1400;
-    config.account_type = "884";
-    config.app_id_at3rd = "1400";
-    config.identifier = identifier_;
-    context_ = std::make_unique<corvane::av::AVContextIOS>(config);
+    ServeRoomAndConfig(channel_, room_server_, config_server_);
+    if (HasFatalFailure()) return;
+    context_ = std::make_unique<corvane::av::AVContextIOS>(ContextConfig(identifier_));
   }
   void TearDown() override {
     if (context_ && context_->GetRoomState() != corvane::av::ROOM_STATE_NONE) {
@@ -136,13 +113,9 @@ class ContextRoomTest : public MainThreadTest {
     plat::MainLoop::main().runUntilIdle();
     room_server_.stop();
     config_server_.stop();
-    xpnet_setstacktypefortesting(-1);
-    CIMChannel::SetInstanceForTesting(nullptr);
-    channel_->Release();
-    CAVIdentifierMap::GetInstance()->Clear();
+    LeaveChannel(channel_);
     MainThreadTest::TearDown();
-    LogWriter::resetForTesting();
-    ConfigPBProtocol::Instance()->resetForTesting();
+    ResetContextShared();
     plat::BuildSettings::shared().resetForTesting();
   }
   void Start() {

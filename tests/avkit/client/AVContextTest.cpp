@@ -47,6 +47,7 @@
 #include "platform/MainLoop.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
+#include "tests/avkit/client/ContextTestSupport.h"
 #include "tests/avkit/client/Config/ConfigTestSupport.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -93,22 +94,11 @@ class TestContext : public corvane::av::AVContextIOS {
   void SetControlRole(const std::string& role) { av_control_role_ = role; }
 };
 
-AVContext::Config MakeConfig() {
-  AVContext::Config config;
-  config.sdk_app_id = 1400;
-  config.account_type = "884";
-  config.app_id_at3rd = "1400";
-  config.identifier = "anna";
-  return config;
-}
-
 class ContextTest : public MainThreadTest {
  protected:
   void SetUp() override {
     MainThreadTest::SetUp();
-    LogWriter::resetForTesting();
-    CAVIdentifierMap::GetInstance()->Clear();
-    ConfigPBProtocol::Instance()->resetForTesting();
+    ResetContextShared();
     plat::BuildSettings& settings = plat::BuildSettings::shared();
     settings.overrideForTesting("device.model", "iPad3,4");
     settings.overrideForTesting("device.systemVersion", "9.3.5");
@@ -116,18 +106,10 @@ class ContextTest : public MainThreadTest {
     CAVDeviceInfo::GetInstance()->resetForTesting();
     channel_ = new ScriptedChannel();
     channel_->tiny_id = 10001;
-    CIMChannel::SetInstanceForTesting(channel_);
-    // The configuration server answers with the local server set's document.
-    xpnet_setstacktypefortesting(XPNET_STACK_IPV4);
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::AppServerOptions{}, &error)) << error;
-    settings.overrideForTesting(corvane::av::kAVControlConfigHostSetting, "127.0.0.1:" + std::to_string(server_.port()));
-    testnet::LocalContent content;
-    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    for (const testnet::LocalAnswer& answer : content.answers()) {
-      if (answer.path == "/index.php") server_.setRoute(answer.path, answer.route);
-    }
-    context_ = std::make_unique<TestContext>(MakeConfig());
+    UseChannel(channel_);
+    ServeControlConfig(server_);
+    if (HasFatalFailure()) return;
+    context_ = std::make_unique<TestContext>(ContextConfig("anna"));
   }
   void TearDown() override {
     if (context_ && context_->GetContextState() == corvane::av::CONTEXT_STATE_STARTING) {
@@ -135,13 +117,9 @@ class ContextTest : public MainThreadTest {
     }
     context_.reset();
     server_.stop();
-    xpnet_setstacktypefortesting(-1);
-    CIMChannel::SetInstanceForTesting(nullptr);
-    channel_->Release();
-    CAVIdentifierMap::GetInstance()->Clear();
+    LeaveChannel(channel_);
     MainThreadTest::TearDown();
-    LogWriter::resetForTesting();
-    ConfigPBProtocol::Instance()->resetForTesting();
+    ResetContextShared();
     plat::BuildSettings::shared().resetForTesting();
     CAVDeviceInfo::GetInstance()->resetForTesting();
   }
@@ -158,14 +136,6 @@ class ContextTest : public MainThreadTest {
     ASSERT_TRUE(Pump([&] { return done_.stops > before; }));
   }
 
-  // The context's lines as the crash report got them.
-  static std::vector<std::string> CrashLines(const plat::LocalCrashReportKit& kit) {
-    std::vector<std::string> lines;
-    for (const auto& call : kit.recorder().callsOf("log")) {
-      if (call.args["tag"].asString() == "avsdk") lines.push_back(call.args["text"].asString());
-    }
-    return lines;
-  }
   static int IndexOf(const std::vector<std::string>& lines, const std::string& text) {
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
@@ -403,7 +373,7 @@ TEST_F(ContextTest, AContextMadeAfterAnEarlierOneWentLogsAgain) {
   auto kit = std::make_shared<plat::LocalCrashReportKit>();
   plat::CrashReportKit::setLinked(kit);
   context_.reset();
-  context_ = std::make_unique<TestContext>(MakeConfig());
+  context_ = std::make_unique<TestContext>(ContextConfig("anna"));
   Start();
   bool logged = false;
   for (const auto& call : kit->recorder().callsOf("log")) {
@@ -427,7 +397,7 @@ TEST_F(ContextTest, ASecondStartAndStopReportTheFirstRunsOfTheTimedPaths) {
   plat::CrashReportKit::setLinked(kit);
   Start();
   Stop();
-  const std::vector<std::string> lines = CrashLines(*kit);
+  const std::vector<std::string> lines = AvKitLines(*kit);
   plat::CrashReportKit::setLinked(nullptr);
   const uint32_t total = first.times[1] - first.times[0];
   char run[256];
@@ -454,7 +424,7 @@ TEST_F(ContextTest, AStartDownloadsTheControlConfigurationAndWritesItsCache) {
   plat::CrashReportKit::setLinked(kit);
   Start();
   SettleConfigTask();
-  const std::vector<std::string> lines = CrashLines(*kit);
+  const std::vector<std::string> lines = AvKitLines(*kit);
   plat::CrashReportKit::setLinked(nullptr);
   EXPECT_GE(IndexOf(lines, "control_config_ OnReadError"), 0) << "no cache yet";
   const int updated = IndexOf(lines, "control_config_ OnUpdateComplete");
@@ -490,7 +460,7 @@ TEST_F(ContextTest, WithTheConfigurationServerStoppedAStartStillCompletesWith0) 
   server_.stop();
   Start();
   SettleConfigTask();
-  const std::vector<std::string> lines = CrashLines(*kit);
+  const std::vector<std::string> lines = AvKitLines(*kit);
   plat::CrashReportKit::setLinked(nullptr);
   const int failed = IndexOf(lines, "control_config_ OnUpdateError");
   ASSERT_GE(failed, 0);
@@ -505,7 +475,7 @@ TEST_F(ContextTest, ConstructionWritesTheDefaultLogConfigurationAndTakesItsLevel
   EXPECT_EQ(LogWriter::GetInstance()->GetLogLevel(), 5);
   context_.reset();
   configtest::WriteDocumentsFile("av_log_config.xml", "<config><log><Level>error</Level></log></config>");
-  context_ = std::make_unique<TestContext>(MakeConfig());
+  context_ = std::make_unique<TestContext>(ContextConfig("anna"));
   EXPECT_EQ(LogWriter::GetInstance()->GetLogLevel(), 4);
   EXPECT_EQ(configtest::ReadDocumentsFile("av_log_config.xml").value_or(""),
             "<config><log><Level>error</Level></log></config>");

@@ -45,6 +45,7 @@
 #include "platform/ui/CaptureVideoPreviewLayer.h"
 #include "tests/avkit/client/AppLogic/Multi/MultiAppTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
+#include "tests/avkit/client/ContextTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/avserver/AvServer.h"
@@ -73,26 +74,6 @@ constexpr const char* kRemote = "\\video\\remote_video";
 constexpr const char* kScreen = "\\video\\remote_screen_video";
 constexpr uint64_t kOwnTinyId = 10002;
 constexpr uint64_t kBobTinyId = 20001;
-
-class VideoRoomChannel : public multiapptest::TestIMChannel {
- public:
-  void Init(InitCallback* callback) override {
-    CScopePtr<InitCallback> held(callback);
-    plat::MainLoop::main().post([held] { held->Callback(0, ""); });
-  }
-  uint64_t GetTinyId() override { return kOwnTinyId; }
-  void MultiVideoConfigRequest(const CBIBuffer&, MultiVideoCsCmdCallback*) override {}
-  void QualityReportRequest(const CBIBuffer&, InitCallback*) override {}
-};
-
-class VideoRoomDelegate : public corvane::av::AVRoomMulti::Delegate {
- public:
-  void OnEnterRoomComplete(int32_t result) override { enters.push_back(result); }
-  void OnExitRoomComplete(int32_t result) override { exits.push_back(result); }
-  void OnEndpointsUpdateInfo(corvane::av::AVRoom::EndpointEventId, const std::vector<std::string>&) override {}
-  std::vector<int32_t> enters;
-  std::vector<int32_t> exits;
-};
 
 // What the completions and frame callbacks heard.
 struct Heard {
@@ -148,32 +129,14 @@ class VideoDeviceTest : public avclienttest::MainThreadTest {
  protected:
   void SetUp() override {
     MainThreadTest::SetUp();
-    LogWriter::resetForTesting();
+    avclienttest::ResetContextShared();
     corvane::av::AVTimeRecord::DestroyInstance();
-    CAVIdentifierMap::GetInstance()->Clear();
-    ConfigPBProtocol::Instance()->resetForTesting();
     plat::CameraRig::shared().resetForTesting();
     AVCameraDeviceIOSImp::ResetDeviceTypeForTesting();
-    channel_ = new VideoRoomChannel();
-    CIMChannel::SetInstanceForTesting(channel_);
-    xpnet_setstacktypefortesting(XPNET_STACK_IPV4);
-    std::string error;
-    ASSERT_TRUE(room_server_.start({}, &error)) << error;
-    channel_->answerFrom(&room_server_);
-    ASSERT_TRUE(config_server_.start(testnet::AppServerOptions{}, &error)) << error;
-    plat::BuildSettings::shared().overrideForTesting(corvane::av::kAVControlConfigHostSetting,
-                                                     "127.0.0.1:" + std::to_string(config_server_.port()));
-    testnet::LocalContent content;
-    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    for (const testnet::LocalAnswer& answer : content.answers()) {
-      if (answer.path == "/index.php") config_server_.setRoute(answer.path, answer.route);
-    }
-    AVContext::Config config;
-    config.sdk_app_id = 1400;
-    config.account_type = "884";
-    config.app_id_at3rd = "1400";
-    config.identifier = "carla";
-    context_ = std::make_unique<corvane::av::AVContextIOS>(config);
+    channel_ = new avclienttest::ReadyRoomChannel(kOwnTinyId);
+    avclienttest::ServeRoomAndConfig(channel_, room_server_, config_server_);
+    if (HasFatalFailure()) return;
+    context_ = std::make_unique<corvane::av::AVContextIOS>(avclienttest::ContextConfig("carla"));
     av_state_base_ = corvane::av::AVRoomMultiImpl::PendingAVStateChanges();
   }
   void TearDown() override {
@@ -188,16 +151,12 @@ class VideoDeviceTest : public avclienttest::MainThreadTest {
     plat::MainLoop::main().runUntilIdle();
     room_server_.stop();
     config_server_.stop();
-    xpnet_setstacktypefortesting(-1);
-    CIMChannel::SetInstanceForTesting(nullptr);
-    channel_->Release();
-    CAVIdentifierMap::GetInstance()->Clear();
+    avclienttest::LeaveChannel(channel_);
     plat::CameraRig::shared().resetForTesting();
     AVCameraDeviceIOSImp::ResetDeviceTypeForTesting();
     plat::Device::current().setOrientation(plat::DeviceOrientation::portrait);
     MainThreadTest::TearDown();
-    LogWriter::resetForTesting();
-    ConfigPBProtocol::Instance()->resetForTesting();
+    avclienttest::ResetContextShared();
     plat::BuildSettings::shared().resetForTesting();
   }
   void Start() {
@@ -274,10 +233,10 @@ class VideoDeviceTest : public avclienttest::MainThreadTest {
   plat::ScopedTestHome home_;
   testnet::AvServer room_server_;
   testnet::AppServer config_server_;
-  VideoRoomChannel* channel_ = nullptr;
+  avclienttest::ReadyRoomChannel* channel_ = nullptr;
   std::unique_ptr<corvane::av::AVContextIOS> context_;
   avclienttest::Completions done_;
-  VideoRoomDelegate delegate_;
+  avclienttest::RoomEntries delegate_;
   AVVideoDeviceMgrImpl* mgr_ = nullptr;
   AVVideoCtrlImpl* ctrl_ = nullptr;
   Heard heard_;

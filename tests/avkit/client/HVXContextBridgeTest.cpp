@@ -37,8 +37,7 @@
 #include "platform/WavFile.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
-#include "tests/imkit/Vossa/source/BridgeTestSupport.h"
-#include "tests/testnet/avserver/AvServerTestSupport.h"
+#include "tests/avkit/client/ContextBridgeTestSupport.h"
 
 namespace avclienttest {
 namespace {
@@ -55,19 +54,11 @@ class BridgeRoomDelegate : public HVXRoomDelegate {
   std::vector<std::pair<int, std::string>> events;
 };
 
-class PublicContextThroughBridge : public bridgetest::Bridge {
+class PublicContextThroughBridge : public ContextBridgeTest {
  protected:
   void SetUp() override {
-    bridgetest::Bridge::SetUp();
-    GetMainThreadHelp()->Init();
-    HVXBase::GetUILoopProxy();
-    ASSERT_TRUE(avtest::AvServerTest::Start(room_, "av-public-bridge"));
-    server.setVideoAppRelay([this](const std::string& request) { return room_.appCommand(request); });
-    LogWriter::resetForTesting();
-    ConfigPBProtocol::Instance()->resetForTesting();
-    CAVIdentifierMap::GetInstance()->Clear();
-    kit_ = std::make_shared<plat::LocalCrashReportKit>();
-    plat::CrashReportKit::setLinked(kit_);
+    JoinRelay("av-public-bridge");
+    if (HasFatalFailure()) return;
     HVXContextConfig config;
     config.sdk_app_id = std::to_string(bridgetest::kAppId);
     config.account_type = "884";
@@ -78,13 +69,7 @@ class PublicContextThroughBridge : public bridgetest::Bridge {
   void TearDown() override {
     context_.reset();
     Settle();
-    plat::CrashReportKit::setLinked(nullptr);
-    CAVIdentifierMap::GetInstance()->Clear();
-    ConfigPBProtocol::Instance()->resetForTesting();
-    server.setVideoAppRelay({});
-    room_.stop();
-    bridgetest::Bridge::TearDown();
-    LogWriter::resetForTesting();
+    LeaveRelay();
   }
   // Starts the context and enters room `relation`; the delegate heard the
   // entry.
@@ -100,16 +85,6 @@ class PublicContextThroughBridge : public bridgetest::Bridge {
     EXPECT_EQ(delegate->enters, std::vector<int>{AV_OK});
     return delegate;
   }
-  std::vector<std::string> AvLines() const {
-    std::vector<std::string> lines;
-    for (const auto& call : kit_->recorder().callsOf("log")) {
-      if (call.args["tag"].asString() == "avsdk") lines.push_back(call.args["text"].asString());
-    }
-    return lines;
-  }
-
-  testnet::AvServer room_;
-  std::shared_ptr<plat::LocalCrashReportKit> kit_;
   std::shared_ptr<HVXContext> context_;
 };
 
@@ -302,12 +277,20 @@ TEST_F(PublicContextThroughBridge, TheRoomServersKickOutEndsTheRoomWith10003) {
   ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
   EXPECT_EQ(delegate->exits, std::vector<int>{AV_ERR_SERVER_NO_PERMISSION});
   EXPECT_EQ(context_->room(), nullptr);
-  // The kick-out was answered.
+  // The kick-out was answered, and the room was left on the server: an
+  // exit reported at once still sends the quit.
   EXPECT_TRUE(room_.waitForFrame(
       [](const testnet::AvFrameRecord& f) {
         return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvKickOutPushReply;
       },
       std::chrono::seconds(5)));
+  const auto quit = room_.waitForFrame(
+      [](const testnet::AvFrameRecord& f) {
+        return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvQuit;
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(quit.has_value()) << "the quit never reached the room server";
+  EXPECT_EQ(quit->uin, bridgetest::kAliceTinyId);
 }
 
 class RecordingAuthority : public HVXChangeDelegate {

@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testnet::AvServer::Impl server;
   server.secret = "fuzz-secret";
   server.options.resendHistory = 16;
+  // Room requests and accepts also make the reliable-UDP push.
+  server.options.pushReliableUdp = true;
   testnet::AvRoom& room = server.rooms[42];
   room.roomWord = 0x01020304;
   for (const uint64_t uin : {uint64_t{10001}, uint64_t{10002}}) {

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(finiteAndNotNegative((*cell)->contentBottom()));
     if (NoteDetailCell::isPictureNote(note)) {
       FUZZ_CHECK((*cell)->picture()->frame().height() <= NoteContent::kMaxBoxHeight);
-      FUZZ_CHECK(!(*cell)->pictureURL().empty());
+      FUZZ_CHECK(!(*cell)->pictureAddress().empty());
     } else {
       FUZZ_CHECK((*cell)->labeltext()->text() == body.text);
     }

@@ -17,6 +17,7 @@
 #include "app/feed/NoteContent.h"
 #include "platform/AppPaths.h"
 #include "platform/Json.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"

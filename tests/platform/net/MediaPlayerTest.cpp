@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -102,6 +103,19 @@ TEST_F(MediaPlayerTest, AWebItemIsFetchedWholeAndAMissingOneFails) {
   missing.reset();
   EXPECT_TRUE(plat::FileManager::contentsOfDirectory(plat::AppPaths::temporary()).value_or(
                   std::vector<std::string>{}).empty());
+}
+
+TEST_F(MediaPlayerTest, AWebItemPlaysBelowADataFolderNamedRelatively) {
+  const std::string path = movie("c.mp4");
+  auto bytes = plat::FileManager::contentsOfFile(path);
+  ASSERT_TRUE(bytes);
+  nettest::writeFile(folder_ / "res" / "clip.mp4", *bytes);
+  // As the host names the folder it was given: relative to its working
+  // directory.
+  const std::string inside = plat::AppPaths::home() + "/again";
+  ASSERT_TRUE(plat::AppPaths::setHome(std::filesystem::relative(inside, std::filesystem::current_path()).string()));
+  auto item = readyItem(url("/live-res/clip.mp4"));
+  EXPECT_EQ(item->status(), pn::MediaPlayerItemStatus::ReadyToPlay) << item->error();
 }
 
 TEST_F(MediaPlayerTest, TimeRunsOnTheClockOnlyWhilePlayingAndStopsAtTheEndWithOneNotice) {

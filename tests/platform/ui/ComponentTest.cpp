@@ -270,6 +270,18 @@ TEST_F(ComponentTest, WebViewAsksStartsAndFinishesInjectedNavigations) {
             (std::vector<std::string>{"should https://example.invalid/missing", "start", "fail -1004"}));
   EXPECT_TRUE(web->canGoBack());
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("location.href"), "");
+  // A registered page is served with a query or a fragment added to its
+  // address; another page's address is not made from it.
+  for (const char* address : {"https://example.invalid/a?from=chat?x=1", "https://example.invalid/a#top"}) {
+    browser->events.clear();
+    web->navigate(address);
+    advance(0);
+    EXPECT_EQ(browser->events, (std::vector<std::string>{std::string("should ") + address, "start", "finish Page A"}));
+  }
+  browser->events.clear();
+  web->navigate("https://example.invalid/ab?x=1");
+  advance(0);
+  EXPECT_EQ(browser->events, (std::vector<std::string>{"should https://example.invalid/ab?x=1", "start", "fail -1004"}));
 }
 
 TEST_F(ComponentTest, KeyboardAnnouncesFrameChangesAndFirstResponder) {
@@ -458,6 +470,35 @@ TEST_F(ComponentTest, SegmentedPagesCollapseTheHeaderAndSwitchBySegment) {
   pages->setViewControllers({profile});
   EXPECT_EQ(pages->segmentBarHeight(), 0);
   EXPECT_TRUE(pages->segmentView()->isHidden());
+}
+
+// The pages change while the controller is coming on the screen (a user
+// page whose record arrives during its push): the page that showed hears
+// it go, the new first page comes, and once the push is over every page
+// stands, shown or not.
+TEST_F(ComponentTest, PagesReplacedWhileComingLeaveNoneHalfCome) {
+  auto profile = std::make_shared<ListPage>("Profile");
+  auto feed = std::make_shared<ListPage>("Feed");
+  auto pages = std::make_shared<SegmentedPageController>(std::vector<ViewController::Ptr>{profile, feed});
+  pages->view();
+  pages->beginAppearanceTransition(true, true);
+  ASSERT_TRUE(profile->isInAppearanceTransition());
+  pages->setViewControllers({feed, profile});
+  EXPECT_FALSE(profile->isAppearingOrVisible()) << "the page that was coming went";
+  EXPECT_FALSE(profile->isInAppearanceTransition());
+  pages->endAppearanceTransition();
+  EXPECT_TRUE(feed->isVisible());
+  EXPECT_FALSE(profile->isInAppearanceTransition());
+  // The page shown before and after stays shown, without a second coming.
+  pages->setViewControllers({feed});
+  EXPECT_TRUE(feed->isVisible());
+  EXPECT_FALSE(profile->isAppearingOrVisible());
+  // Back to two: the profile comes only when its segment is chosen.
+  pages->setViewControllers({feed, profile});
+  EXPECT_FALSE(profile->isAppearingOrVisible());
+  pages->changeSegmentControl();
+  EXPECT_TRUE(profile->isVisible());
+  EXPECT_FALSE(feed->isAppearingOrVisible());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GraphicsContext.h"
@@ -56,20 +58,26 @@ TEST_F(ControlTest, ButtonStatesFallBackToNormalAndLayOutByInsets) {
   button->setSelected(true);
   EXPECT_EQ(button->currentTitle(), "Save");
 
-  // Image 20 by 20 and title "Save" at 15 points (30 by 18) side by side,
-  // centred: together 50 wide from x 75.
+  // Image 20 by 20 and the title "Save" at its label's fitting size side
+  // by side, centred in the 200 by 40 button.
+  Label probe;
+  probe.setFont(button->titleLabel()->font());
+  probe.setText("Save");
+  const Size title = probe.sizeThatFits({});
+  ASSERT_GT(title.width, 0);
+  const double left = (200 - 20 - title.width) / 2;
   button->setImage(box({20, 20}), kControlStateNormal);
   window->addSubview(button);
   window->layoutTree();
-  EXPECT_EQ(button->imageView()->frame(), Rect(75, 10, 20, 20));
-  EXPECT_EQ(button->titleLabel()->frame(), Rect(95, 11, 30, 18));
+  EXPECT_EQ(button->imageView()->frame(), Rect(left, 10, 20, 20));
+  EXPECT_EQ(button->titleLabel()->frame(), Rect(left + 20, (40 - title.height) / 2, title.width, title.height));
   button->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
   button->setContentEdgeInsets({0, 10, 0, 0});
   button->setTitleEdgeInsets({0, 5, 0, 0});
   window->layoutTree();
   EXPECT_EQ(button->imageView()->frame().x(), 10);
   EXPECT_EQ(button->titleLabel()->frame().x(), 35);
-  EXPECT_EQ(button->sizeThatFits({}), (Size{60, 20}));
+  EXPECT_EQ(button->sizeThatFits({}), (Size{10 + 20 + title.width, std::max(20.0, title.height)}));
 
   struct Flipped : Button {
     Rect imageRectForContentRect(const Rect& r) const override { return Rect(r.maxX() - 20, 0, 20, 20); }
@@ -82,6 +90,54 @@ TEST_F(ControlTest, ButtonStatesFallBackToNormalAndLayOutByInsets) {
   EXPECT_EQ(flipped->imageView()->frame(), Rect(80, 0, 20, 20));
   EXPECT_NE(button->dumpDetails().find("title=\"Save\" image={20, 20} selected"), std::string::npos)
       << button->dumpDetails();
+}
+
+// The phone's rules for a button's insets: the content insets cut the
+// content rectangle from the bounds; the image and the title are placed
+// side by side in it by the alignment, each as if the group stood in the
+// content rectangle cut by that piece's own insets. So equal and opposite
+// left and right insets move a piece by their amount, and a left inset
+// alone moves a centred piece by half of it.
+TEST_F(ControlTest, ButtonInsetsMoveTheImageAndTitleByThePhonesRules) {
+  Label probe;
+  probe.setFont(Font::systemFontOfSize(15));
+  probe.setText("Save");
+  const double t = probe.sizeThatFits({}).width;
+  ASSERT_GT(t, 0);
+  const double centred = (200 - 20 - t) / 2;  // the group's left, centred in 200
+  struct Case {
+    const char* what;
+    ContentHorizontalAlignment alignment;
+    EdgeInsets content, image, title;
+    double imageX, titleX;
+  };
+  using A = ContentHorizontalAlignment;
+  const Case cases[] = {
+      {"centred", A::Center, {}, {}, {}, centred, centred + 20},
+      {"content moved by 12", A::Center, {0, 12, 0, -12}, {}, {}, centred + 12, centred + 32},
+      {"a left title inset moves the centred title by half", A::Center, {}, {}, {0, 10, 0, 0}, centred, centred + 25},
+      {"image and title swapped", A::Center, {}, {0, t, 0, -t}, {0, -20, 0, 20}, centred + t, centred},
+      {"left, shifted, with room before the title", A::Left, {0, 10, 0, -10}, {}, {0, 15, 0, 0}, 10, 45},
+      {"left, the title moved back and widened", A::Left, {0, 10, 0, -10}, {}, {0, 7, 0, -8}, 10, 37},
+      {"right", A::Right, {0, 0, 0, 10}, {}, {}, 190 - 20 - t, 190 - t},
+  };
+  for (const Case& c : cases) {
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame(Rect(0, 0, 200, 40));
+    button->setContentHorizontalAlignment(c.alignment);
+    button->setTitle(std::string("Save"), kControlStateNormal);
+    button->setImage(box({20, 20}), kControlStateNormal);
+    button->setContentEdgeInsets(c.content);
+    button->setImageEdgeInsets(c.image);
+    button->setTitleEdgeInsets(c.title);
+    window->addSubview(button);
+    window->layoutTree();
+    EXPECT_NEAR(button->imageView()->frame().x(), c.imageX, 1e-9) << c.what;
+    EXPECT_NEAR(button->titleLabel()->frame().x(), c.titleX, 1e-9) << c.what;
+    EXPECT_NEAR(button->titleLabel()->frame().width(), t, 1e-9) << c.what << ": the whole title";
+    EXPECT_EQ(button->imageView()->frame().size, (Size{20, 20})) << c.what;
+    button->removeFromSuperview();
+  }
 }
 
 TEST_F(ControlTest, SwitchSegmentsSliderAndPages) {

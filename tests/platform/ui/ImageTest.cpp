@@ -289,6 +289,50 @@ TEST_F(NamedImageTest, BundleImagesComeAtTheirScaleAndAreCached) {
   EXPECT_EQ(Image::imageNamed(""), nullptr);
 }
 
+TEST_F(NamedImageTest, ANameWithItsTypeFindsItsScaledFileFirst) {
+  const auto square = [](double side) {
+    return drawImage({side, side}, false, 1, [](GraphicsContext&) {})->pngData();
+  };
+  write("close5@2x.png", square(8));
+  write("close5.png", square(6));
+  write("plain.png", square(6));
+  write("only@2x.png", square(8));
+  const struct {
+    const char* name;
+    double scale;
+    double side;  // in points
+  } cases[] = {
+      {"close5.png", 2, 4},     // the 2x file before the plain one
+      {"plain.png", 1, 6},      // no scaled file: the name itself
+      {"only.png", 2, 4},       // only the scaled file exists
+      {"close5@2x.png", 2, 4},  // a scale in the name is taken as it stands
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = Image::imageNamed(c.name);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), c.scale);
+    EXPECT_EQ(image->size(), (Size{c.side, c.side}));
+  }
+}
+
+// The names that found no picture are kept, each once, in the order first
+// asked; a name found is not among them.
+TEST_F(NamedImageTest, NamesThatFindNoPictureAreKeptOnceInOrder) {
+  write("found.png", drawImage({2, 2}, false, 1, [](GraphicsContext&) {})->pngData());
+  const std::vector<std::string> before = Image::namesNotFound();
+  const std::string first = "no-such-picture-" + folder_.substr(folder_.rfind('-') + 1);
+  const std::string second = first + "-either";
+  EXPECT_FALSE(Image::imageNamed(first));
+  EXPECT_TRUE(Image::imageNamed("found"));
+  EXPECT_FALSE(Image::imageNamed(second));
+  EXPECT_FALSE(Image::imageNamed(first));
+  const std::vector<std::string> after = Image::namesNotFound();
+  ASSERT_EQ(after.size(), before.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+            (std::vector<std::string>{first, second}));
+}
+
 TEST_F(NamedImageTest, ImageViewShowsTemplateImagesInItsTint) {
   auto icon = drawImage({4, 4}, false, 1, [](GraphicsContext& ctx) {
     ctx.setFillColor(Color::blackColor());

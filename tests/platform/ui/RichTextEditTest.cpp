@@ -112,10 +112,14 @@ TEST_F(RichTextEditTest, ABorderedRunIsDrawnAsARoundedBoxAroundItsGlyphs) {
   TextAttributes bordered;
   bordered.border = border;
   text.addAttributes(bordered, {4, 4});
-  // Four spaces (5 points each) then four letters (10 each) in a 24-point
-  // line: the run spans x 20 to 60; the box grows 5 to each side and 2 up
-  // and down.
+  // The run spans from the four spaces' advance to that of the spaces and
+  // the word, over the line's height; the box grows 5 to each side and 2
+  // up and down.
+  const Font& font = *plain.font;
+  const double runFrom = font.widthOfText("    "), runTo = font.widthOfText("    word");
   const Rect origin(10, 10, 200, 40);
+  const double boxLeft = origin.x() + runFrom - 5, boxRight = origin.x() + runTo + 5;
+  const double boxTop = origin.y() - 2, boxBottom = origin.y() + font.lineHeight() + 2;
   auto image = drawImage({220, 60}, true, 1, [&](GraphicsContext& ctx) {
     ctx.fill(BezierPath::pathWithRect(Rect(0, 0, 220, 60)), Color::whiteColor());
     ctx.drawAttributedText(text, origin);
@@ -124,16 +128,18 @@ TEST_F(RichTextEditTest, ABorderedRunIsDrawnAsARoundedBoxAroundItsGlyphs) {
   auto isRed = [](Color c) { return c.red > 0.8 && c.green < 0.3 && c.blue < 0.3; };
   auto isBlue = [](Color c) { return c.blue > 0.8 && c.red < 0.3 && c.green < 0.3; };
   auto isWhite = [](Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; };
-  // Top edge of the box (y 10 - 2 = 8) at the run's middle.
-  EXPECT_TRUE(isRed(image->pixelAt(50, 8))) << describe(image->pixelAt(50, 8));
-  // Bottom edge (10 + 24 + 2 = 36).
-  EXPECT_TRUE(isRed(image->pixelAt(50, 35))) << describe(image->pixelAt(50, 35));
+  const int middle = static_cast<int>((boxLeft + boxRight) / 2);
+  // The top and bottom edges at the run's middle (a 2-point stroke on the
+  // box's outline).
+  EXPECT_TRUE(isRed(image->pixelAt(middle, static_cast<int>(boxTop)))) << describe(image->pixelAt(middle, 8));
+  EXPECT_TRUE(isRed(image->pixelAt(middle, static_cast<int>(boxBottom))));
   // Inside: the fill.
-  EXPECT_TRUE(isBlue(image->pixelAt(50, 22))) << describe(image->pixelAt(50, 22));
+  const int inside = static_cast<int>((boxTop + boxBottom) / 2);
+  EXPECT_TRUE(isBlue(image->pixelAt(middle, inside))) << describe(image->pixelAt(middle, inside));
   // Outside the box on either side and above: nothing drawn.
-  EXPECT_TRUE(isWhite(image->pixelAt(20, 22)));
-  EXPECT_TRUE(isWhite(image->pixelAt(80, 22)));
-  EXPECT_TRUE(isWhite(image->pixelAt(50, 4)));
+  EXPECT_TRUE(isWhite(image->pixelAt(static_cast<int>(boxLeft) - 3, inside)));
+  EXPECT_TRUE(isWhite(image->pixelAt(static_cast<int>(boxRight) + 3, inside)));
+  EXPECT_TRUE(isWhite(image->pixelAt(middle, static_cast<int>(boxTop) - 4)));
 }
 
 TEST_F(RichTextEditTest, ThePickersSourcesAreAvailableUnlessSaidOtherwise) {

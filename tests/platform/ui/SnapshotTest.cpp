@@ -151,12 +151,16 @@ TEST_F(SnapshotTest, AttributedRunsDrawTheirBackgroundsAndUnderlines) {
   auto picture = drawImage({60, 30}, false, 1, [&](GraphicsContext& ctx) {
     ctx.drawAttributedText(text, Rect(0, 0, 60, 30));
   });
-  // "a" and "b" take 10 points each, the marked space 5 from x 20.
-  EXPECT_TRUE(near(picture->pixelAt(22, 12), Color::yellowColor()));
-  EXPECT_EQ(picture->pixelAt(27, 5).alpha, 0);
-  // The underline runs under the last space, a little below the baseline (19).
+  // The marked space follows "ab", the underlined one follows it.
+  const Font& font = *plain.font;
+  const int markedAt = static_cast<int>((font.widthOfText("ab") + font.widthOfText("ab ")) / 2);
+  const int underlinedAt = static_cast<int>((font.widthOfText("ab ") + font.widthOfText("ab  ")) / 2);
+  EXPECT_TRUE(near(picture->pixelAt(markedAt, 12), Color::yellowColor()));
+  EXPECT_EQ(picture->pixelAt(underlinedAt, 5).alpha, 0);
+  // The underline runs under the last space, a little below the baseline.
   bool underlined = false;
-  for (int y = 19; y < 24; ++y) underlined = underlined || picture->pixelAt(27, y).alpha > 0.5;
+  const int baseline = static_cast<int>(font.ascender());
+  for (int y = baseline; y < baseline + 5; ++y) underlined = underlined || picture->pixelAt(underlinedAt, y).alpha > 0.5;
   EXPECT_TRUE(underlined);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
@@ -126,9 +129,14 @@ TEST_F(TextInputTest, ViewsEndEditingAndContentGrowsWithTheText) {
   ASSERT_TRUE(view->becomeFirstResponder());
   EXPECT_TRUE(root->endEditing(true));
   EXPECT_FALSE(view->isFirstResponder());
-  // 100 points of line after insets and padding: 20 letters a line.
+  // 100 points of line after insets and padding: as many letters a line
+  // as fit, lines of the font's height under 16 points of insets.
   view->setText(std::string(50, 'a'));
-  EXPECT_DOUBLE_EQ(view->contentSize().height, 3 * 12 + 16);
+  const Font& font = view->font();
+  const int perLine = static_cast<int>(100 / font.widthOfText("a"));
+  ASSERT_LE(font.widthOfText(std::string(perLine, 'a')), 100);
+  const int lines = (50 + perLine - 1) / perLine;
+  EXPECT_DOUBLE_EQ(view->contentSize().height, std::ceil(lines * font.lineHeight() + 16));
   // It scrolls its text under a finger.
   auto window = make<Window>(Rect(0, 0, 320, 480));
   window->addSubview(root);

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Snapshot.h"
@@ -15,9 +22,26 @@ using testing::UiTest;
 
 class TextTest : public UiTest {};
 
-TEST_F(TextTest, MeasureFollowsTheMetricsModel) {
-  // Size 10: narrow characters 5 wide, wide ones 10, spaces 2.5, lines 12.
+TEST_F(TextTest, TheSystemFontIsDejaVuSansUnhinted) {
+  // DejaVu Sans has 2048 units an em, an ascent of 1901 and a descent of
+  // 483 units; "a", "b", "c" and "d" advance 1255, 1300, 1126 and 1300,
+  // which the engine sets at 92% of their width. At 10 points, unrounded
+  // (positions are kept in 1/1024 of a point):
   const Font f = Font::systemFontOfSize(10);
+  EXPECT_NEAR(f.ascender(), 1901.0 / 2048 * 10, 1.0 / 1024);
+  EXPECT_NEAR(f.descender(), -483.0 / 2048 * 10, 1.0 / 1024);
+  EXPECT_DOUBLE_EQ(f.lineHeight(), f.ascender() - f.descender());
+  EXPECT_NEAR(f.widthOfText("abcd"), 0.92 * (1255.0 + 1300 + 1126 + 1300) / 2048 * 10, 4.0 / 1024);
+  EXPECT_DOUBLE_EQ(Font::systemFontOfSize(20).lineHeight(), 2 * f.lineHeight());
+}
+
+TEST_F(TextTest, MeasureSetsShapedLines) {
+  const Font f = Font::systemFontOfSize(10);
+  const double line = f.lineHeight();
+  const auto w = [&](const char* s) { return f.widthOfText(s); };
+  // One line of the CJK face: its ideographs are an em wide.
+  const Size cjk = measureText("\u4f60", f, {100, 1000});
+  EXPECT_NEAR(cjk.width, 10, 1e-9);
   struct Case {
     const char* text;
     double width;
@@ -26,59 +50,156 @@ TEST_F(TextTest, MeasureFollowsTheMetricsModel) {
     Size expected;
   } cases[] = {
       {"", 100, 0, 0, {0, 0}},
-      {"abcd", 100, 0, 0, {20, 12}},
-      {"ab cd", 100, 0, 0, {22.5, 12}},
-      // "ab cd" does not fit 20: it breaks after the space.
-      {"ab cd", 20, 0, 0, {10, 24}},
-      {"ab cd", 20, 4, 0, {10, 28}},
+      {"abcd", 100, 0, 0, {w("abcd"), line}},
+      {"ab cd", 100, 0, 0, {w("ab cd"), line}},
+      // "ab cd" does not fit a point less than its width: it breaks after
+      // the space, which the first line's width leaves out.
+      {"ab cd", w("ab cd") - 1, 0, 0, {std::max(w("ab"), w("cd")), 2 * line}},
+      {"ab cd", w("ab cd") - 1, 4, 0, {std::max(w("ab"), w("cd")), 2 * line + 4}},
       // A word longer than the line breaks between characters.
-      {"abcdefgh", 20, 0, 0, {20, 24}},
-      // Wide characters break anywhere.
-      {"你好世界", 25, 0, 0, {20, 24}},
-      {"a\nb", 100, 0, 0, {5, 24}},
-      {"ab cd ef", 20, 0, 2, {10, 24}},
+      {"abcdefgh", w("abcd") + 0.5, 0, 0, {w("abcd"), 2 * line}},
+      // Ideographs break anywhere: two of them a line.
+      {"\u4f60\u597d\u4e16\u754c", 25, 0, 0, {20, 2 * cjk.height}},
+      {"a\nb", 100, 0, 0, {std::max(w("a"), w("b")), 2 * line}},
+      // Forced breaks; a break ending the text starts no line.
+      {"a\n\nb\n", 100, 0, 0, {std::max(w("a"), w("b")), 3 * line}},
+      // A word a line, two lines shown.
+      {"ab cd ef", w("ab") + 1, 0, 0, {w("ab"), 3 * line}},
+      {"ab cd ef", w("ab") + 1, 0, 2, {w("ab"), 2 * line}},
   };
   for (const Case& c : cases) {
     const Size s = measureText(c.text, f, {c.width, 1000}, c.lineSpacing, c.lines);
-    EXPECT_DOUBLE_EQ(s.width, c.expected.width) << c.text << " in " << c.width;
-    EXPECT_DOUBLE_EQ(s.height, c.expected.height) << c.text << " in " << c.width;
+    EXPECT_NEAR(s.width, c.expected.width, 1e-9) << c.text << " in " << c.width;
+    EXPECT_NEAR(s.height, c.expected.height, 1e-9) << c.text << " in " << c.width;
   }
-  // Bold is wider, a height limit keeps only the lines that fit.
-  EXPECT_DOUBLE_EQ(measureText("ab", Font::boldSystemFontOfSize(10), {100, 100}).width, 11);
-  EXPECT_DOUBLE_EQ(measureText("a b c d", f, {6, 30}).height, 24);
+  // Letters take their shaped advances: "A" and "V" kern together, bold is
+  // wider, a height limit keeps only the lines that fit.
+  EXPECT_LT(w("AV"), w("A") + w("V"));
+  EXPECT_DOUBLE_EQ(measureText("AV", f, {100, 100}).width, w("AV"));
+  ASSERT_LE(w("cd"), w("ab"));
+  ASSERT_LE(w("ef"), w("ab"));
+  EXPECT_GT(measureText("ab", Font::boldSystemFontOfSize(10), {100, 100}).width, w("ab"));
+  EXPECT_DOUBLE_EQ(measureText("a b c d", f, {6, 2.5 * line}).height, 2 * line);
   EXPECT_TRUE(Font::fontWithName("Helvetica-Bold", 12).isBold());
   EXPECT_FALSE(Font::fontWithName("HelveticaNeue-Medium", 12).isBold());
+  // Emoji set in the emoji face, at the size of the text.
+  const Size emoji = measureText("\U0001F642", f, {100, 100});
+  EXPECT_GT(emoji.width, 8);
+  EXPECT_LT(emoji.width, 16);
+  EXPECT_LT(emoji.height, 1.2 * line);
 }
 
-TEST_F(TextTest, SameTextFontAndWidthGiveTheSameHeightEveryTime) {
-  const std::string text = "Teachers from everywhere 老师们 show their lessons, every day of the week 🙂";
+TEST_F(TextTest, SameTextFontAndWidthGiveTheSameSizeEveryTime) {
+  const std::string text = "Teachers from everywhere \u8001\u5e08\u4eec show their lessons, every day of the week \U0001F642";
   const Font f = Font::systemFontOfSize(14);
   const Size first = measureText(text, f, {200, 10000});
+  EXPECT_GE(first.height, 3 * f.lineHeight());
   for (int i = 0; i < 20; ++i) EXPECT_EQ(measureText(text, f, {200, 10000}), first);
-  EXPECT_DOUBLE_EQ(first.height, 14 * 1.2 * 3);
+  // After enough other texts to push it out of the engine's cache, it is
+  // laid out anew to the same size.
+  for (int i = 0; i < 3000; ++i) measureText(text + std::to_string(i), f, {200, 10000});
+  EXPECT_EQ(measureText(text, f, {200, 10000}), first);
+  // And the layout that draws has that size and those lines.
+  TextLayoutOptions options;
+  options.font = f;
+  options.width = 200;
+  const TextLayoutResult layout = layoutText(text, options);
+  EXPECT_EQ(layout.size, first);
+  double height = 0;
+  for (const LaidOutLine& l : layout.lines) height = l.top + l.height;
+  EXPECT_DOUBLE_EQ(height, first.height);
+}
+
+TEST_F(TextTest, TextMeasuresAlikeFromManyThreadsWhileItIsDrawn) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i) {
+    texts.push_back("Lesson " + std::to_string(i) + " \u8001\u5e08 with Mia Chen \U0001F642 " + std::string(i % 7, 'w'));
+  }
+  const Font f = Font::systemFontOfSize(13);
+  std::vector<Size> expected;
+  for (const std::string& t : texts) expected.push_back(measureText(t, f, {120, 1000}));
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+          // Each thread also lays out texts of its own, so that the cache
+          // changes under the others.
+          measureText(texts[i] + std::to_string(t * 1000 + round), f, {120, 1000});
+          if (measureText(texts[i], f, {120, 1000}) != expected[i]) ++mismatches;
+          if (Font::systemFontOfSize(13 + t).lineHeight() <= 0) ++mismatches;
+        }
+      }
+    });
+  }
+  auto window = std::make_shared<Window>(Rect(0, 0, 130, 60));
+  window->makeKeyAndVisible();
+  auto label = std::make_shared<Label>(Rect(0, 0, 120, 60));
+  label->setFont(f);
+  label->setNumberOfLines(0);
+  window->addSubview(label);
+  for (const std::string& t : texts) {
+    label->setText(t);
+    ASSERT_TRUE(snapshotImage(*window, 1));
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(TextTest, LabelSizesToFitAndTruncatesItsLastLine) {
   auto label = make<Label>(Rect(0, 0, 40, 100));
-  label->setFont(Font::systemFontOfSize(10));
+  const Font f = Font::systemFontOfSize(10);
+  label->setFont(f);
   label->setText("abcdefghijkl");
   label->sizeToFit();
   // One line by default: the whole text's width, whole points.
-  EXPECT_EQ(label->frame().size, (Size{60, 12}));
+  EXPECT_EQ(label->frame().size, (Size{std::ceil(f.widthOfText("abcdefghijkl")), std::ceil(f.lineHeight())}));
+  // The word breaks between characters: the first line takes the letters
+  // that fit 40 points, the second the rest.
+  const std::string letters = "abcdefghijkl";
+  std::string first;
+  while (first.size() < letters.size() && f.widthOfText(letters.substr(0, first.size() + 1)) <= 40) {
+    first = letters.substr(0, first.size() + 1);
+  }
+  const std::string second = letters.substr(first.size());
+  ASSERT_FALSE(first.empty());
+  ASSERT_LE(f.widthOfText(second), 40);
   label->setNumberOfLines(0);
   label->setFrame(Rect(0, 0, 40, 100));
-  EXPECT_EQ(label->sizeThatFits({40, 100}), (Size{40, 24}));
+  EXPECT_EQ(label->sizeThatFits({40, 100}),
+            (Size{std::ceil(std::max(f.widthOfText(first), f.widthOfText(second))), std::ceil(2 * f.lineHeight())}));
 
   TextLayoutOptions options;
-  options.font = Font::systemFontOfSize(10);
+  options.font = f;
   options.width = 30;
   options.numberOfLines = 1;
   options.lineBreakMode = LineBreakMode::TruncatingTail;
   const auto layout = layoutText(std::string("abcdefghijkl"), options);
   ASSERT_EQ(layout.lines.size(), 1u);
   EXPECT_TRUE(layout.truncated);
-  // Five letters and the ellipsis fill the 30 points exactly.
-  EXPECT_EQ(layout.lines[0].text, "abcde\xE2\x80\xA6");
+  // As many letters as leave room for the ellipsis within 30 points.
+  std::string kept;
+  for (char c : std::string("abcdefghijkl")) {
+    if (f.widthOfText(kept + c + "\u2026") > 30) break;
+    kept += c;
+  }
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(layout.lines[0].text, kept + "\u2026");
+  // (The ellipsis takes its glyph's advance, rounded apart from the shaped one.)
+  EXPECT_NEAR(layout.lines[0].width, f.widthOfText(kept + "\u2026"), 2.0 / 1024);
+  EXPECT_LE(layout.lines[0].width, 30);
+  // Two lines of a longer text: the second is cut and ends in the ellipsis.
+  options.numberOfLines = 2;
+  const auto two = layoutText(std::string("ab cd ef gh ij kl mn"), options);
+  ASSERT_EQ(two.lines.size(), 2u);
+  EXPECT_TRUE(two.truncated);
+  EXPECT_EQ(two.lines[1].glyphs.back().character, U'\u2026');
+  EXPECT_LE(two.lines[1].width, 30);
+  // A later paragraph left out ends the last line shown in the ellipsis too.
+  const auto paragraphs = layoutText(std::string("ab\ncd\nef"), options);
+  ASSERT_EQ(paragraphs.lines.size(), 2u);
+  EXPECT_EQ(paragraphs.lines[1].text, "cd\u2026");
 }
 
 TEST_F(TextTest, AttributedRangesAndAttachmentBounds) {
@@ -108,12 +229,16 @@ TEST_F(TextTest, AttributedRangesAndAttachmentBounds) {
   options.font = Font::systemFontOfSize(10);
   const auto layout = layoutText(text, options);
   ASSERT_EQ(layout.lines.size(), 1u);
-  // a (5) + b at 20 points (10) puts the attachment at x 15.
-  EXPECT_DOUBLE_EQ(attachment->position.x, 15);
-  EXPECT_DOUBLE_EQ(layout.size.width, 15 + 30 + 5);
+  // "a" at 10 points and "b" at 20 put the attachment after them.
+  const double before = options.font.widthOfText("a") + big.font->widthOfText("b");
+  EXPECT_NEAR(attachment->position.x, before, 1e-9);
+  EXPECT_NEAR(layout.size.width, before + 30 + options.font.widthOfText("c"), 1e-9);
+  ASSERT_EQ(layout.lines[0].glyphs.size(), 4u);
+  EXPECT_EQ(layout.lines[0].glyphs[2].attachment, attachment);
+  EXPECT_NEAR(layout.lines[0].glyphs[2].advance, 30, 1e-9);
   // The attachment stands on the baseline: 40 high plus the 20-point
   // font's descent.
-  EXPECT_DOUBLE_EQ(layout.size.height, 40 + 5);
+  EXPECT_NEAR(layout.size.height, 40 - big.font->descender(), 1e-9);
   EXPECT_EQ(text.attributedSubstring({1, 2}).string(), "b\xEF\xBF\xBC");
   text.replaceCharacters({0, 1}, "xyz");
   EXPECT_EQ(text.string(), "xyzb\xEF\xBF\xBC" "c");

@@ -230,15 +230,15 @@ TEST_F(AvServerTest, TwoMembersSeeEachOthersStreamJoinAndState) {
   const auto on = Ask(a, testnet::kAvChangeState, Writer().u8(3).u32(0).take());
   ASSERT_TRUE(on);
   EXPECT_EQ(on->result, 0u);
-  const auto video = b.client->recvSub(testnet::kAvVideoMembersPush);
+  const auto video = avtest::takePush(b, testnet::kAvVideoMembersPush);
   ASSERT_TRUE(video);
-  const auto listed = readVideoMembers(avtest::kitPush(*video).body);
+  const auto listed = readVideoMembers(video->body);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].first, 10001u);
   EXPECT_EQ(listed[0].second & 0x0F, 1);
-  const auto update = b.client->recvSub(testnet::kAvMemberPush);
+  const auto update = avtest::takePush(b, testnet::kAvMemberPush);
   ASSERT_TRUE(update);
-  const auto updated = readChange(avtest::kitPush(*update).body);
+  const auto updated = readChange(update->body);
   ASSERT_TRUE(updated);
   EXPECT_EQ(updated->type, 3);
   EXPECT_EQ(updated->uin, 10001u);
@@ -247,10 +247,55 @@ TEST_F(AvServerTest, TwoMembersSeeEachOthersStreamJoinAndState) {
   // State 1: back to audio only; the list no longer holds A.
   const auto off = Ask(a, testnet::kAvChangeState, Writer().u8(1).u32(0).take());
   ASSERT_TRUE(off);
-  const auto video2 = b.client->recvSub(testnet::kAvVideoMembersPush);
+  const auto video2 = avtest::takePush(b, testnet::kAvVideoMembersPush);
   ASSERT_TRUE(video2);
-  EXPECT_TRUE(readVideoMembers(avtest::kitPush(*video2).body).empty());
+  EXPECT_TRUE(readVideoMembers(video2->body).empty());
   EXPECT_EQ(server_.members(42)[0].cFlag & 0x0F, 2);
+}
+
+TEST_F(AvServerTest, TheRoomsPushesComeAgainUntilAnsweredSoALostOneStillArrives) {
+  auto a = Join(server_, 10001, 42);
+  auto b = Join(server_, 10002, 42);
+  ASSERT_TRUE(avtest::takePush(a, testnet::kAvMemberPush));
+  // Everything towards B is lost while A turns its camera on.
+  testnet::AvFaults lost;
+  lost.lossPercent = 100;
+  server_.setFaults(10002, testnet::AvDirection::ToClient, lost);
+  const uint64_t droppedBefore = server_.counters().dropped;
+  ASSERT_TRUE(Ask(a, testnet::kAvChangeState, Writer().u8(3).u32(0).take()));
+  ASSERT_TRUE(server_.waitForCounters([&](const testnet::AvCounters& n) { return n.dropped >= droppedBefore + 2; },
+                                      std::chrono::milliseconds(avtest::kWaitMs)))
+      << "the video members and the member change pushes lost";
+  server_.clearFaults();
+
+  // Both come again; unanswered, once more under the same sequence.
+  const auto video = b.client->recvSub(testnet::kAvVideoMembersPush);
+  ASSERT_TRUE(video);
+  const avtest::KitPush videoPush = avtest::kitPush(*video);
+  ASSERT_EQ(readVideoMembers(videoPush.body).size(), 1u);
+  const auto change = b.client->recvSub(testnet::kAvMemberPush);
+  ASSERT_TRUE(change);
+  const avtest::KitPush changePush = avtest::kitPush(*change);
+  ASSERT_TRUE(readChange(changePush.body));
+  EXPECT_EQ(readChange(changePush.body)->type, 3);
+  const auto again = b.client->recvSub(testnet::kAvVideoMembersPush);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(avtest::kitPush(*again).seq, videoPush.seq);
+
+  // Answered, they stop: once the server has taken both answers, three of
+  // its resend periods (half a second) bring neither again.
+  for (const avtest::KitPush& push : {videoPush, changePush}) {
+    b.client->send(avtest::kitPushReply(push, b.roomWord));
+    EXPECT_TRUE(server_.waitForFrame(
+        [&](const testnet::AvFrameRecord& f) {
+          return f.direction == testnet::AvDirection::ToServer && f.uin == 10002 && f.seq == push.seq &&
+                 f.subCmd == push.sub + 1;
+        },
+        std::chrono::milliseconds(avtest::kWaitMs)));
+  }
+  while (b.client->recv(0)) {
+  }
+  EXPECT_FALSE(b.client->recv(1500));
 }
 
 TEST_F(AvServerTest, ARefusedStateChangeKeepsTheStateAndPushesNothing) {
@@ -272,11 +317,11 @@ TEST_F(AvServerTest, ARefusedStateChangeKeepsTheStateAndPushesNothing) {
 TEST_F(AvServerTest, QuitPushesAChangeOfTypeTwoToTheOthers) {
   auto a = Join(server_, 10001, 42);
   auto b = Join(server_, 10002, 42);
-  ASSERT_TRUE(a.client->recvSub(testnet::kAvMemberPush));
+  ASSERT_TRUE(avtest::takePush(a, testnet::kAvMemberPush));
   ASSERT_TRUE(Ask(b, testnet::kAvQuit, Writer().u32(0).u32(0).take()));
-  const auto frame = a.client->recvSub(testnet::kAvMemberPush);
+  const auto frame = avtest::takePush(a, testnet::kAvMemberPush);
   ASSERT_TRUE(frame);
-  const auto change = readChange(avtest::kitPush(*frame).body);
+  const auto change = readChange(frame->body);
   ASSERT_TRUE(change);
   EXPECT_EQ(change->type, 2);
   EXPECT_EQ(change->uin, 10002u);
@@ -290,7 +335,7 @@ TEST_F(AvServerTest, QuitPushesAChangeOfTypeTwoToTheOthers) {
   EXPECT_EQ(again->result, 0u);
   EXPECT_EQ(again->body, std::string(4, '\0'));
   EXPECT_EQ(server_.updateSequence(42), seq);
-  EXPECT_FALSE(a.client->recvSub(testnet::kAvMemberPush, avtest::kAbsentMs));
+  EXPECT_FALSE(avtest::takePush(a, testnet::kAvMemberPush, avtest::kAbsentMs));
   const std::string key = b.key;
   b.key = "not-a-key";
   const auto other = Ask(b, testnet::kAvQuit, Writer().u32(0).u32(0).take());
@@ -328,23 +373,8 @@ TEST_F(AvServerTest, PushesOnDemandReachTheMemberInBothFrameKinds) {
   packet->Release();
 }
 
-// A protobuf request as the kit frames it, and the packet of the answer.
-std::string pbRequest(uint32_t seq, uint16_t sub, uint64_t uin, uint32_t roomId, uint32_t roomWord,
-                      const std::string& key, const std::string& body) {
-  auto* p = new tagPBCmdPacket();
-  p->dwSeq = seq;
-  p->dwSubCmd = sub;
-  p->u64Uin = uin;
-  p->dwRoomID = roomId;
-  p->dwRoomWord = roomWord;
-  p->bufKey.Assign(key.data(), static_cast<int32_t>(key.size()));
-  p->bufBody.Assign(body.data(), static_cast<int32_t>(body.size()));
-  CPBCmdPacketCodec codec;
-  CBIBuffer out;
-  const bool ok = codec.Encode(p, out);
-  p->Release();
-  return ok ? avtest::fromBuffer(out) : std::string();
-}
+// The packet of a protobuf answer (requests: avtest::pbRequest).
+using avtest::pbRequest;
 struct PbAnswer {
   uint32_t seq = 0, sub = 0, result = 99, roomId = 0, roomWord = 0;
   bool hasResult = false;

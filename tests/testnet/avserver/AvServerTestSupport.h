@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,31 @@ inline std::string kitStream(uint32_t seq, uint64_t uin, uint32_t roomId, uint32
   return ok ? fromBuffer(out) : std::string();
 }
 
+// A protobuf request as the kit frames it.
+inline std::string pbRequest(uint32_t seq, uint16_t sub, uint64_t uin, uint32_t roomId, uint32_t roomWord,
+                             const std::string& key, const std::string& body) {
+  auto* p = new tagPBCmdPacket();
+  p->dwSeq = seq;
+  p->dwSubCmd = sub;
+  p->u64Uin = uin;
+  p->dwRoomID = roomId;
+  p->dwRoomWord = roomWord;
+  p->bufKey.Assign(key.data(), static_cast<int32_t>(key.size()));
+  p->bufBody.Assign(body.data(), static_cast<int32_t>(body.size()));
+  CPBCmdPacketCodec codec;
+  CBIBuffer out;
+  const bool ok = codec.Encode(p, out);
+  p->Release();
+  return ok ? fromBuffer(out) : std::string();
+}
+
+// A frame of kind 0x02 with its length (bytes 1 and 2) set.
+inline std::string setLength(std::string frame) {
+  frame[1] = static_cast<char>(frame.size() >> 8);
+  frame[2] = static_cast<char>(frame.size() & 0xFF);
+  return frame;
+}
+
 // --- application commands, by hand ------------------------------------------
 
 // An enter-room request packet: head (0, 462, seq, 0, 0x01, tiny id, no app
@@ -308,7 +334,51 @@ struct Member {
   std::string key;  // the signature it entered with
   std::unique_ptr<Client> client;
   uint32_t seq = 100;
+  std::set<uint32_t> pushesTaken;  // sequences of the pushes `takePush` answered
 };
+
+// A version-2 reliable-UDP frame of `m`: head sequence `seq`, and
+// `senderSeq` in the media subtype's own numbering.
+inline std::string udtFrameV2(const Member& m, uint16_t sub, uint32_t seq, uint8_t subtype, uint32_t senderSeq,
+                              const std::string& payload) {
+  Writer w;
+  w.u8(2).u16(0).u32(seq).u16(static_cast<uint16_t>(sub + 0x100)).u64(m.uin).u32(m.roomId).u32(m.roomWord);
+  w.u16(5).u64(6).u8(subtype).u32(senderSeq).u16(2).raw("ex").raw(payload).u8(3);
+  return setLength(w.take());
+}
+
+// The member's answer to the protobuf push `seq` (its sub-command + 1), as
+// the kit frames it.
+inline std::string pbPushReply(uint32_t seq, uint16_t replySub, const Member& m) {
+  auto* p = new tagPBCmdPacket();
+  p->dwSeq = seq;
+  p->dwSubCmd = replySub;
+  p->u64Uin = m.uin;
+  p->dwRoomID = m.roomId;
+  p->dwRoomWord = m.roomWord;
+  CPBCmdPacketCodec codec;
+  CBIBuffer out;
+  const bool ok = codec.Encode(p, out);
+  p->Release();
+  return ok ? fromBuffer(out) : std::string();
+}
+
+// The next push of `sub` to `m` under a sequence it has not taken before
+// (the server sends the room's own pushes again until they are answered),
+// answered as the kit answers it; none when none comes within `ms`.
+inline std::optional<KitPush> takePush(Member& m, uint16_t sub, int ms = kWaitMs) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    const auto frame = m.client->recvSub(sub, static_cast<int>(left.count()));
+    if (!frame) return std::nullopt;
+    const KitPush push = kitPush(*frame);
+    if (!m.pushesTaken.insert(push.seq).second) continue;
+    m.client->send(kitPushReply(push, m.roomWord));
+    return push;
+  }
+}
 
 class AvServerTest : public ::testing::Test {
  protected:

@@ -13,21 +13,8 @@ using avtest::Member;
 using avtest::Reader;
 using avtest::Writer;
 
-std::string setLength(std::string frame) {
-  frame[1] = static_cast<char>(frame.size() >> 8);
-  frame[2] = static_cast<char>(frame.size() & 0xFF);
-  return frame;
-}
-
-// A version-2 reliable-UDP frame of `m`: head sequence `seq`, and
-// `senderSeq` in the media subtype's own numbering.
-std::string udtFrameV2(const Member& m, uint16_t sub, uint32_t seq, uint8_t subtype, uint32_t senderSeq,
-                       const std::string& payload) {
-  Writer w;
-  w.u8(2).u16(0).u32(seq).u16(static_cast<uint16_t>(sub + 0x100)).u64(m.uin).u32(m.roomId).u32(m.roomWord);
-  w.u16(5).u64(6).u8(subtype).u32(senderSeq).u16(2).raw("ex").raw(payload).u8(3);
-  return setLength(w.take());
-}
+using avtest::setLength;
+using avtest::udtFrameV2;
 
 // A version-1 or version-2 reliable-UDP frame of `m`.
 std::string udtFrame(const Member& m, uint16_t sub, uint32_t seq, const std::string& payload, bool v2) {

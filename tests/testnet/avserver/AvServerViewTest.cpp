@@ -59,22 +59,6 @@ Sc0x11B_0x11C::tagDataRecv* NextSelection(Member& m, int ms = avtest::kWaitMs, u
   return nullptr;
 }
 
-// The member's answer 0x11C to the selection push `seq`, as the kit frames
-// it.
-std::string PbPushReply(uint32_t seq, const Member& m) {
-  auto* p = new tagPBCmdPacket();
-  p->dwSeq = seq;
-  p->dwSubCmd = testnet::kAvSelectAbilityReply;
-  p->u64Uin = m.uin;
-  p->dwRoomID = m.roomId;
-  p->dwRoomWord = m.roomWord;
-  CPBCmdPacketCodec codec;
-  CBIBuffer out;
-  const bool ok = codec.Encode(p, out);
-  p->Release();
-  return ok ? avtest::fromBuffer(out) : std::string();
-}
-
 // Whether `m` gets a relayed stream within the absence wait.
 bool GetsStream(Member& m, int ms = avtest::kAbsentMs) { return m.client->recvSub(testnet::kAvStreamDown, ms).has_value(); }
 
@@ -116,7 +100,7 @@ TEST_F(AvServerTest, AViewRequestSelectsTheViewedPictureAndOnlyViewersGetTheCame
   ASSERT_NE(push, nullptr);
   push->Release();
   EXPECT_EQ(again, seq);
-  b.client->send(PbPushReply(seq, b));
+  b.client->send(avtest::pbPushReply(seq, testnet::kAvSelectAbilityReply, b));
   EXPECT_TRUE(server_.waitForFrame(
       [&](const testnet::AvFrameRecord& f) {
         return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvSelectAbilityReply;
@@ -158,6 +142,31 @@ TEST_F(AvServerTest, AViewRequestSelectsTheViewedPictureAndOnlyViewersGetTheCame
   // A member's view of itself is none.
   ASSERT_TRUE(Ask(b, testnet::kAvRequestView, ViewRequest({{10002, {1280, 720}}})));
   EXPECT_EQ(NextSelection(b, avtest::kAbsentMs), nullptr);
+}
+
+// Reliable UDP carries the same media: its camera video is relayed as
+// data-in only to the members viewing the sender, the rest to everyone.
+TEST_F(AvServerTest, ReliableUdpCameraVideoGoesOnlyToViewers) {
+  Member a = Join(server_, 10001, kRelation, /*tcp=*/false);
+  Member b = Join(server_, 10002, kRelation, /*tcp=*/false);
+  Member c = Join(server_, 10003, kRelation, /*tcp=*/false);
+  ASSERT_TRUE(Ask(a, testnet::kAvRequestView, ViewRequest({{10002, {320, 240}}})));
+  constexpr uint16_t kDataIn = testnet::kAvUdtDataIn + testnet::kAvUdtV2;
+  const struct {
+    const char* what;
+    uint8_t subtype;
+    uint8_t mediaType;
+    bool toC;
+  } cases[] = {{"camera video", 2, 2, false}, {"audio", 1, 1, true}};
+  uint32_t seq = 30;
+  for (const auto& k : cases) {
+    ++seq;
+    b.client->send(avtest::udtFrameV2(b, testnet::kAvUdtData, seq, k.subtype, seq, Media(k.mediaType)));
+    const auto in = a.client->recvSub(kDataIn);
+    ASSERT_TRUE(in) << k.what;
+    EXPECT_EQ(*in, avtest::udtFrameV2(b, testnet::kAvUdtDataIn, seq, k.subtype, seq, Media(k.mediaType))) << k.what;
+    EXPECT_EQ(c.client->recvSub(kDataIn, k.toC ? avtest::kWaitMs : avtest::kAbsentMs).has_value(), k.toC) << k.what;
+  }
 }
 
 }  // namespace

@@ -318,6 +318,63 @@ TEST_F(ImServerTest, StatusRegistrationAndHelloCarryTheIntervalAndCodeSet) {
   EXPECT_EQ(hrsp.hello_interval(), 120u);
 }
 
+// A user is registered as online only by a signed-in account; any other
+// registration gets the relay's refusal and none of the registration's
+// answer.
+TEST_F(ImServerTest, OnlyASignedInAccountRegistersItsUserAsOnline) {
+  enum class Sender { Nobody, DefaultKey, SignedIn };
+  const struct {
+    const char* what;
+    Sender sender;
+    uint64_t tinyId;  // the user the body registers
+    uint32_t code;
+    const char* text;
+  } cases[] = {
+      {"nobody signed in, no ticket", Sender::Nobody, 1100001, ImServer::kRelayRefusedSignedOut, "not signed in"},
+      {"the default key, the account only claimed", Sender::DefaultKey, 1100001, ImServer::kRelayRefusedSignedOut,
+       "not signed in"},
+      {"signed in, another user", Sender::SignedIn, 1100002, ImServer::kRelayRefusedOtherAccount,
+       "packet of another account"},
+      {"signed in", Sender::SignedIn, 1100001, 0, nullptr},
+  };
+  // One connection for all: a refusal leaves it open.
+  auto socket = tcp();
+  uint32_t sequence = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    _n_::im::im_service::stat_reg::ReqBody reg;
+    reg.set_cmd(1);
+    reg.set_status(11);
+    reg.set_guid("guid-1");
+    reg.set_tinyid(c.tinyId);
+    const std::string body = *imcore::frameSsoMessage(reg);
+    ++sequence;
+    Request r = c.sender == Sender::DefaultKey ? typed2(testnet::kCmdStatReg, sequence, body)
+                                                : plain(testnet::kCmdStatReg, sequence, body);
+    if (c.sender != Sender::Nobody) r.account = "1100001";
+    if (c.sender == Sender::SignedIn) {
+      r.encryptionType = kSsoEncryptSessionKey;
+      std::tie(r.ticket, r.key) = server_.issueTicket("1100001");
+    }
+    auto reply = exchange(*socket, r);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->content.seq(), static_cast<int32_t>(sequence));
+    _n_::im::im_service::stat_reg::RspBody rsp;
+    ASSERT_TRUE(imcore::parseFramedSsoMessage(reply->content.data(), rsp));
+    EXPECT_EQ(rsp.result().code(), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(rsp.hello_interval(), 300u);
+      EXPECT_EQ(rsp.server_time(), kServerTime);
+      EXPECT_EQ(rsp.client_ip(), "127.0.0.1");
+    } else {
+      EXPECT_EQ(rsp.result().message(), c.text);
+      EXPECT_EQ(rsp.errmsg(), c.text);
+      EXPECT_FALSE(rsp.has_hello_interval());
+      EXPECT_FALSE(rsp.has_client_ip());
+    }
+  }
+}
+
 TEST_F(ImServerTest, UserDataReportsAreCapturedAndAnsweredEmpty) {
   auto socket = tcp();
   const std::string report = ssotest::be32(7) + "abc";

@@ -11,6 +11,9 @@ namespace hostbesidetest {
 
 namespace fs = std::filesystem;
 
+// The test's overall limit, below its CTest budget of 900 s.
+constexpr std::chrono::seconds kBesideLimit{840};
+
 // Runs a program to its end, its output into `log`; its exit code, or -1.
 int runProgram(const std::vector<std::string>& args, const fs::path& log) {
   const pid_t pid = fork();
@@ -40,6 +43,8 @@ std::string tail(const fs::path& log) {
 }
 
 TEST(HostBesideTest, TheHostTestsPassBesideAHostOnTheBuildsOwnPorts) {
+  // The programs run here take minutes, each bounded by its own tests.
+  hoste2e::setTestLimit(kBesideLimit);
   const fs::path folder = fs::temp_directory_path() / ("tavolen-beside-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -48,7 +53,7 @@ TEST(HostBesideTest, TheHostTestsPassBesideAHostOnTheBuildsOwnPorts) {
                              "--snapshot", (folder / "running-shots").string()}));
   // Launched (its window on the output): the build's ports are bound, by
   // it or by the host that held them before.
-  ASSERT_FALSE(running.waitForLine("window ", 120).empty());
+  ASSERT_FALSE(running.waitForLine("window ").empty());
 
   const std::vector<std::vector<std::string>> programs = {
       {HOST_TESTS}, {HOST_RUN_TESTS}, {HOST_LATER_RUN_TESTS}, {HOST_E2E_TESTS},
@@ -63,7 +68,7 @@ TEST(HostBesideTest, TheHostTestsPassBesideAHostOnTheBuildsOwnPorts) {
     }
   }
   EXPECT_EQ(running.command("quit"), "ok");
-  EXPECT_EQ(running.waitForExit(60), 0);
+  EXPECT_EQ(running.waitForExit(), 0);
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

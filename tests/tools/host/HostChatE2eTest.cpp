@@ -2,8 +2,13 @@
 // set: A and B sign in by phone with the codes the account service
 // recorded, A opens a chat with B and sends two texts, and B's recent list
 // shows A's row with both unread until B opens the chat and reads them.
+// Then the notice list, the group information, and the group chat's
+// history with its live-class announcement and advert.
+#include <fstream>
 #include <regex>
+#include <sstream>
 
+#include "platform/ui/Image.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
 namespace hostchate2etest {
@@ -63,9 +68,10 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   ASSERT_EQ(a.command("return"), "ok");
   ASSERT_EQ(a.command(std::string("wait ") + kSecondText), "ok");
 
-  // B's list: A's row by nickname, its badge and the tab's both "2".
-  ASSERT_EQ(b.command(std::string("wait ") + kA.nickname), "ok");
-  ASSERT_EQ(b.command("wait 2"), "ok");
+  // B's list: A's row by nickname, its badge and the tab's both "2", once
+  // A's texts have come.
+  ASSERT_EQ(hoste2e::waitShown(b, kA.nickname), "ok");
+  ASSERT_EQ(hoste2e::waitShown(b, "2"), "ok");
   const std::string listed = hoste2e::dumpOf(b.command("tree"));
   EXPECT_TRUE(std::regex_search(listed, std::regex("RecentMsgCell(?:[^\n]*\n){1,20}?[^\n]*BadgeValue[^\n]*title=\"2\"")))
       << "the row's badge\n" << listed;
@@ -75,18 +81,16 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   EXPECT_EQ(b.command(std::string("wait ") + kSecondText), "ok");
   // Reading marks the conversation read; the list's refresh hides the
   // tab's badge ("0").
-  bool read = false;
   std::string dump;
-  for (int i = 0; i < 400 && !read; ++i) {
+  EXPECT_TRUE(hoste2e::until([&] {
     dump = hoste2e::dumpOf(b.command("tree"));
-    read = tabBadgeShows(dump, "");
-  }
-  EXPECT_TRUE(read) << dump;
+    return tabBadgeShows(dump, "");
+  })) << dump;
 
   ASSERT_EQ(a.command("quit"), "ok");
   ASSERT_EQ(b.command("quit"), "ok");
-  EXPECT_EQ(a.waitForExit(30), 0);
-  EXPECT_EQ(b.waitForExit(30), 0);
+  EXPECT_EQ(a.waitForExit(), 0);
+  EXPECT_EQ(b.waitForExit(), 0);
   set.stop();
 
   // Read: the tab's badge text went back to "0" (the list writes the same
@@ -139,12 +143,85 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
   EXPECT_EQ(a.command("wait Mia Chen"), "ok");
 
   ASSERT_EQ(a.command("quit"), "ok");
-  EXPECT_EQ(a.waitForExit(30), 0);
+  EXPECT_EQ(a.waitForExit(), 0);
   set.stop();
   EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQNotiFicationListViewController"));
   EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQGroupInfoViewController"));
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+// The seeded group's history holds an advert and Daniel's announcement of
+// his live class: opened by its id, the group chat shows both rows, the
+// announcement with the class's title and the advert with its picture,
+// whose tap opens the advert's page.
+TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
+  hoste2e::SetInFolder servers("group-history-e2e");
+  ASSERT_NE(servers.base, 0) << servers.error;
+  const fs::path& folder = servers.folder;
+  hoste2e::HostProcess a;
+  hoste2e::startSignedIn(a, servers.set, folder, servers.base, kA.phone, kA.tinyId);
+  if (HasFatalFailure()) return;
+  constexpr const char* kClassTitle = "Small talk that works";
+  constexpr const char* kAdvertTitle = "Summer speaking camp: two weeks of conversation by the sea";
+  // The recent list shows the group once the IM kit has signed in.
+  ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
+  ASSERT_EQ(a.command("wait Speaking Club"), "ok");
+  ASSERT_EQ(a.command("groupchat @TGS#2000011"), "ok");
+  ASSERT_EQ(a.command(std::string("wait ") + kClassTitle), "ok");
+  ASSERT_EQ(a.command(std::string("wait ") + kAdvertTitle), "ok");
+  ASSERT_EQ(a.command("wait Speaking Club(1)"), "ok") << "the group's record came";
+  // The pictures come after the rows: the advert's (600 by 300) and the
+  // course's thumbnail (160 by 90) of the local content's files.
+  std::string dump;
+  bool loaded = false;
+  for (int i = 0; i < 400 && !loaded; ++i) {
+    dump = hoste2e::dumpOf(a.command("tree"));
+    loaded = dump.find("image={600, 300}") != std::string::npos && dump.find("image={160, 90}") != std::string::npos;
+  }
+  EXPECT_TRUE(loaded) << dump;
+  ASSERT_EQ(a.command("snapshot group-history"), "ok");
+  // The advert's tap opens its page, which the local set serves below its
+  // resource base: the web screen takes the page's title.
+  ASSERT_EQ(a.command(std::string("tap ") + kAdvertTitle), "ok");
+  ASSERT_EQ(a.command("wait Summer speaking camp"), "ok") << hoste2e::dumpOf(a.command("tree"));
+  const std::string web = hoste2e::dumpOf(a.command("tree"));
+  EXPECT_NE(web.find("top screen WebViewController\n"), std::string::npos) << web;
+  EXPECT_TRUE(std::regex_search(
+      web, std::regex("WebView [^\n]*url=\"http://127[.]0[.]0[.]1:[0-9]+/live-res//advert/summer-camp[.]html[?][^\"]*\" "
+                      "title=\"Summer speaking camp\"")))
+      << web;
+  ASSERT_EQ(a.command("quit"), "ok");
+  EXPECT_EQ(a.waitForExit(), 0);
+  servers.set.stop();
+
+  // The picture: the advert's picture is drawn (its sun's yellow), and its
+  // dump lists both rows with their texts.
+  fs::path shot;
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(folder / "shots", ec)) {
+    const std::string name = file.path().filename().string();
+    if (std::regex_match(name, std::regex("[0-9]{3}-group-history[.]png"))) shot = file.path();
+  }
+  ASSERT_FALSE(shot.empty());
+  std::ifstream text(fs::path(shot).replace_extension(".txt"));
+  std::stringstream shotDump;
+  shotDump << text.rdbuf();
+  for (const char* shown : {"BQChatLivingCell", "BQChatAdvertCell", kClassTitle, kAdvertTitle}) {
+    EXPECT_NE(shotDump.str().find(shown), std::string::npos) << shown << "\n" << shotDump.str();
+  }
+  auto picture = plat::ui::Image::imageWithContentsOfFile(shot.string());
+  ASSERT_TRUE(picture);
+  int sun = 0;
+  for (int y = 0; y < picture->pixelHeight(); ++y) {
+    for (int x = 0; x < picture->pixelWidth(); ++x) {
+      const auto c = picture->pixelAt(x, y);
+      const bool yellow = std::abs(c.red - 255.0 / 255) < 0.03 && std::abs(c.green - 206.0 / 255) < 0.03 &&
+                          std::abs(c.blue - 64.0 / 255) < 0.03;
+      if (yellow) ++sun;
+    }
+  }
+  EXPECT_GT(sun, 200) << "the advert's picture is not drawn";
 }
 
 }  // namespace hostchate2etest

@@ -1,12 +1,17 @@
-// The host's commands: "chat UID" and "notes" push the person chat and the
-// signed-in user's learning notes on the screen in front, as the
-// application's screens open them ("screen" the grade page and the profile
-// editor too); a name is found where it is in sight.
+// The host's commands: "chat UID", "groupchat GID" and "notes" push the
+// person chat, the group chat and the signed-in user's learning notes on
+// the screen in front, as the application's screens open them ("screen"
+// the grade page and the profile editor too); a name is found where it is
+// in sight.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <streambuf>
 #include <sstream>
 #include <string>
@@ -23,6 +28,8 @@
 #include "app/course/LevelViewController.h"
 #include "app/course/VOauthViewController.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -80,43 +87,59 @@ TEST(HostCommandsTest, AnAnswerIsWrittenWithItsNewlineInOnePiece) {
   EXPECT_EQ(pieces.front(), "error: no screen named \"nowhere\"\n");
 }
 
-TEST(HostCommandsTest, ChatPushesThePersonChatOnTheScreenInFront) {
-  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-  window->makeKeyAndVisible();
-  auto front = std::make_shared<BaseViewController>();
-  auto nav = plat::ui::NavigationController::withRootViewController(front);
-  window->setRootViewController(nav);
+// A key window showing one plain screen in a navigation controller, the
+// screen in front that the commands push on, and the commands; `run`
+// answers a command's one line.
+struct ScreenInFront {
+  ScreenInFront() {
+    window->makeKeyAndVisible();
+    window->setRootViewController(nav);
+  }
+  ~ScreenInFront() { window->setRootViewController(nullptr); }
+  std::string run(const std::string& line) {
+    std::string answer;
+    commands.run(line, [&](const std::string& a) { answer = a; });
+    return answer;
+  }
+  std::shared_ptr<plat::ui::Window> window =
+      std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  std::shared_ptr<BaseViewController> front = std::make_shared<BaseViewController>();
+  std::shared_ptr<plat::ui::NavigationController> nav = plat::ui::NavigationController::withRootViewController(front);
   std::ostringstream out;
-  host::HostCommands commands(out);
-  std::string answer;
-  commands.run("chat", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "error: no uid");
-  EXPECT_EQ(nav->topViewController(), front);
+  host::HostCommands commands{out};
+};
 
-  commands.run("chat 200001", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
-  auto chat = std::dynamic_pointer_cast<BQChatViewController>(nav->topViewController());
-  ASSERT_NE(chat, nullptr);
-  EXPECT_EQ(chat->uid(), "200001");
-  EXPECT_FALSE(chat->isGroup());
-  EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
-  window->setRootViewController(nullptr);
+TEST(HostCommandsTest, ChatAndGroupchatPushTheirChatOnTheScreenInFront) {
+  struct Case {
+    const char* command;
+    const char* id;
+    const char* withoutId;
+    bool group;
+  };
+  const Case cases[] = {{"chat", "200001", "error: no uid", false},
+                        {"groupchat", "@TGS#2000011", "error: no group id", true}};
+  for (const Case& c : cases) {
+    ScreenInFront screen;
+    EXPECT_EQ(screen.run(c.command), c.withoutId);
+    EXPECT_EQ(screen.nav->topViewController(), screen.front) << c.command;
+    EXPECT_EQ(screen.run(std::string(c.command) + " " + c.id), "ok") << c.command;
+    auto chat = std::dynamic_pointer_cast<BQChatViewController>(screen.nav->topViewController());
+    ASSERT_NE(chat, nullptr) << c.command;
+    EXPECT_EQ(c.group ? chat->gid() : chat->uid(), c.id);
+    EXPECT_EQ(chat->isGroup(), c.group);
+    EXPECT_FALSE(chat->groupInfo()) << "a group chat fetches the group's record itself";
+    EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
+  }
 }
 
 TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
   plat::ScopedTestHome home;
   plat::UserDefaults::resetForTesting();
-  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-  window->makeKeyAndVisible();
-  auto front = std::make_shared<BaseViewController>();
-  auto nav = plat::ui::NavigationController::withRootViewController(front);
-  window->setRootViewController(nav);
-  std::ostringstream out;
-  host::HostCommands commands(out);
-  std::string answer;
+  ScreenInFront screen;
+  auto& nav = screen.nav;
+  auto& front = screen.front;
   LoginMgr::sharedInstance().resetForTesting();
-  commands.run("notes", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "error: nobody is signed in");
+  EXPECT_EQ(screen.run("notes"), "error: nobody is signed in");
   EXPECT_EQ(nav->topViewController(), front);
 
   LoginUserModel user;
@@ -124,12 +147,10 @@ TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
   user.login_token = "token";
   LoginMgr::sharedInstance().saveLoginUserInfo(user);
   ASSERT_TRUE(LoginMgr::sharedInstance().isLogin());
-  commands.run("notes", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("notes"), "ok");
   auto notes = std::dynamic_pointer_cast<LearningNoteViewController>(nav->topViewController());
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(notes->tag_id(), "100001");
-  window->setRootViewController(nullptr);
   LoginMgr::sharedInstance().resetForTesting();
   plat::UserDefaults::resetForTesting();
 }
@@ -137,18 +158,12 @@ TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
 TEST(HostCommandsTest, ScreenOpensTheGradePageAndTheSignedInUsersProfileEditor) {
   plat::ScopedTestHome home;
   plat::UserDefaults::resetForTesting();
-  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-  window->makeKeyAndVisible();
-  auto front = std::make_shared<BaseViewController>();
-  auto nav = plat::ui::NavigationController::withRootViewController(front);
-  window->setRootViewController(nav);
-  std::ostringstream out;
-  host::HostCommands commands(out);
-  std::string answer;
+  ScreenInFront screen;
+  auto& nav = screen.nav;
+  auto& front = screen.front;
   LoginMgr::sharedInstance().resetForTesting();
   UserMgr::sharedInstance().resetForTesting();
-  commands.run("screen profile-editor", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "error: nobody is signed in");
+  EXPECT_EQ(screen.run("screen profile-editor"), "error: nobody is signed in");
   EXPECT_EQ(nav->topViewController(), front);
 
   LoginUserModel user;
@@ -160,32 +175,27 @@ TEST(HostCommandsTest, ScreenOpensTheGradePageAndTheSignedInUsersProfileEditor) 
   record["user_type"] = "2";
   record["user_grade"] = "3";
   UserMgr::sharedInstance().addUserWithDic(record);
-  commands.run("screen profile-editor", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen profile-editor"), "ok");
   auto editor = std::dynamic_pointer_cast<EditProfileViewController>(nav->topViewController());
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isEdit());
   EXPECT_TRUE(editor->isTeacher());
   EXPECT_EQ(editor->userModel()->uid, "200003");
 
-  commands.run("screen grade", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen grade"), "ok");
   EXPECT_NE(std::dynamic_pointer_cast<LevelViewController>(nav->topViewController()), nullptr);
 
   // The teacher application with the signed-in user's record, and the
   // verification form that uploads itself.
-  commands.run("screen become-teacher", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen become-teacher"), "ok");
   auto application = std::dynamic_pointer_cast<BQBecomeTeacherViewController>(nav->topViewController());
   ASSERT_NE(application, nullptr);
   ASSERT_NE(application->userModel(), nullptr);
   EXPECT_EQ(application->userModel()->uid, "200003");
-  commands.run("screen verification", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen verification"), "ok");
   auto verification = std::dynamic_pointer_cast<VOauthViewController>(nav->topViewController());
   ASSERT_NE(verification, nullptr);
   EXPECT_EQ(verification->oauth_type(), kOauthTypeVerifiedStudent);
-  window->setRootViewController(nullptr);
   LoginMgr::sharedInstance().resetForTesting();
   UserMgr::sharedInstance().resetForTesting();
   plat::UserDefaults::resetForTesting();
@@ -234,6 +244,85 @@ TEST(HostCommandsTest, TapFindsAButtonByAPictureOfItsOwn) {
     EXPECT_EQ(answer, "ok");
     EXPECT_EQ(taps, 1);
     window->setRootViewController(nullptr);
+  }
+}
+
+// A wait ends on the clock: a main loop too busy to look again every 50 ms
+// (here it comes round once in 21 s) still answers once the 20 s are over.
+TEST(HostCommandsTest, TapAndWaitGiveUpOnTheClockHoweverSeldomTheLoopLooks) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scope(clock);
+  plat::MainLoop::main().bindToCurrentThread();
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  struct Case {
+    const char* command;
+    const char* error;
+  };
+  for (const Case& c : {Case{"wait Nowhere", "error: \"Nowhere\" did not show"},
+                        Case{"tap Nowhere", "error: no view shows \"Nowhere\""},
+                        Case{"tapbutton Nowhere", "error: no view shows \"Nowhere\""}}) {
+    SCOPED_TRACE(c.command);
+    std::ostringstream out;
+    host::HostCommands commands(out);
+    std::optional<std::string> answer;
+    commands.run(c.command, [&](const std::string& a) { answer = a; });
+    plat::MainLoop::main().runUntilIdle();
+    EXPECT_FALSE(answer) << "still looking";
+    clock->advance(plat::seconds(19));
+    EXPECT_FALSE(answer) << "still looking after 19 s";
+    // The loop's next look comes 21 s late.
+    clock->setMonotonic(clock->monotonicNow() + plat::seconds(21));
+    plat::MainLoop::main().runUntilIdle();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->rfind(c.error, 0), 0u) << *answer;
+  }
+}
+
+// A button in sight that takes no touches yet (its touches fall to the view
+// behind it) or is disabled is tapped once it takes them, not before.
+TEST(HostCommandsTest, TapWaitsUntilTheButtonTakesTheTouchItself) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scope(clock);
+  plat::MainLoop::main().bindToCurrentThread();
+  struct Case {
+    const char* what;
+    std::function<void(plat::ui::Button&, bool)> takes;
+  };
+  const Case cases[] = {
+      {"touches off", [](plat::ui::Button& b, bool on) { b.setUserInteractionEnabled(on); }},
+      {"disabled", [](plat::ui::Button& b, bool on) { b.setEnabled(on); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool comesOn : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (comesOn ? ", then on" : ", for good"));
+      auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+      window->makeKeyAndVisible();
+      int behind = 0;
+      window->addGestureRecognizer(
+          std::make_shared<plat::ui::TapGestureRecognizer>([&](plat::ui::GestureRecognizer&) { ++behind; }));
+      auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+      button->setFrame(plat::ui::Rect(40, 100, 80, 40));
+      button->setTitle("answer", plat::ui::kControlStateNormal);
+      int taps = 0;
+      button->addTarget(
+          nullptr, [&](plat::ui::Control&) { ++taps; }, plat::ui::kControlEventTouchUpInside);
+      window->addSubview(button);
+      c.takes(*button, false);
+      std::ostringstream out;
+      host::HostCommands commands(out);
+      std::optional<std::string> answer;
+      commands.run("tap answer", [&](const std::string& a) { answer = a; });
+      clock->advance(plat::seconds(1));
+      EXPECT_FALSE(answer);
+      EXPECT_EQ(behind, 0) << "nothing tapped behind the button";
+      if (comesOn) c.takes(*button, true);
+      clock->advance(plat::seconds(20));
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(*answer, comesOn ? "ok" : "error: \"answer\" takes no touches yet");
+      EXPECT_EQ(taps, comesOn ? 1 : 0);
+      EXPECT_EQ(behind, 0);
+    }
   }
 }
 
@@ -338,6 +427,35 @@ TEST(HostCommandsTest, AnImageViewIsNamedByItsBundlePicture) {
   EXPECT_EQ(host::HostCommands::inSight("return", &at, &why), cover.get()) << why;
   EXPECT_EQ(at, (plat::ui::Point{40, 140}));
   EXPECT_EQ(host::HostCommands::inSight("", &at, &why), nullptr);
+}
+
+// "look" answers what is in sight as JSON; the picture names that found
+// none are told once, at the first look after they were asked for.
+TEST(HostCommandsTest, LookAnswersTheSightAndTellsMissingPicturesOnce) {
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto title = std::make_shared<plat::ui::Label>(plat::ui::Rect(10, 100, 200, 30));
+  title->setText("In sight");
+  window->addSubview(title);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  auto look = [&commands] {
+    std::string answer;
+    commands.run("look", [&](const std::string& a) { answer = a; });
+    EXPECT_EQ(answer.rfind("look ", 0), 0u) << answer;
+    return plat::json::parse(answer.size() > 5 ? answer.substr(5) : std::string()).value_or(Json::Value());
+  };
+  look();  // what was missing before
+  const std::string gone = "no-picture-of-this-name-" + std::to_string(getpid());
+  EXPECT_FALSE(plat::ui::Image::imageNamed(gone));
+  const Json::Value first = look();
+  ASSERT_EQ(first["texts"].size(), 1u);
+  EXPECT_EQ(first["texts"][0]["text"].asString(), "In sight");
+  ASSERT_EQ(first["missing"].size(), 1u);
+  EXPECT_EQ(first["missing"][0].asString(), gone);
+  EXPECT_FALSE(plat::ui::Image::imageNamed(gone));
+  EXPECT_EQ(look()["missing"].size(), 0u) << "told once";
+  title->removeFromSuperview();
 }
 
 // "pick PATH" hands a picture file to the photo picker in front, as the

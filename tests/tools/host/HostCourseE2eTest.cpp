@@ -5,7 +5,9 @@
 // growing buffer), so the picture shows the player's colour where the cover
 // was; the room is left through its exit question by finger. The seeded
 // ended course opens its playback the same way: its first recorded file
-// plays from the local server with the class's events replayed beside it.
+// plays from the local server with the class's events replayed beside it,
+// also from the program's own local server set with its data folder named
+// relative to its working directory.
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <chrono>
@@ -17,18 +19,10 @@
 namespace hostcoursee2etest {
 
 namespace fs = std::filesystem;
+using hoste2e::until;
 
 constexpr const char* kStudentPhone = "13800000001";
 constexpr uint64_t kStudentTinyId = 1100001;
-
-bool until(const std::function<bool()>& done, double seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-course-e2e-" + std::to_string(getpid()));
@@ -72,7 +66,7 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit") == quits + 1; }));
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") == std::string::npos; }));
   EXPECT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
@@ -124,9 +118,43 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok") << tavolen.command("tree");
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") == std::string::npos; }));
   EXPECT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
+}
+
+// The program as `scripts/run --data DIR --port-base 0` runs it: its own
+// local server set, whose code it prints, and a data folder named from the
+// working directory, below which the recording is fetched and read.
+TEST(HostCourseE2eTest, TheProgramsOwnServerSetPlaysTheEndedCourseBelowARelativeDataFolder) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-own-playback-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::skipIntroduction(folder / "data"));
+  const std::string data = fs::relative(folder / "data", fs::current_path()).string();
+  ASSERT_NE(data.front(), '/');
+  hoste2e::HostProcess tavolen;
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", data, "--server-set", "local", "--port-base", "0",
+                             "--snapshot", (folder / "shots").string()}));
+  ASSERT_NO_FATAL_FAILURE(
+      hoste2e::signInByPhone(tavolen, kStudentPhone, [&] { return hoste2e::printedSmsCode(tavolen, kStudentPhone); }));
+
+  ASSERT_EQ(tavolen.command("course 300005"), "ok");
+  // The first file's blue in the video's corner, the player's failure
+  // alert never up; each look a round trip to the program, bounded.
+  const fs::path shots = folder / "shots";
+  bool playing = false;
+  std::string tree;
+  for (int attempt = 0; attempt < 600 && !playing; ++attempt) {
+    tree = hoste2e::dumpOf(tavolen.command("tree"));
+    ASSERT_EQ(tree.find("The recording cannot be played"), std::string::npos) << tree;
+    const std::string name = "own-playback-" + std::to_string(attempt);
+    playing = tree.find("top screen LivePlaybackViewController") != std::string::npos &&
+              tavolen.command("snapshot " + name) == "ok" && bluePictureAt(shots, name, 40, 60);
+  }
+  ASSERT_TRUE(playing) << tree;
+  EXPECT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
 }  // namespace hostcoursee2etest
-

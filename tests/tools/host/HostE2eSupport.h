@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -32,6 +33,47 @@
 #include "tools/host/LocalServerSet.h"
 
 namespace hoste2e {
+
+// Every wait of a test (for a host's answer, for what a peer sends, for a
+// program to end) ends at one overall limit counted from the test's start,
+// well above what a test needs on an idle machine (a minute at most), so
+// that a loaded machine only makes the test slower; it stays below the
+// case's CTest budget, so a test that runs out still reports its waits.
+inline constexpr std::chrono::seconds kTestLimit{240};
+
+namespace limit_detail {
+inline std::chrono::steady_clock::time_point& testEnd() {
+  static std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + kTestLimit;
+  return end;
+}
+class Restart : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { testEnd() = std::chrono::steady_clock::now() + kTestLimit; }
+};
+// The limit starts again with every test.
+inline const bool kRestartsWithEveryTest = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new Restart());
+  return true;
+}();
+}  // namespace limit_detail
+
+// When the running test's overall limit ends.
+inline std::chrono::steady_clock::time_point testDeadline() { return limit_detail::testEnd(); }
+// Gives the running test another overall limit, counted from now (a test
+// that runs whole test programs beside a host).
+inline void setTestLimit(std::chrono::seconds limit) {
+  limit_detail::testEnd() = std::chrono::steady_clock::now() + limit;
+}
+
+// The hosts are separate programs on the real clock, and so are the
+// servers' records of what they sent: the test can only look again until
+// `done` holds, within the overall limit.
+inline bool until(const std::function<bool()>& done) {
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > testDeadline()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 // The program on pipes: commands to its input, lines from its output.
 class HostProcess {
@@ -61,6 +103,7 @@ class HostProcess {
     return true;
   }
   ~HostProcess() {
+    if (::testing::Test::HasFailure()) printTail();
     if (toChild_ >= 0) close(toChild_);
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
@@ -69,17 +112,21 @@ class HostProcess {
     if (reader_.joinable()) reader_.join();
     if (fromChild_ >= 0) close(fromChild_);
   }
-  // Sends a command and answers its answer line; "" when none came in time.
-  std::string command(const std::string& line, double seconds = 30) {
+  // Sends a command and answers its answer line; "" when none came within
+  // the test's overall limit.
+  std::string command(const std::string& line) {
     const std::string sent = line + "\n";
     if (write(toChild_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return "";
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto until = testDeadline();
     while (true) {
       while (!lines_.empty()) {
         std::string next = lines_.front();
         lines_.pop_front();
-        if (next != "ok" && next.rfind("error:", 0) != 0 && next.rfind("tree ", 0) != 0) continue;
+        if (next != "ok" && next.rfind("error:", 0) != 0 && next.rfind("tree ", 0) != 0 &&
+            next.rfind("look ", 0) != 0) {
+          continue;
+        }
         // The late answer of a command that was given up on is not this
         // command's.
         if (late_ > 0) {
@@ -95,10 +142,11 @@ class HostProcess {
     }
   }
   // The first line of the output that starts with `prefix` (answers
-  // included), waiting for it at most `seconds`; "" when none came.
-  std::string waitForLine(const std::string& prefix, double seconds = 30) {
+  // included), waiting for it within the test's overall limit; "" when none
+  // came.
+  std::string waitForLine(const std::string& prefix) {
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto until = testDeadline();
     while (true) {
       for (const std::string& line : all_) {
         if (line.rfind(prefix, 0) == 0) return line;
@@ -106,9 +154,10 @@ class HostProcess {
       if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
     }
   }
-  // The exit code once the program ended within `seconds`; -1 otherwise.
-  int waitForExit(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // The exit code once the program ended within the test's overall limit
+  // (128 + the signal that ended it, as a shell gives it); -1 otherwise.
+  int waitForExit() {
+    const auto until = testDeadline();
     int status = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!closed_) {
@@ -117,10 +166,25 @@ class HostProcess {
     lock.unlock();
     if (waitpid(pid_, &status, 0) != pid_) return -1;
     exited_ = true;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
+  // The program's last lines (window dumps left out), for a test that
+  // failed.
+  void printTail() {
+    constexpr size_t kLines = 80;
+    constexpr size_t kWidth = 300;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> shown;
+    for (auto it = all_.rbegin(); it != all_.rend() && shown.size() < kLines; ++it) {
+      if (it->rfind("tree ", 0) != 0) shown.push_back(it->substr(0, kWidth));
+    }
+    std::fprintf(stderr, "--- the last lines of host %d:\n", static_cast<int>(pid_));
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) std::fprintf(stderr, "  | %s\n", it->c_str());
+  }
+
   void readLines() {
     std::string partial;
     char buffer[4096];
@@ -175,39 +239,80 @@ inline uint16_t startOnFreePortBase(host::LocalServerSet& set, const std::string
   return 0;
 }
 
+// One test's local server set, started as `startOnFreePortBase` starts it,
+// in a fresh temporary folder of its own named after the test ("tavolen-"
+// `name` "-" the process id), which goes with it; `base` is 0, with `error`
+// set, when the set did not start.
+struct SetInFolder {
+  explicit SetInFolder(const std::string& name)
+      : folder(std::filesystem::temp_directory_path() / ("tavolen-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    base = startOnFreePortBase(set, (folder / "servers").string(), &error);
+  }
+  ~SetInFolder() {
+    set.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  SetInFolder(const SetInFolder&) = delete;
+  SetInFolder& operator=(const SetInFolder&) = delete;
+
+  std::filesystem::path folder;
+  host::LocalServerSet set;
+  std::string error;
+  uint16_t base = 0;
+};
+
 inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
   size_t n = 0;
   for (const auto& r : set.appServer().recordedRequests()) n += r.path == path ? 1 : 0;
   return n;
 }
 
-// Phone sign-in from the entry screen with the code the account service
-// recorded, then until the sign-in screens are gone and the IM kit signed
-// in as `tinyId`.
-inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
-                          uint64_t tinyId) {
+// Phone sign-in from the entry screen with the code `code` gives once it
+// was sent, then until the sign-in screens are gone and `done` holds
+// (none: at once).
+inline void signInByPhone(HostProcess& tavolen, const std::string& phone, const std::function<std::string()>& code,
+                          const std::function<bool()>& done = {}) {
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
   ASSERT_EQ(tavolen.command("type " + phone), "ok");
   ASSERT_EQ(tavolen.command("tap Send"), "ok");
   ASSERT_EQ(tavolen.command("wait The code was sent"), "ok");
-  const std::string code = set.accountService()->lastAuthCode("login", "86", phone).value_or("");
-  ASSERT_FALSE(code.empty());
+  const std::string sent = code();
+  ASSERT_FALSE(sent.empty());
   ASSERT_EQ(tavolen.command("tap SMS code"), "ok");
-  ASSERT_EQ(tavolen.command("type " + code), "ok");
+  ASSERT_EQ(tavolen.command("type " + sent), "ok");
   ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
-  bool signedIn = false;
   std::string tree;
-  // Each tree is a round trip to the program; bounded in count.
-  for (int i = 0; i < 600 && !signedIn; ++i) {
+  bool signedIn = false;
+  // An empty answer: the program ended, or the limit is over.
+  until([&] {
     tree = tavolen.command("tree");
-    ASSERT_FALSE(tree.empty());
-    signedIn = tree.find("LoginViewController") == std::string::npos &&
-               tree.find("LoginMainViewController") == std::string::npos &&
-               set.imServer().issuedExchange(tinyId).has_value();
-  }
+    signedIn = !tree.empty() && tree.find("LoginViewController") == std::string::npos &&
+               tree.find("LoginMainViewController") == std::string::npos && (!done || done());
+    return signedIn || tree.empty();
+  });
   ASSERT_TRUE(signedIn) << tree;
+}
+
+// The same with the code the account service of the test's own set
+// recorded, until the IM kit signed in as `tinyId` too.
+inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
+                          uint64_t tinyId) {
+  signInByPhone(
+      tavolen, phone, [&] { return set.accountService()->lastAuthCode("login", "86", phone).value_or(""); },
+      [&] { return set.imServer().issuedExchange(tinyId).has_value(); });
+}
+
+// The code the program's own local server set printed for `phone` (the
+// host's "sms to +86 PHONE: CODE" line); "" when none came.
+inline std::string printedSmsCode(HostProcess& tavolen, const std::string& phone) {
+  const std::string prefix = "sms to +86 " + phone + ": ";
+  const std::string line = tavolen.waitForLine(prefix);
+  return line.empty() ? std::string() : line.substr(prefix.size());
 }
 
 // The window's text dump that a "tree" answer carries.
@@ -217,6 +322,27 @@ inline std::string dumpOf(const std::string& answer) {
   const auto list = plat::json::parse("[" + answer.substr(5) + "]");
   return list && list->isArray() && list->size() == 1 && (*list)[0].isString() ? (*list)[0].asString()
                                                                               : std::string();
+}
+
+// Until the host's window tree holds `text` (its last dump in `tree`).
+inline bool treeShows(HostProcess& host, const std::string& text, std::string* tree) {
+  bool shown = false;
+  until([&] {
+    const std::string answer = host.command("tree");
+    *tree = dumpOf(answer);
+    shown = tree->find(text) != std::string::npos;
+    return shown || answer.empty();
+  });
+  return shown;
+}
+
+// Until the host shows `text` where a person sees it: what a peer sends
+// may take longer than one "wait" of the host, so the wait is asked again
+// within the overall limit.
+inline std::string waitShown(HostProcess& host, const std::string& text) {
+  std::string answer;
+  until([&] { return (answer = host.command("wait " + text)) == "ok" || answer.empty(); });
+  return answer;
 }
 
 // Whether the folder holds a picture of the screen (the host's names).

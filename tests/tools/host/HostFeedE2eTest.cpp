@@ -133,7 +133,7 @@ TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent
   ASSERT_EQ(tavolen.command("snapshot feed-detail-comments"), "ok");
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   for (const auto& request : set.appServer().recordedRequests()) {
     EXPECT_TRUE(request.status >= 200 && request.status < 300) << request.path << ": " << request.status;
   }

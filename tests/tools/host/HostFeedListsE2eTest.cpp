@@ -128,7 +128,7 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
   EXPECT_TRUE(showsItsBar(newestPicture(shots, "-admire-page.png")));
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   for (const auto& request : set.appServer().recordedRequests()) {
     EXPECT_TRUE(request.status >= 200 && request.status < 300) << request.path << ": " << request.status;
   }

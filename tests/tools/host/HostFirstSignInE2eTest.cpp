@@ -2,7 +2,8 @@
 // data folder (the program with its own local server set, here on free
 // ports), the first-run video, then the sign-in as the seeded student with
 // the README's commands and the SMS code the host prints, and a picture
-// of the home tab whose rows are the local content's.
+// of the home tab whose rows are the local content's; then the find-teacher
+// tab, whose label sections list the local content's teachers.
 #include "platform/Json.h"
 #include "platform/ui/Image.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -15,16 +16,44 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPhone = "13800000001";  // the seeded student's
 
-// The teachers' names of the hot list, as the local content answers it.
-std::vector<std::string> hotListNames() {
-  const fs::path file = fs::path(testnet::LocalContent::defaultFolder()) / "answers" / "liveapi" / "mainpage" /
-                        "hot" / "getList.json";
-  std::vector<std::string> names;
+// The local content's answer of that path (under "answers/liveapi").
+Json::Value localAnswer(const fs::path& path) {
+  const fs::path file = fs::path(testnet::LocalContent::defaultFolder()) / "answers" / "liveapi" / path;
   const auto text = plat::FileManager::contentsOfFile(file.string());
   const auto root = text ? plat::json::parse(*text) : std::nullopt;
-  if (!root) return names;
-  for (const auto& row : (*root)["answer"]["content"]) names.push_back(row["nickname"].asString());
+  return root ? (*root)["answer"]["content"] : Json::Value();
+}
+
+// The teachers' names of the hot list, as the local content answers it.
+std::vector<std::string> hotListNames() {
+  std::vector<std::string> names;
+  for (const auto& row : localAnswer("mainpage/hot/getList.json")) names.push_back(row["nickname"].asString());
   return names;
+}
+
+// The find-teacher tab's label names and teachers' names, as the local
+// content answers its default content.
+std::vector<std::string> findTabNames() {
+  std::vector<std::string> names;
+  const Json::Value content = localAnswer("v3/discovery/loadDefault.json");
+  for (const auto& section : content["labelTeacherList"]) {
+    names.push_back(section["label_name"].asString());
+    for (const auto& teacher : section["userList"]) names.push_back(teacher["nickname"].asString());
+  }
+  return names;
+}
+
+// The newest picture whose name ends in "-`name`.png", with its dump.
+fs::path namedPicture(const fs::path& shots, const std::string& name) {
+  fs::path found;
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(shots, ec)) {
+    const std::string n = file.path().filename().string();
+    if (n.size() > 4 && n.substr(3) == "-" + name + ".png" && (found.empty() || n > found.filename().string())) {
+      found = file.path();
+    }
+  }
+  return found;
 }
 
 TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictureShowsTheHomeTab) {
@@ -39,7 +68,7 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
                              "--snapshot", shots.string()}));
   // The README's commands, in its order; taps wait for the first-run video
   // to end.
-  ASSERT_EQ(tavolen.command("tap Phone", 60), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
   ASSERT_EQ(tavolen.command(std::string("type ") + kPhone), "ok");
   ASSERT_EQ(tavolen.command("tap Send"), "ok");
@@ -54,16 +83,27 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
   ASSERT_EQ(tavolen.command("wait " + names.front()), "ok");
   ASSERT_EQ(tavolen.command("snapshot home"), "ok");
   ASSERT_EQ(tavolen.command("snapshot ../home"), "error: a picture's name takes letters, digits, \"-\" and \"_\"");
+  // The find-teacher tab, first shown after the sign-in: its sections come
+  // from the content the sign-in asked for.
+  const std::vector<std::string> teachers = findTabNames();
+  ASSERT_GE(teachers.size(), 2u);
+  ASSERT_EQ(tavolen.command("tap one_v2"), "ok");
+  std::string findDump;
+  auto listsAll = [&teachers](const std::string& dump) {
+    if (dump.find("top screen FindteacherViewController\n") == std::string::npos) return false;
+    for (const std::string& name : teachers) {
+      if (dump.find("text=\"" + name + "\"") == std::string::npos) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < 2000 && !listsAll(findDump); ++i) findDump = hoste2e::dumpOf(tavolen.command("tree"));
+  ASSERT_TRUE(listsAll(findDump)) << findDump;
+  ASSERT_EQ(tavolen.command("snapshot find"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
 
   // The named picture: the home tab, signed in, its rows the hot list's.
-  fs::path home;
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(shots, ec)) {
-    const std::string name = file.path().filename().string();
-    if (name.size() > 4 && name.substr(3) == "-home.png") home = file.path();
-  }
+  const fs::path home = namedPicture(shots, "home");
   ASSERT_FALSE(home.empty()) << "no picture named home in " << shots;
   fs::path dumpPath = home;
   dumpPath.replace_extension(".txt");
@@ -74,6 +114,25 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
   const auto picture = plat::ui::Image::imageWithContentsOfFile(home.string());
   ASSERT_TRUE(picture);
   hostpictures::expectHomeTab(*picture);
+
+  // The find-teacher tab's picture: below the carousel and the two rows,
+  // the first label section, white, with its first teacher's card, whose
+  // avatar is no white.
+  const fs::path find = namedPicture(shots, "find");
+  ASSERT_FALSE(find.empty()) << "no picture named find in " << shots;
+  const auto findPicture = plat::ui::Image::imageWithContentsOfFile(find.string());
+  ASSERT_TRUE(findPicture);
+  const double scale = findPicture->pixelWidth() / 375.0;
+  auto at = [&](double x, double y) {
+    return findPicture->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+  };
+  // (The section starts 64 + 375 x 250 / 640 + 5 + 45 + 5 + 45 + 5 down.)
+  const double section = 64 + 375.0 * 250 / 640 + 5 + 45 + 5 + 45 + 5;
+  const auto ground = at(3, section + 60);
+  EXPECT_GT(ground.red + ground.green + ground.blue, 2.95) << "the section is white";
+  const auto avatar = at(65, section + 100);
+  EXPECT_LT(avatar.red + avatar.green + avatar.blue, 2.9) << "the first card's avatar";
+  std::error_code ec;
   fs::remove_all(folder, ec);
 }
 

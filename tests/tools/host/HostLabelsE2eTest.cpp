@@ -31,7 +31,13 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
   ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
 
   ASSERT_EQ(tavolen.command("screen profile-editor"), "ok");
-  ASSERT_EQ(tavolen.command("scroll Teaching"), "ok");
+  // (The list makes only the rows in sight: a finger moves it up until
+  // the teaching row is made, which "scroll" then brings into sight.)
+  std::string scrolled;
+  for (int i = 0; i < 20 && (scrolled = tavolen.command("scroll Teaching")) != "ok"; ++i) {
+    ASSERT_EQ(tavolen.command("drag 187 500 187 300"), "ok");
+  }
+  ASSERT_EQ(scrolled, "ok");
   ASSERT_EQ(tavolen.command("tap Teaching"), "ok");
   ASSERT_EQ(tavolen.command("wait Speaking"), "ok");
   ASSERT_EQ(tavolen.command("wait Children"), "ok");
@@ -52,7 +58,7 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
   ASSERT_EQ(tavolen.command("tap return"), "ok");
   ASSERT_EQ(tavolen.command("wait Teaching"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
 
   for (const char* path : {"/liveapi/v3/base/label/loadListByGrade", "/liveapi/account/info/getGradeConfig"}) {
     SCOPED_TRACE(path);

@@ -42,7 +42,7 @@ void start(LearningRun& run, const std::string& name, const std::string& phone, 
 
 void finish(LearningRun& run, std::initializer_list<const char*> pictures) {
   ASSERT_EQ(run.tavolen.command("quit"), "ok");
-  EXPECT_EQ(run.tavolen.waitForExit(30), 0);
+  EXPECT_EQ(run.tavolen.waitForExit(), 0);
   run.set.stop();
   for (const char* name : pictures) {
     EXPECT_TRUE(hoste2e::hasPicture(run.folder / "shots", name)) << name << " in " << run.folder / "shots";

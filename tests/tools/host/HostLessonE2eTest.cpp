@@ -25,6 +25,7 @@
 namespace hostlessone2etest {
 
 namespace fs = std::filesystem;
+using hoste2e::until;
 
 constexpr const char* kPhone = "13800000001";  // the seeded student's
 constexpr const char* kTeacherUid = "200001";
@@ -54,16 +55,6 @@ std::string lastRoom(host::LocalServerSet& set) {
     }
   }
   return digits;
-}
-
-// Polls the set until `done` holds, at most `seconds` of real time.
-bool until(const std::function<bool()>& done, double seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
 }
 
 bool inRoom(host::LocalServerSet& set, const std::string& room, uint64_t tinyId) {
@@ -203,7 +194,7 @@ TEST_F(HostLessonE2eTest, TheStudentCallsTheTeacherAndSeesTheOwnCamera) {
   EXPECT_NE(tree.find("ChatViewController"), std::string::npos) << tree.substr(0, 2000);
   ASSERT_EQ(tavolen->command("snapshot lesson-begun"), "ok");
   ASSERT_EQ(tavolen->command("quit"), "ok");
-  EXPECT_EQ(tavolen->waitForExit(30), 0);
+  EXPECT_EQ(tavolen->waitForExit(), 0);
   EXPECT_TRUE(hoste2e::hasPicture(shots, "lesson-begun")) << shots;
   if (const char* keep = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
     std::error_code ec;
@@ -246,7 +237,7 @@ TEST_F(HostLessonE2eTest, HangingUpInTheRoomLeavesItAndStopsAndDestroysTheContex
   EXPECT_NE(next, room);
   EXPECT_EQ(avLogCount(data, kContextMade), 2u);
   ASSERT_EQ(tavolen->command("quit"), "ok");
-  EXPECT_EQ(tavolen->waitForExit(30), 0);
+  EXPECT_EQ(tavolen->waitForExit(), 0);
 }
 
 }  // namespace hostlessone2etest

@@ -29,7 +29,7 @@ TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/multilive/course/list"), 0u);
   ASSERT_EQ(tavolen.command("snapshot live-list-live"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
   for (const char* name : {"live-list-live", "BQLiveListViewController"}) {
     EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", name)) << name << " in " << folder / "shots";

@@ -44,7 +44,7 @@ TEST(HostNotesE2eTest, TheStudentsLearningNotesOpenAndOpenARecord) {
   EXPECT_EQ(tavolen.command("wait From the group Evening speaking club"), "ok");
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
   EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", "notes-list"));
   EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", "NoteDetailViewController"));

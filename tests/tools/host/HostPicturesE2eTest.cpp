@@ -106,7 +106,7 @@ TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
   EXPECT_TRUE(shown) << "the picture across the screen on black\n" << page;
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
   std::error_code ec;
   if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);

@@ -45,7 +45,7 @@ TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
   EXPECT_NE(dump.find("BQPublishViewController"), std::string::npos) << dump;
   ASSERT_EQ(tavolen.command("snapshot publish-live"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
 
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/info/getSecondGradeLabel"), 1u);
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/info/getGradeConfig"), 1u);
@@ -91,7 +91,7 @@ TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
   EXPECT_NE(dump.find("CameraCaptureController"), std::string::npos) << dump;
   ASSERT_EQ(tavolen.command("snapshot recording"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
 
   for (const auto& r : set.appServer().recordedRequests()) {
     if (r.status == 0) continue;  // still open when the host quit

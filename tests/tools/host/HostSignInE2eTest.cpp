@@ -66,7 +66,7 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   EXPECT_TRUE(signedIn) << tree;
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v2/account/login/submit"), 0u);
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
 
   // Named by the screen, and by a view laid over it, if any (a toast).

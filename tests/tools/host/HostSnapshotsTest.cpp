@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <vector>
 
 #include "platform/FileManager.h"
@@ -197,6 +198,54 @@ TEST_F(HostSnapshotsTest, ANamedPictureTakesOnlyAPlainName) {
     EXPECT_FALSE(error.empty());
   }
   EXPECT_EQ(pictures(), (std::vector<std::string>{"001-Page.png", "002-home_tab-2.png"}));
+}
+
+// The folder's index.html shows every picture in order, with its name and
+// time and a link to its text, and follows each new picture.
+TEST_F(HostSnapshotsTest, TheIndexListsEveryPictureInOrderAsTheyCome) {
+  HostSnapshots snapshots(folder_ + "/pictures");
+  auto window = pictured(snapshots);
+  plat::MainLoop::main().runUntilIdle();
+  const std::string index = folder_ + "/pictures/index.html";
+  std::string error;
+  ASSERT_TRUE(snapshots.writeNamed("home", &error)) << error;
+  const auto first = plat::FileManager::contentsOfFile(index);
+  ASSERT_TRUE(first);
+  root_->above.push_back(std::make_shared<Detail>());
+  plat::ui::ScreenController::notifyScreensChanged();
+  plat::MainLoop::main().runUntilIdle();
+  snapshots.writeExitPicture();
+  const auto page = plat::FileManager::contentsOfFile(index);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->rfind("<!DOCTYPE html>\n<html>", 0), 0u) << *page;
+  EXPECT_NE(page->find("</body>\n</html>\n"), std::string::npos);
+  // One figure a picture, in the order taken; each names its file, its
+  // screen and its time; the first page held only the first two.
+  const std::regex figure(
+      "<figure id=\"([0-9]+)\"><a href=\"([^\"]+)\"><img src=\"([^\"]+)\" alt=\"([^\"]+)\"></a>\n"
+      "<figcaption>[0-9]+[.] <b>([^<]+)</b> at ([0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}) [(]<a href=\"([^\"]+)\">text</a>[)]"
+      "</figcaption></figure>");
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (auto it = std::sregex_iterator(page->begin(), page->end(), figure); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    EXPECT_EQ(m[1].str(), std::to_string(listed.size() + 1));
+    EXPECT_EQ(m[2].str(), m[3].str());
+    EXPECT_EQ(m[4].str(), m[5].str());
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/pictures/" + m[3].str())) << m[3];
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/pictures/" + m[7].str())) << m[7];
+    listed.emplace_back(m[3].str(), m[5].str());
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"001-Page.png", "Page"}, {"002-home.png", "home"}, {"003-Detail.png", "Detail"}, {"004-exit.png", "exit"}};
+  EXPECT_EQ(listed, expected);
+  EXPECT_NE(first->find("002-home.png"), std::string::npos);
+  EXPECT_EQ(first->find("003-Detail.png"), std::string::npos);
+  // Written whole each time: no temporary file is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(folder_ + "/pictures")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "index.html" || entry.path().extension() == ".png" || entry.path().extension() == ".txt")
+        << name;
+  }
 }
 
 TEST_F(HostSnapshotsTest, AFolderThatCannotBeMadeIsAnError) {

@@ -28,6 +28,8 @@
 namespace hosttwohostslessone2etest {
 
 namespace fs = std::filesystem;
+using hoste2e::treeShows;
+using hoste2e::until;
 
 struct Side {
   const char* uid;
@@ -42,15 +44,9 @@ constexpr uint64_t kAdminTinyId = 1900001;
 constexpr double kToneToleranceHz = 25.0;
 constexpr int32_t kToneRate = 16000;
 constexpr const char* kFindTab = "one_v2";
-
-bool until(const std::function<bool()>& done, double seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+// How long a drag on the board has to send its stroke before the test
+// draws it again.
+constexpr std::chrono::seconds kDragAgain{6};
 
 // The requests of the set to `path`, in order.
 std::vector<testnet::RecordedRequest> requests(host::LocalServerSet& set, const std::string& path) {
@@ -99,14 +95,6 @@ fs::path writeTone(const fs::path& folder, const Side& side) {
   const fs::path path = folder / (std::string(side.name) + "-tone.wav");
   EXPECT_TRUE(plat::writeWavFile(path.string(), plat::WavData{kToneRate, 1, tone}));
   return path;
-}
-
-// Until the host's window tree shows `text`.
-bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string* tree, double seconds = 30) {
-  return until([&] {
-    *tree = hoste2e::dumpOf(host.command("tree"));
-    return tree->find(text) != std::string::npos;
-  }, seconds);
 }
 
 // The group sends of `account`, accepted, whose bytes hold `text`.
@@ -232,17 +220,17 @@ bool showsTheCard(const fs::path& shots, const std::string& name, double points,
   return false;
 }
 
-// The streams other than camera video (sound) the AV room server relayed
-// from `sender` to the room's other member: 0x18 frames whose media type
-// (byte 4 of the media, after the 29-byte head) is not camera video (2 to 4).
+// The media other than camera video (sound) the AV room server relayed
+// from `sender` to the room's other member as reliable-UDP data-in, which
+// the local server set's push turns the lesson to: media type (byte 4 of
+// the media) not camera video (2 to 4).
 size_t soundRelayedFrom(host::LocalServerSet& set, uint64_t sender) {
-  constexpr size_t kMediaType = 29 + 4;
+  constexpr uint16_t kDataIn = testnet::kAvUdtDataIn + testnet::kAvUdtV2;
   size_t n = 0;
   for (const testnet::AvFrameRecord& f : set.avServer().frames()) {
-    if (f.direction == testnet::AvDirection::ToClient && f.subCmd == testnet::kAvStreamDown && f.uin == sender &&
-        f.bytes.size() > kMediaType && (f.bytes[kMediaType] < 2 || f.bytes[kMediaType] > 4)) {
-      ++n;
-    }
+    if (f.direction != testnet::AvDirection::ToClient || f.uin != sender || f.subCmd != kDataIn) continue;
+    const std::optional<std::string> media = testnet::streamMedia(f);
+    if (media && media->size() > 4 && ((*media)[4] < 2 || (*media)[4] > 4)) ++n;
   }
   return n;
 }
@@ -302,16 +290,19 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   EXPECT_EQ(field(invites[0], "teacher_uid"), kTeacher.uid);
   EXPECT_EQ(field(invites[0], "student_uid"), kStudent.uid);
 
-  // 2. The teacher's lesson screen and the answer.
+  // 2. The teacher's lesson screen and the answer, which takes touches
+  // from the teacher's first camera picture on: one tap, once it does (the
+  // host waits for that 20 s at a time).
   std::string tree;
   ASSERT_TRUE(treeShows(teacher, "ChatViewController", &tree)) << tree.substr(0, 3000);
-  // The answer takes touches from the teacher's first camera picture on.
-  bool agreed = false;
-  // The tap itself waits for the button to take touches (20 s at most).
-  for (int i = 0; i < 10 && !agreed; ++i) {
-    teacher.command("tap answer", 60);
-    agreed = until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/agreeInvite") == 1; }, 1);
-  }
+  std::string tapped;
+  until([&] {
+    tapped = teacher.command("tap answer");
+    return tapped != "error: \"answer\" takes no touches yet";
+  });
+  EXPECT_EQ(tapped, "ok");
+  const bool agreed =
+      until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/agreeInvite") == 1; });
   if (!agreed) {
     teacher.command("snapshot teacher-answer");
     reportBugs(set);
@@ -320,7 +311,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   const bool bothIn = until([&] {
     const auto ids = membersOf(set, room);
     return holds(ids, kStudent.tinyId) && holds(ids, kTeacher.tinyId);
-  }, 60);
+  });
   if (!bothIn) reportBugs(set);
   ASSERT_TRUE(bothIn) << "room " << room;
   std::string recordId;
@@ -333,7 +324,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
       }
     }
     return !recordId.empty();
-  }, 60)) << "the record binds the lesson group";
+  })) << "the record binds the lesson group";
   // The access point keeps that group with both parties, and the teacher's
   // "gid" notice (sent by the local server from the administrative account)
   // told the student its id.
@@ -353,11 +344,11 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
       if (field(r, "record_id") == recordId) return true;
     }
     return false;
-  }, 60)) << "the student's minute report";
+  })) << "the student's minute report";
   // Some seconds of each other's sound: a hundred sound packets relayed
-  // each way.
+  // each way over reliable UDP.
   for (const Side* side : {&kStudent, &kTeacher}) {
-    EXPECT_TRUE(until([&] { return soundRelayedFrom(set, side->tinyId) >= 100; }, 60)) << side->name << "'s sound";
+    EXPECT_TRUE(until([&] { return soundRelayedFrom(set, side->tinyId) >= 100; })) << side->name << "'s sound";
   }
 
   // 3. The whiteboard: the student opens it, the teacher's board follows
@@ -365,7 +356,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   ASSERT_EQ(hoste2e::dumpOf(teacher.command("tree")).find("WBDrawView"), std::string::npos) << "no board before";
   ASSERT_EQ(student.command("tap Sketchpad_0122"), "ok") << hoste2e::dumpOf(student.command("tree"));
   EXPECT_TRUE(until([&] { return groupSendsHolding(set, kStudent.tinyId, "plant") >= 1; })) << "the student's signal";
-  const bool boardOpen = treeShows(teacher, "WBDrawView", &tree, 60);
+  const bool boardOpen = treeShows(teacher, "WBDrawView", &tree);
   if (!boardOpen) {
     for (const auto& m : set.imServer().sentMessages()) {
       ADD_FAILURE() << "sent by " << m.account << " to " << m.groupId << m.toTinyId << " accepted " << m.accepted;
@@ -376,12 +367,16 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   const double points = windowWidth(tree);
   ASSERT_GT(points, 0) << tree.substr(0, 200);
   // The board may still be coming in when its view shows in the tree: a
-  // drag it did not take yet is drawn again along the same line.
-  bool stroked = false;
-  for (int i = 0; i < 5 && !stroked; ++i) {
-    ASSERT_EQ(teacher.command("drag 80 300 280 300"), "ok");
-    stroked = until([&] { return sentStrokeFrame(set, kTeacher.tinyId, std::string(kTeacher.uid) + "-"); }, 6);
-  }
+  // drag it did not take yet is drawn again along the same line, a few
+  // seconds later, until its frame goes out.
+  std::chrono::steady_clock::time_point dragged;
+  const bool stroked = until([&] {
+    if (std::chrono::steady_clock::now() - dragged > kDragAgain) {
+      EXPECT_EQ(teacher.command("drag 80 300 280 300"), "ok");
+      dragged = std::chrono::steady_clock::now();
+    }
+    return sentStrokeFrame(set, kTeacher.tinyId, std::string(kTeacher.uid) + "-");
+  });
   ASSERT_TRUE(stroked) << "the teacher's stroke frame";
   const fs::path studentShots = folder / "student-shots";
   std::string why;
@@ -401,7 +396,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     return n;
   };
   const size_t configLoadsBefore = teachersConfigLoads();
-  ASSERT_EQ(student.command("tap Exit2", 60), "ok") << hoste2e::dumpOf(student.command("tree"));
+  ASSERT_EQ(student.command("tap Exit2"), "ok") << hoste2e::dumpOf(student.command("tree"));
   ASSERT_EQ(student.command("tap End"), "ok");
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop") >= 1; }));
   // The request is recorded as it comes, the record's end once it is answered.
@@ -448,8 +443,8 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   // 5. The sound.
   ASSERT_EQ(student.command("quit"), "ok");
   ASSERT_EQ(teacher.command("quit"), "ok");
-  EXPECT_EQ(student.waitForExit(30), 0);
-  EXPECT_EQ(teacher.waitForExit(30), 0);
+  EXPECT_EQ(student.waitForExit(), 0);
+  EXPECT_EQ(teacher.waitForExit(), 0);
   set.stop();
   for (const auto& [side, other] : {std::pair{&kStudent, &kTeacher}, std::pair{&kTeacher, &kStudent}}) {
     const auto played = plat::readWavFile((folder / (std::string(side->name) + "-played.wav")).string());

@@ -35,17 +35,20 @@ namespace hosttwohostslivee2etest {
 
 namespace fs = std::filesystem;
 
+using hoste2e::treeShows;
+using hoste2e::until;
 using twohostslive::kCourse;
 using twohostslive::kStudent;
 using twohostslive::kTeacher;
-using twohostslive::treeShows;
-using twohostslive::until;
 constexpr const char* kLine = "Good evening from the back row";
 constexpr const char* kStudentName = "Mia Chen";
 // The student menu's money button, named by its picture.
 constexpr const char* kMoneyButton = "wallet";
 // The hosts' window width in points.
 constexpr double kWindowWidth = 375;
+// How long a touch on the exit button has to bring up its question before
+// the test touches it again.
+constexpr std::chrono::seconds kTouchAgain{3};
 
 std::vector<testnet::RecordedRequest> requests(host::LocalServerSet& set, const std::string& path) {
   std::vector<testnet::RecordedRequest> found;
@@ -192,7 +195,7 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   ASSERT_EQ(teacher.command(std::string("course ") + kCourse), "ok");
   std::string tree;
   ASSERT_TRUE(treeShows(teacher, "MutilLiveViewController", &tree)) << tree.substr(0, 3000);
-  const bool started = until([&] { return !requests(set, "/liveapi/multilive/course/start").empty(); }, 150);
+  const bool started = until([&] { return !requests(set, "/liveapi/multilive/course/start").empty(); });
   if (!started) reportBugs(set);
   ASSERT_TRUE(started) << "the course start after the push";
   const auto start0 = requests(set, "/liveapi/multilive/course/start").front();
@@ -223,7 +226,7 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
       if (m.tinyId == kStudent.tinyId) return true;
     }
     return false;
-  }, 60);
+  });
   if (!joined) reportBugs(set);
   ASSERT_TRUE(joined) << "the student in the group";
   EXPECT_TRUE(until([&] { return !requests(set, "/liveapi/v2/multilive/record/join").empty(); }));
@@ -235,10 +238,10 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
       << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
   ASSERT_EQ(student.command(std::string("type ") + kLine), "ok");
   ASSERT_EQ(student.command("return"), "ok");
-  const bool heard = treeShows(teacher, kLine, &tree, 60);
+  const bool heard = treeShows(teacher, kLine, &tree);
   if (!heard) reportBugs(set);
   ASSERT_TRUE(heard) << tree.substr(0, 6000);
-  ASSERT_TRUE(treeShows(student, kLine, &tree, 30));
+  ASSERT_TRUE(treeShows(student, kLine, &tree));
   for (auto* side : {&student, &teacher}) {
     const bool isStudent = side == &student;
     const std::string name = isStudent ? "student-chat" : "teacher-chat";
@@ -249,20 +252,30 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
     if (!isStudent) {
       // The synthetic camera's pictures reach the broadcaster's own view and
       // fill the room: bright, coloured and unlike one another wherever the
-      // room is not covered by its overlays.
+      // room is not covered by its overlays. Its ramps wrap round into thin
+      // dark, white and grey bands that move with every picture, so a point
+      // of the grid may fall on one: most of them are coloured.
       std::vector<uint32_t> seen;
-      for (const double fy : {0.3, 0.5, 0.7}) {
-        for (const double fx : {0.25, 0.75}) {
+      int points = 0;
+      int coloured = 0;
+      std::string greyOrDark;
+      for (const double fy : {0.3, 0.4, 0.5, 0.6, 0.7}) {
+        for (const double fx : {0.15, 0.35, 0.55, 0.75}) {
           const auto c = shot->pixelAt(static_cast<int>(shot->pixelWidth() * fx),
                                        static_cast<int>(shot->pixelHeight() * fy));
           const double high = std::max({c.red, c.green, c.blue});
           const double low = std::min({c.red, c.green, c.blue});
-          EXPECT_GT(high, 0.2) << "dark at " << fx << ", " << fy;
-          EXPECT_GT(high - low, 0.15) << "grey at " << fx << ", " << fy;
+          ++points;
+          if (high > 0.2 && high - low > 0.15) {
+            ++coloured;
+          } else {
+            greyOrDark += " (" + std::to_string(fx) + ", " + std::to_string(fy) + ")";
+          }
           seen.push_back(static_cast<uint32_t>(c.red * 255) << 16 | static_cast<uint32_t>(c.green * 255) << 8 |
                          static_cast<uint32_t>(c.blue * 255));
         }
       }
+      EXPECT_GE(coloured * 4, points * 3) << "grey or dark at" << greyOrDark;
       std::sort(seen.begin(), seen.end());
       EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 4) << "a picture, not one colour";
     }
@@ -296,7 +309,7 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
     tree = hoste2e::dumpOf(teacher.command("tree"));
     banner = bannerIn(tree, kStudentName, "1");
     return banner.has_value();
-  }, 60);
+  });
   if (!shown) reportBugs(set);
   ASSERT_TRUE(shown) << tree.substr(0, 8000);
   EXPECT_EQ(requests(set, "/liveapi/v2/multilive/gift/present").size(), 1u);
@@ -314,11 +327,15 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   // The exit button ("Exit2") by its picture's place, then the alert's
   // done button. While the keyboard is up the room hides the button: the
   // first touch takes the keyboard down.
-  bool asked = false;
-  for (int i = 0; i < 3 && !asked; ++i) {
-    ASSERT_EQ(student.command("drag 350 45 350 45"), "ok");
-    asked = treeShows(student, "Leave", &tree, 3);
-  }
+  std::chrono::steady_clock::time_point touched;
+  const bool asked = until([&] {
+    if (std::chrono::steady_clock::now() - touched > kTouchAgain) {
+      EXPECT_EQ(student.command("drag 350 45 350 45"), "ok");
+      touched = std::chrono::steady_clock::now();
+    }
+    tree = hoste2e::dumpOf(student.command("tree"));
+    return tree.find("Leave") != std::string::npos;
+  });
   ASSERT_TRUE(asked) << tree.substr(0, 4000);
   ASSERT_EQ(student.command("tapbutton Leave"), "ok") << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
   ASSERT_TRUE(until([&] { return requests(set, "/liveapi/v2/multilive/record/quit").size() == quits + 1; }));
@@ -332,9 +349,9 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
 
   EXPECT_EQ(student.command("quit"), "ok");
   EXPECT_EQ(teacher.command("quit"), "ok");
-  EXPECT_EQ(student.waitForExit(60), 0);
+  EXPECT_EQ(student.waitForExit(), 0);
   // The broadcaster leaves its AV room and context on the way out.
-  EXPECT_EQ(teacher.waitForExit(60), 0);
+  EXPECT_EQ(teacher.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 

@@ -28,11 +28,11 @@ namespace hosttwohostsliveende2etest {
 
 namespace fs = std::filesystem;
 
+using hoste2e::treeShows;
+using hoste2e::until;
 using twohostslive::kCourse;
 using twohostslive::kStudent;
 using twohostslive::kTeacher;
-using twohostslive::treeShows;
-using twohostslive::until;
 
 size_t requestCount(host::LocalServerSet& set, const std::string& path) { return hoste2e::requestsTo(set, path); }
 
@@ -107,7 +107,7 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   ASSERT_EQ(teacher.command(std::string("course ") + kCourse), "ok");
   std::string tree;
   ASSERT_TRUE(treeShows(teacher, "MutilLiveViewController", &tree)) << tree.substr(0, 3000);
-  ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/multilive/course/start") > 0; }, 90));
+  ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/multilive/course/start") > 0; }));
   std::string groupId;
   for (const auto& r : set.appServer().recordedRequests()) {
     if (r.path == "/liveapi/multilive/course/start") groupId = r.field("im_room_id").value_or("");
@@ -115,7 +115,7 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   ASSERT_FALSE(groupId.empty());
   ASSERT_EQ(student.command(std::string("course ") + kCourse), "ok");
   ASSERT_TRUE(treeShows(student, "WatchLiveViewController", &tree)) << tree.substr(0, 3000);
-  ASSERT_TRUE(until([&] { return inGroup(set, groupId, kStudent.tinyId); }, 60)) << "the student in the group";
+  ASSERT_TRUE(until([&] { return inGroup(set, groupId, kStudent.tinyId); })) << "the student in the group";
   ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/v2/multilive/record/join") > 0; }));
 
   // The badge opens the member list, filled from the local answer.
@@ -128,9 +128,9 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   // The badge's visible strip is its top 44 points.
   ASSERT_EQ(teacher.command("tapat " + std::to_string(badge->midX()) + " " + std::to_string(badge->minY() + 22)), "ok");
   // The list with its bar over it: the title and the way back.
-  ASSERT_TRUE(treeShows(teacher, "NavigationBar {{0, 20}, {375, 44}} title=\"Online users\"", &tree, 30))
+  ASSERT_TRUE(treeShows(teacher, "NavigationBar {{0, 20}, {375, 44}} title=\"Online users\"", &tree))
       << tree.substr(0, 6000);
-  ASSERT_TRUE(treeShows(teacher, "LiveGroupMemberCell", &tree, 30)) << tree.substr(0, 6000);
+  ASSERT_TRUE(treeShows(teacher, "LiveGroupMemberCell", &tree)) << tree.substr(0, 6000);
   const auto bar = frameOf(tree, "NavigationBar");
   ASSERT_TRUE(bar);
   EXPECT_GT(requestCount(set, "/liveapi/v2/multilive/course/onlineStudentList"), pages);
@@ -152,7 +152,7 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
 
   // The student's row opens the card with its silence button.
   ASSERT_EQ(teacher.command("tapat " + std::to_string(cell->midX()) + " " + std::to_string(cell->midY())), "ok");
-  ASSERT_TRUE(treeShows(teacher, "UserAlertView", &tree, 30)) << tree.substr(0, 6000);
+  ASSERT_TRUE(treeShows(teacher, "UserAlertView", &tree)) << tree.substr(0, 6000);
   ASSERT_EQ(teacher.command("wait Silence"), "ok") << treeOf(teacher).substr(0, 6000);
   ASSERT_EQ(teacher.command("snapshot teacher-card"), "ok");
   const auto withCard = picture(folder / "teacher-shots", "teacher-card");
@@ -185,7 +185,7 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   const size_t stops = requestCount(set, "/liveapi/v2/multilive/course/stop");
   ASSERT_EQ(teacher.command("tapbutton Exit2"), "ok") << treeOf(teacher).substr(0, 6000);
   ASSERT_EQ(teacher.command("tapbutton Leave"), "ok") << treeOf(teacher).substr(0, 6000);
-  ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/v2/multilive/course/stop") == stops + 1; }, 30));
+  ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/v2/multilive/course/stop") == stops + 1; }));
   // The teacher's room leaves its AV room and shows the teacher the end page.
   std::string avRoom;
   for (const auto& r : set.appServer().recordedRequests()) {
@@ -199,7 +199,7 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
     return true;
   })) << "the teacher still in AV room " << avRoom;
   EXPECT_TRUE(treeShows(teacher, "BQLiveEndViewController", &tree)) << tree.substr(0, 4000);
-  ASSERT_TRUE(treeShows(student, "BQLiveEndViewController", &tree, 60)) << tree.substr(0, 4000);
+  ASSERT_TRUE(treeShows(student, "BQLiveEndViewController", &tree)) << tree.substr(0, 4000);
   // The student's end page asks for the viewer's bill of the course.
   EXPECT_TRUE(until([&] {
     for (const auto& r : set.appServer().recordedRequests()) {
@@ -220,8 +220,8 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
 
   EXPECT_EQ(student.command("quit"), "ok");
   EXPECT_EQ(teacher.command("quit"), "ok");
-  EXPECT_EQ(student.waitForExit(30), 0);
-  EXPECT_EQ(teacher.waitForExit(30), 0);
+  EXPECT_EQ(student.waitForExit(), 0);
+  EXPECT_EQ(teacher.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 

@@ -29,24 +29,6 @@ constexpr Side kStudent{"100001", "13800000001", 1100001, "student"};
 constexpr Side kTeacher{"200001", "13800000002", 1200001, "teacher"};
 constexpr const char* kCourse = "300001";
 
-// The hosts are separate programs on the real clock: the test can only
-// look again until they are there.
-inline bool until(const std::function<bool()>& done, double seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
-inline bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string* tree, double seconds = 30) {
-  return until([&] {
-    *tree = hoste2e::dumpOf(host.command("tree"));
-    return tree->find(text) != std::string::npos;
-  }, seconds);
-}
-
 // The local server set, the two hosts and the folder they keep their data
 // and pictures in ("student-shots", "teacher-shots").
 struct LiveHosts {
@@ -83,7 +65,7 @@ inline void startLiveHosts(LiveHosts& hosts, const std::string& folderName) {
   ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(hosts.teacher, hosts.set, kTeacher.phone, kTeacher.tinyId));
   ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(hosts.student, hosts.set, kStudent.phone, kStudent.tinyId));
   for (const Side* side : {&kStudent, &kTeacher}) {
-    ASSERT_TRUE(until([&] {
+    ASSERT_TRUE(hoste2e::until([&] {
       for (const auto& sync : hosts.set.imServer().syncRequests()) {
         if (sync.account == std::to_string(side->tinyId)) return true;
       }

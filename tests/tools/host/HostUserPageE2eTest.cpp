@@ -279,7 +279,7 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   ASSERT_EQ(tavolen_.command("snapshot teacher-intro-picture"), "ok");
 
   ASSERT_EQ(tavolen_.command("quit"), "ok");
-  EXPECT_EQ(tavolen_.waitForExit(30), 0);
+  EXPECT_EQ(tavolen_.waitForExit(), 0);
   for (const auto& request : set_.appServer().recordedRequests()) {
     EXPECT_TRUE(request.status >= 200 && request.status < 300) << request.path << ": " << request.status;
   }

@@ -59,7 +59,7 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   ASSERT_EQ(tavolen.command("wait Mia Chen"), "ok");
   ASSERT_EQ(tavolen.command("snapshot super-students"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
 
   EXPECT_TRUE(hoste2e::hasPicture(shots, "wallet")) << shots;

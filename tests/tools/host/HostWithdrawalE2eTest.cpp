@@ -58,7 +58,7 @@ TEST(HostWithdrawalE2eTest, TheSeededTeacherConvertsFiftyYuanToTheCardOnFile) {
   }
   EXPECT_TRUE(back) << tree.substr(0, 3000);
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
 
   EXPECT_TRUE(hoste2e::hasPicture(shots, "withdrawal")) << shots;

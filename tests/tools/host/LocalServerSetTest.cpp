@@ -557,12 +557,12 @@ namespace {
 
 // The agreement pages of the content, where the agreement screen asks for
 // them below the resource base.
-TEST(LocalServerSetPagesTest, TheAgreementPagesAreServedBelowTheResourceBase) {
+TEST(LocalServerSetPagesTest, TheAgreementAndAdvertPagesAreServedBelowTheResourceBase) {
   plat::MainLoop::main().resetForTesting();
   plat::MainLoop::main().bindToCurrentThread();
   plat::ui::WebView::resetPagesForTesting();
   const std::string base = "http://127.0.0.1:18080/live-res/";
-  EXPECT_EQ(LocalServerSet::registerPages(LocalServerSet::pagesFolder(), base), 6u);
+  EXPECT_EQ(LocalServerSet::registerPages(LocalServerSet::pagesFolder(), base), 7u);
   struct Case {
     const char* path;
     const char* title;
@@ -571,7 +571,8 @@ TEST(LocalServerSetPagesTest, TheAgreementPagesAreServedBelowTheResourceBase) {
                {"/system/protocol-en.html", "Tavolen user agreement"},
                {"/system/protocol-teacher.html", "Tavolen 老师协议"},
                {"/system/protocol-teacher-ft.html", "Tavolen 老師協議"},
-               {"/system/protocol-teacher-en.html", "Tavolen teacher agreement"}};
+               {"/system/protocol-teacher-en.html", "Tavolen teacher agreement"},
+               {"/advert/summer-camp.html", "Summer speaking camp"}};
   for (const auto& c : cases) {
     auto web = std::make_shared<plat::ui::WebView>();
     web->loadRequest(plat::ui::URLRequest(base + c.path));

@@ -29,13 +29,13 @@ OneToOneMgr::TeacherList OneToOneMgr::teachersOf(const Json::Value& content) {
 }
 
 void OneToOneMgr::loadAllOnlineTeacherWithPagesize(size_t pageSize, const std::string& time,
-                                                   const std::string& label_id, TeachersBlock completion,
-                                                   FaildBlock faild) {
+                                                   const std::optional<std::string>& label_id,
+                                                   TeachersBlock completion, FaildBlock faild) {
   using namespace onetoonemgr;
   Json::Value params(Json::objectValue);
   params[kPageSizeKey] = plat::text::format("%zu", pageSize);
   params[kCursorKey] = time;
-  params[kLabelKey] = label_id;
+  if (label_id) params[kLabelKey] = *label_id;
   queryHaveIdApiName(
       kOnlineTeacherApi, &params, kNoCache, kTag,
       [completion, faild](const Json::Value& envelope) {

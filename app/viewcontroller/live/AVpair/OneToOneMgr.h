@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,15 @@ class OneToOneMgr : public BaseMgr {
 
   static OneToOneMgr& sharedInstance();
 
-  // GETs a page of `pageSize` teachers of the label after the first `time`
-  // ones (the number shown, as decimal text; "0" for a first page), with
-  // the login fields and no cache. Code 0 hands `completion` the teachers
-  // of "content"; another code hands `faild` the answer's "msg", a failed
-  // request its failure text. Either block may be empty.
-  void loadAllOnlineTeacherWithPagesize(size_t pageSize, const std::string& time, const std::string& label_id,
-                                        TeachersBlock completion, FaildBlock faild);
+  // GETs a page of `pageSize` teachers of the label (none: every label,
+  // and no "label_id" goes out) after the first `time` ones (the number
+  // shown, as decimal text; "0" for a first page), with the login fields
+  // and no cache. Code 0 hands `completion` the teachers of "content";
+  // another code hands `faild` the answer's "msg", a failed request its
+  // failure text. Either block may be empty.
+  void loadAllOnlineTeacherWithPagesize(size_t pageSize, const std::string& time,
+                                        const std::optional<std::string>& label_id, TeachersBlock completion,
+                                        FaildBlock faild);
 
   // GETs the binding of lesson `recordId` to IM group `imRoomId` (no
   // cache); every reply, whatever its code, goes to `succ`; a failed

@@ -299,8 +299,9 @@ void WatingRoomViewController::cutdownAction() {
   auto finish = [weak] {
     auto self = weak.lock();
     if (!self || self->inroom) return;
+    // The cancel notice carries no value at all.
     IMMgr::sharedInstance().sendJosnMsg(LangUtil::langForKey(kCancelTeachingKey, kLessonTextTable),
-                                        Json::Value(self->strOtherId), kCancelCallMsgType, "", {}, {});
+                                        Json::Value(self->strOtherId), kCancelCallMsgType, std::nullopt, {}, {});
     self->OutCall();
   };
   UserMgr::sharedInstance().queryApiName(

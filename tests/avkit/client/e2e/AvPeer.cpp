@@ -18,6 +18,12 @@
 //   context <identifier>       [startContext <code>] then [startContext: <result>]
 //   wav <input> <output>       [wav ok | wav fail] (the headless microphone's
 //                              tone and the file the speaker's samples go to)
+//   tap <wav> <stamps>         [tap ok | tap fail] (what the speaker played so
+//                              far to a WAV file, if anything; when the
+//                              microphone's and
+//                              the speaker's samples passed the device, one
+//                              line each: "in|out <monotonic ns> <first
+//                              sample> <samples>")
 //   mic <0|1>                  [enableMic <0|1>]
 //   enter <room id>            [enterRoom <code>] then [OnEnterRoomComplete: <result>]
 //   camera <0|1>               [enableCamera <code>] then [enableCamera: <result>]
@@ -67,6 +73,7 @@
 #include "platform/CaptureSession.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
+#include "platform/WavFile.h"
 
 namespace {
 
@@ -199,6 +206,21 @@ void run(const std::string& line) {
     const bool read = hardware.setInputWavFile(input);
     hardware.setOutputWavFile(output);
     say(read ? "wav ok" : "wav fail");
+  } else if (command == "tap") {
+    std::string wav, stampsPath;
+    words >> wav >> stampsPath;
+    plat::AudioHardware& hardware = plat::AudioHardware::sharedInstance();
+    plat::WavData played{hardware.outputRate(), hardware.outputChannels(), hardware.outputSamples()};
+    // Nothing played yet writes no WAV file.
+    bool done = played.sampleRate == 0 || plat::writeWavFile(wav, played);
+    std::ofstream stamps(stampsPath, std::ios::trunc);
+    for (const auto& [name, list] : {std::pair{"in", hardware.inputStamps()}, std::pair{"out", hardware.outputStamps()}}) {
+      for (const plat::AudioIoStamp& s : list) {
+        stamps << name << ' ' << s.monoNs << ' ' << s.firstSample << ' ' << s.samples << '\n';
+      }
+    }
+    done = done && static_cast<bool>(stamps);
+    say(done ? "tap ok" : "tap fail");
   } else if (command == "mic") {
     int on = 0;
     words >> on;

@@ -64,6 +64,10 @@ constexpr size_t kFramesSeen = 30;
 // After a view cancel, the other side's camera video packets the room
 // server must take before the cancelling side is checked for silence.
 constexpr size_t kFramesAfterCancel = 30;
+// What the room server's records hold: some ten minutes of the parties'
+// frames.
+constexpr size_t kRecordsKept = size_t{1} << 18;
+constexpr size_t kRecordBytesKept = size_t{256} << 20;
 constexpr double kLossPercent = 10.0;
 constexpr uint64_t kLossSeed = 165;
 
@@ -130,7 +134,13 @@ class AvTwoPartyTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(im_.start(testnet::ImServerOptions{}, &error)) << error;
-    ASSERT_TRUE(room_.start({}, &error)) << error;
+    // The checks read the room server's records from the room entry on:
+    // they must hold the whole run, however slowly it goes (the parties'
+    // sound alone is some 200 frames a second).
+    testnet::AvServerOptions roomOptions;
+    roomOptions.maxRecords = kRecordsKept;
+    roomOptions.maxRecordBytes = kRecordBytesKept;
+    ASSERT_TRUE(room_.start(roomOptions, &error)) << error;
     ASSERT_TRUE(config_.start(testnet::AppServerOptions{}, &error)) << error;
     testnet::LocalContent content;
     ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
@@ -326,8 +336,8 @@ TEST_F(AvTwoPartyTest, TwoPartiesUnderLossHearAndSeeEachOtherAndAViewCancelStops
   ExpectEvent(bob, 3, kAlice);
   ASSERT_FALSE(HasFailure());
   // Each heard of the other's camera by the video state and member change
-  // pushes; under loss the one the event did not come from may still be on
-  // its way (resent).
+  // pushes; under loss one may still be on its way (the server sends each
+  // again until it is answered).
   for (const Party* party : {&kAlice, &kBob}) {
     EXPECT_TRUE(WaitFor([&] { return !ToClient(*party, testnet::kAvVideoMembersPush).empty(); })) << party->name;
     EXPECT_TRUE(WaitFor([&] { return !ToClient(*party, testnet::kAvMemberPush).empty(); })) << party->name;

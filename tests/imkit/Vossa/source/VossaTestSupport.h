@@ -21,11 +21,13 @@
 #include "imkit/YORSDK/YorSDKProxy.h"
 #include "imkit/imcore/src/Closure.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/interface/source/IOSEnv.h"
 #include "platform/AppPaths.h"
 #include "platform/ConsoleLog.h"
 #include "platform/CrashReportKit.h"
 #include "platform/LocalCrashReportKit.h"
 #include "platform/MainLoop.h"
+#include "platform/WorkQueue.h"
 
 namespace vossatest {
 
@@ -87,13 +89,17 @@ class RecordedClosure final : public imcore::EnvRequestClosure {
 };
 
 // Puts the kit above the transport back to a process that never started
-// it.
+// it. The requests the core handed to its request queue before its users
+// went have left (or failed) when this returns: one still on its way when
+// the transport is reset next would send through a framework being
+// destroyed.
 inline void ResetKitAboveTransport() {
   ZELManager::resetForTesting();
   plat::CrashReportKit::resetForTesting();
   ZELGlobalConfig::sharedInstance().resetForTesting();
   OMCustomLogger::sharedInstance().resetForTesting();
   imcore::IMCoreCtx::GetInstance().resetForTesting();
+  IOSEnv::queue().drain();
 }
 
 // The same, with the transport too.

@@ -165,6 +165,9 @@ void CAVGRoomLogic::Close() {
     m_pRoomSink = nullptr;
   }
   avgroomlogic::release(sink);
+  // A room closed while it quits never hears the quit's answer: it is idle
+  // from now on, which lets the kit object release its owner.
+  if (GetRoomState() == kRoomStateQuitting) SetRoomState(kRoomStateIdle);
   m_pSelfProxy->SetRefObject(nullptr);
   KillTimer(kXPTimerAll);
   DropProcessor();
@@ -389,15 +392,21 @@ bool CAVGRoomLogic::Quit(int32_t mode, IAVGRoomQuitCallback* callback) {
   m_media.ResetForQuit();
   const uint32_t state = GetRoomState();
   if (state != kRoomStateAccepting && state != kRoomStateInRoom) return false;
+  // The early answer below may let the owner close this room at once.
+  CScopePtr<CAVGRoomLogic> self(this);
+  bool started = false;
+  if (RoomSink()) {
+    started = StartStep(
+        new CRoomQuitHandler(), nullptr, false,
+        [&](CRoomQuitHandler* h) { return h->Quit(m_pRoomInfo, static_cast<uint32_t>(mode), callback); }, "Quit",
+        "Quit Error");
+    if (started) AVGROOMLOGIC_LOG("Quit", "Quit Start(dwRoomID=%lu)", static_cast<unsigned long>(GetRoomID()));
+  }
   // The caller does not wait: it hears -2 now, and the quit's outcome
-  // when it comes.
+  // when it comes. The quit is on its way first: a hearer that closes the
+  // room at once (the session does) would otherwise keep it from going
+  // out.
   if (mode == kRoomQuitModeNoWait && callback) Quit_AsynCallback(callback, kCsCmdResultTimeout, nullptr, GetRoomID());
-  if (!RoomSink()) return false;
-  const bool started = StartStep(
-      new CRoomQuitHandler(), nullptr, false,
-      [&](CRoomQuitHandler* h) { return h->Quit(m_pRoomInfo, static_cast<uint32_t>(mode), callback); }, "Quit",
-      "Quit Error");
-  if (started) AVGROOMLOGIC_LOG("Quit", "Quit Start(dwRoomID=%lu)", static_cast<unsigned long>(GetRoomID()));
   return started;
 }
 

@@ -392,10 +392,13 @@ TEST_F(WaitingRoomTest, AnUnpaidBillShowsTheAlertWithWholeYuanAndStartsNothing) 
 }
 
 TEST_F(WaitingRoomTest, SixtySecondsWithoutAnAnswerCancelOnceTellTheOtherAndLeaveOnEitherDevice) {
+  // The cancel notice as sent: its text and type, and no value.
+  const std::string cancelNotice = R"({"text":")" + LangUtil::langForKey(kCancelTeachingKey, kLessonTextTable) +
+                                   LangUtil::langForKey("updatedLook", "Tolvar") + R"(","type":"5501"})";
   for (const bool teacher : {false, true}) {
     SCOPED_TRACE(teacher ? "teacher" : "student");
     const size_t cancelsBefore = requestsTo("/singlelive/record/cancelInvite").size();
-    const size_t messagesBefore = sentWith("5501");
+    const size_t messagesBefore = sentWith(cancelNotice);
     answerInvite(0, inviteContent("610002", 0));
     open(teacher, teacher ? "610002" : "");
     ASSERT_TRUE(cameraOn());
@@ -413,11 +416,11 @@ TEST_F(WaitingRoomTest, SixtySecondsWithoutAnAnswerCancelOnceTellTheOtherAndLeav
     EXPECT_EQ(cancel.field("teacher_uid"), std::optional<std::string>(teacher ? kUid : kPeer));
     EXPECT_EQ(cancel.field("student_uid"), std::optional<std::string>(teacher ? kPeer : kUid));
     EXPECT_EQ(cancel.field("room_id"), std::optional<std::string>("610002"));
-    ASSERT_TRUE(PumpUntil([&] { return sentWith("5501") == messagesBefore + 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return sentWith(cancelNotice) == messagesBefore + 1; }));
     EXPECT_EQ(made.back()->events, (std::vector<std::string>{"start", "enter 610002", "exit", "stop"}));
     EXPECT_EQ(made.back()->audio->calls, std::vector<std::string>{"unregister all"});
     Advance(5);
-    EXPECT_EQ(sentWith("5501"), messagesBefore + 1) << "one message";
+    EXPECT_EQ(sentWith(cancelNotice), messagesBefore + 1) << "one message";
     EXPECT_EQ(requestsTo("/singlelive/record/cancelInvite").size(), cancelsBefore + 1) << "one cancel";
     screen->removeall();
     screen.reset();
@@ -463,10 +466,13 @@ TEST_F(WaitingRoomTest, TheNotices) {
     const char* msg;
     bool leaves;
     const char* toast;
-    const char* message;  // IM message type sent to the other party
+    const char* message;  // the IM message sent to the other party, whole
   };
+  // The refusal as sent: the key itself as its text, and an empty value.
+  const std::string refusal = std::string(R"({"text":")") + kTeacherRefusedKey +
+                              LangUtil::langForKey("updatedLook", "Tolvar") + R"(","type":"TEACHERREFUSED","value":""})";
   const std::vector<Case> cases = {
-      {"refused", false, "202", "", true, kTeacherRefusedKey, "TEACHERREFUSED"},
+      {"refused", false, "202", "", true, kTeacherRefusedKey, refusal.c_str()},
       {"cancelled", true, "204", R"({"uid":"7001","room_id":"610004"})", true, "cancel1v1", nullptr},
       {"another room", true, "204", R"({"uid":"7001","room_id":"610099"})", false, nullptr, nullptr},
       {"another caller", true, "204", R"({"uid":"7002","room_id":"610004"})", false, nullptr, nullptr},

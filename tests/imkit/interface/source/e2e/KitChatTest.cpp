@@ -154,7 +154,8 @@ TEST_F(KitChatTest, TheSeededStudentSignsInToTheLocalAccessPoint) {
   testnet::LocalContent content;
   std::string error;
   ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-  content.applyTo(server_);
+  // No application server here: the history's links name none.
+  content.applyTo(server_, "");
   const testnet::LocalAccount* student = nullptr;
   for (const auto& account : content.accounts()) {
     if (account.profile["user_type"].asString() == "1") student = &account;

@@ -19,6 +19,7 @@
 
 #include "avkit/XPlatform/xputil/CBIPack.h"
 #include "avkit/XPlatform/xputil/xpasyncall.h"
+#include "avkit/client/CWorkTaskHelp.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessorImpl.h"
@@ -207,6 +208,10 @@ struct ProcRoom {
 class ProcessorTest : public ::testing::Test {
  protected:
   ProcessorTest() : clock_(std::make_shared<plat::ManualClock>()), scoped_(clock_) {}
+  // The tests post to both task threads and wait for them also after the
+  // objects under test are gone: the fixture is a user of each throughout.
+  CWorkTaskHelp defaultTask_{kWorkTaskDefault};
+  CWorkTaskHelp networkTask_{kWorkTaskNetwork};
   void SetUp() override {
     plat::MainLoop::main().resetForTesting();
     plat::MainLoop::main().bindToCurrentThread();

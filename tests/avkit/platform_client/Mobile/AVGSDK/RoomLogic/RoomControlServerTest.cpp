@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,11 +167,15 @@ TEST_F(RoomControlServerTest, ACameraStateChangeIsToldToTheOtherMember) {
   const std::string body = avtest::kitPush(*change).body;
   ASSERT_GE(body.size(), 16u);
   EXPECT_EQ(body.substr(6, 10), roomtest::rawHex("0003 0000000000002711")) << "change type 3 of member 10001";
-  // The server's records show both pushes addressed to the other member.
+  // The server's records show both pushes addressed to the other member,
+  // the video members one once (the server sends it again under its
+  // sequence while the other member does not answer).
   const auto toOther = [&](uint16_t sub) {
-    size_t n = 0;
-    for (const auto& f : framesOf(sub, AvDirection::ToClient)) n += f.uin == 10002 ? 1 : 0;
-    return n;
+    std::set<uint32_t> pushes;
+    for (const auto& f : framesOf(sub, AvDirection::ToClient)) {
+      if (f.uin == 10002) pushes.insert(f.seq);
+    }
+    return pushes.size();
   };
   EXPECT_EQ(toOther(testnet::kAvVideoMembersPush), 1u);
   EXPECT_GE(toOther(testnet::kAvMemberPush), 1u);

@@ -251,6 +251,20 @@ class SessionTest : public csproctest::ProcessorTest {
       return false;
     }));
   }
+  // The binary road into the room, its request answered with success.
+  void enterAnswered() {
+    session_->SetUsePBProtocol(0);
+    session_->InitMediaEngine();
+    ASSERT_TRUE(request(session_, option_));
+    ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
+    ASSERT_EQ(steps_.outcomes()[0].result, 0);
+  }
+  // A quit callback that records into the steps (the fixture releases it).
+  roomlogictest::QuitRecorder* quitRecorder() {
+    auto* quit = new roomlogictest::QuitRecorder(&steps_);
+    callbacks_.push_back(quit);
+    return quit;
+  }
   RecordingEngine* engine() {
     IMultiMediaEngine* engine = nullptr;
     if (!session_->GetMediaEngine(&engine)) return nullptr;
@@ -583,14 +597,9 @@ TEST_F(SessionTest, TheServersSecurityPushReachesTheContextOnTheMainThread) {
 }
 
 TEST_F(SessionTest, AContextThatLetsGoAtCloseStillHearsTheQuitOnceAndTheSessionGoes) {
-  session_->SetUsePBProtocol(0);
-  session_->InitMediaEngine();
-  ASSERT_TRUE(request(session_, option_));
-  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
-  ASSERT_EQ(steps_.outcomes()[0].result, 0);
+  ASSERT_NO_FATAL_FAILURE(enterAnswered());
   const size_t kept = CAVGSDK::GetInstance()->ObjectCount();
-  auto* quit = new roomlogictest::QuitRecorder(&steps_);
-  callbacks_.push_back(quit);
+  roomlogictest::QuitRecorder* quit = quitRecorder();
   CXPTaskBase* task = session_->GetWorkTask();
   session_->Close(0, quit);
   session_->Release();
@@ -604,6 +613,30 @@ TEST_F(SessionTest, AContextThatLetsGoAtCloseStillHearsTheQuitOnceAndTheSessionG
   EXPECT_TRUE(wait([&] { return sinkIsOnlyOurs(); }));
   EXPECT_EQ(CAVGSDK::GetInstance()->ObjectCount(), kept);
   ASSERT_TRUE(wait([] { return true; }));
+  EXPECT_EQ(steps_.outcomes().size(), 2u);
+}
+
+// A close that does not wait (a kick-out, a lost link) is heard inside the
+// call, and the context lets the session go at once; the room is still left
+// on the server, and the kit object does not keep the session.
+TEST_F(SessionTest, ACloseThatDoesNotWaitIsHeardAtOnceAndStillQuitsOnTheServer) {
+  ASSERT_NO_FATAL_FAILURE(enterAnswered());
+  const size_t kept = CAVGSDK::GetInstance()->ObjectCount();
+  roomlogictest::QuitRecorder* quit = quitRecorder();
+  session_->Close(kRoomQuitModeNoWait, quit);
+  const auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[1].step, 'Q');
+  EXPECT_EQ(outcomes[1].result, kCsCmdResultTimeout);
+  EXPECT_EQ(session_->Proxy(), nullptr) << "the room is retired with the answer";
+  session_->Release();
+  session_ = nullptr;
+  ASSERT_TRUE(wait([&] { return framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer).size() == 1; }))
+      << "the quit never reached the room server";
+  // Leaving without asking the server to end the room.
+  EXPECT_EQ(roomlogictest::frameBodyWord(framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer)[0].bytes, 0), 0u);
+  EXPECT_TRUE(wait([&] { return sinkIsOnlyOurs(); })) << "the session is gone";
+  EXPECT_EQ(CAVGSDK::GetInstance()->ObjectCount(), kept);
   EXPECT_EQ(steps_.outcomes().size(), 2u);
 }
 

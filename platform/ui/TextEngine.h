@@ -1,0 +1,67 @@
+// TextEngine: the one text engine of the interface layer, inside
+// platform/ui only (the rest of the tree measures through TextLayout.h and
+// Font.h, and draws through GraphicsContext). Pango lays text out over
+// HarfBuzz (shaping, kerning, Unicode line breaking, font fallback) with a
+// fontconfig configuration of its own that sees exactly the project's
+// faces (DejaVu Sans, WenQuanYi Micro Hei, Noto Color Emoji) and nothing
+// else installed, hinting off and metrics unrounded, so every machine with
+// those packages measures the same and a picture at any scale shows the
+// positions measured. Shaped layouts are kept in a bounded cache keyed by
+// text, attributes and options; measuring and drawing share them. Every
+// entry point takes the engine's lock, so text may be measured from any
+// thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/ui/TextLayout.h"
+
+namespace plat::ui {
+
+struct ShapedText {
+  ~ShapedText();
+  // Lines with their geometry (no glyphs), size and truncation; `shaped`
+  // is left empty.
+  TextLayoutResult geometry;
+  // The engine's lines, one per geometry line (TextEngine.cpp).
+  struct Native;
+  std::unique_ptr<Native> native;
+};
+
+namespace textengine {
+
+// Ascent and descent (both positive) of a font's line: a line of text in
+// the font alone is ascent + descent high with its baseline at ascent.
+struct LineMetrics {
+  double ascent = 0;
+  double descent = 0;
+};
+LineMetrics metricsOf(const Font& font);
+
+// The advance of a text set on one line in `font` (line breaks set
+// nothing; trailing spaces count).
+double advanceWidthOf(std::string_view utf8, const Font& font);
+
+// The text laid out for the options (paragraph style of the first
+// character already applied by the caller).
+std::shared_ptr<const ShapedText> shape(const AttributedString& text, const TextLayoutOptions& options);
+
+// The clusters of each line of `layout` (from shape() of `text`) as
+// glyph records, with the lines' texts.
+void addGlyphs(TextLayoutResult& layout, const AttributedString& text, const TextLayoutOptions& options);
+
+// How paintLines lays the glyphs down.
+enum class Paint { Fill, Stroke, Silhouette };
+// Draws the glyphs of the layout's lines with the layout's top left at
+// `origin`, in their own colours (Fill), as outlines in `colour` or each
+// line's first colour (Stroke, with the context's line width and join), or
+// filled in `colour` alone (Silhouette, a shadow). Lines that start below
+// `clipHeight` are left out (the first always shows). `alpha` multiplies
+// the whole.
+void paintLines(void* cairoContext, const TextLayoutResult& layout, Point origin, Paint paint,
+                std::optional<Color> colour, double alpha, double clipHeight);
+
+}  // namespace textengine
+}  // namespace plat::ui
