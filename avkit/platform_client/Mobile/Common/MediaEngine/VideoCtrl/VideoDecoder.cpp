@@ -227,7 +227,7 @@ int CVideoDecoder::DecodeFrame(int32_t gopIndex, int32_t frameType, int32_t fram
 
   if (!canDecode) {
     LogWriter::Print(log, 5, kDecModule, kDecSource, __LINE__, "DecodeFrame", kCannotDecode, frameType,
-                     0, m_enDataType, gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
+                     0, m_enDataType.load(), gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
                      m_nLastIFrameIndex, m_nLastSPFrameIndex, m_nLastGFFrameIndex);
     return 0;
   }
@@ -287,7 +287,7 @@ int CVideoDecoder::DecodeFrame(int32_t gopIndex, int32_t frameType, int32_t fram
     m_bHwFailed = true;
   }
   LogWriter::Print(log, 4, kDecModule, kDecSource, __LINE__, "DecodeFrame", kDecodeError, frameType, 1,
-                   m_enDataType, gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
+                   m_enDataType.load(), gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
                    m_nLastIFrameIndex, m_nLastSPFrameIndex, m_nLastGFFrameIndex,
                    static_cast<int>(m_bHwDec));
   return 0;

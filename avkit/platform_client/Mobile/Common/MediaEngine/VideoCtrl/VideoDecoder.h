@@ -119,9 +119,9 @@ class CVideoDecoder {
   std::deque<Pending> m_pending;
   // Set from the receiving thread, read by the decoding thread.
   std::atomic<uint32_t> m_uViewMode{0};
-  uint16_t m_uCpuAbility = 0;
-  uint8_t m_uFullDecode = 1;
-  int32_t m_enDataType = 1;
+  std::atomic<uint16_t> m_uCpuAbility{0};
+  std::atomic<uint8_t> m_uFullDecode{1};
+  std::atomic<int32_t> m_enDataType{1};
   int32_t m_nPicWidth = 320;
   int32_t m_nPicHeight = 240;
   uint32_t m_uSizeTime = 0;
