@@ -146,10 +146,11 @@ TEST(XPEventTest, NullArgumentsGive22AndAreLogged) {
   EXPECT_EQ(xplock_init(nullptr), nullptr);
   EXPECT_EQ(xpthread_stop(nullptr, 0), 22);
   EXPECT_EQ(xpthread_join(nullptr), 22);
+  EXPECT_EQ(xpthread_detach(nullptr), 22);
   EXPECT_EQ(xpthread_create(nullptr, nullptr, 0), nullptr);
 
   const auto lines = log.withMessage("illegal argument!");
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[0].module, "event");
   EXPECT_EQ(lines[0].level, XPLOG_ERROR);
   EXPECT_EQ(lines[4].module, "lock");
@@ -248,6 +249,27 @@ TEST(XPThreadTest, AStopWhoseWaitRunsOutLeavesTheRecordToTheThread) {
   xpevent_signal(probe.release);
   ASSERT_EQ(xpevent_timedwait(probe.finished, 10000), 0);
   EXPECT_EQ(probe.quitSeen.load(), 1);
+}
+
+// A thread let go while it works (a task that finishes where nobody may
+// wait for it) is not asked to quit: it runs on with its record and is
+// never joined.
+TEST(XPThreadTest, ADetachedThreadRunsOnUnaskedToQuit) {
+  BlockedProbe probe;
+  xpthread_t thread = xpthread_create(
+      [](void* arg) -> int {
+        auto* p = static_cast<BlockedProbe*>(arg);
+        xpevent_wait(p->release);
+        p->quitSeen.store(xpthread_testquit());
+        xpevent_signal(p->finished);
+        return 0;
+      },
+      &probe, 0);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(xpthread_detach(thread), 0);
+  xpevent_signal(probe.release);
+  ASSERT_EQ(xpevent_timedwait(probe.finished, 10000), 0);
+  EXPECT_EQ(probe.quitSeen.load(), 0);
 }
 
 TEST(XPThreadTest, TestQuitOutsideAnXpThreadGives22) {
