@@ -1,7 +1,7 @@
 # Run as a script after a test executable is linked:
 #   cmake -D TEST_EXECUTABLE=... -D TEST_WORKING_DIR=... -D CTEST_FILE=...
 #         -D TEST_LABEL=... -D TEST_TIMEOUT=... [-D TEST_COST=...]
-#         [-D TEST_PROCESSORS=...] [-D TEST_LOCK=...]
+#         [-D TEST_PROCESSORS=...] [-D TEST_LOCK=...] [-D TEST_FAIL_REGEX=...]
 #         -D CHUNK_TESTS=... -P TavolenTestChunks.cmake
 #
 # Lists the executable's GoogleTest cases and writes CTEST_FILE, which
@@ -96,6 +96,9 @@ function(tavolen_emit_chunk)
   endif()
   if(NOT "${TEST_LOCK}" STREQUAL "")
     string(APPEND props " RESOURCE_LOCK ${TEST_LOCK}")
+  endif()
+  if(NOT "${TEST_FAIL_REGEX}" STREQUAL "")
+    string(APPEND props " FAIL_REGULAR_EXPRESSION [==[${TEST_FAIL_REGEX}]==]")
   endif()
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"

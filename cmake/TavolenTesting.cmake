@@ -16,6 +16,12 @@
 # whose chunks run at the same time (programs that start several hosts or
 # draw video in software would starve each other on a small machine).
 set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
+# What a sanitizer prints when it reports (memory error, leak, undefined
+# behaviour, data race). A test judged by its output (PASS_REGULAR_EXPRESSION,
+# which makes CTest ignore the exit status) fails on it too, and so does every
+# chunk: a program that a test starts reports on the test's output, and a
+# test that ends it with a signal never sees its exit status.
+set(TAVOLEN_SANITIZER_REPORT "ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|SUMMARY: [A-Za-z]+Sanitizer|runtime error: ")
 # The fewest cases a chunk holds (a larger suite is a chunk of its own).
 set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
 option(TAVOLEN_TEST_PCH "Precompile the headers that test sources share, once for all test executables" ${TAVOLEN_UNITY})
@@ -62,6 +68,7 @@ function(tavolen_test target)
       -D "TEST_COST=${ARG_COST}"
       -D "TEST_PROCESSORS=${ARG_PROCESSORS}"
       -D "TEST_LOCK=${ARG_LOCK}"
+      -D "TEST_FAIL_REGEX=${TAVOLEN_SANITIZER_REPORT}"
       -D "CHUNK_TESTS=${TAVOLEN_TEST_CHUNK_CASES}"
       -P "${TAVOLEN_TEST_CHUNK_SCRIPT}"
     VERBATIM)
@@ -75,7 +82,3 @@ function(tavolen_test target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# What a sanitizer prints when it reports (memory error, leak, undefined
-# behaviour). A test judged by its output (PASS_REGULAR_EXPRESSION, which
-# makes CTest ignore the exit status) fails on it too.
-set(TAVOLEN_SANITIZER_REPORT "ERROR: [A-Za-z]+Sanitizer|SUMMARY: [A-Za-z]+Sanitizer|runtime error: ")

@@ -19,19 +19,25 @@ std::mutex& clockMutex() {
   return *m;
 }
 
-std::shared_ptr<Clock>& currentSlot() {
-  static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
-  return *clock;
+// The current clock. `slot` is guarded by clockMutex(); `raw` is the clock
+// that `slot` holds, for readers that need no reference count: every clock
+// once current stays alive (retiredClocks), so the pointer read there never
+// dangles, and the audio and network threads that read the time many times
+// a frame take no process-wide lock for it. Both are made together, so that
+// the first reader of `raw` never reads `slot` while a test replaces it.
+struct CurrentClock {
+  std::shared_ptr<Clock> slot = std::make_shared<SystemClock>();
+  std::atomic<Clock*> raw{slot.get()};
+};
+
+CurrentClock& currentClock() {
+  static auto* current = new CurrentClock;
+  return *current;
 }
 
-// The clock that currentSlot() holds, for readers that need no reference
-// count: every clock once current stays alive (retiredClocks), so the
-// pointer read here never dangles, and the audio and network threads that
-// read the time many times a frame take no process-wide lock for it.
-std::atomic<Clock*>& currentRaw() {
-  static auto* raw = new std::atomic<Clock*>(currentSlot().get());
-  return *raw;
-}
+std::shared_ptr<Clock>& currentSlot() { return currentClock().slot; }
+
+std::atomic<Clock*>& currentRaw() { return currentClock().raw; }
 
 // Clocks that were replaced stay alive: another thread may still hold the
 // reference that Clock::current() gave it.

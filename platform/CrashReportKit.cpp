@@ -13,11 +13,10 @@ struct Slot {
   std::shared_ptr<CrashReportKit> kit = std::make_shared<LocalCrashReportKit>();
 };
 
+// Never destroyed: the kits' threads, which run until the process ends,
+// log through the linked kit while the statics are destroyed.
 Slot& slot() {
-  // Never destroyed: the kits' threads (the AV kit's audio threads among
-  // them) log through the kit until the process ends, also while its
-  // statics are destroyed.
-  static Slot* s = new Slot();
+  static Slot* const s = new Slot();
   return *s;
 }
 

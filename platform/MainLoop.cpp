@@ -186,13 +186,20 @@ bool MainLoop::runUntil(const std::function<bool()>& done, Duration limit) {
   for (;;) {
     runUntilIdle();
     if (done()) return true;
+    // `done` is the caller's and runs without the loop's lock: it may do
+    // anything, such as make a clock condition, whose registry a moving
+    // clock holds while it takes each condition's lock.
     std::unique_lock<std::mutex> lock(impl_->wake.mutex());
     if (impl_->quit) {
       impl_->quit = false;
+      lock.unlock();
       return done();
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return done();
+    if (now >= deadline) {
+      lock.unlock();
+      return done();
+    }
     // A condition may be met by another thread that posts nothing to this
     // loop: look at it again every few milliseconds instead of sleeping to
     // the limit.

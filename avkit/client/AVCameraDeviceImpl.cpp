@@ -138,10 +138,17 @@ void AVCameraDeviceImpl::OnCaptureFrame(const VideoFrame& captured) {
       skin_filter_->Process(frame.data, CSkinBeautyFilter::kFormatNV12);
     }
   }
+  // The callback runs outside the lock: its owner may replace it while
+  // holding a lock of its own that the callback takes (the video control
+  // does), and keeps its data valid for a call still running.
+  AVVideoFrameCallback pre_treatment = nullptr;
+  void* pre_treatment_data = nullptr;
   {
     std::lock_guard<std::mutex> lock(pre_treatment_lock_);
-    if (pre_treatment_callback_) pre_treatment_callback_(&frame, pre_treatment_custom_data_);
+    pre_treatment = pre_treatment_callback_;
+    pre_treatment_data = pre_treatment_custom_data_;
   }
+  if (pre_treatment) pre_treatment(&frame, pre_treatment_data);
   if (frame_data_callback_) frame_data_callback_(&frame, frame_data_custom_data_);
   if (is_occupied_.load()) {
     AVCAMERADEV_LOG(acamd::kLogDetail, "OnCaptureFrame", "frame_buf_info_.is_occupied is %d.", 1);

@@ -94,6 +94,8 @@ namespace acd = avcontext_detail;
 AVContextImpl::AVContextImpl(const Config& config)
     : update_delegate_(new AVRemoteConfig::UpdateCallbackDelegate<AVContextImpl>(
           this, &AVContextImpl::OnConfigUpdateComplete)),
+      cache_delegate_(std::make_unique<AVLocalConfig::DelegateFor<AVContextImpl>>(
+          this, &AVContextImpl::OnCacheRead, &AVContextImpl::OnCacheWritten)),
       config_(config),
       session_sink_mgr_(new CAVGSessionSinkMgr()),
       session_sink_(new CAVGSessionSink<AVContextImpl>(this)),
@@ -163,6 +165,7 @@ AVContextImpl::~AVContextImpl() {
   // task thread, so a cache read or write it runs for this context has
   // ended before anything below goes.
   update_delegate_->Clear();
+  cache_delegate_->Clear();
   control_config_->Release();
   control_config_ = nullptr;
 
@@ -247,7 +250,7 @@ int AVContextImpl::StartContext(StartCompleteCallback callback, void* custom_dat
   if (!video_ctrl_) video_ctrl_ = new AVVideoCtrlImpl(this, app_info_);
   channel_ready_ = false;
 
-  if (control_config_->IsUpdated() == 0) control_config_->AsyncRead(this);
+  if (control_config_->IsUpdated() == 0) control_config_->AsyncRead(cache_delegate_.get());
   channel_->Init(channel_init_callback_);
   AVCONTEXT_LOG(acd::kLogTrace, "StartContext", "******StartContexting...");
   return AV_OK;
@@ -308,15 +311,12 @@ void AVContextImpl::OnConfigRequestSuccess(int32_t, const CBIBuffer& body) {
   ConfigPBProtocol::Instance()->OnResponse(body.GetNativeBuf(), body.GetSize());
 }
 
-void AVContextImpl::OnReadComplete(AVLocalConfig*) {
-  AVCONTEXT_LOG(acd::kLogDetail, "OnReadComplete", "control_config_ OnReadComplete");
-  if (destroying_.load()) return;
-  AVTimePathStart(kAVTimePathDownloadWebAVParam);
-  control_config_->Update(update_delegate_);
-}
-
-void AVContextImpl::OnReadError(AVLocalConfig*, int32_t) {
-  AVCONTEXT_LOG(acd::kLogDetail, "OnReadError", "control_config_ OnReadError");
+void AVContextImpl::OnCacheRead(bool ok) {
+  if (ok) {
+    AVCONTEXT_LOG(acd::kLogDetail, "OnReadComplete", "control_config_ OnReadComplete");
+  } else {
+    AVCONTEXT_LOG(acd::kLogDetail, "OnReadError", "control_config_ OnReadError");
+  }
   if (destroying_.load()) return;
   AVTimePathStart(kAVTimePathDownloadWebAVParam);
   control_config_->Update(update_delegate_);
@@ -327,19 +327,19 @@ void AVContextImpl::OnConfigUpdateComplete(int32_t code) {
     AVTimePathStamp(kAVTimePathDownloadWebAVParam, acd::kPointDownloadEnd);
     AVCONTEXT_LOG(acd::kLogDetail, "OnConfigUpdateComplete", "control_config_ OnUpdateComplete");
     if (channel_ready_) OnStartContextComplete(AV_OK);
-    control_config_->AsyncWrite(this);
+    control_config_->AsyncWrite(cache_delegate_.get());
     return;
   }
   AVCONTEXT_LOG(acd::kLogDetail, "OnConfigUpdateComplete", "control_config_ OnUpdateError");
   if (channel_ready_) OnStartContextComplete(AV_OK);
 }
 
-void AVContextImpl::OnWriteComplete(AVLocalConfig*) {
-  AVCONTEXT_LOG(acd::kLogDetail, "OnWriteComplete", "control_config_ OnWriteComplete");
-}
-
-void AVContextImpl::OnWriteError(AVLocalConfig*, int32_t) {
-  AVCONTEXT_LOG(acd::kLogDetail, "OnWriteError", "control_config_ OnWriteError");
+void AVContextImpl::OnCacheWritten(bool ok) {
+  if (ok) {
+    AVCONTEXT_LOG(acd::kLogDetail, "OnWriteComplete", "control_config_ OnWriteComplete");
+  } else {
+    AVCONTEXT_LOG(acd::kLogDetail, "OnWriteError", "control_config_ OnWriteError");
+  }
 }
 
 void AVContextImpl::OnStartContextComplete(int32_t code) {

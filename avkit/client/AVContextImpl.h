@@ -74,7 +74,6 @@ inline constexpr int32_t ROOM_STATE_EXITING = 3;
 
 class AVContextImpl : public AVContext,
                       public AVRoomMulti::Delegate,
-                      public AVLocalConfig::Delegate,
                       public HVXBase::BindTarget {
  public:
   explicit AVContextImpl(const Config& config);
@@ -141,11 +140,10 @@ class AVContextImpl : public AVContext,
   // The quality statistics' report, sent over the IM channel.
   void OnQualityReport(const unsigned char* data, uint32_t length);
 
-  // The control configuration's cache read and write (task thread).
-  void OnReadComplete(AVLocalConfig* config) override;
-  void OnReadError(AVLocalConfig* config, int32_t error) override;
-  void OnWriteComplete(AVLocalConfig* config) override;
-  void OnWriteError(AVLocalConfig* config, int32_t error) override;
+  // The control configuration's cache read and write (task thread),
+  // through cache_delegate_.
+  void OnCacheRead(bool ok);
+  void OnCacheWritten(bool ok);
 
   // The managers, made on first use while the context is started (a room
   // need not be entered).
@@ -153,7 +151,7 @@ class AVContextImpl : public AVContext,
   AVVideoDeviceMgrImpl* GetVideoDeviceMgrInternal();
 
   int32_t GetContextState() const { return context_state_; }
-  int32_t GetRoomState() const { return room_state_; }
+  int32_t GetRoomState() const { return room_state_.load(); }
   // The room marks itself leaving when the server ends it.
   void SetRoomState(int32_t state) { room_state_ = state; }
   const Config& GetConfig() const { return config_; }
@@ -218,7 +216,8 @@ class AVContextImpl : public AVContext,
 
  protected:
   int32_t context_state_ = CONTEXT_STATE_STOPPED;
-  int32_t room_state_ = ROOM_STATE_NONE;
+  // Changed on the main thread; the camera's capture thread reads it.
+  std::atomic<int32_t> room_state_{ROOM_STATE_NONE};
   // The AV control role of the room being entered or entered (empty when
   // the application gave none).
   std::string av_control_role_;
@@ -255,6 +254,7 @@ class AVContextImpl : public AVContext,
   std::function<void(int32_t)> LiveCallback(void (AVContextImpl::*method)(int32_t));
 
   AVRemoteConfig::UpdateCallbackDelegate<AVContextImpl>* update_delegate_;
+  std::unique_ptr<AVLocalConfig::DelegateFor<AVContextImpl>> cache_delegate_;
   AVAudioCtrlImpl* audio_ctrl_ = nullptr;
   AVVideoCtrlImpl* video_ctrl_ = nullptr;
   AVAudioDeviceMgrImpl* audio_device_mgr_ = nullptr;

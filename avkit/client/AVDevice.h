@@ -289,6 +289,8 @@ class AVSupportVideoPreTreatmentBase : public B {
 
  protected:
   using B::B;
+  // Guarded by pre_treatment_lock_ (set on the main thread, read for each
+  // captured frame).
   AVVideoFrameCallback pre_treatment_callback_ = nullptr;
   void* pre_treatment_custom_data_ = nullptr;
   std::mutex pre_treatment_lock_;

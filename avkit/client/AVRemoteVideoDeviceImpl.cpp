@@ -64,12 +64,18 @@ AVRemoteVideoDeviceImpl::AVRemoteVideoDeviceImpl(AVContextImpl* context, const A
 
 AVRemoteVideoDeviceImpl::~AVRemoteVideoDeviceImpl() {
   InvalidateClosures();
-  // No decode thread keeps this render once it is unregistered.
+  // No decode thread keeps this render once it is unregistered. The slots'
+  // lock is not held meanwhile: unregistering waits for a frame being
+  // delivered, whose delivery looks its slot up.
   if (logic_) {
-    std::lock_guard<std::mutex> lock(slots_lock_);
-    for (const std::unique_ptr<RenderInfo>& slot : slots_) {
-      if (!slot->is_removed.load()) logic_->SetVideoRender(slot->tiny_id, nullptr);
+    std::vector<uint64_t> registered;
+    {
+      std::lock_guard<std::mutex> lock(slots_lock_);
+      for (const std::unique_ptr<RenderInfo>& slot : slots_) {
+        if (!slot->is_removed.load()) registered.push_back(slot->tiny_id);
+      }
     }
+    for (const uint64_t tiny_id : registered) logic_->SetVideoRender(tiny_id, nullptr);
   }
   AVREMOTE_LOG(arvd::kLogDetail, "~AVRemoteVideoDeviceImpl", "AVRemoteVideoDeviceImpl::~AVRemoteVideoDeviceImpl");
 }

@@ -101,8 +101,10 @@ void release(int32_t kind, CXPTaskIO* thread) {
   if (last) {
     thread->Finish();
     // A task thread does not wait: the thread may be running a call that
-    // waits for it in turn.
+    // waits for it in turn. It lets the thread go instead, which then ends
+    // without anyone joining it.
     if (!xptask_current()) thread->WaitEnded();
+    else thread->LetGo();
   }
   // Never the last reference while the thread runs its loop: the pool
   // keeps one until it has ended.

@@ -41,13 +41,13 @@ Json::Value JsonOf(const std::map<std::string, std::string>& map) {
 }  // namespace
 
 Nalvo64_NalvoPlatformInfo& Nalvo64_NalvoPlatformInfo::shared() {
-  static std::recursive_mutex creation;
-  static Nalvo64_NalvoPlatformInfo* instance = nullptr;
-  std::lock_guard<std::recursive_mutex> lock(creation);
-  if (!instance) {
-    instance = new Nalvo64_NalvoPlatformInfo();
-    instance->nalvoPlatformDataInit();
-  }
+  // Made and loaded once; no lock is held on later calls, so a caller that
+  // holds the record's lock() may come back here.
+  static Nalvo64_NalvoPlatformInfo* const instance = [] {
+    auto* made = new Nalvo64_NalvoPlatformInfo();
+    made->nalvoPlatformDataInit();
+    return made;
+  }();
   return *instance;
 }
 

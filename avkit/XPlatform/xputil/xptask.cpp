@@ -205,6 +205,10 @@ void CXPTaskBase::WaitEnded() {
   xpthread_stop(thread, 0);
 }
 
+void CXPTaskBase::LetGo() {
+  if (xpthread_t thread = m_thread.exchange(nullptr)) xpthread_detach(thread);
+}
+
 bool CXPTaskBase::IsRunning() const {
   return !m_stop.load() && !m_finish.load() && m_thread.load() != nullptr;
 }

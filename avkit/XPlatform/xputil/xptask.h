@@ -131,6 +131,10 @@ class CXPTaskBase : public CRefCountSafe {
   // Off the loop's own thread: waits until the loop has ended, then lets go
   // of the thread. Nothing on the loop's own thread or without a thread.
   void WaitEnded();
+  // Lets go of the thread without waiting for it, for a finish asked where
+  // nobody may wait (on a task thread): the loop runs on to its end and
+  // the thread is never joined.
+  void LetGo();
   // Whether the loop's thread was started and has left its loop.
   bool HasEnded() const { return m_ended.load(std::memory_order_acquire); }
   // False once Stop or Finish was asked.

@@ -134,6 +134,11 @@ int xpthread_stop(xpthread_t thread, int ms) {
   // exchange: a thread that already ended (its routine set the flag) is not
   // waited for.
   if (thread->quit.exchange(1) == 0 && ms != 0) xpevent_timedwait(thread->stopEvent, ms);
+  return xpthread_detach(thread);
+}
+
+int xpthread_detach(xpthread_t thread) {
+  if (!thread) return xpthread_detail::illegal(__LINE__);
   if (!thread->joined) pthread_detach(thread->handle);
   xpthread_detail::release(thread);
   return 0;

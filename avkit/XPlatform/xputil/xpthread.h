@@ -37,6 +37,9 @@ int xpthread_testquit();
 // Asks the thread to quit and waits up to `ms` for it to end (-1 without
 // limit, 0 not at all), then releases the handle. The thread is not joined.
 int xpthread_stop(xpthread_t thread, int ms);
+// Releases the handle without asking the thread to quit: the thread runs on
+// and nobody joins it (its record goes when it ends).
+int xpthread_detach(xpthread_t thread);
 int xpthread_join(xpthread_t thread);
 // The room layer's name for xpthread_stop: asks the thread to quit, waits
 // up to `timeoutMs` (-1 without limit) and releases the handle.

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "avkit/XPlatform/xputil/XPHttpClient.h"
@@ -49,6 +50,35 @@ class AVLocalConfig {
     virtual void OnWriteComplete(AVLocalConfig* config) = 0;
     virtual void OnWriteError(AVLocalConfig* config, int32_t error) = 0;
   };
+  // Forwards the outcomes (true for a completion) to non-virtual member
+  // functions of its owner until cleared. The calls come on the
+  // configuration's task thread: clearing waits for one in progress, and
+  // no call reads the owner's virtual table, which its destructors change.
+  template <class TOwner>
+  class DelegateFor final : public Delegate {
+   public:
+    using Hook = void (TOwner::*)(bool ok);
+    DelegateFor(TOwner* owner, Hook read, Hook write) : m_pOwner(owner), m_read(read), m_write(write) {}
+    void Clear() {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_pOwner = nullptr;
+    }
+    void OnReadComplete(AVLocalConfig*) override { Call(m_read, true); }
+    void OnReadError(AVLocalConfig*, int32_t) override { Call(m_read, false); }
+    void OnWriteComplete(AVLocalConfig*) override { Call(m_write, true); }
+    void OnWriteError(AVLocalConfig*, int32_t) override { Call(m_write, false); }
+
+   private:
+    void Call(Hook hook, bool ok) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (m_pOwner && hook) (m_pOwner->*hook)(ok);
+    }
+    std::mutex m_lock;
+    TOwner* m_pOwner;  // guarded by m_lock
+    const Hook m_read;
+    const Hook m_write;
+  };
+
   virtual ~AVLocalConfig() = default;
   virtual void AsyncRead(Delegate* delegate) = 0;
   virtual void AsyncWrite(Delegate* delegate) = 0;
@@ -67,16 +97,20 @@ class AVRemoteConfig {
    public:
     using Hook = void (TOwner::*)(int32_t);
     UpdateCallbackDelegate(TOwner* owner, Hook hook) : m_pOwner(owner), m_hook(hook) {}
+    // Waits for a call in progress on the configuration's task thread.
     void Clear() {
+      std::lock_guard<std::mutex> lock(m_lock);
       m_pOwner = nullptr;
       m_hook = nullptr;
     }
     void OnUpdateComplete(int32_t result) override {
+      std::lock_guard<std::mutex> lock(m_lock);
       if (m_pOwner && m_hook) (m_pOwner->*m_hook)(result);
     }
 
    private:
-    TOwner* m_pOwner;
+    std::mutex m_lock;
+    TOwner* m_pOwner;  // guarded by m_lock, as m_hook
     Hook m_hook;
   };
 

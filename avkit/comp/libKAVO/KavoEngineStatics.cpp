@@ -68,6 +68,7 @@ int32_t ClaimNetStreamResampleSlot(uint32_t uidHigh, uint32_t uidLow) {
 }
 
 void ClearNetStreamResampleSlotOwners() {
+  CSysAutoLock global(KavoGlobalEngineLock());
   NetStreamResampleSlot* slots = engine_statics_detail::Slots();
   for (int32_t i = 0; i < kNetStreamResampleSlotCount; ++i) {
     slots[i].uidHigh = 0;
@@ -77,6 +78,7 @@ void ClearNetStreamResampleSlotOwners() {
 }
 
 void ReleaseNetStreamResampleSlots() {
+  CSysAutoLock global(KavoGlobalEngineLock());
   NetStreamResampleSlot* slots = engine_statics_detail::Slots();
   for (int32_t i = 0; i < kNetStreamResampleSlotCount; ++i) {
     NetStreamResampleSlot& slot = slots[i];

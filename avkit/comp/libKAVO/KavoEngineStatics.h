@@ -29,7 +29,9 @@ struct NetStreamResampleSlot {
 // The global engine lock (recursive).
 CSysLock& KavoGlobalEngineLock();
 
-// The six slots, by index 0..5.
+// The six slots, by index 0..5. They are guarded by the global engine lock:
+// the decoders' network-stream tap claims and uses a slot under it, and
+// the clearing and the release below take it.
 NetStreamResampleSlot& NetStreamResampleSlotAt(int32_t index);
 
 // The slot of remote user (uidHigh, uidLow): the one it owns, else the first

@@ -312,10 +312,12 @@ int32_t CKavoRecvStat::GetJitterStats(JitterStatRecord* out, int32_t* inoutCount
   return KAVO_OK;
 }
 
-int32_t CKavoRecvStat::GetSpeechBreakList(SpeechBreakRecord** out, int32_t* count) {
+int32_t CKavoRecvStat::GetSpeechBreakList(SpeechBreakRecord* out, int32_t* inoutCount) {
+  if (out == nullptr || inoutCount == nullptr) return KAVO_NULL_POINTER;
   CSysAutoLock lock(reportLock_);
-  if (out != nullptr) *out = report_;
-  if (count != nullptr) *count = reportCount_;
+  const int32_t n = std::clamp(reportCount_, 0, std::max(*inoutCount, 0));
+  std::copy(report_, report_ + n, out);
+  *inoutCount = n;
   return KAVO_OK;
 }
 

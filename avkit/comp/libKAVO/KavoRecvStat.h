@@ -187,7 +187,10 @@ class CKavoRecvStat : public CEngineStat {
   uint8_t IsStreamStatEnabled() const { return streamStat_; }
   int32_t GetJitterStatCount(int32_t* out);
   int32_t GetJitterStats(JitterStatRecord* out, int32_t* inoutCount);
-  int32_t GetSpeechBreakList(SpeechBreakRecord** out, int32_t* count);
+  // Copies the last period's records, at most *inoutCount of them (the room
+  // at `out`); *inoutCount becomes the number copied. The statistics thread
+  // publishes under the report lock, so the copy is made under it too.
+  int32_t GetSpeechBreakList(SpeechBreakRecord* out, int32_t* inoutCount);
   int32_t FillEngineStat(uint8_t* out) override;
 
   // One tick of the statistics thread (the thread calls it every 200 ms).

@@ -608,8 +608,8 @@ int32_t CQTTopo::GetCurrentCapDeviceInfo(char*, int32_t, char*, int32_t) {
 
 // ---- Statistics ----
 
-int32_t CQTTopo::GetSpeechBreakList(SpeechBreakRecord** out, int32_t* count) {
-  return recvStat_.GetSpeechBreakList(out, count);
+int32_t CQTTopo::GetSpeechBreakList(SpeechBreakRecord* out, int32_t* inoutCount) {
+  return recvStat_.GetSpeechBreakList(out, inoutCount);
 }
 
 int32_t CQTTopo::GetFECStatCount(int32_t* out) { return recvStat_.GetFECStatCount(out); }

@@ -177,7 +177,7 @@ class CQTTopo : public CEngineTopo {
   int32_t GetModuleReport(void** out);
   int32_t GetNetStatRecord(KavoNetStatRecord* out);
   int32_t GetSpeechBreakInfo() { return 0; }
-  int32_t GetSpeechBreakList(SpeechBreakRecord** out, int32_t* count);
+  int32_t GetSpeechBreakList(SpeechBreakRecord* out, int32_t* inoutCount);
   int32_t GetFECStatCount(int32_t* out);
   int32_t GetFECStats(int32_t* out, int32_t* inoutCount, int32_t* lossPercent);
   int32_t GetFECStatOfUser(uint32_t idLow, uint32_t idHigh, int32_t* out, int32_t* inoutCount);

@@ -631,12 +631,12 @@ int32_t CEngine::GetSpeechBreakList(KavoSpeechBreakInfo* out, int32_t* inoutCoun
   if (topo_ == nullptr || out == nullptr || inoutCount == nullptr) return KAVO_NULL_POINTER;
   // A positive count on entry is the room the caller has.
   const int32_t room = *inoutCount;
-  SpeechBreakRecord* records = nullptr;
-  int32_t count = 0;
-  topo_->GetSpeechBreakList(&records, &count);
+  SpeechBreakRecord records[CKavoRecvStat::kReportRecords];
+  int32_t count = CKavoRecvStat::kReportRecords;
+  topo_->GetSpeechBreakList(records, &count);
   if (room > 0) count = std::min(count, room);
   *inoutCount = count;
-  for (int32_t i = 0; i < count && records != nullptr; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     const SpeechBreakRecord& r = records[i];
     KavoSpeechBreakInfo& o = out[i];
     o = KavoSpeechBreakInfo{};

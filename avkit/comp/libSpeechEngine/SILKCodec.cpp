@@ -233,7 +233,9 @@ int32_t CSILKDec::Reset() {
   concealLeft_ = 0;
   position_ = 0;
   lossRunning_ = startMark_ = endMark_ = false;
-  lostFrames_ = consecutiveLost_ = bursts_ = 0;
+  lostFrames_ = 0;
+  consecutiveLost_ = 0;
+  bursts_ = 0;
   internalRate_ = 0;
   return lastError_;
 }
@@ -269,10 +271,10 @@ void CSILKDec::NoteInternalRate() {
   opus_int32 bandwidth = 0;
   opus_decoder_ctl(decoder_, OPUS_GET_BANDWIDTH(&bandwidth));
   const int32_t rate = silk_codec_detail::BandwidthRate(bandwidth);
-  if (rate != internalRate_) {
+  const int32_t last = internalRate_.exchange(rate);
+  if (rate != last) {
     KAVOLogPrint(1, __FILE__, __LINE__, "[Info]!!!last Silk CodecSilkInternalFs=%d, newInternalFs = %d,",
-                 internalRate_, rate);
-    internalRate_ = rate;
+                 last, rate);
   }
 }
 

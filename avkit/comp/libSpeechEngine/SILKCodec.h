@@ -7,6 +7,7 @@
 // counts lost frames and loss bursts. Both are owned by their node.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -105,9 +106,11 @@ class CSILKDec : public CDecBase {
   bool lossRunning_ = false;
   bool startMark_ = false;
   bool endMark_ = false;
-  int32_t lostFrames_ = 0;
+  // The statistics the receive statistics thread reads and clears while
+  // the decoding thread counts.
+  std::atomic<int32_t> lostFrames_{0};
   int32_t consecutiveLost_ = 0;
-  int32_t bursts_ = 0;
-  int32_t internalRate_ = 0;
+  std::atomic<int32_t> bursts_{0};
+  std::atomic<int32_t> internalRate_{0};
   int32_t lastError_ = 0;
 };

@@ -59,6 +59,20 @@ int32_t CParserRegistry::CreateSharedPool() {
 
 void CParserRegistry::ReleaseSharedPool() { KavoSafeRelease(sharedPool_); }
 
+bool CParserRegistry::BeginPull() {
+  if (pullLock_.TryLock() != 0) return false;
+  if (running_) return true;
+  pullLock_.Unlock();
+  return false;
+}
+
+void CParserRegistry::EndPull() { pullLock_.Unlock(); }
+
+void CParserRegistry::SetRunning(bool running) {
+  CSysAutoLock hold(pullLock_);
+  running_ = running;
+}
+
 std::vector<CParserRegistry::Entry> CParserRegistry::Entries() {
   CSysAutoLock hold(lock_);
   return table_;

@@ -49,6 +49,18 @@ class CParserRegistry {
   // A copy of the node table (diagnostics and tests).
   std::vector<Entry> Entries();
 
+  // Pulls run only while the graph runs. A sink with a device thread of its
+  // own (the render node) starts first and stops last, so its pulls would
+  // otherwise reach upstream nodes while the control thread starts or stops
+  // them. BeginPull takes the pull lock without waiting (the pulling thread
+  // is a real-time one): false when it is busy or the graph does not run,
+  // and the pull gives up. EndPull ends a pull that began.
+  bool BeginPull();
+  void EndPull();
+  // Set once every node started, cleared before the first one stops; the
+  // clearing waits for a pull in progress.
+  void SetRunning(bool running);
+
  private:
   friend class CParserBase;
   // Registration of `node`: its existing id, or the next one.
@@ -67,4 +79,8 @@ class CParserRegistry {
   std::vector<Entry> table_;
   CSysLock lock_;
   std::string dumpDir_;
+  // A pull holds pullLock_ throughout (nested pulls take it again);
+  // running_ is guarded by it.
+  CSysLock pullLock_;
+  bool running_ = false;
 };

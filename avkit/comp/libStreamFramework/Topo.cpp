@@ -117,11 +117,13 @@ int32_t CTopo::Start() {
     }
   }
   started_ = 1;
+  registry_.SetRunning(true);
   return KAVO_OK;
 }
 
 int32_t CTopo::Stop() {
   if (started_ == 0) return KAVO_OK;
+  registry_.SetRunning(false);
   const std::vector<CTopoNode*> order = Order(false);
   bool failed = false;
   for (CTopoNode* v : order) failed |= v->Stop() != KAVO_OK;

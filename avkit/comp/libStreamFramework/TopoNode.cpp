@@ -307,7 +307,15 @@ int32_t CTopoNode::PullInput(int32_t pin, CDatBuf* buffer, uint32_t flags) {
       up->out_[rec.peerPin].mode != KAVO_MODE_PULL) {
     return KAVO_GENERIC_ERROR;
   }
-  const int32_t upPin = rec.peerPin;
+  // Nothing is pulled while the graph starts or stops (the registry's pull
+  // gate): the upstream nodes are not the pulling thread's then.
+  if (registry_ != nullptr && !registry_->BeginPull()) return KAVO_NEED_INPUT;
+  const int32_t result = PullFrom(up, rec.peerPin, pin, buffer, flags);
+  if (registry_ != nullptr) registry_->EndPull();
+  return result;
+}
+
+int32_t CTopoNode::PullFrom(CTopoNode* up, int32_t upPin, int32_t pin, CDatBuf* buffer, uint32_t flags) {
   int32_t r = up->node_->ProcessOutput(upPin, buffer);
   while (r == KAVO_NEED_INPUT) {
     // A node without inputs that needs input (a source not fed yet) has

@@ -75,6 +75,8 @@ class CTopoNode : public CParserNotify {
  private:
   int32_t TakeBuffer(const Pin& pin, CDatBuf** out);
   int32_t PushOutputs();
+  // The pull of PullInput once its pin checked out and the gate let it in.
+  int32_t PullFrom(CTopoNode* up, int32_t upPin, int32_t pin, CDatBuf* buffer, uint32_t flags);
   void Unlink(int32_t pin);
   bool TryType(int32_t pin, CTopoNode* down, int32_t downPin, const CParStrmType* type);
   bool TryMode(int32_t pin, CTopoNode* down, int32_t downPin, int32_t mode);

@@ -1,12 +1,14 @@
 // DrxGlobals: the process-wide references through which the transport
 // framework's modules reach one another. The facade creates the framework
 // instances once at start-up, in order, and records them here; they live
-// for the process. Modules read the references on "drxthread" only; a
-// reference that is still null means that instance does not exist (yet),
-// and its users behave as without it. Tests set the ones they need and
-// clear them again (reset()).
+// for the process. Modules read the references on "drxthread" only (the
+// data adapter and the event sink, recorded while that thread already runs,
+// are atomic); a reference that is still null means that instance does not
+// exist (yet), and its users behave as without it. Tests set the ones they
+// need and clear them again (reset()).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -41,17 +43,9 @@ struct DrxIdleMarker {
   uint32_t clockChanged = 0;  // 0 or 1
 };
 
-struct DrxGlobals {
-  static DrxGlobals& shared() {
-    // Never destroyed: "drxthread" reads it until the process ends.
-    static DrxGlobals* globals = new DrxGlobals();
-    return *globals;
-  }
-  void reset() { *this = DrxGlobals(); }
-
+// The references other than the two below, which reset() puts back whole.
+struct DrxGlobalsPlain {
   unsigned appId = 0;
-  DrxDataAdapter* dataAdapter = nullptr;
-  DrxEventSink* eventSink = nullptr;
   DRXPacketModule* packetModule = nullptr;
   IDRXNetworkMgrInterface* networkMgr = nullptr;
   CServerListModule* serverList = nullptr;
@@ -66,4 +60,23 @@ struct DrxGlobals {
   DrxIdleMarker idle;
   uint16_t languageId = 2052;
   uint32_t openAppId = 0;
+};
+
+struct DrxGlobals : DrxGlobalsPlain {
+  static DrxGlobals& shared() {
+    // Never destroyed: "drxthread" reads it until the process ends.
+    static DrxGlobals* globals = new DrxGlobals();
+    return *globals;
+  }
+  void reset() {
+    static_cast<DrxGlobalsPlain&>(*this) = DrxGlobalsPlain();
+    dataAdapter = nullptr;
+    eventSink = nullptr;
+  }
+
+  // Read on "drxthread" also by the Wi-Fi sign-in detector, which runs
+  // there from its creation on while the facade goes on recording the
+  // references on the main thread.
+  std::atomic<DrxDataAdapter*> dataAdapter{nullptr};
+  std::atomic<DrxEventSink*> eventSink{nullptr};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
@@ -40,9 +41,15 @@ std::vector<std::shared_ptr<ZELManager>>& registry() {
   return *managers;
 }
 
-// Read from the transport's and the environment's threads too.
-std::atomic<std::shared_ptr<ZELManager>>& sharedSlot() {
-  static auto* shared = new std::atomic<std::shared_ptr<ZELManager>>();
+// The shared manager, read from the transport's and the environment's
+// threads too; `manager` is guarded by `mutex`.
+struct SharedSlot {
+  std::mutex mutex;
+  std::shared_ptr<ZELManager> manager;
+};
+
+SharedSlot& sharedSlot() {
+  static auto* shared = new SharedSlot;
   return *shared;
 }
 
@@ -95,11 +102,16 @@ ZELManager::ZELManager()
 ZELManager::~ZELManager() = default;
 
 std::shared_ptr<ZELManager> ZELManager::sharedPointer() {
-  std::shared_ptr<ZELManager> shared = sharedSlot().load();
-  if (shared) return shared;
+  SharedSlot& slot = sharedSlot();
+  {
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.manager) return slot.manager;
+  }
+  // Made outside the lock: making a manager may log, which asks for it.
   auto made = std::make_shared<ZELManager>();
-  if (sharedSlot().compare_exchange_strong(shared, made)) return made;
-  return shared;
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  if (!slot.manager) slot.manager = std::move(made);
+  return slot.manager;
 }
 
 ZELManager& ZELManager::sharedInstance() { return *sharedPointer(); }
@@ -605,7 +617,12 @@ void ZELManager::resetForTesting() {
     std::lock_guard<std::mutex> lock(registryLock());
     registry().clear();
   }
-  sharedSlot().store(std::make_shared<ZELManager>());
+  auto fresh = std::make_shared<ZELManager>();
+  std::shared_ptr<ZELManager> previous;
+  {
+    std::lock_guard<std::mutex> lock(sharedSlot().mutex);
+    previous = std::exchange(sharedSlot().manager, std::move(fresh));
+  }
   initialised() = false;
   transportStarter() = nullptr;
 }

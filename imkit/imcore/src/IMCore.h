@@ -31,7 +31,7 @@ class IMCore {
   virtual bool InitOpenIM(const std::string& clientAddress, const std::string& basePath,
                           IEnv* env) = 0;
   virtual void SetConfig(const IMCoreConfig& config) = 0;
-  virtual const IMCoreConfig& GetConfig() = 0;
+  virtual IMCoreConfig GetConfig() = 0;
   virtual void ClearLog(const std::string& directory, uint64_t now, const std::string& prefix,
                         uint64_t age, int maxCount) = 0;
   virtual void LOGGER_INIT(const std::string& pathPrefix, const std::string& levelName,

@@ -77,8 +77,15 @@ std::string IMCoreCtx::GetBasePath() const {
   return basePath_;
 }
 
-void IMCoreCtx::SetConfig(const IMCoreConfig& config) { config_ = config; }
-const IMCoreConfig& IMCoreCtx::GetConfig() { return config_; }
+void IMCoreCtx::SetConfig(const IMCoreConfig& config) {
+  std::lock_guard<std::mutex> lock(configMutex_);
+  config_ = config;
+}
+
+IMCoreConfig IMCoreCtx::GetConfig() {
+  std::lock_guard<std::mutex> lock(configMutex_);
+  return config_;
+}
 
 IEnv* IMCoreCtx::GetEnv() {
   IEnv* env = env_.load(std::memory_order_relaxed);
@@ -87,7 +94,12 @@ IEnv* IMCoreCtx::GetEnv() {
 
 uint64_t IMCoreCtx::GetServerTime() {
   const auto local = static_cast<int64_t>(plat::Clock::current().unixSeconds());
-  return static_cast<uint64_t>(local + config_.server_time_diff);
+  int64_t diff = 0;
+  {
+    std::lock_guard<std::mutex> lock(configMutex_);
+    diff = config_.server_time_diff;
+  }
+  return static_cast<uint64_t>(local + diff);
 }
 
 bool IMCoreCtx::CreateThread(std::function<void()> fn) {
@@ -206,9 +218,15 @@ bool IMCoreCtx::InitUser(int sdkAppId, const std::string& accountType,
                          std::shared_ptr<INotify> notify,
                          const FriendshipProxyConfig& friendConfig,
                          const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init) {
-  std::lock_guard<std::mutex> lock(usersMutex_);
-  std::shared_ptr<UserImp>& user = users_[identifier];
-  if (!user) user = std::make_shared<UserImp>(identifier);
+  std::shared_ptr<UserImp> user;
+  {
+    std::lock_guard<std::mutex> lock(usersMutex_);
+    std::shared_ptr<UserImp>& slot = users_[identifier];
+    if (!slot) slot = std::make_shared<UserImp>(identifier);
+    user = slot;
+  }
+  // Outside the lock: the user's timer functions run under its timer
+  // queue's lock and look users up, and InitUser adds a timer.
   return user->InitUser(sdkAppId, accountType, appIdAt3rd, identifier, tinyId, a2, clientAddress,
                         cacheFolder, std::move(notify), friendConfig, groupConfig,
                         std::move(init));
@@ -267,7 +285,7 @@ void IMCoreCtx::resetForTesting() {
     std::lock_guard<std::mutex> lock(basePathMutex_);
     basePath_.clear();
   }
-  config_ = IMCoreConfig();
+  SetConfig(IMCoreConfig());
   storageDisabled_ = false;
   recentContactsEnabled_ = true;
   autoReport_ = true;

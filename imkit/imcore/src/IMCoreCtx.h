@@ -42,7 +42,8 @@ class IMCoreCtx final : public IMCore {
   bool InitOpenIM(const std::string& clientAddress, const std::string& basePath,
                   IEnv* env) override;
   void SetConfig(const IMCoreConfig& config) override;
-  const IMCoreConfig& GetConfig() override;
+  // A copy: the public layer sets it at each sign-in while the queues read it.
+  IMCoreConfig GetConfig() override;
   void ClearLog(const std::string& directory, uint64_t now, const std::string& prefix,
                 uint64_t age, int maxCount) override;
   void LOGGER_INIT(const std::string& pathPrefix, const std::string& levelName, bool consolePrint,
@@ -113,7 +114,8 @@ class IMCoreCtx final : public IMCore {
   std::string clientAddress_;
   mutable std::mutex basePathMutex_;
   std::string basePath_;
-  IMCoreConfig config_;
+  mutable std::mutex configMutex_;
+  IMCoreConfig config_;  // guarded by configMutex_
   std::atomic<bool> storageDisabled_{false};
   std::atomic<bool> recentContactsEnabled_{true};
   std::mutex usersMutex_;

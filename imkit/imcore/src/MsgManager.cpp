@@ -228,6 +228,13 @@ bool MsgManager::PostTask(std::function<void()> job) {
   return true;
 }
 
+void MsgManager::PostSyncMsgsResult(pb::SyncMsgsResult result, bool store) {
+  const std::string owner = identifier_;
+  PostTask([owner, result = std::move(result), store] {
+    UserOf(owner)->GetMsgManager()->ProcSyncMsgsResult(result, store);
+  });
+}
+
 void MsgManager::StopQueues() {
   if (taskQueue_) taskQueue_->Stop();
   if (ioQueue_) ioQueue_->Stop();
@@ -715,7 +722,7 @@ void MsgManager::OnPushSelfSyncNotify(const ServerMsg& msg) {
         const uint32_t readMark = static_cast<uint32_t>(IMCoreCtx::GetInstance().GetServerTime());
         pb::SyncMsgsResult result =
             OneMessageResult(kC2CSession, sid, u->GetMsgBuilder()->BuildLocalPbMsg(msg, readMark, map));
-        u->GetMsgManager()->ProcSyncMsgsResult(result, true);
+        u->GetMsgManager()->PostSyncMsgsResult(std::move(result), true);
       },
       [](int code, const std::string&) {
         IMCORE_LOGI("self sync TinyIdToUserId failed: %d", code);
@@ -759,7 +766,7 @@ void MsgManager::OnPushC2CNotify(const ServerMsg& msg) {
         pb::SyncMsgsResult result = system
                                         ? OneMessageResult(kSystemSession, "", std::move(record))
                                         : OneMessageResult(kC2CSession, sid, std::move(record));
-        u->GetMsgManager()->ProcSyncMsgsResult(result, true);
+        u->GetMsgManager()->PostSyncMsgsResult(std::move(result), true);
       },
       [](int code, const std::string&) {
         IMCORE_LOGI("c2c push TinyIdToUserId failed: %d", code);
@@ -775,7 +782,7 @@ void MsgManager::OnPushNotify(const ServerMsg& msg) {
   msgProto_->ProcGroupMsgPush(
       msg,
       [owner](const pb::SyncMsgsResult& result, bool store) {
-        UserOf(owner)->GetMsgManager()->ProcSyncMsgsResult(result, store);
+        UserOf(owner)->GetMsgManager()->PostSyncMsgsResult(result, store);
       },
       [](int code, const std::string& text) {
         IMCORE_LOGE("ProcGroupMsgPush failed: %d|%s", code, text.c_str());

@@ -174,8 +174,13 @@ class MsgManager {
   bool CheckMessageExist(int type, const std::string& sid, uint64_t seq, uint64_t rand,
                          uint64_t time, bool isSelf);
 
-  // Applies one batch of incoming messages (sync, push, long polling).
+  // Applies one batch of incoming messages (sync, push, long polling), on
+  // the user's "Task" queue: the sync tasks apply theirs there, and a push
+  // that arrives on another thread posts its batch there with
+  // PostSyncMsgsResult, so that two batches of the same message never pass
+  // the duplicate check side by side.
   void ProcSyncMsgsResult(const pb::SyncMsgsResult& result, bool store);
+  void PostSyncMsgsResult(pb::SyncMsgsResult result, bool store);
   // True when the message was seen before (the filter records it).
   bool CheckDupMsg(const MsgNode& node);
 

@@ -74,6 +74,10 @@ UserImp::~UserImp() {
   // No timer may run while the rest is torn down, nor a queued job: a job
   // that is running reaches the friend cache, the group assistant and the
   // rest, which go before the message manager that owns the queues.
+  StopJobs();
+}
+
+void UserImp::StopJobs() {
   timer_queue_.reset();
   if (msg_manager_) msg_manager_->StopQueues();
 }

@@ -196,6 +196,10 @@ class UserImp : public IMCoreUser {
 
  protected:
   bool MessageManagerReady() const;
+  // Ends the timers and the queues' jobs (waiting for a running one). The
+  // destructor does it; a derived user whose own members the jobs reach
+  // does it first in its own destructor. Idempotent.
+  void StopJobs();
 
  private:
   uint32_t sdk_app_id_ = 0;

@@ -8,7 +8,9 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -429,6 +431,49 @@ TEST_F(CameraFramePathTest, WithTheMainThreadBlockedFramesKeepReachingTheEncoder
   camera = nullptr;
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(heard.previews.size(), 1u);
+}
+
+// The video control replaces the pre-treatment callback under a lock of its
+// own that the callback takes: while the callback runs, replacing it must
+// not wait for it. The replacing thread is joined once the frame is done,
+// so that a replacement that does wait ends the test instead of hanging it.
+struct ReplacedWhileRunning {
+  AVCameraDeviceImpl* camera = nullptr;
+  int calls = 0;
+  bool replacedMeanwhile = false;
+  std::thread replacer;
+  static void OnPreTreatment(VideoFrame*, void* data) {
+    auto* self = static_cast<ReplacedWhileRunning*>(data);
+    ++self->calls;
+    auto replaced = std::make_shared<std::promise<void>>();
+    std::future<void> done = replaced->get_future();
+    self->replacer = std::thread([self, replaced] {
+      self->camera->SetPreTreatmentCallback(nullptr, nullptr);
+      replaced->set_value();
+    });
+    self->replacedMeanwhile = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  }
+};
+
+TEST_F(CameraFramePathTest, ThePreTreatmentCallbackIsReplacedWhileItRuns) {
+  CScopePtr<AVCameraDeviceImpl> camera(new AVCameraDeviceImpl(nullptr, AVDevice::Info(kCamera0, kCamera0, kCamera0)));
+  FramePath path;
+  ReplacedWhileRunning replace;
+  replace.camera = camera.get();
+  camera->SetFrameDataCallback(&FramePath::Encode, &path);
+  camera->SetPreTreatmentCallback(&ReplacedWhileRunning::OnPreTreatment, &replace);
+  std::thread capture([&] {
+    for (int n = 0; n < 2; ++n) {
+      std::vector<uint8_t> bytes = Picture();
+      VideoFrame frame = FrameOf(bytes);
+      camera->OnCaptureFrame(frame);
+      if (replace.replacer.joinable()) replace.replacer.join();
+    }
+  });
+  capture.join();
+  EXPECT_TRUE(replace.replacedMeanwhile);
+  EXPECT_EQ(replace.calls, 1) << "the second frame finds no callback";
+  EXPECT_EQ(path.encoded.size(), 2u);
 }
 
 // --- in a room ----------------------------------------------------------------------------

@@ -206,7 +206,7 @@ class YorLogUploadTest : public yortest::ProxyTest {
   void SetNetType(int32_t type) {
     Json::Value info(Json::objectValue);
     info["type"] = std::to_string(type);
-    DrxGlobals::shared().dataAdapter->onDRXPhoneNetworkTypeUpdated(info);
+    DrxGlobals::shared().dataAdapter.load()->onDRXPhoneNetworkTypeUpdated(info);
   }
   void Push(const std::string& body) {
     proxy().logDelegate()->onPushSucc(body, yor::kCmdLogUpload, std::nullopt);

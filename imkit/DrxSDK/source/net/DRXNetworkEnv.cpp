@@ -73,7 +73,7 @@ int32_t DRXNetworkEnv::currentNetWorkType() {
 }
 
 void DRXNetworkEnv::Report() const {
-  if (auto* sink = DrxGlobals::shared().eventSink) sink->OnPhoneNetworkType(networkType_);
+  if (DrxEventSink* sink = DrxGlobals::shared().eventSink) sink->OnPhoneNetworkType(networkType_);
 }
 
 void DRXNetworkEnv::updateNetworkType() {

@@ -177,7 +177,7 @@ void DRXNetworkMgrModule::DrxConnect(bool isBgConn) {
   connState_ = isBgConn ? kDrxConnSourceBackground : kDrxConnSourceForeground;
   ClearHttp();
   if (ConnectInProgress(true)) {
-    auto* cache = DrxGlobals::shared().dataAdapter;
+    DrxDataAdapter* cache = DrxGlobals::shared().dataAdapter;
     if (cache && cache->isTcpConnected()) ReportReuse();
     return;
   }

@@ -897,7 +897,7 @@ void DRXPacketModule::NotifyToConnect(int32_t reason) {
 void DRXPacketModule::NotifyConnectSuccess() {
   DRX_LOG(1, kTagConn, "==## NotifyConnectSuccess");
   DrxGlobals::shared().idle = DrxIdleMarker();
-  if (auto* cache = DrxGlobals::shared().dataAdapter) cache->setPingSuccess(true);
+  if (DrxDataAdapter* cache = DrxGlobals::shared().dataAdapter) cache->setPingSuccess(true);
   stat_.Reset();
   TriggerSend();
 }

@@ -218,20 +218,22 @@ void DRXWifiWebAuthDetector::detectorDidFinishWithResult(DRXWifiWebAuthDetectorI
   }
   DRX_LOG(5, kTagWebAuth, "first:%d, second:%d", int(first), int(result));
   DrxGlobals& g = DrxGlobals::shared();
-  if (g.dataAdapter && g.dataAdapter->isPingSuccess()) {
+  DrxDataAdapter* const cache = g.dataAdapter.load();
+  DrxEventSink* const sink = g.eventSink.load();
+  if (cache && cache->isPingSuccess()) {
     DRX_LOG(1, kTagWebAuth, "already connected");
     return;
   }
   if (first == DRXWifiWebAuthDetectorInternal::kResultLoginPage &&
       result == DRXWifiWebAuthDetectorInternal::kResultLoginPage) {
-    if (g.eventSink) g.eventSink->OnNetworkState(kReasonNeedAuth, kLinkTcp, kStateNeedAuth, "", 0, 0);
+    if (sink) sink->OnNetworkState(kReasonNeedAuth, kLinkTcp, kStateNeedAuth, "", 0, 0);
     restartCount_ = kRestarts;
     return;
   }
   if (restartCount_ < 1) {
     DRX_LOG(5, kTagWebAuth, "must be error");
-    if (g.eventSink) {
-      g.eventSink->OnNetworkState(kReasonNotUsable, kLinkTcp, kStateNotUsable, "", 0, 0);
+    if (sink) {
+      sink->OnNetworkState(kReasonNotUsable, kLinkTcp, kStateNotUsable, "", 0, 0);
     }
     // The next detection of this network starts with every retry again.
     restartCount_ = kRestarts;

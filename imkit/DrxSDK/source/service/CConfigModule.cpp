@@ -156,7 +156,7 @@ void CConfigModule::HandleCorrectTime(const CNetworkResponseSO& response, int64_
   if (data.size() != kCorrectTimeReplySize) return;
   uint32_t serverTime = 0;
   for (size_t i = 4; i < 8; ++i) serverTime = (serverTime << 8) | uint8_t(data[i]);
-  if (auto* sink = DrxGlobals::shared().eventSink) sink->OnServerTime(serverTime, costMs, recvTimeMs);
+  if (DrxEventSink* sink = DrxGlobals::shared().eventSink) sink->OnServerTime(serverTime, costMs, recvTimeMs);
 }
 
 void CConfigModule::ReplyHelloPush(const CNetworkResponseSO& push) {

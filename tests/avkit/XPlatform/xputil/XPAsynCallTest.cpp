@@ -53,6 +53,9 @@ int32_t add(CXPTaskBase* task, Abacus* abacus, int32_t amount, const std::string
 class WakeCountingTask : public CXPTaskBase {
  public:
   WakeCountingTask() : CXPTaskBase("wake_counting", 1, 1) {}
+  // The loop calls Wake and the other overrides until it ends: it ends
+  // here, before this part of the task goes.
+  ~WakeCountingTask() override { StopAndJoin(); }
   void Wake() override {
     // Counted once done: a test may destroy the task as soon as it sees it.
     CXPTaskBase::Wake();

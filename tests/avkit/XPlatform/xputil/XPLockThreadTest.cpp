@@ -146,10 +146,11 @@ TEST(XPEventTest, NullArgumentsGive22AndAreLogged) {
   EXPECT_EQ(xplock_init(nullptr), nullptr);
   EXPECT_EQ(xpthread_stop(nullptr, 0), 22);
   EXPECT_EQ(xpthread_join(nullptr), 22);
+  EXPECT_EQ(xpthread_detach(nullptr), 22);
   EXPECT_EQ(xpthread_create(nullptr, nullptr, 0), nullptr);
 
   const auto lines = log.withMessage("illegal argument!");
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[0].module, "event");
   EXPECT_EQ(lines[0].level, XPLOG_ERROR);
   EXPECT_EQ(lines[4].module, "lock");
@@ -231,23 +232,37 @@ struct BlockedProbe {
   }
 };
 
-TEST(XPThreadTest, AStopWhoseWaitRunsOutLeavesTheRecordToTheThread) {
-  BlockedProbe probe;
-  xpthread_t thread = xpthread_create(
-      [](void* arg) -> int {
-        auto* p = static_cast<BlockedProbe*>(arg);
-        xpevent_wait(p->release);
-        // The stopper has gone; the record is still this thread's.
-        p->quitSeen.store(xpthread_testquit());
-        xpevent_signal(p->finished);
-        return 0;
-      },
-      &probe, 0);
-  ASSERT_NE(thread, nullptr);
-  EXPECT_EQ(xpthread_stop(thread, 0), 0);
-  xpevent_signal(probe.release);
-  ASSERT_EQ(xpevent_timedwait(probe.finished, 10000), 0);
-  EXPECT_EQ(probe.quitSeen.load(), 1);
+// The handle let go while the thread still works: a stop whose wait runs
+// out asks it to quit, a detach (a task that finishes where nobody may wait
+// for it) does not. Either way the record is still the thread's, and nobody
+// joins it.
+TEST(XPThreadTest, AThreadLetGoWhileItWorksKeepsItsRecord) {
+  const struct {
+    const char* name;
+    int (*letGo)(xpthread_t);
+    int quitSeen;
+  } cases[] = {
+      {"stop without waiting", [](xpthread_t t) { return xpthread_stop(t, 0); }, 1},
+      {"detach", xpthread_detach, 0},
+  };
+  for (const auto& c : cases) {
+    BlockedProbe probe;
+    xpthread_t thread = xpthread_create(
+        [](void* arg) -> int {
+          auto* p = static_cast<BlockedProbe*>(arg);
+          xpevent_wait(p->release);
+          // The stopper has gone; the record is still this thread's.
+          p->quitSeen.store(xpthread_testquit());
+          xpevent_signal(p->finished);
+          return 0;
+        },
+        &probe, 0);
+    ASSERT_NE(thread, nullptr) << c.name;
+    EXPECT_EQ(c.letGo(thread), 0) << c.name;
+    xpevent_signal(probe.release);
+    ASSERT_EQ(xpevent_timedwait(probe.finished, 10000), 0) << c.name;
+    EXPECT_EQ(probe.quitSeen.load(), c.quitSeen) << c.name;
+  }
 }
 
 TEST(XPThreadTest, TestQuitOutsideAnXpThreadGives22) {

@@ -106,6 +106,28 @@ TEST(ControlConfigDocumentTest, OnlyAnObjectWithDataAndAFirstObjectEntryIsValid)
   }
 }
 
+// The forwarder the context reads and writes the cache through: the
+// outcomes reach the owner's non-virtual members until it is cleared.
+struct CacheOwner {
+  std::vector<std::string> heard;
+  void Read(bool ok) { heard.push_back(ok ? "read" : "read error"); }
+  void Written(bool ok) { heard.push_back(ok ? "written" : "write error"); }
+};
+
+TEST(ControlConfigCacheDelegateTest, OutcomesReachTheOwnerUntilItIsCleared) {
+  CacheOwner owner;
+  corvane::av::AVLocalConfig::DelegateFor<CacheOwner> forwarder(&owner, &CacheOwner::Read, &CacheOwner::Written);
+  forwarder.OnReadComplete(nullptr);
+  forwarder.OnReadError(nullptr, 0);
+  forwarder.OnWriteComplete(nullptr);
+  forwarder.OnWriteError(nullptr, 0);
+  EXPECT_EQ(owner.heard, (std::vector<std::string>{"read", "read error", "written", "write error"}));
+  forwarder.Clear();
+  forwarder.OnReadComplete(nullptr);
+  forwarder.OnWriteComplete(nullptr);
+  EXPECT_EQ(owner.heard.size(), 4u) << "nothing after the clearing";
+}
+
 TEST(ControlConfigDocumentTest, TheCacheScrambleChangesEveryByteAndUndoesItself) {
   std::string text = R"({"a":1})";
   AVControlConfig::Scramble(&text);

@@ -259,9 +259,9 @@ class GradingTest : public RecvStatTest {
     jitter.next.hasAdaptiveBuffer = true;
   }
   SpeechBreakRecord Published() {
-    SpeechBreakRecord* list = nullptr;
-    int32_t count = 0;
-    stat.GetSpeechBreakList(&list, &count);
+    SpeechBreakRecord list[CKavoRecvStat::kReportRecords];
+    int32_t count = CKavoRecvStat::kReportRecords;
+    stat.GetSpeechBreakList(list, &count);
     EXPECT_EQ(1, count);
     return count > 0 ? list[0] : SpeechBreakRecord{};
   }
@@ -309,14 +309,14 @@ TEST_F(GradingTest, TwentyTicksWithFiveBadGiveShareFive) {
 }
 
 TEST_F(GradingTest, PeriodWithoutSenderPublishesNothing) {
-  SpeechBreakRecord* list = nullptr;
-  int32_t count = -1;
-  stat.GetSpeechBreakList(&list, &count);
+  SpeechBreakRecord list[CKavoRecvStat::kReportRecords];
+  int32_t count = CKavoRecvStat::kReportRecords;
+  stat.GetSpeechBreakList(list, &count);
   EXPECT_EQ(0, count);
-  EXPECT_EQ(20, list[0].bad);  // the default record
   jitter.next.senderId = 0;
   for (int i = 0; i < 20; ++i) stat.RunTick();
-  stat.GetSpeechBreakList(&list, &count);
+  count = CKavoRecvStat::kReportRecords;
+  stat.GetSpeechBreakList(list, &count);
   EXPECT_EQ(0, count);
   EXPECT_EQ(20, jitter.takes);  // sampled all the same
 }

@@ -4,10 +4,15 @@
 // the capture ring's overrun; device names, volumes and format checks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "avkit/comp/libKAVO/CExtLog.h"
 #include "avkit/comp/libSpeechEngine/CAudioUnitCapture.h"
 #include "avkit/comp/libSpeechEngine/CAudioUnitRender.h"
 #include "platform/WavFile.h"
@@ -41,7 +46,49 @@ void UseOwnType(Node& node, bool input) {
   type->Release();
 }
 
+// Stands in for the engine: the capture thread's start event.
+class CaptureStartSink : public CEngineEventSink {
+ public:
+  int32_t OnEngineEvent(int32_t code, int32_t, int32_t) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (code == kKavoEventCaptureStarted) started_ = true;
+    cond_.notify_all();
+    return 0;
+  }
+  bool WaitForStarted() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cond_.wait_for(lock, std::chrono::seconds(5), [&] { return started_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  bool started_ = false;
+};
+
+// Holds the microphone's start at its last step, when the unit already runs
+// and says it records but the start still holds the audio unit, until the
+// test waits for the capture to start or the unit has run a hardware buffer:
+// the latest a start can end. A buffer that falls due before it ends is lost
+// (the unit's callback never waits for the lock), so a test that moves the
+// clock as soon as the unit records loses its first frame.
+std::atomic<bool> gTestWaitsForStart{false};
+void HoldTheMicrophoneStart(const char* line) {
+  if (std::strstr(line, "[Method - AudioUnitGenericImpl::StartRecording]") == nullptr) return;
+  WaitUntil([] {
+    return gTestWaitsForStart.load() || plat::AudioHardware::sharedInstance().cycles() > 0;
+  });
+}
+struct HeldMicrophoneStart {
+  HeldMicrophoneStart() {
+    gTestWaitsForStart.store(false);
+    SetLogCallback(&HoldTheMicrophoneStart);
+  }
+  ~HeldMicrophoneStart() { SetLogCallback(nullptr); }
+};
+
 TEST_F(AudioDeviceNodeTest, ACaptureNodeFedFromAWavGivesTwentyMillisecondFramesInOrder) {
+  HeldMicrophoneStart slowStart;
   plat::WavData wav;
   wav.sampleRate = 16000;
   wav.channels = 1;
@@ -51,12 +98,18 @@ TEST_F(AudioDeviceNodeTest, ACaptureNodeFedFromAWavGivesTwentyMillisecondFramesI
   ASSERT_TRUE(Hardware().setInputWavFile(path));
 
   GraphStandIn graph;
+  CaptureStartSink events;
   CAudioUnitCapture capture;
   capture.SetNotify(&graph);
+  capture.SetEngineSink(&events);
   UseOwnType(capture, false);
   ASSERT_EQ(capture.Prepare(), KAVO_OK);
   ASSERT_EQ(capture.Start(), KAVO_OK);
-  ASSERT_TRUE(WaitUntil([&] { return Unit().IsRecording(); }));
+  // The clock moves once the capture thread has started the unit, not as
+  // soon as the unit records.
+  gTestWaitsForStart.store(true);
+  ASSERT_TRUE(events.WaitForStarted());
+  EXPECT_TRUE(Unit().IsRecording());
   for (size_t i = 1; i <= 5; ++i) {
     manual_->advance(plat::millis(20));
     ASSERT_TRUE(graph.WaitForDelivered(i)) << i;

@@ -5,15 +5,18 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ALLOC_COUNTER_UNDER_ASAN 1
+// The address and thread sanitizers define operator new themselves (a
+// second definition here would not link); their allocator reports every
+// allocation to hooks instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ALLOC_COUNTER_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ALLOC_COUNTER_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ALLOC_COUNTER_UNDER_SANITIZER 1
 #endif
 #endif
 
-#ifdef ALLOC_COUNTER_UNDER_ASAN
+#ifdef ALLOC_COUNTER_UNDER_SANITIZER
 // From the sanitizer runtime's allocator interface (its header is not
 // installed with every compiler).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
@@ -37,7 +40,7 @@ long Count() { return detail::gCount.load(); }
 
 }  // namespace alloc_counter
 
-#ifdef ALLOC_COUNTER_UNDER_ASAN
+#ifdef ALLOC_COUNTER_UNDER_SANITIZER
 
 // The sanitizer owns operator new; its allocator tells us of every
 // allocation instead.

@@ -297,4 +297,52 @@ TEST(DataFlowTest, PullIsRefusedOnAPushLinkAndFromAnUnlinkedPin) {
   EXPECT_EQ(0, sink.Count());
 }
 
+// A sink with a device thread of its own starts first and stops last: a
+// pull it makes while the graph starts or stops would reach upstream nodes
+// that are not started yet or stopped already. This one pulls from inside
+// its own Start and Stop, the latest and earliest such a pull can come.
+class EagerSink : public FrameSink {
+ public:
+  using FrameSink::FrameSink;
+  int32_t Start() override {
+    atStart = PullOne();
+    return FrameSink::Start();
+  }
+  int32_t Stop() override {
+    atStop = PullOne();
+    return FrameSink::Stop();
+  }
+  int32_t atStart = KAVO_OK;
+  int32_t atStop = KAVO_OK;
+};
+
+TEST(DataFlowTest, NothingIsPulledWhileTheGraphStartsOrStops) {
+  TypeRef pcm(MakePCM(16000, 1));
+  FrameSource src(pcm.get(), true);
+  PairingTransform pair(pcm.get());
+  EagerSink sink(pcm.get(), true);
+  CTopo topo;  // after the nodes: it is torn down first
+  topo.Init();
+  CTopoNode* vs = topo.AddNode(&src);
+  CTopoNode* vp = topo.AddNode(&pair);
+  CTopoNode* vk = topo.AddNode(&sink);
+  ASSERT_EQ(KAVO_OK, topo.Connect(vs, vp, nullptr, 0));
+  ASSERT_EQ(KAVO_OK, topo.Connect(vp, vk, nullptr, 0));
+  src.Feed(6);
+  ASSERT_EQ(KAVO_OK, topo.Start());
+  EXPECT_EQ(KAVO_NEED_INPUT, sink.atStart);
+  EXPECT_EQ(0, sink.Count());
+  // Running, the graph is pulled.
+  ASSERT_EQ(KAVO_OK, sink.PullOne());
+  EXPECT_EQ(1, sink.Count());
+  ASSERT_EQ(KAVO_OK, topo.Stop());
+  EXPECT_EQ(KAVO_NEED_INPUT, sink.atStop);
+  EXPECT_EQ(1, sink.Count());
+  // Started again, it is pulled again.
+  ASSERT_EQ(KAVO_OK, topo.Start());
+  ASSERT_EQ(KAVO_OK, sink.PullOne());
+  EXPECT_EQ(2, sink.Count());
+  ASSERT_EQ(KAVO_OK, topo.Stop());
+}
+
 }  // namespace dataflow_test

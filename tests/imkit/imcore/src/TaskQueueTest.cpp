@@ -16,11 +16,11 @@ namespace {
 // A one-shot gate that a job blocks on.
 class Gate {
  public:
+  // Notifies under the lock: the waiter may destroy the gate as soon as it
+  // returns, which it cannot do before the lock is given back.
   void Open() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
     cv_.notify_all();
   }
   bool WaitOpen() {

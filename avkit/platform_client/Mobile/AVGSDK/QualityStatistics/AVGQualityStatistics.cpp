@@ -187,8 +187,10 @@ void tagAVGDeviceInfo::TakeNetwork() {
 }
 
 AVGQualityStatistics* AVGQualityStatistics::GetInstance() {
-  static AVGQualityStatistics instance;
-  return &instance;
+  // Never destroyed: the AV task threads, which run until the process ends,
+  // record into it while the statics are destroyed.
+  static AVGQualityStatistics* const instance = new AVGQualityStatistics();
+  return instance;
 }
 
 AVGQualityStatistics::AVGQualityStatistics()

@@ -20,13 +20,16 @@
 // sub-command, made on the first push (AVGObtainPushHandler).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGHookHolder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 
 // The job template's two log lines (level 4, source AVGCsCmdJobT, function
@@ -41,43 +44,20 @@ template <class TCodec>
 inline constexpr bool kAVGProtobufFramed = requires { requires TCodec::kProtobufFramed; };
 
 // The result proxy of one job: a counted sink that calls the job's hooked
-// operation while the job lives.
+// operation while the job lives (the job's destructor clears it, waiting
+// for an outcome being reported on another thread).
 template <class TJob>
-class CAVGCsCmdCallback : public IAVGCsCmdCallback {
+class CAVGCsCmdCallback : public CAVGHookHolder<TJob, IAVGCsCmdCallback> {
  public:
   using Hook = void (TJob::*)(int32_t, tagCsCmdDataSend*, tagCsCmdDataReply*);
+  using CAVGHookHolder<TJob, IAVGCsCmdCallback>::CAVGHookHolder;
 
-  explicit CAVGCsCmdCallback(TJob* host) : m_pHost(host) { XP_ASSERT(host != NULL); }
-
-  void Hook_OnCallback(Hook hook) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    XP_ASSERT(m_pHost != NULL);
-    m_hook = hook;
-  }
-  // The job's destructor: nothing reaches it from now on.
-  void ClearHost() {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_pHost = nullptr;
-    m_hook = nullptr;
-  }
-  TJob* GetHost() const { return m_pHost; }
-
+  void Hook_OnCallback(Hook hook) { this->SetHook(m_hook, hook); }
   void OnCallback(int32_t result, tagCsCmdDataSend* send, tagCsCmdDataReply* reply) override {
-    // The lock is held across the call, so another thread cannot clear the
-    // host (and destroy it) half-way; the host's own thread may still clear
-    // it from inside the call (the lock is recursive), and the reference
-    // keeps this proxy alive until the lock is given back.
-    this->AddRef();
-    {
-      std::lock_guard<std::recursive_mutex> lock(m_lock);
-      if (m_pHost && m_hook) (m_pHost->*m_hook)(result, send, reply);
-    }
-    this->Release();
+    this->Fire(m_hook, result, send, reply);
   }
 
  private:
-  std::recursive_mutex m_lock;
-  TJob* m_pHost;
   Hook m_hook = nullptr;
 };
 
@@ -133,8 +113,7 @@ class CAVGCsCmdJobT : public TBase {
   // processor's thread before the send returns; a refused send puts the
   // former one back.
   bool SendCmdData(TSend* send, int32_t safe, TCallback* callback) {
-    TCallback* former = m_pCallback;
-    if (former) former->AddRef();
+    TCallback* former = AcquireCallback();
     SetCallback(callback);
     const bool sent = SendCmdData(send, safe);
     if (!sent) SetCallback(former);
@@ -162,8 +141,32 @@ class CAVGCsCmdJobT : public TBase {
   }
 
   // Replaces the held caller's callback (null drops it).
-  void SetCallback(TCallback* callback) { AVGRefAssign(m_pCallback, callback); }
-  TCallback* GetCallback() const { return m_pCallback; }
+  void SetCallback(TCallback* callback) {
+    if (callback) callback->AddRef();
+    TCallback* old = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_callbackLock);
+      old = std::exchange(m_pCallback, callback);
+    }
+    // Outside the lock: the last release may run the callback's destructor.
+    if (old) old->Release();
+  }
+  TCallback* GetCallback() const {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    return m_pCallback;
+  }
+  // The held callback with a reference for the caller (null when none).
+  TCallback* AcquireCallback() const {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    if (m_pCallback) m_pCallback->AddRef();
+    return m_pCallback;
+  }
+  // Takes the held callback out, with its reference, in one step: a
+  // repeatable job may be started again on another thread meanwhile.
+  TCallback* TakeCallback() {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    return std::exchange(m_pCallback, nullptr);
+  }
 
   bool IsPending() const { return m_cPending != 0; }
   bool IsReusable() const { return m_cReusable != 0; }
@@ -210,10 +213,14 @@ class CAVGCsCmdJobT : public TBase {
     return processor;
   }
 
+  // The caller's callback: set by the starting thread, used by the outcome
+  // on the processor's thread; guarded by m_callbackLock.
+  mutable std::mutex m_callbackLock;
   TCallback* m_pCallback = nullptr;
   Proxy* m_pProcessorProxy = nullptr;
   CAVGCsCmdCallback<CAVGCsCmdJobT>* m_pResultProxy;
-  uint8_t m_cPending = 0;
+  // Set by the sender, cleared by the outcome on the processor's thread.
+  std::atomic<uint8_t> m_cPending{0};
 };
 
 template <class TRecv, class TReply, class TCodec, class TSink, class TBase = CRefCountSafe>

@@ -44,13 +44,8 @@ class CAVGRoomSink : public CAVGHookHolder<THost, IAVGRoomSink> {
     this->SetHook(m_OnChangeAbilityOption, hook);
   }
   bool OnChangeAbilityOption(ICoreRoomLogic* room, tagAVGAbilityOption* option) override {
-    this->AddRef();
     bool answer = false;
-    {
-      std::lock_guard<std::recursive_mutex> lock(this->m_lock);
-      if (this->m_pHost && m_OnChangeAbilityOption) answer = (this->m_pHost->*m_OnChangeAbilityOption)(room, option);
-    }
-    this->Release();
+    this->WithHost(m_OnChangeAbilityOption, [&](THost* host, auto hook) { answer = (host->*hook)(room, option); });
     return answer;
   }
 

@@ -118,10 +118,8 @@ bool CCsCmdJob::SendHello(tagHelloSend* send, IHelloCallback* callback) {
 }
 
 void CCsCmdJob::Callback(int32_t result, tagHelloSend* send, tagHelloReply* reply) {
-  IHelloCallback* callback = GetCallback();
+  IHelloCallback* callback = TakeCallback();
   if (!callback) return;
-  callback->AddRef();
-  SetCallback(nullptr);
   callback->OnCallback(result, send, reply);
   callback->Release();
 }

@@ -233,7 +233,7 @@ TEST_F(WebAuthDetectorTest, DecisionsByTheTwoResults) {
     const size_t before = States().size();
     OnDrxThread([&] {
       Detector::instance().resetForTesting();
-      DrxGlobals::shared().dataAdapter->setPingSuccess(c.ping);
+      DrxGlobals::shared().dataAdapter.load()->setPingSuccess(c.ping);
       Detector::instance().start();
       auto probes = Detector::instance().probes(kCafe);
       ASSERT_EQ(probes.size(), 2u);

@@ -59,13 +59,14 @@ size_t ManagerTest::Logged(const std::string& text) {
   return sink_->CountContaining(text);
 }
 
-void ManagerTest::DrainIO() {
+void ManagerTest::Drain(bool ioQueue) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   // The main loop wakes for the posted job and sees the flag.
-  ASSERT_TRUE(manager().PostIOTask([done] {
+  auto job = [done] {
     *done = true;
     IMCoreCtx::GetInstance().RunOnMainThread([] {});
-  }));
+  };
+  ASSERT_TRUE(ioQueue ? manager().PostIOTask(job) : manager().PostTask(job));
   ASSERT_TRUE(PumpUntil([done] { return done->load(); }));
 }
 

@@ -73,6 +73,8 @@ class ListeningUser final : public UserImp {
  public:
   explicit ListeningUser(const std::string& identifier)
       : UserImp(identifier), assistant(identifier), proxy(identifier) {}
+  // The queues' jobs reach the members below, which go before the base.
+  ~ListeningUser() override { StopJobs(); }
   INotify* GetNotify() override { return &notify; }
   GroupAssistant* GetGroupAssistant() override { return &assistant; }
   FriendshipProxy* GetFriendShipPrxy() override { return &proxy; }
@@ -89,8 +91,10 @@ class ManagerTest : public CoreTest {
   MsgManager& manager() { return *user_->GetMsgManager(); }
   // Init with the store in the data folder (or none) and wait for the load.
   void InitAndLoad(bool storageDisabled = false);
-  // Waits until every job queued on the "IO" queue so far has run.
-  void DrainIO();
+  // Waits until every job queued on the "IO" (the "Task") queue so far has
+  // run.
+  void DrainIO() { Drain(true); }
+  void DrainTask() { Drain(false); }
   // Runs the main loop until every job posted to it so far has run.
   void DrainMain();
   // Flushes the log and counts the lines that contain the text.
@@ -100,6 +104,9 @@ class ManagerTest : public CoreTest {
 
   std::string dir_;
   std::shared_ptr<ListeningUser> user_;
+
+ private:
+  void Drain(bool ioQueue);
 };
 
 // A sent message record; `text` non-empty gives it one text element.

@@ -174,10 +174,15 @@ void CAVGUdtRecv::Clear() {
 
 void CAVGUdtRecv::GetRecvStat(uint32_t* lossRate, uint32_t* expected, uint32_t* received,
                               uint32_t* lossMode) const {
-  if (lossRate) *lossRate = m_dwResLossRate;
-  if (expected) *expected = m_dwResExpected;
-  if (received) *received = m_dwResReceived;
-  if (lossMode) *lossMode = m_dwResLossMode;
+  LossStat stat;
+  {
+    std::lock_guard<std::mutex> lock(m_statMutex);
+    stat = m_lossStat;
+  }
+  if (lossRate) *lossRate = stat.lossRate;
+  if (expected) *expected = stat.expected;
+  if (received) *received = stat.received;
+  if (lossMode) *lossMode = stat.lossMode;
 }
 
 size_t CAVGUdtRecv::ChannelCount() {
@@ -639,14 +644,19 @@ void CAVGUdtRecv::CalcLoss(uint32_t now) {
   if (now - m_dwLastLossCalc <= m_dwLossCalcPeriod) return;
   m_dwLastLossCalc = now;
   const uint32_t lost = m_dwExpected > m_dwReceived ? m_dwExpected - m_dwReceived : 0;
-  m_dwResLossRate = m_dwExpected == 0 ? 0 : lost * 10000u / m_dwExpected;
-  m_dwResLossMode = m_dwBursts == 0 ? 0 : lost * 100u / m_dwBursts;
-  m_dwResExpected = m_dwExpected;
-  m_dwResReceived = m_dwReceived;
+  LossStat stat;
+  stat.lossRate = m_dwExpected == 0 ? 0 : lost * 10000u / m_dwExpected;
+  stat.lossMode = m_dwBursts == 0 ? 0 : lost * 100u / m_dwBursts;
+  stat.expected = m_dwExpected;
+  stat.received = m_dwReceived;
+  {
+    std::lock_guard<std::mutex> lock(m_statMutex);
+    m_lossStat = stat;
+  }
   if (m_dwExpected != m_dwReceived)
     UDTR_LOG(4, "CalcLoss", "UDTR CalcRecvLoss Total:%lu  Real:%lu LossRate:%lu LossMode:%lu",
              static_cast<unsigned long>(m_dwExpected), static_cast<unsigned long>(m_dwReceived),
-             static_cast<unsigned long>(m_dwResLossRate), static_cast<unsigned long>(m_dwResLossMode));
+             static_cast<unsigned long>(stat.lossRate), static_cast<unsigned long>(stat.lossMode));
   m_dwExpected = m_dwReceived = m_dwBursts = 0;
 }
 

@@ -221,10 +221,16 @@ class CAVGUdtRecv : public CAVGThreadModel {
   uint32_t m_dwExpected = 0;
   uint32_t m_dwReceived = 0;
   uint32_t m_dwBursts = 0;
-  uint32_t m_dwResLossRate = 0;
-  uint32_t m_dwResExpected = 0;
-  uint32_t m_dwResReceived = 0;
-  uint32_t m_dwResLossMode = 0;
+  // The last loss period's figures: written by the receiver's thread, read
+  // by the room's hello on another; one set under m_statMutex.
+  struct LossStat {
+    uint32_t lossRate = 0;
+    uint32_t expected = 0;
+    uint32_t received = 0;
+    uint32_t lossMode = 0;
+  };
+  mutable std::mutex m_statMutex;
+  LossStat m_lossStat;
   std::atomic<uint32_t> m_dwMalformed{0};
   std::atomic<uint64_t> m_passes{0};
   std::atomic<uint64_t> m_sleeps{0};

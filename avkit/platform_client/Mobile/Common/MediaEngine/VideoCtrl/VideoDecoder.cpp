@@ -220,13 +220,14 @@ int CVideoDecoder::DecodeFrame(int32_t gopIndex, int32_t frameType, int32_t fram
   const int32_t refIndex = static_cast<int32_t>(rotationAndRef >> 32);
   const bool canDecode = CanDecode(gopIndex, frameType, refIndex);
 
-  const bool reduced = (m_uViewMode == 2 || m_uViewMode == 4) && !m_bHwDec &&
+  const uint32_t viewMode = m_uViewMode.load();
+  const bool reduced = (viewMode == 2 || viewMode == 4) && !m_bHwDec &&
                        (m_uCpuAbility < 35 || m_uFullDecode == 0);
   if (reduced && frameType != 0 && frameType != 3 && frameType != 4) return 1;
 
   if (!canDecode) {
     LogWriter::Print(log, 5, kDecModule, kDecSource, __LINE__, "DecodeFrame", kCannotDecode, frameType,
-                     0, m_enDataType, gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
+                     0, m_enDataType.load(), gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
                      m_nLastIFrameIndex, m_nLastSPFrameIndex, m_nLastGFFrameIndex);
     return 0;
   }
@@ -286,7 +287,7 @@ int CVideoDecoder::DecodeFrame(int32_t gopIndex, int32_t frameType, int32_t fram
     m_bHwFailed = true;
   }
   LogWriter::Print(log, 4, kDecModule, kDecSource, __LINE__, "DecodeFrame", kDecodeError, frameType, 1,
-                   m_enDataType, gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
+                   m_enDataType.load(), gopIndex, refIndex, m_nLastGOPIndex, m_nLastFrameIndex,
                    m_nLastIFrameIndex, m_nLastSPFrameIndex, m_nLastGFFrameIndex,
                    static_cast<int>(m_bHwDec));
   return 0;

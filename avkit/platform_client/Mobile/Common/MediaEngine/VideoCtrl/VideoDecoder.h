@@ -14,6 +14,7 @@
 // the pending frames.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -116,10 +117,11 @@ class CVideoDecoder {
   int32_t m_nLastGFFrameIndex = 0;
   uint32_t m_uCounter = 0;
   std::deque<Pending> m_pending;
-  uint32_t m_uViewMode = 0;
-  uint16_t m_uCpuAbility = 0;
-  uint8_t m_uFullDecode = 1;
-  int32_t m_enDataType = 1;
+  // Set from the receiving thread, read by the decoding thread.
+  std::atomic<uint32_t> m_uViewMode{0};
+  std::atomic<uint16_t> m_uCpuAbility{0};
+  std::atomic<uint8_t> m_uFullDecode{1};
+  std::atomic<int32_t> m_enDataType{1};
   int32_t m_nPicWidth = 320;
   int32_t m_nPicHeight = 240;
   uint32_t m_uSizeTime = 0;

@@ -125,12 +125,15 @@ class CVideoEncSession {
   uint8_t SmoothSend() const { return m_uSmoothSend.load(); }
   uint32_t RateValue() const { return m_uRateValue; }
   int32_t Mode() const { return m_nMode.load(); }
-  int32_t SourceFormat() const { return m_nSourceFormat; }
+  int32_t SourceFormat() const { return m_nSourceFormat.load(); }
   bool IsInit() const { return m_bInit.load(); }
   bool Congested() const { return m_bCongested.load(); }
   uint32_t Queued();
   uint32_t TickDivisor();
-  uint32_t FecPercent(int kind) const { return m_uFecPercent[kind]; }
+  uint32_t FecPercent(int kind) {
+    std::lock_guard<std::mutex> lock(m_statLock);
+    return m_uFecPercent[kind];
+  }
   CVideoEncoder* BigEncoder() const { return m_pEnc.get(); }
   CVideoEncoder* SmallEncoder() const { return m_pEncMini.get(); }
   CVrtThreadModelBase& Worker() { return m_worker; }
@@ -176,7 +179,8 @@ class CVideoEncSession {
   std::atomic<uint8_t> m_uSmoothSend{0};
   uint32_t m_uRateValue = 150;
   std::atomic<int32_t> m_nMode{1};
-  int32_t m_nSourceFormat = 0;
+  // Set from the capture side, handed to the encoders on the encoding thread.
+  std::atomic<int32_t> m_nSourceFormat{0};
   int32_t m_nClarityMode = 0;
   int32_t m_nClarityGrade = 0;
   int32_t m_nClarityAuto = 0;
@@ -186,7 +190,7 @@ class CVideoEncSession {
   std::mutex m_statLock;
   StreamArgs m_big;
   StreamArgs m_small;
-  uint32_t m_uFecPercent[2] = {0, 0};
+  uint32_t m_uFecPercent[2] = {0, 0};  // guarded by m_statLock
   tagVideoEncStat m_encStat;
   uint32_t m_uStatLogTime = 0;
 

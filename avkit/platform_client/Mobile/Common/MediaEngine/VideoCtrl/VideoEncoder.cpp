@@ -105,7 +105,7 @@ void CVideoEncoder::ComputeEncBitrate() {
   if (m_bFecOutBand) {
     VENC_LOG(4, "ComputeEncBitrate", "m_nFecOutBand %1d, FEC: %d %d %d, BR %d, EncBR %d.",
              m_bFecOutBand ? 1 : 0, m_fec.key.nFecPercent, m_fec.ref.nFecPercent,
-             m_fec.pred.nFecPercent, m_nBitrate, m_nEncBitrate);
+             m_fec.pred.nFecPercent, m_nBitrate.load(), m_nEncBitrate);
     f = 1;
   } else {
     f = m_fec.key.nFecPercent;
@@ -239,7 +239,7 @@ int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_
   VENC_LOG(4, "Init",
            "CVideoEncoder::Init. m_pEncoder = %d size %dx%d birate %d fps %d,nEncMode=%d,nMaxQp=%d,"
            "nMinQp=%d,nRcVbvRate=%d,nFecOutBand=%d",
-           m_pEncoder ? 1 : 0, m_nWidth, m_nHeight, m_nEncBitrate, m_nFpsEnc, m_nTemporalMode,
+           m_pEncoder ? 1 : 0, m_nWidth.load(), m_nHeight.load(), m_nEncBitrate, m_nFpsEnc, m_nTemporalMode,
            m_nMaxQp, m_nMinQp, m_nRcVbvRate, m_bFecOutBand ? 1 : 0);
 
   int opened = 0;
@@ -274,7 +274,7 @@ int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_
   if (model >= 5 && model <= 11) {
     m_pClarity = std::make_unique<CClarityFilter>();
     m_pClarity->Reset(m_nWidth, m_nHeight);
-    VENC_LOG(4, "Init", "CVideoEncoder::Init clarity filter ready %dx%d", m_nWidth, m_nHeight);
+    VENC_LOG(4, "Init", "CVideoEncoder::Init clarity filter ready %dx%d", m_nWidth.load(), m_nHeight.load());
   }
   OpenDumps();
 

@@ -20,6 +20,7 @@
 // The sink is called on the thread that delivered the output.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -165,19 +166,21 @@ class CVideoEncoder {
   std::mutex m_recordLock;
   std::deque<Record> m_records;
 
-  bool m_bInit = false;
-  int32_t m_nCodecType = 0;
-  bool m_bHwEnc = false;
-  bool m_bHwEncError = false;
-  int32_t m_nWidth = 0;
-  int32_t m_nHeight = 0;
+  // The encoding thread writes these; GetParam reads them on the session's
+  // send timer and the engine's threads.
+  std::atomic<bool> m_bInit{false};
+  std::atomic<int32_t> m_nCodecType{0};
+  std::atomic<bool> m_bHwEnc{false};
+  std::atomic<bool> m_bHwEncError{false};
+  std::atomic<int32_t> m_nWidth{0};
+  std::atomic<int32_t> m_nHeight{0};
   int32_t m_nInitWidth = 0;
   int32_t m_nInitHeight = 0;
   int32_t m_nFpsReq = 0;
   int32_t m_nFpsEnc = 0;
-  int32_t m_nBitrate = 0;
+  std::atomic<int32_t> m_nBitrate{0};
   int32_t m_nEncBitrate = 0;
-  int32_t m_nGopDuration = 10;
+  std::atomic<int32_t> m_nGopDuration{10};
   int32_t m_nGop = 10;
   int32_t m_nMaxQp = 51;
   int32_t m_nMinQp = 0;
@@ -211,7 +214,8 @@ class CVideoEncoder {
   int32_t m_nClarityGrade = 0;
   int32_t m_nClarityAuto = 0;
   int32_t m_nClarityResult = 0;
-  int32_t m_nSourceFormat = 0;
+  // Set from the capture side, read for each picture on the encoding thread.
+  std::atomic<int32_t> m_nSourceFormat{0};
   uint16_t m_nFitOffsetX = 0;
   uint16_t m_nFitOffsetY = 0;
   int64_t m_nCropArea = 0;

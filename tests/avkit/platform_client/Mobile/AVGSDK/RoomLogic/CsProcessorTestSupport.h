@@ -277,8 +277,12 @@ class ProcessorTest : public ::testing::Test {
       const auto words = avtest::readRoomWords(outcomes[0].body);
       EXPECT_TRUE(words);
       if (words) {
-        room.info->dwRoomID = words->roomId;
-        room.info->dwRoomWord = words->roomWord;
+        // On the processor's thread, which reads the room info for each
+        // push it decodes.
+        onWork(room, [&] {
+          room.info->dwRoomID = words->roomId;
+          room.info->dwRoomWord = words->roomWord;
+        });
       }
     }
     send->Release();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
@@ -80,6 +83,19 @@ class AccessPointTest : public AccessPointManagerTest {
     EXPECT_TRUE(body.ParseFromString(push->body));
     return body;
   }
+  // A one-to-one text from bob to alice.
+  static testnet::ServerMessageFields FromBob(uint32_t seq, uint32_t random, const std::string& text) {
+    testnet::ServerMessageFields fields;
+    fields.type = 0x231;
+    fields.subType = 0x6;
+    fields.seq = seq;
+    fields.random = random;
+    fields.time = kTime;
+    fields.fromTinyId = kBobTinyId;
+    fields.toTinyId = kAliceTinyId;
+    fields.text = text;
+    return fields;
+  }
   static testnet::ServerMessageFields GroupChat(const std::string& group, uint32_t seq) {
     testnet::ServerMessageFields fields;
     fields.groupId = group;
@@ -90,7 +106,10 @@ class AccessPointTest : public AccessPointManagerTest {
     fields.text = "hello " + std::to_string(seq);
     return fields;
   }
+  // A push is applied on the "Task" queue, which stores on the "IO" queue
+  // and announces on the main thread.
   void Settle() {
+    DrainTask();
     DrainIO();
     DrainMain();
   }
@@ -236,15 +255,7 @@ TEST_F(AccessPointTest, AGroupSystemNoticeLandsInTheSystemConversation) {
 }
 
 TEST_F(AccessPointTest, AOneToOnePushIsShownAtOnceAndStartsTheSync) {
-  testnet::ServerMessageFields fields;
-  fields.type = 0x231;
-  fields.subType = 0x6;
-  fields.seq = 12;
-  fields.random = 5;
-  fields.time = kTime;
-  fields.fromTinyId = kBobTinyId;
-  fields.toTinyId = kAliceTinyId;
-  fields.text = "hi alice";
+  const testnet::ServerMessageFields fields = FromBob(12, 5, "hi alice");
   manager().OnPushC2CMsgSync(Push(fields).msg_msg());
   Settle();
   std::shared_ptr<SessionNode> bob = Find(1, "bob");
@@ -257,6 +268,43 @@ TEST_F(AccessPointTest, AOneToOnePushIsShownAtOnceAndStartsTheSync) {
   manager().OnPushC2CNotify(Push(fields).msg_msg());
   Settle();
   EXPECT_EQ(user_->notify.calls.size(), 1u);
+}
+
+// A push comes in on another thread than the sync's: it is applied on the
+// "Task" queue, where the sync applies its batches, so that the two never
+// pass the duplicate check side by side and show the message twice.
+TEST_F(AccessPointTest, APushIsAppliedOnTheTaskQueueWhereTheSyncAppliesItsBatches) {
+  const auto push = Push(FromBob(14, 9, "queued")).msg_msg();
+  // The queue is busy with a job that waits for the test.
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool busy = false;
+  bool release = false;
+  ASSERT_TRUE(manager().PostTask([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    busy = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  }));
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return busy; }));
+  }
+  manager().OnPushC2CNotify(push);
+  DrainMain();
+  EXPECT_EQ(Find(1, "bob"), nullptr) << "applied while the queue was busy";
+  EXPECT_TRUE(user_->notify.calls.empty());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+    cv.notify_all();
+  }
+  Settle();
+  std::shared_ptr<SessionNode> bob = Find(1, "bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->GetMsgs(10, Msg()).size(), 1u);
+  ASSERT_EQ(user_->notify.calls.size(), 1u);
+  EXPECT_EQ(user_->notify.calls[0].seqs, std::vector<uint64_t>{14});
 }
 
 }  // namespace

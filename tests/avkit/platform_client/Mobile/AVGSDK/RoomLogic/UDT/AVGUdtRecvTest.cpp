@@ -326,6 +326,44 @@ TEST_F(UdtRecvTest, ThreadPassesFollowTheClockAndStopDoesNotWaitForIt) {
   packet->Release();
 }
 
+// The room's hello reads the loss figures on its own thread while the
+// receiver's thread works out the next ones: the reads go on during the
+// passes (not only after the pass count says one ended) and see one whole
+// set.
+TEST_F(UdtRecvTest, TheLossFiguresAreReadWhileTheThreadWorksThemOut) {
+  RecordingRecvCallBack callback;
+  CAVGUdtRecv threaded(&callback);
+  threaded.SetFrameAware(false);
+  threaded.EnableRequest(false);
+  threaded.Start();
+  threaded.m_dwRoomLogicState = 3;
+  std::vector<UDTRecvData*> packets;
+  for (uint32_t seq : {1u, 2u, 4u, 5u}) {
+    auto* packet = new UDTRecvData();
+    packets.push_back(packet);
+    callback.seqOf[packet] = seq;
+    threaded.RecvData(seq, kSender, 0, 1000, kAudio, packet);
+  }
+  uint32_t rate = 0, expected = 0, received = 0, mode = 0;
+  // Bounded in real time: the clock moves until a period's figures show.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (expected == 0 && std::chrono::steady_clock::now() < deadline) {
+    // The thread asleep, its wake-up time fixed: the move ends the sleep.
+    const uint64_t passes = threaded.Passes();
+    while (threaded.Sleeps() != passes + 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    advanceMs(100);
+    do {
+      threaded.GetRecvStat(&rate, &expected, &received, &mode);
+    } while (expected == 0 && threaded.Passes() == passes && std::chrono::steady_clock::now() < deadline);
+  }
+  EXPECT_EQ(2000u, rate);
+  EXPECT_EQ(5u, expected);
+  EXPECT_EQ(4u, received);
+  EXPECT_EQ(100u, mode);
+  threaded.Stop();
+  for (UDTRecvData* p : packets) p->Release();
+}
+
 // Once the thread sleeps (one sleep more than passes), 10 ms of the manual
 // clock run exactly one pass, however far the clock jumps; the next sleep
 // then counts from the pass.

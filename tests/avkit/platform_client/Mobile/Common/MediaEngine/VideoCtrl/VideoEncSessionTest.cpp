@@ -106,7 +106,7 @@ class VideoEncSessionTest : public ::testing::Test {
     captureTime += 100;
     ASSERT_EQ(session.WriteData(pic.data(), static_cast<int32_t>(length), word, 0, captureTime), 1);
   }
-  size_t encoded(ScriptedCodec* codec) { return codec ? codec->counts.size() : 0; }
+  size_t encoded(ScriptedCodec* codec) { return codec ? codec->processed.load() : 0; }
   void fillRing(uint32_t packets, uint32_t length = 100) {
     const auto buf = packetBuffer(length, 2);
     for (uint32_t i = 0; i < packets; ++i) session.OnPackets(buf.data(), 1);

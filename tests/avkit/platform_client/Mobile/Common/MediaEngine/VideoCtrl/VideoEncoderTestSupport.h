@@ -3,6 +3,7 @@
 // packet headers, and a decoder over libavcodec for the bitstream checks.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,12 @@ class ScriptedCodec final : public VCodec {
   }
   int GetCapability(tagVCodecCapability*) override { return 0; }
   int Process(const uint8_t* data, int32_t length, uint32_t counter, int32_t) override {
+    // Counted once all of this picture is recorded and handed on: a test on
+    // another thread that sees the count sees the rest.
+    struct Count {
+      std::atomic<size_t>& n;
+      ~Count() { n.fetch_add(1); }
+    } count{processed};
     lastData = data;
     picture.assign(data, data + length);
     types.push_back(requestedType);
@@ -86,6 +93,8 @@ class ScriptedCodec final : public VCodec {
   int32_t outputBytes = 100;
   bool dropNext = false, failNext = false, holdOutputs = false;
   const uint8_t* lastData = nullptr;
+  // Pictures processed, for a test on another thread than the encoder's.
+  std::atomic<size_t> processed{0};
   std::vector<uint8_t> picture;
   std::vector<int32_t> types;
   std::vector<uint32_t> counts;
