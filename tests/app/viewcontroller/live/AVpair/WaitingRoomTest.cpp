@@ -1788,15 +1788,20 @@ class CallStartTest : public WaitingRoomTest {
     return m;
   }
   // Calls and answers what the blocks heard ("ok", a failure text, or
-  // "" for neither).
+  // "" for neither), once a block heard or the call's alert came. (A call
+  // refused before any request ends on neither: the bound passes with
+  // nothing in flight.) The blocks keep what they heard alive, so that an
+  // answer later than the bound writes into no gone frame.
   std::string call(std::shared_ptr<UserModel> m = nullptr) {
-    std::string heard;
+    auto heard = std::make_shared<std::string>();
     AVPairUtil::sharedInstance().goAVPairWithmodel(
-        m ? m : model(), [&](const std::shared_ptr<UserModel>&) { heard = "ok"; },
-        [&](const std::string& text) { heard = text; });
-    PumpUntil([&] { return !heard.empty(); });
+        m ? m : model(), [heard](const std::shared_ptr<UserModel>&) { *heard = "ok"; },
+        [heard](const std::string& text) { *heard = text; });
+    PumpUntil([&] {
+      return !heard->empty() || plat::ui::dumpWindow(*window).find("BQCustomAlertView") != std::string::npos;
+    });
     Settle();
-    return heard;
+    return *heard;
   }
   std::shared_ptr<ChatViewController> lesson() const {
     auto* root = dynamic_cast<plat::ui::ViewController*>(window->rootViewController().get());
