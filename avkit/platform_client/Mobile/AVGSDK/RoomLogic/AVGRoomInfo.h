@@ -11,8 +11,10 @@
 #include "avkit/XPlatform/xputil/tag_st_obj.h"
 
 struct tagRoomInfo : public tag_st_obj {
-  uint32_t dwRoomID = 0;
-  uint32_t dwRoomWord = 0;
+  // Set from the room request's reply, read by the
+  // command processor's thread as it checks the pushes it decodes.
+  std::atomic<uint32_t> dwRoomID{0};
+  std::atomic<uint32_t> dwRoomWord{0};
   CBIBuffer bufKey;
   // Monotonic milliseconds, cut to 32 bits. Written by the command
   // processor's thread as frames arrive, read by the hello timer on the work
