@@ -11,8 +11,8 @@
 #include "avkit/XPlatform/xputil/tag_st_obj.h"
 
 struct tagRoomInfo : public tag_st_obj {
-  // Set from the room request's reply, read by the
-  // command processor's thread as it checks the pushes it decodes.
+  // Set from the room request's reply, read by the command processor's
+  // thread as it checks the pushes it decodes.
   std::atomic<uint32_t> dwRoomID{0};
   std::atomic<uint32_t> dwRoomWord{0};
   CBIBuffer bufKey;

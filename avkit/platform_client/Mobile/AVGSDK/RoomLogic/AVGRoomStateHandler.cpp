@@ -98,7 +98,7 @@ bool CRoomQuitHandler::Quit(tagRoomInfo* info, uint32_t quitFlag, IAVGRoomQuitCa
 
 void CRoomQuitHandler::EndUnsent() {
   tagRoomInfo* info = GetRoomInfo();
-  const uint32_t roomId = info ? info->dwRoomID : 0;
+  const uint32_t roomId = info ? info->dwRoomID.load() : 0;
   ICoreRoomLogic* roomLogic = AcquireRoomLogic();
   if (!roomLogic) return;
   roomLogic->SetStateHandler(nullptr);
@@ -128,7 +128,7 @@ void CRoomQuitHandler::HandleReplyData(int32_t& result, Cs0x11_0x12::tagDataSend
 void CRoomQuitHandler::Callback(int32_t result, Cs0x11_0x12::tagDataSend*, Cs0x11_0x12::tagDataReply* reply) {
   const int32_t retCode = reply ? static_cast<int32_t>(reply->nResult) : 1;
   tagRoomInfo* info = GetRoomInfo();
-  const uint32_t roomId = info ? info->dwRoomID : 0;
+  const uint32_t roomId = info ? info->dwRoomID.load() : 0;
   ICoreRoomLogic* roomLogic = AcquireRoomLogic();
   if (!roomLogic) return;
   if (roomLogic->GetRoomState() == kRoomStateQuitting) {
