@@ -2,8 +2,10 @@
 // folder: the chat input bar's toggles, the more panel's buttons, the chat
 // bubbles, the marks, avatars and buttons of the chat, live, recording and
 // teacher application screens, the live room's board, the sign-in choice
-// screen's logos and phone mark, the message list's notice avatars, and
-// the live tip's turning loading picture (an animated GIF). Each is drawn
+// screen's logos and phone mark, the share targets' buttons (the share
+// panel's and the sign-in screen's) and the publish screen's share
+// toggles, the message list's notice avatars, and the live tip's turning
+// loading picture (an animated GIF). Each is drawn
 // by the platform layer's GraphicsContext at the size and scale its file
 // has and written as PNG (the board as JPEG: the room asks for
 // "blackboard.jpg"); the GIF is encoded with FFmpeg's GIF encoder and
@@ -235,15 +237,24 @@ void drawLiveMark(GraphicsContext& ctx) {
   fillSoft(ctx, polygon({{5.6, 4.5}, {9.9, 7}, {5.6, 9.5}}), 0.8, kWhite);
 }
 
-// "Group": the group chat's bar button to the group's page. Two people,
-// the nearer one in front.
-void drawGroup(GraphicsContext& ctx) {
-  person(ctx, {15.2, 6.6}, 2.9, Rect(11.2, 11.2, 9.8, 11), 17.6, kWhite);
-  // A gap around the nearer person keeps the two apart.
-  punch(ctx, circle({8.8, 7.4}, 4.9));
-  punch(ctx, BezierPath::pathWithOvalInRect(Rect(1.1, 11.4, 15.4, 15.4)));
-  person(ctx, {8.8, 7.4}, 3.6, Rect(2.4, 12.7, 12.8, 12.8), 19.6, kWhite);
+// A gap in a mark: cleared where the mark lies on nothing (`ground` null),
+// painted in the colour of the ground the mark lies on otherwise.
+void gap(GraphicsContext& ctx, const BezierPath& path, const Color* ground) {
+  if (ground) ctx.fill(path, *ground);
+  else punch(ctx, path);
 }
+
+// Two people in a 22 x 22 box, the nearer one in front; a gap around the
+// nearer person keeps the two apart.
+void twoPeople(GraphicsContext& ctx, const Color& ink, const Color* ground) {
+  person(ctx, {15.2, 6.6}, 2.9, Rect(11.2, 11.2, 9.8, 11), 17.6, ink);
+  gap(ctx, circle({8.8, 7.4}, 4.9), ground);
+  gap(ctx, BezierPath::pathWithOvalInRect(Rect(1.1, 11.4, 15.4, 15.4)), ground);
+  person(ctx, {8.8, 7.4}, 3.6, Rect(2.4, 12.7, 12.8, 12.8), 19.6, ink);
+}
+
+// "Group": the group chat's bar button to the group's page. Two people.
+void drawGroup(GraphicsContext& ctx) { twoPeople(ctx, kWhite, nullptr); }
 
 // "skip2": the grey disclosure arrow of rows that open a page.
 void drawSkip(GraphicsContext& ctx) { strokeRound(ctx, polyline({{1.8, 1.8}, {6.2, 7}, {1.8, 12.2}}), 1.5, kArrowGrey); }
@@ -557,6 +568,124 @@ void drawSignInPhone(GraphicsContext& ctx) {
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(12.25, 8, 13, 21.5), 2.6), kWhite);
   ctx.fill(BezierPath::pathWithRect(Rect(13.9, 10.6, 9.7, 13.8)), kOrange);
   ctx.fill(circle({18.75, 26.9}, 1.15), kOrange);
+}
+
+// ---- The share targets ----
+// Each target's mark is drawn about the origin, some 22 points across, in
+// one colour (`ink`) on a ground that `ground` names (null: on nothing, so
+// the mark's gaps are cleared). Three pictures show it: the share panel's
+// and sign-in screen's button (37.5 x 37.5: a disc of the target's colour
+// with the mark in white), and the publish screen's toggle of sharing the
+// new post there (36 x 36, over the screen's dark ground): off, a white
+// ring with the mark inside in the target's colour; on, the ring filled
+// with the colour and the mark in white.
+
+// A speech bubble: a rounded body and its tail.
+struct Bubble {
+  Rect body;
+  double radius;
+  Point tail[3];
+};
+
+// The bubble, widened by `grow` on every side (the gap around a bubble in
+// front), in `colour`.
+void paintBubble(GraphicsContext& ctx, const Bubble& b, double grow, const Color& colour) {
+  const Rect grown(b.body.x() - grow, b.body.y() - grow, b.body.width() + 2 * grow, b.body.height() + 2 * grow);
+  ctx.fill(BezierPath::pathWithRoundedRect(grown, b.radius + grow), colour);
+  fillSoft(ctx, polygon({b.tail[0], b.tail[1], b.tail[2]}), 1.2 + 2 * grow, colour);
+}
+
+// "wechat": a chat with friends. Two speech bubbles, the answer in front
+// with a gap around it.
+void markChat(GraphicsContext& ctx, const Color& ink, const Color* ground) {
+  paintBubble(ctx, {Rect(-11, -9.5, 15, 11.5), 5, {{-8, 0}, {-9.5, 4.8}, {-4, 1.5}}}, 0, ink);
+  const Bubble answer{Rect(-3, -2.5, 14, 10.5), 4.5, {{8, 7}, {9.8, 11}, {4, 7.5}}};
+  ctx.saveState();
+  if (!ground) ctx.setBlendMode(ui::BlendMode::Clear);
+  paintBubble(ctx, answer, 1.6, ground ? *ground : Color::blackColor());
+  ctx.restoreState();
+  paintBubble(ctx, answer, 0, ink);
+}
+
+// "qq": a message to one friend. One speech bubble with the dots of a
+// message being written.
+void markMessage(GraphicsContext& ctx, const Color& ink, const Color* ground) {
+  paintBubble(ctx, {Rect(-10.5, -9, 21, 15), 6, {{-6.5, 4}, {-8.5, 10.5}, {-0.5, 5}}}, 0, ink);
+  for (double x : {-5.0, 0.0, 5.0}) gap(ctx, circle({x, -1.5}, 1.6), ground);
+}
+
+// "friend": a post to one's circle of friends. Two people.
+void markCircle(GraphicsContext& ctx, const Color& ink, const Color* ground) {
+  ctx.saveState();
+  // The two are 20 points across in their box, about (11, 11).
+  ctx.translate(-12.7, -12.65);
+  ctx.scaleBy(1.15, 1.15);
+  twoPeople(ctx, ink, ground);
+  ctx.restoreState();
+}
+
+// "space": one's own page. A house with its door.
+void markHome(GraphicsContext& ctx, const Color& ink, const Color* ground) {
+  ctx.fill(BezierPath::pathWithRect(Rect(4, -9.5, 3, 6)), ink);
+  fillSoft(ctx, polygon({{-10.5, -0.5}, {0, -10}, {10.5, -0.5}}), 1.6, ink);
+  ctx.fill(BezierPath::pathWithRect(Rect(-7.5, -2, 15, 11.5)), ink);
+  // The door goes down through the foot, leaving no seam under it.
+  gap(ctx, BezierPath::pathWithRoundedRect(Rect(-2.3, 2.6, 4.6, 8.4), 1), ground);
+}
+
+// "weibo": a post to the public. A mast sending waves both ways.
+void markBroadcast(GraphicsContext& ctx, const Color& ink, const Color*) {
+  const Point top{0, -3};
+  ctx.fill(circle(top, 2.6), ink);
+  fillSoft(ctx, polygon({{0, -1}, {-4.2, 10}, {4.2, 10}}), 1.2, ink);
+  for (double r : {6.0, 10.5}) {
+    strokeRound(ctx, arc(top, r, -42, 42), 2.2, ink);
+    strokeRound(ctx, arc(top, r, 138, 222), 2.2, ink);
+  }
+}
+
+struct ShareTarget {
+  void (*mark)(GraphicsContext&, const Color& ink, const Color* ground);
+  Color button;  // the button's disc
+  Color toggle;  // the publish toggle's ring fill and mark
+};
+
+const ShareTarget kShareChat{markChat, Color::fromBytes(26, 173, 25), Color::fromBytes(62, 185, 54)};
+const ShareTarget kShareMessage{markMessage, Color::fromBytes(18, 150, 219), Color::fromBytes(30, 150, 230)};
+const ShareTarget kShareCircle{markCircle, Color::fromBytes(80, 180, 60), Color::fromBytes(98, 196, 80)};
+const ShareTarget kShareHome{markHome, Color::fromBytes(250, 190, 0), Color::fromBytes(250, 190, 30)};
+const ShareTarget kShareBroadcast{markBroadcast, Color::fromBytes(230, 22, 45), Color::fromBytes(230, 60, 60)};
+
+void markAt(GraphicsContext& ctx, const ShareTarget& target, Point centre, double scale, const Color& ink,
+            const Color* ground) {
+  ctx.saveState();
+  ctx.translate(centre.x, centre.y);
+  ctx.scaleBy(scale, scale);
+  target.mark(ctx, ink, ground);
+  ctx.restoreState();
+}
+
+void drawShareButton(GraphicsContext& ctx, const ShareTarget& target) {
+  const Point c{18.75, 18.75};
+  ctx.fill(circle(c, 18.25), target.button);
+  markAt(ctx, target, c, 1, kWhite, &target.button);
+}
+
+constexpr double kToggleRingRadius = 17;
+constexpr double kToggleRingWidth = 2;
+constexpr double kToggleMarkScale = 0.9;
+
+void drawShareToggleOff(GraphicsContext& ctx, const ShareTarget& target) {
+  const Point c{18, 18};
+  strokeRound(ctx, circle(c, kToggleRingRadius), kToggleRingWidth, kWhite);
+  markAt(ctx, target, c, kToggleMarkScale, target.toggle, nullptr);
+}
+
+void drawShareToggleOn(GraphicsContext& ctx, const ShareTarget& target) {
+  const Point c{18, 18};
+  ctx.fill(circle(c, kToggleRingRadius), target.toggle);
+  strokeRound(ctx, circle(c, kToggleRingRadius), kToggleRingWidth, kWhite);
+  markAt(ctx, target, c, kToggleMarkScale, kWhite, &target.toggle);
 }
 
 // ---- The message list's notice rows (90 x 90 discs, as their avatars) ----
@@ -1053,6 +1182,21 @@ const Picture kPictures[] = {
     {"logo_traditional@2x.png", {kSignInLogoWidth, 126}, 2, drawLogoTraditional},
     {"logo_zh@2x.png", {kSignInLogoWidth, 126}, 2, drawLogoSimplified},
     {"login_phone@2x.png", {37.5, 37.5}, 2, drawSignInPhone},
+    {"wechat@2x.png", {37.5, 37.5}, 2, [](GraphicsContext& c) { drawShareButton(c, kShareChat); }},
+    {"wechat320160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOff(c, kShareChat); }},
+    {"wechat420160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOn(c, kShareChat); }},
+    {"qq@2x.png", {37.5, 37.5}, 2, [](GraphicsContext& c) { drawShareButton(c, kShareMessage); }},
+    {"qq320160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOff(c, kShareMessage); }},
+    {"qq420160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOn(c, kShareMessage); }},
+    {"friend@2x.png", {37.5, 37.5}, 2, [](GraphicsContext& c) { drawShareButton(c, kShareCircle); }},
+    {"friend320160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOff(c, kShareCircle); }},
+    {"friend420160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOn(c, kShareCircle); }},
+    {"space@2x.png", {37.5, 37.5}, 2, [](GraphicsContext& c) { drawShareButton(c, kShareHome); }},
+    {"space320160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOff(c, kShareHome); }},
+    {"space420160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOn(c, kShareHome); }},
+    {"weibo@2x.png", {37.5, 37.5}, 2, [](GraphicsContext& c) { drawShareButton(c, kShareBroadcast); }},
+    {"weibo320160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOff(c, kShareBroadcast); }},
+    {"weibo420160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOn(c, kShareBroadcast); }},
     {"praise3.png", {90, 90}, 1, drawPraiseNotices},
     {"evaluate7.png", {90, 90}, 1, drawEvaluationNotices},
 };
