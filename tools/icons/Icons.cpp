@@ -823,26 +823,25 @@ void speechBubble(GraphicsContext& ctx, const Rect& body, double tailX, const Co
             ui::TextAlignment::Center);
 }
 
-// A course cover (640 x 360): the drawing above, the course's title in
-// white on a band along the bottom.
-void coverTitle(GraphicsContext& ctx, const std::string& title, const Color& band) {
-  fillRect(ctx, Rect(0, 292, 640, 68), band);
-  const ui::Font font = ui::Font::boldSystemFontOfSize(32);
-  drawWords(ctx, title, Rect(0, 326 - (font.lineHeight() + 2) / 2, 640, font.lineHeight() + 2), font, kWhite,
-            ui::TextAlignment::Center);
+// A course cover (640 x 360): its picture alone, with no words. The lists
+// lay the course's title, price and state over a cover's lower part, where
+// words drawn in the picture would lie under theirs. Each scene is drawn
+// 292 high and stands in the cover's middle.
+void coverGround(GraphicsContext& ctx, const Color& ground) {
+  fillRect(ctx, Rect(0, 0, 640, 360), ground);
+  ctx.translate(0, 34);
 }
 
 // "Small talk that works": two people's bubbles, a question and its answer.
 void drawCourseSmallTalk(GraphicsContext& ctx) {
-  fillRect(ctx, Rect(0, 0, 640, 292), Color::fromBytes(0xFF, 0xF1, 0xE0));
+  coverGround(ctx, Color::fromBytes(0xFF, 0xF1, 0xE0));
   speechBubble(ctx, Rect(150, 36, 230, 104), 190, kTeacherBlue, "How's your day?", 26, kWhite);
   speechBubble(ctx, Rect(262, 158, 230, 104), 440, kCoral, "Great, thanks!", 26, kWhite);
-  coverTitle(ctx, "Small talk that works", kInk);
 }
 
 // "IELTS speaking, part two": the part's cue card beside a microphone.
 void drawCourseExamSpeaking(GraphicsContext& ctx) {
-  fillRect(ctx, Rect(0, 0, 640, 292), Color::fromBytes(0xE3, 0xF2, 0xEF));
+  coverGround(ctx, Color::fromBytes(0xE3, 0xF2, 0xEF));
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(164, 34, 212, 232), 14), kLineGrey);
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(160, 30, 212, 232), 14), kWhite);
   drawWords(ctx, "Part 2", Rect(184, 48, 170, 36), ui::Font::boldSystemFontOfSize(26), kPlum);
@@ -856,7 +855,6 @@ void drawCourseExamSpeaking(GraphicsContext& ctx) {
   strokeRound(ctx, arc({452, 140}, 46, 0, 180), 7, kInk);
   strokeRound(ctx, polyline({{452, 186}, {452, 250}}), 7, kInk);
   strokeRound(ctx, polyline({{416, 254}, {488, 254}}), 8, kInk);
-  coverTitle(ctx, "IELTS speaking, part two", Color::fromBytes(0x1F, 0x6F, 0x66));
 }
 
 // A toy block with a letter on its face.
@@ -878,8 +876,9 @@ void letterBlock(GraphicsContext& ctx, const Rect& face, const Color& colour, co
 
 // "One-to-one: phonics for beginners": letter blocks, stacked.
 void drawCoursePhonics(GraphicsContext& ctx) {
-  fillRect(ctx, Rect(0, 0, 640, 292), Color::fromBytes(0xFF, 0xF3, 0xC4));
-  fillRect(ctx, Rect(0, 272, 640, 20), Color::fromBytes(0xE8, 0xD3, 0x8A));
+  coverGround(ctx, Color::fromBytes(0xFF, 0xF3, 0xC4));
+  // The floor the blocks stand on, down to the cover's edge.
+  fillRect(ctx, Rect(0, 272, 640, 60), Color::fromBytes(0xE8, 0xD3, 0x8A));
   letterBlock(ctx, Rect(196, 190, 92, 86), kCoral, "A");
   letterBlock(ctx, Rect(352, 190, 92, 86), kTeal, "c");
   letterBlock(ctx, Rect(274, 66, 92, 86), kTeacherBlue, "b");
@@ -888,7 +887,6 @@ void drawCoursePhonics(GraphicsContext& ctx) {
   strokeRound(ctx, arc({470, 110}, 42, -45, 45), 5, kAmber);
   strokeRound(ctx, arc({170, 110}, 22, 130, 230), 5, kAmber);
   strokeRound(ctx, arc({170, 110}, 42, 135, 225), 5, kAmber);
-  coverTitle(ctx, "Phonics for beginners", Color::fromBytes(0xC0, 0x5A, 0x3E));
 }
 
 // A card of lines (the posts' and notes' lists): rows of words from
