@@ -3,6 +3,7 @@
 // default shows its home data without errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/home/find/findCell.h"
@@ -75,6 +76,12 @@ TEST_F(HomeLocalContentTest, ALabelsTeachersAreServedAsOneLastPage) {
   EXPECT_EQ(reports[0].array[0]["nickname"].asString(), "Daniel Brooks");
   EXPECT_EQ(reports[0].finsh, "yes");
   EXPECT_EQ(cell->celllist().size(), 3u);
+  // The cells then fetch the teachers' avatars from the same server: every
+  // request, those included, is answered whole.
+  ASSERT_TRUE(runUntil([&] {
+    const auto requests = server_.recordedRequests();
+    return std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r.status == 0; });
+  }));
   for (const auto& request : server_.recordedRequests()) EXPECT_EQ(request.status, 200) << request.path;
 }
 
