@@ -21,6 +21,9 @@ constexpr uint64_t kStudentTinyId = 1100001;
 constexpr const char* kMeTab = "center_v2";
 constexpr const char* kHomeTab = "live_v2";
 constexpr const char* kTeacher = "Daniel Brooks";
+// The picture an album tile shows while its photo downloads: once none is
+// in the tree, every tile holds its thumbnail.
+constexpr const char* kTileDownloading = "image=\"photoDownloading\"";
 
 // The newest picture named NNN-`name`.png in the folder.
 plat::ui::Image::Ptr picture(const fs::path& shots, const std::string& name) {
@@ -203,10 +206,10 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   };
   hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-    return cells(dump) == 4 && dump.find("photoDownloading") == std::string::npos;
+    return cells(dump) == 4 && dump.find(kTileDownloading) == std::string::npos;
   });
   ASSERT_EQ(cells(dump), 4u) << dump;
-  ASSERT_EQ(dump.find("photoDownloading"), std::string::npos) << dump;
+  ASSERT_EQ(dump.find(kTileDownloading), std::string::npos) << "a tile still downloading:\n" << dump;
   EXPECT_EQ(dump.find(addMark), std::string::npos) << "an add tile on another's album";
   ASSERT_EQ(tavolen_.command("snapshot teacher-album"), "ok");
   // The first tile (the grid starts 64 down, three tiles a row): the
