@@ -64,7 +64,8 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   const std::string answer = tavolen.command("tapbutton Leave");
   ASSERT_EQ(answer, "ok") << tavolen.command("tree");
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit") == quits + 1; }));
-  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") == std::string::npos; }));
+  std::string gone;
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "WatchLiveViewController", &gone)) << gone;
   EXPECT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
@@ -116,7 +117,8 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("screening") != std::string::npos; }));
   ASSERT_EQ(tavolen.command("tapbutton Exit2"), "ok");
   ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok") << tavolen.command("tree");
-  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") == std::string::npos; }));
+  std::string gone;
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "LivePlaybackViewController", &gone)) << gone;
   EXPECT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
