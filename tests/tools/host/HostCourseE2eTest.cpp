@@ -64,7 +64,8 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   const std::string answer = tavolen.command("tapbutton Leave");
   ASSERT_EQ(answer, "ok") << tavolen.command("tree");
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit") == quits + 1; }));
-  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") == std::string::npos; }));
+  std::string gone;
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "WatchLiveViewController", &gone)) << gone;
   EXPECT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
@@ -116,7 +117,8 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("screening") != std::string::npos; }));
   ASSERT_EQ(tavolen.command("tapbutton Exit2"), "ok");
   ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok") << tavolen.command("tree");
-  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") == std::string::npos; }));
+  std::string gone;
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "LivePlaybackViewController", &gone)) << gone;
   EXPECT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
@@ -140,17 +142,22 @@ TEST(HostCourseE2eTest, TheProgramsOwnServerSetPlaysTheEndedCourseBelowARelative
 
   ASSERT_EQ(tavolen.command("course 300005"), "ok");
   // The first file's blue in the video's corner, the player's failure
-  // alert never up; each look a round trip to the program, bounded.
+  // alert never up.
   const fs::path shots = folder / "shots";
   bool playing = false;
+  bool failed = false;
   std::string tree;
-  for (int attempt = 0; attempt < 600 && !playing; ++attempt) {
+  int attempt = 0;
+  until([&] {
     tree = hoste2e::dumpOf(tavolen.command("tree"));
-    ASSERT_EQ(tree.find("The recording cannot be played"), std::string::npos) << tree;
-    const std::string name = "own-playback-" + std::to_string(attempt);
+    failed = tree.find("The recording cannot be played") != std::string::npos;
+    if (tree.empty() || failed) return true;
+    const std::string name = "own-playback-" + std::to_string(attempt++);
     playing = tree.find("top screen LivePlaybackViewController") != std::string::npos &&
               tavolen.command("snapshot " + name) == "ok" && bluePictureAt(shots, name, 40, 60);
-  }
+    return playing;
+  });
+  ASSERT_FALSE(failed) << tree;
   ASSERT_TRUE(playing) << tree;
   EXPECT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);

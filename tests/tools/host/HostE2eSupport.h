@@ -336,6 +336,15 @@ inline bool treeShows(HostProcess& host, const std::string& text, std::string* t
   return shown;
 }
 
+// Until the host answers a window tree without `text` (its last dump in
+// `tree`): a screen or view gone; an empty answer is no tree.
+inline bool treeLacks(HostProcess& host, const std::string& text, std::string* tree) {
+  return until([&] {
+    *tree = dumpOf(host.command("tree"));
+    return !tree->empty() && tree->find(text) == std::string::npos;
+  });
+}
+
 // Until the host shows `text` where a person sees it: what a peer sends
 // may take longer than one "wait" of the host, so the wait is asked again
 // within the overall limit.

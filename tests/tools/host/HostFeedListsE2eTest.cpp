@@ -108,7 +108,8 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
   ASSERT_EQ(tavolen.command(std::string("tap ") + kCommentButton), "ok");
   dump = waitForTop(tavolen, kDetailScreen);
   ASSERT_NE(dump.find("top screen " + std::string(kDetailScreen) + "\n"), std::string::npos) << dump;
-  hoste2e::until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") > 0; });
+  EXPECT_TRUE(hoste2e::until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") > 0; }))
+      << "the post's comments asked for";
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/info"), 1u);
   EXPECT_EQ(tavolen.command(std::string("wait ") + kCourse), "ok");
   ASSERT_EQ(tavolen.command("snapshot interest-post"), "ok");

@@ -92,12 +92,13 @@ TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
   bool shown = false;
   plat::ui::Image::Ptr viewed;
   std::string page;
-  for (int i = 0; i < 400 && !shown; ++i) {
-    const std::string name = "viewer" + std::to_string(i);
-    ASSERT_EQ(tavolen.command("snapshot " + name), "ok");
+  int attempt = 0;
+  hoste2e::until([&] {
+    const std::string name = "viewer" + std::to_string(attempt++);
+    if (tavolen.command("snapshot " + name) != "ok") return true;
     const fs::path file = pictureNamed(shots, name);
     viewed = plat::ui::Image::imageWithContentsOfFile(file.string());
-    ASSERT_TRUE(viewed) << name;
+    if (!viewed) return true;
     std::ifstream text(fs::path(file).replace_extension(".txt"));
     const std::string seen((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
     page = seen.substr(std::min(seen.find("QDPhotoView"), seen.size()));
@@ -106,7 +107,9 @@ TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
             near(viewed->pixelAt(w / 2, h / 2), kPictureArgb) && near(viewed->pixelAt(2, h / 2), kPictureArgb) &&
             near(viewed->pixelAt(w - 3, h / 2), kPictureArgb) && near(viewed->pixelAt(w / 2, h / 20), 0xFF000000u) &&
             near(viewed->pixelAt(w / 2, h - h / 20), 0xFF000000u);
-  }
+    return shown;
+  });
+  ASSERT_TRUE(viewed) << "no picture of the viewer in " << shots;
   EXPECT_TRUE(shown) << "the picture across the screen on black\n" << page;
 
   ASSERT_EQ(tavolen.command("quit"), "ok");

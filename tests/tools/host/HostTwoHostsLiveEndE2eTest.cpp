@@ -178,10 +178,10 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   })) << tree.substr(0, 6000);
   // A touch on the backdrop below the card closes it.
   ASSERT_EQ(teacher.command("tapat 187 600"), "ok");
-  ASSERT_TRUE(until([&] { return treeOf(teacher).find("UserAlertView") == std::string::npos; }));
+  ASSERT_TRUE(hoste2e::treeLacks(teacher, "UserAlertView", &tree)) << tree.substr(0, 6000);
   // The bar's back button, at its left end.
   ASSERT_EQ(teacher.command("tapat " + std::to_string(bar->minX() + 14) + " " + std::to_string(bar->midY())), "ok");
-  ASSERT_TRUE(until([&] { return treeOf(teacher).find("LiveGroupMemberCell") == std::string::npos; }));
+  ASSERT_TRUE(hoste2e::treeLacks(teacher, "LiveGroupMemberCell", &tree)) << tree.substr(0, 6000);
   const size_t stops = requestCount(set, "/liveapi/v2/multilive/course/stop");
   ASSERT_EQ(teacher.command("tapbutton Exit2"), "ok") << treeOf(teacher).substr(0, 6000);
   ASSERT_EQ(teacher.command("tapbutton Leave"), "ok") << treeOf(teacher).substr(0, 6000);

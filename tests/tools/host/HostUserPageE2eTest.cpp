@@ -21,6 +21,9 @@ constexpr uint64_t kStudentTinyId = 1100001;
 constexpr const char* kMeTab = "center_v2";
 constexpr const char* kHomeTab = "live_v2";
 constexpr const char* kTeacher = "Daniel Brooks";
+// The picture an album tile shows while its photo downloads: once none is
+// in the tree, every tile holds its thumbnail.
+constexpr const char* kTileDownloading = "image=\"photoDownloading\"";
 
 // The newest picture named NNN-`name`.png in the folder.
 plat::ui::Image::Ptr picture(const fs::path& shots, const std::string& name) {
@@ -71,12 +74,12 @@ class HostUserPageE2eTest : public ::testing::Test {
   void backToOwnPage() {
     back();
     std::string dump;
-    const bool back = hoste2e::until([&] {
+    const bool onOwnPage = hoste2e::until([&] {
       dump = hoste2e::dumpOf(tavolen_.command("tree"));
       return dump.find("top screen MyViewController\n") != std::string::npos &&
              dump.find("image=\"set_up\"\n") != std::string::npos;
     });
-    if (back) return;
+    if (onOwnPage) return;
     ADD_FAILURE() << "the own page's buttons stay off:\n" << dump;
   }
 
@@ -158,10 +161,12 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // A tap brings its bar in; its back button, once the bar stands, goes
   // back to the notes.
   ASSERT_EQ(tavolen_.command("tapat 187 333"), "ok");
-  hoste2e::until([&] {
+  const bool barIn = hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-    return dump.find("{{0, -64}, {375, 64}} image=\"background2\"") == std::string::npos;
+    return dump.find("top screen LookBigPicViewController\n") != std::string::npos &&
+           dump.find("{{0, -64}, {375, 64}} image=\"background2\"") == std::string::npos;
   });
+  ASSERT_TRUE(barIn) << "the viewer's bar stays above the window:\n" << dump;
   // (The bar's back area lies over its arrow; taps a while apart, as a
   // quick pair would zoom the picture.)
   tapBarButtonUntil("return", "NoteDetailViewController", "LookBigPicViewController", "tapat 15 42", 20);
@@ -184,15 +189,18 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   ASSERT_NE(dump.find(addMark), std::string::npos) << dump;
   // The album comes in with the push's transition: it is pictured once its
   // add tile stands out from the empty ground beside it.
-  for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(tavolen_.command("snapshot own-album"), "ok");
+  bool tileShows = false;
+  hoste2e::until([&] {
+    if (tavolen_.command("snapshot own-album") != "ok") return true;
     const auto shot = picture(shots, "own-album");
-    ASSERT_TRUE(shot);
+    if (!shot) return true;
     const double s = shot->pixelWidth() / 375.0;
     const auto tile = shot->pixelAt(static_cast<int>(20 * s), static_cast<int>(90 * s));
     const auto ground = shot->pixelAt(static_cast<int>((187 + 60) * s), static_cast<int>(90 * s));
-    if (tile.red + tile.green + tile.blue != ground.red + ground.green + ground.blue) break;
-  }
+    tileShows = tile.red + tile.green + tile.blue != ground.red + ground.green + ground.blue;
+    return tileShows;
+  });
+  ASSERT_TRUE(tileShows) << "the add tile in " << shots;
   backToOwnPage();
   ASSERT_EQ(tavolen_.command("screen album 200001"), "ok");
   waitForTop("PhotoViewController");
@@ -203,10 +211,10 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   };
   hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-    return cells(dump) == 4 && dump.find("photoDownloading") == std::string::npos;
+    return cells(dump) == 4 && dump.find(kTileDownloading) == std::string::npos;
   });
   ASSERT_EQ(cells(dump), 4u) << dump;
-  ASSERT_EQ(dump.find("photoDownloading"), std::string::npos) << dump;
+  ASSERT_EQ(dump.find(kTileDownloading), std::string::npos) << "a tile still downloading:\n" << dump;
   EXPECT_EQ(dump.find(addMark), std::string::npos) << "an add tile on another's album";
   ASSERT_EQ(tavolen_.command("snapshot teacher-album"), "ok");
   // The first tile (the grid starts 64 down, three tiles a row): the
@@ -265,14 +273,17 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   EXPECT_NE(dump.find("PlayerView"), std::string::npos) << dump;
   // The player comes in with the presentation's transition: it is
   // pictured once its black ground reaches the left edge.
-  for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(tavolen_.command("snapshot teacher-video"), "ok");
+  bool playerIn = false;
+  hoste2e::until([&] {
+    if (tavolen_.command("snapshot teacher-video") != "ok") return true;
     const auto shot = picture(shots, "teacher-video");
-    ASSERT_TRUE(shot);
+    if (!shot) return true;
     const double s = shot->pixelWidth() / 375.0;
     const auto edge = shot->pixelAt(static_cast<int>(5 * s), static_cast<int>(300 * s));
-    if (edge.red + edge.green + edge.blue < 0.3) break;
-  }
+    playerIn = edge.red + edge.green + edge.blue < 0.3;
+    return playerIn;
+  });
+  ASSERT_TRUE(playerIn) << "the player's black ground at the left edge in " << shots;
   ASSERT_EQ(tavolen_.command("tap Exit2"), "ok");
   // In sight again once the player is gone.
   ASSERT_EQ(tavolen_.command("wait Introduction video"), "ok");
