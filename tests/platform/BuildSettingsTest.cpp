@@ -43,7 +43,9 @@ TEST(BuildSettingsTest, WritesAndReadsWalkAPathAlike) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(settings.has(c.path), c.found) << c.path;
-    if (c.found) EXPECT_EQ(settings.integer(c.path), 5) << c.path;
+    if (c.found) {
+      EXPECT_EQ(settings.integer(c.path), 5) << c.path;
+    }
   }
   EXPECT_TRUE(settings.value("").isMember("test")) << "no parts: the whole settings";
   // Writing below a value that is no object makes it one.
