@@ -43,14 +43,9 @@ void AudioHardware::setOutputWavFile(const std::string& path) {
   outputPath_ = path;
 }
 
-int32_t AudioHardware::outputRate() const {
+WavData AudioHardware::played() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return outputRate_;
-}
-
-int32_t AudioHardware::outputChannels() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return outputChannels_;
+  return WavData{outputRate_, outputChannels_, output_};
 }
 
 std::vector<AudioIoStamp> AudioHardware::inputStamps() const {
@@ -145,17 +140,14 @@ void AudioHardware::unitGone(AudioUnit* unit) {
 }
 
 void AudioHardware::writeOutputFile() {
-  WavData wav;
   std::string path;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (outputPath_.empty() || outputRate_ == 0) return;
     path = outputPath_;
-    wav.sampleRate = outputRate_;
-    wav.channels = outputChannels_;
-    wav.samples = output_;
   }
-  writeWavFile(path, wav);
+  if (path.empty()) return;
+  const WavData wav = played();
+  if (wav.sampleRate != 0) writeWavFile(path, wav);
 }
 
 void AudioHardware::resetForTesting() {

@@ -104,6 +104,7 @@ struct AudioUnitTimeStamp {
 };
 
 class AudioUnit;
+struct WavData;
 using AudioUnitRenderProc = int32_t (*)(void* context, uint32_t* actionFlags,
                                         const AudioUnitTimeStamp* timeStamp, uint32_t bus,
                                         uint32_t frames, AudioUnitBufferList* data);
@@ -191,9 +192,9 @@ class AudioHardware {
   std::vector<int16_t> outputSamples() const;
   // Also writes what was played to this WAV file whenever a unit stops.
   void setOutputWavFile(const std::string& path);
-  // The rate and channels of what was played (0 before anything was).
-  int32_t outputRate() const;
-  int32_t outputChannels() const;
+  // What was played with its rate and channels, taken at once (rate and
+  // channels 0 before anything was); what the WAV file at a stop holds.
+  WavData played() const;
   // When the microphone's and the speaker's samples passed the device,
   // oldest first (the latest kIoStampsKept of each since the last reset).
   static constexpr size_t kIoStampsKept = size_t{1} << 18;

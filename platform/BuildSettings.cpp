@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat::buildsettings {
@@ -30,14 +31,17 @@ Json::Value parseCompiledIn() {
   return root;
 }
 
-std::vector<std::string> splitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(path);
-  while (std::getline(in, part, '.')) {
-    if (!part.empty()) parts.push_back(part);
+// Calls `visit` with each part of a dotted path in order (empty parts, as
+// between two dots, are skipped) until it answers false; answers whether
+// it took every part.
+template <typename Visit>
+bool eachPathPart(std::string_view path, Visit&& visit) {
+  for (size_t start = 0; start < path.size();) {
+    const size_t dot = std::min(path.find('.', start), path.size());
+    if (dot > start && !visit(path.substr(start, dot - start))) return false;
+    start = dot + 1;
   }
-  return parts;
+  return true;
 }
 
 }  // namespace
@@ -56,16 +60,11 @@ Json::Value BuildSettings::value(const std::string& path) const {
   // Walked part by part in place: readers such as the screen's size ask
   // on every layout, so the lookup makes no copies of the path.
   const Json::Value* node = &root_;
-  for (size_t start = 0; start < path.size();) {
-    const size_t dot = std::min(path.find('.', start), path.size());
-    if (dot > start) {
-      if (!node->isObject()) return Json::Value();
-      node = node->find(path.data() + start, path.data() + dot);
-      if (!node) return Json::Value();
-    }
-    start = dot + 1;
-  }
-  return *node;
+  const bool found = eachPathPart(path, [&node](std::string_view part) {
+    node = node->isObject() ? node->find(part.data(), part.data() + part.size()) : nullptr;
+    return node != nullptr;
+  });
+  return found ? *node : Json::Value();
 }
 
 bool BuildSettings::has(const std::string& path) const { return !value(path).isNull(); }
@@ -124,10 +123,11 @@ std::string BuildSettings::sourceDir() { return buildsettings::kSourceDir; }
 void BuildSettings::replaceValue(const std::string& path, const Json::Value& value) {
   std::lock_guard<std::mutex> lock(mutex_);
   Json::Value* node = &root_;
-  for (const auto& part : splitPath(path)) {
+  eachPathPart(path, [&node](std::string_view part) {
     if (!node->isObject()) *node = Json::Value(Json::objectValue);
-    node = &(*node)[part];
-  }
+    node = &(*node)[std::string(part)];
+    return true;
+  });
   *node = value;
 }
 

@@ -146,6 +146,11 @@ TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
   hw.setInputSamples(mic);
   const std::string wav = home_.path() + "/out.wav";
   hw.setOutputWavFile(wav);
+  // Nothing played yet: no rate, which tells a reader there is no WAV.
+  const plat::WavData none = hw.played();
+  EXPECT_EQ(none.sampleRate, 0);
+  EXPECT_EQ(none.channels, 0);
+  EXPECT_TRUE(none.samples.empty());
 
   CycleLog log;
   ASSERT_EQ(plat::AudioUnit::newInstance(Describe(plat::kAudioUnitSubTypeVoiceProcessingIO), &log.unit), 0);
@@ -188,8 +193,10 @@ TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
   EXPECT_EQ(played->sampleRate, 16000);
   EXPECT_EQ(played->channels, 1);
   EXPECT_EQ(played->samples, hw.outputSamples());
-  EXPECT_EQ(hw.outputRate(), 16000);
-  EXPECT_EQ(hw.outputChannels(), 1);
+  const plat::WavData now = hw.played();
+  EXPECT_EQ(now.sampleRate, 16000);
+  EXPECT_EQ(now.channels, 1);
+  EXPECT_EQ(now.samples, played->samples);
   // Each buffer's samples stamped with the clock's time when they passed:
   // the first buffer at 20 ms, the next two when the clock reached 60 ms.
   const int64_t ms = 1000000;

@@ -210,7 +210,7 @@ void run(const std::string& line) {
     std::string wav, stampsPath;
     words >> wav >> stampsPath;
     plat::AudioHardware& hardware = plat::AudioHardware::sharedInstance();
-    plat::WavData played{hardware.outputRate(), hardware.outputChannels(), hardware.outputSamples()};
+    const plat::WavData played = hardware.played();
     // Nothing played yet writes no WAV file.
     bool done = played.sampleRate == 0 || plat::writeWavFile(wav, played);
     std::ofstream stamps(stampsPath, std::ios::trunc);
