@@ -348,19 +348,9 @@ inline std::string udtFrameV2(const Member& m, uint16_t sub, uint32_t seq, uint8
 }
 
 // The member's answer to the protobuf push `seq` (its sub-command + 1), as
-// the kit frames it.
+// the kit frames it: a protobuf request without key or body.
 inline std::string pbPushReply(uint32_t seq, uint16_t replySub, const Member& m) {
-  auto* p = new tagPBCmdPacket();
-  p->dwSeq = seq;
-  p->dwSubCmd = replySub;
-  p->u64Uin = m.uin;
-  p->dwRoomID = m.roomId;
-  p->dwRoomWord = m.roomWord;
-  CPBCmdPacketCodec codec;
-  CBIBuffer out;
-  const bool ok = codec.Encode(p, out);
-  p->Release();
-  return ok ? fromBuffer(out) : std::string();
+  return pbRequest(seq, replySub, m.uin, m.roomId, m.roomWord, "", "");
 }
 
 // The next push of `sub` to `m` under a sequence it has not taken before
