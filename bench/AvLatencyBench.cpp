@@ -554,9 +554,18 @@ bool Bench::run() {
     Phase& phase = phases[p];
     testnet::AvServer& server = phase.reliable ? reliable_ : plain_;
     if (phase.reliable && !phases[p - 1].reliable) {
-      // The second server's push turns reliable UDP on at the first hello.
+      // The second server's push turns reliable UDP on at the first hello;
+      // each kit answers it as it takes it.
       if (!exitRoom() || !enterRoom(reliable_)) return false;
-      pause(2500);
+      for (const Party* party : {&kAlice, &kBob}) {
+        const auto answered = reliable_.waitForFrame(
+            [&](const testnet::AvFrameRecord& f) {
+              return f.direction == testnet::AvDirection::ToServer && f.uin == party->tinyId &&
+                     f.subCmd == testnet::kAvSelectAbilityReply;
+            },
+            std::chrono::seconds(10));
+        if (!answered) return failed(std::string(party->name) + " did not take the reliable-UDP push");
+      }
     }
     server.clearFaults();
     if (phase.lossPercent > 0) {
