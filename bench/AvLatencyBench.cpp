@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/AppPaths.h"
 #include "platform/AudioUnit.h"
 #include "platform/WavFile.h"
@@ -45,6 +46,7 @@
 
 namespace avlatencybench {
 
+using benchtiming::monoNs;
 using kitpeer::KitProcess;
 
 constexpr uint32_t kSdkAppId = 1400054321;
@@ -74,11 +76,6 @@ constexpr uint64_t kLossSeed = 213;
 // fixed play-out delay for audio.
 constexpr int kGraphMinimumDelayMs = 160;
 constexpr int kReliableFixedDelayMs = 500;
-
-int64_t monoNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -557,9 +554,18 @@ bool Bench::run() {
     Phase& phase = phases[p];
     testnet::AvServer& server = phase.reliable ? reliable_ : plain_;
     if (phase.reliable && !phases[p - 1].reliable) {
-      // The second server's push turns reliable UDP on at the first hello.
+      // The second server's push turns reliable UDP on at the first hello;
+      // each kit answers it as it takes it.
       if (!exitRoom() || !enterRoom(reliable_)) return false;
-      pause(2500);
+      for (const Party* party : {&kAlice, &kBob}) {
+        const auto answered = reliable_.waitForFrame(
+            [&](const testnet::AvFrameRecord& f) {
+              return f.direction == testnet::AvDirection::ToServer && f.uin == party->tinyId &&
+                     f.subCmd == testnet::kAvSelectAbilityReply;
+            },
+            std::chrono::seconds(10));
+        if (!answered) return failed(std::string(party->name) + " did not take the reliable-UDP push");
+      }
     }
     server.clearFaults();
     if (phase.lossPercent > 0) {
@@ -654,10 +660,10 @@ bool Bench::run() {
 }  // namespace avlatencybench
 
 int main() {
-  std::printf("floor: the fixed delays the rules set on the path, each counted once: the capture frame (read from "
-              "the microphone's buffers), the graph's 160 ms minimum delay, the prefill beyond it, and on reliable "
-              "UDP the receiver's 500 ms play-out delay\n");
-  std::fflush(stdout);
+  benchtiming::printFloor(
+      "the fixed delays the rules set on the path, each counted once: the capture frame (read from the "
+      "microphone's buffers), the graph's 160 ms minimum delay, the prefill beyond it, and on reliable UDP the "
+      "receiver's 500 ms play-out delay");
   avlatencybench::Bench bench;
   return bench.run() ? 0 : 1;
 }

@@ -46,6 +46,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
+#include "bench/BenchTiming.h"
 #include "testnet/avserver/AvServer.h"
 
 namespace {
@@ -64,12 +65,6 @@ constexpr auto kDrainLimit = std::chrono::milliseconds(1500);
 // loop a packet may wait beyond it.
 constexpr int64_t kFixedDelayMs = 500;
 constexpr int64_t kOnTimeMs = kFixedDelayMs + 2 * 10;
-
-int64_t nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The room request and the hello: a four-byte body, the reply's body kept
 // raw.
@@ -146,7 +141,7 @@ class BenchSink : public IAVGCsSink {
     std::memcpy(&a.run, packet->bufBody.GetBuf(), 4);
     std::memcpy(&a.index, packet->bufBody.GetBuf() + 4, 4);
     std::memcpy(&a.sentNs, packet->bufBody.GetBuf() + 8, 8);
-    a.recvNs = nowNs();
+    a.recvNs = benchtiming::monoNs();
     std::lock_guard<std::mutex> lock(m_lock);
     m_arrivals.push_back(a);
   }
@@ -464,7 +459,7 @@ int main() {
     std::string payload(kPayloadBytes, 'p');
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < run.packets; ++i) {
-      const int64_t sent = nowNs();
+      const int64_t sent = benchtiming::monoNs();
       std::memcpy(payload.data(), &order.run, 4);
       std::memcpy(payload.data() + 4, &i, 4);
       std::memcpy(payload.data() + 8, &sent, 8);

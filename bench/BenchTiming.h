@@ -1,5 +1,5 @@
 // Helpers of the benches: the first line every bench prints (what its
-// floor is); for those that measure one call against a floor, the mean
+// floor is); the monotonic time stamp; for those that measure one call against a floor, the mean
 // time of a loop body and the line that prints it beside its floor with
 // their ratio; for those that set several steps against each other, the
 // best of many short rounds in which the steps take turns.
@@ -19,6 +19,13 @@ namespace benchtiming {
 inline void printFloor(const char* what) {
   std::printf("floor: %s\n", what);
   std::fflush(stdout);
+}
+
+// The steady clock's nanoseconds (CLOCK_MONOTONIC): the time stamps of
+// benches whose peers in other processes stamp with the same clock.
+inline int64_t monoNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // Mean nanoseconds of `body(i)` over `calls` rounds (i = 0, 1, ...).

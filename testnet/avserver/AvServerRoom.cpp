@@ -4,6 +4,9 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "platform/Crypto.h"
 #include "testnet/avserver/AvServerImpl.h"
@@ -48,31 +51,35 @@ uint32_t pbReplyField(uint16_t request) {
   }
 }
 
+// A message of varint fields, each (field, value).
+std::string varints(std::initializer_list<std::pair<uint32_t, uint32_t>> fields) {
+  std::string out;
+  for (const auto& [field, value] : fields) avwire::pbField(out, field, value);
+  return out;
+}
+
+// `message` as field `field`, alone in a message of its own.
+std::string within(uint32_t field, const std::string& message) {
+  std::string out;
+  avwire::pbBytes(out, field, message);
+  return out;
+}
+
 // The ability selection push's body (GroupVideoBodyReq field 4,
 // SelectAbilityReq): fixed audio controls (field 1; the client takes the
 // video view only together with them) and the first video view (field 2,
 // view 1) with an H.264 camera picture of width x height.
 // docs/wire/av-room.md.
 std::string abilitySelection(uint16_t width, uint16_t height) {
-  std::string audio;
-  const uint32_t audioValues[] = {8000, 4102, 1, 15000, 20};  // rate, SILK, mono, bit rate, packet ms
-  for (uint32_t i = 0; i < 5; ++i) avwire::pbField(audio, i + 1, audioValues[i]);
+  // Rate, SILK, mono, bit rate, packet ms.
+  const std::string audio = varints({{1, 8000}, {2, 4102}, {3, 1}, {4, 15000}, {5, 20}});
   // Field: value. 1 codec, 2 width, 3 frame rate, 4 height, 5 bit rate,
   // 6 GOP type, 7 GOP duration, 9/10/16 I/SP/P FEC percent, 11/17/18
   // I/SP/P MTU, 13 maximum quantiser.
-  const std::pair<uint32_t, uint32_t> fields[] = {{1, 5},   {2, width}, {3, 15},  {4, height}, {5, 400},
-                                                   {6, 1},   {7, 10},    {9, 30},  {10, 20},    {11, 1300},
-                                                   {13, 30}, {16, 20},   {17, 1300}, {18, 1300}};
-  std::string view;
-  for (const auto& [field, value] : fields) avwire::pbField(view, field, value);
-  std::string video;
-  avwire::pbBytes(video, 1, view);
-  std::string select;
-  avwire::pbBytes(select, 1, audio);
-  avwire::pbBytes(select, 2, video);
-  std::string body;
-  avwire::pbBytes(body, 4, select);
-  return body;
+  const std::string view = varints({{1, 5},   {2, width}, {3, 15},    {4, height}, {5, 400},
+                                    {6, 1},   {7, 10},    {9, 30},    {10, 20},    {11, 1300},
+                                    {13, 30}, {16, 20},   {17, 1300}, {18, 1300}});
+  return within(4, within(1, audio) + within(2, within(1, view)));
 }
 
 // The reliable-UDP push's body (GroupVideoBodyReq field 4,
@@ -85,25 +92,17 @@ std::string abilitySelection(uint16_t width, uint16_t height) {
 // (the sender's defaults); 7, which the receiver does not read, is left
 // out. docs/wire/av-room.md.
 std::string reliableUdpSelection() {
-  const std::pair<uint32_t, uint32_t> fields[] = {{1, 2000},
-                                                   {2, 200},
-                                                   {3, 2000},
-                                                   {4, 150},
-                                                   {5, kAvPushedFirstReGetMs},
-                                                   {6, kAvPushedRequestIntervalMs},
-                                                   {8, 2000},
-                                                   {9, 1},
-                                                   {10, 5},
-                                                   {11, 10}};
-  std::string param;
-  for (const auto& [field, value] : fields) avwire::pbField(param, field, value);
-  std::string net;
-  avwire::pbBytes(net, 1, param);
-  std::string select;
-  avwire::pbBytes(select, 3, net);
-  std::string body;
-  avwire::pbBytes(body, 4, select);
-  return body;
+  const std::string param = varints({{1, 2000},
+                                     {2, 200},
+                                     {3, 2000},
+                                     {4, 150},
+                                     {5, kAvPushedFirstReGetMs},
+                                     {6, kAvPushedRequestIntervalMs},
+                                     {8, 2000},
+                                     {9, 1},
+                                     {10, 5},
+                                     {11, 10}});
+  return within(4, within(3, within(1, param)));
 }
 
 uint32_t word(const std::string& secret, const std::string& label, uint32_t value) {

@@ -50,14 +50,8 @@ std::string PushFrame(uint32_t seq, const Member& m) {
 
 // The next protobuf frame (kind 0x28) `m` gets within `ms`.
 std::optional<std::string> NextPb(Member& m, int ms = avtest::kWaitMs) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    auto frame = m.client->recv(static_cast<int>(left.count()));
-    if (!frame) return std::nullopt;
-    if (!frame->empty() && static_cast<uint8_t>((*frame)[0]) == 0x28) return frame;
-  }
+  return m.client->recvMatching([](const std::string& f) { return !f.empty() && static_cast<uint8_t>(f[0]) == 0x28; },
+                                ms);
 }
 
 class AvServerReliableUdpPushTest : public ::testing::Test {

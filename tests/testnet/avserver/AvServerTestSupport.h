@@ -83,16 +83,21 @@ class Client {
       pending_.append(buf, static_cast<size_t>(n));
     }
   }
-  // The next frame with `subCmd` at byte 7 (others are skipped).
-  std::optional<std::string> recvSub(uint16_t subCmd, int ms = kWaitMs) {
+  // The next frame that `match` takes (others are skipped) within `ms`.
+  template <class Match>
+  std::optional<std::string> recvMatching(Match match, int ms = kWaitMs) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (true) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
       auto frame = recv(static_cast<int>(left.count()));
       if (!frame) return std::nullopt;
-      if (frame->size() >= 9 && subOf(*frame) == subCmd) return frame;
+      if (match(*frame)) return frame;
     }
+  }
+  // The next frame with `subCmd` at byte 7 (others are skipped).
+  std::optional<std::string> recvSub(uint16_t subCmd, int ms = kWaitMs) {
+    return recvMatching([subCmd](const std::string& f) { return f.size() >= 9 && subOf(f) == subCmd; }, ms);
   }
   bool closedWithin(int ms = kWaitMs) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -348,36 +353,25 @@ inline std::string udtFrameV2(const Member& m, uint16_t sub, uint32_t seq, uint8
 }
 
 // The member's answer to the protobuf push `seq` (its sub-command + 1), as
-// the kit frames it.
+// the kit frames it: a protobuf request without key or body.
 inline std::string pbPushReply(uint32_t seq, uint16_t replySub, const Member& m) {
-  auto* p = new tagPBCmdPacket();
-  p->dwSeq = seq;
-  p->dwSubCmd = replySub;
-  p->u64Uin = m.uin;
-  p->dwRoomID = m.roomId;
-  p->dwRoomWord = m.roomWord;
-  CPBCmdPacketCodec codec;
-  CBIBuffer out;
-  const bool ok = codec.Encode(p, out);
-  p->Release();
-  return ok ? fromBuffer(out) : std::string();
+  return pbRequest(seq, replySub, m.uin, m.roomId, m.roomWord, "", "");
 }
 
 // The next push of `sub` to `m` under a sequence it has not taken before
 // (the server sends the room's own pushes again until they are answered),
 // answered as the kit answers it; none when none comes within `ms`.
 inline std::optional<KitPush> takePush(Member& m, uint16_t sub, int ms = kWaitMs) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    const auto frame = m.client->recvSub(sub, static_cast<int>(left.count()));
-    if (!frame) return std::nullopt;
-    const KitPush push = kitPush(*frame);
-    if (!m.pushesTaken.insert(push.seq).second) continue;
-    m.client->send(kitPushReply(push, m.roomWord));
-    return push;
-  }
+  const auto frame = m.client->recvMatching(
+      [&](const std::string& f) {
+        return f.size() >= 9 && Client::subOf(f) == sub && m.pushesTaken.count(kitPush(f).seq) == 0;
+      },
+      ms);
+  if (!frame) return std::nullopt;
+  const KitPush push = kitPush(*frame);
+  m.pushesTaken.insert(push.seq);
+  m.client->send(kitPushReply(push, m.roomWord));
+  return push;
 }
 
 class AvServerTest : public ::testing::Test {

@@ -111,11 +111,7 @@ bool CAVGUdtSend::OnAck(const uint32_t* seqs, uint32_t count) {
   for (uint32_t i = 0; seqs != nullptr && i < count; ++i) {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto packet = udtsend_detail::find(m_unacked, seqs[i]);
-    if (packet == m_unacked.begin()) {
-      m_unacked.pop_front();
-    } else if (packet != m_unacked.end()) {
-      m_unacked.erase(packet);
-    }
+    if (packet != m_unacked.end()) m_unacked.erase(packet);
     const auto record = udtsend_detail::find(m_records, seqs[i]);
     if (record != m_records.end()) record->cAcked = 1;
   }

@@ -176,6 +176,7 @@ TEST_F(UdtSendTest, PacketsAreKeptInSequenceOrderWhateverOrderTheyAreSentAndAckn
       {"a number sent twice", {20, 21, 20, 22}, {22}, {"pkt20again", "pkt21"}},
       {"around the wrap", {0xFFFFFFFEu, 0xFFFFFFFFu, 0, 1}, {0xFFFFFFFFu}, {"pkt0", "pkt1", "pkt4294967294"}},
       {"acknowledgements of unknown numbers", {30, 32, 34}, {31, 33, 35, 32}, {"pkt30", "pkt34"}},
+      {"acknowledgements once nothing is kept", {40, 41}, {41, 40, 40, 41}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
