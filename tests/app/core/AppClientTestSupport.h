@@ -79,6 +79,14 @@ class ClientTest : public ::testing::Test {
   plat::ScopedTestHome home_;
 };
 
+// Whether `server` has answered every request it took.
+inline bool allAnswered(const testnet::AppServer& server) {
+  for (const auto& request : server.recordedRequests()) {
+    if (request.answeredSequence == 0) return false;
+  }
+  return true;
+}
+
 // The local test network's set, its API server on a loopback app server.
 class LoopbackClientTest : public ClientTest {
  protected:
@@ -109,6 +117,13 @@ class LoopbackClientTest : public ClientTest {
   // (a second block, a late report) has arrived.
   void settle() {
     plat::MainLoop::main().runFor(plat::millis(100));
+  }
+  bool allAnswered() const { return apptest::allAnswered(server_); }
+  // The server's requests once each has its answer: a picture may still be
+  // on its way when the screen that asked for it is drawn.
+  std::vector<testnet::RecordedRequest> answeredRequests() {
+    EXPECT_TRUE(runUntil([this] { return allAnswered(); })) << "a request the server took stays unanswered";
+    return server_.recordedRequests();
   }
   std::vector<testnet::RecordedRequest> requestsTo(const std::string& path) const {
     std::vector<testnet::RecordedRequest> found;

@@ -99,12 +99,6 @@ class AdmireTest : public feedtest::FeedScreenTest {
     window_->layoutIfNeeded();
     return true;
   }
-  bool answered() const {
-    for (const auto& request : server_.recordedRequests()) {
-      if (request.status == 0) return false;
-    }
-    return true;
-  }
 
   std::shared_ptr<BQAdmireViewController> screen_;
 };
@@ -173,7 +167,7 @@ TEST_F(AdmireTest, AFailedPageShowsNothingAndStopsPaging) {
     return testnet::Answer::envelope(5, "resting", Json::Value());
   });
   open();
-  ASSERT_TRUE(runUntil([&] { return shownRows() && countOf(kAdmireApi) == 2 && answered(); }));
+  ASSERT_TRUE(runUntil([&] { return shownRows() && countOf(kAdmireApi) == 2 && allAnswered(); }));
   settle();
   EXPECT_FALSE(screen_->isloadData());
   EXPECT_EQ(screen_->data().size(), 8u);

@@ -220,13 +220,7 @@ TEST_F(FeedDetailLocalContentTest, TheSeededPostFillsThePageAndItsPraiseAndReply
   screen_->loadData();
   // The refresh is in when the server has answered every request (the
   // page already held four rows before it).
-  const auto answered = [&] {
-    for (const auto& request : server_.recordedRequests()) {
-      if (request.status == 0) return false;
-    }
-    return true;
-  };
-  ASSERT_TRUE(runUntil([&] { return countOf("v2/dynamic/getComment") == 2 && answered(); }));
+  ASSERT_TRUE(runUntil([&] { return countOf("v2/dynamic/getComment") == 2 && allAnswered(); }));
   ASSERT_TRUE(runUntil([&] { return screen_->sourceData().size() == 4; }));
   EXPECT_EQ(post->praise_count, 13);
   std::shared_ptr<BQCommentModel> kept;
@@ -238,7 +232,7 @@ TEST_F(FeedDetailLocalContentTest, TheSeededPostFillsThePageAndItsPraiseAndReply
   EXPECT_EQ(kept->parent_cid, "450003");
   EXPECT_EQ(kept->from_uid, kStudent);
   EXPECT_EQ(kept->to_uid, "200002");
-  for (const auto& request : server_.recordedRequests()) {
+  for (const auto& request : answeredRequests()) {
     EXPECT_EQ(request.status, 200) << request.path << ": every request is answered locally";
   }
 }

@@ -64,12 +64,6 @@ class FeedListsLocalContentTest : public feedtest::FeedScreenTest {
     std::error_code ec;
     std::filesystem::remove_all(files_, ec);
   }
-  bool answered() const {
-    for (const auto& request : server_.recordedRequests()) {
-      if (request.status == 0) return false;
-    }
-    return true;
-  }
   void everyRequestSucceeded() const {
     for (const auto& request : server_.recordedRequests()) {
       EXPECT_TRUE(request.status >= 200 && request.status < 300) << request.path << ": " << request.status;
@@ -87,7 +81,7 @@ TEST_F(FeedListsLocalContentTest, TheOwnFeedShowsTheStudentsPostOnMy) {
   auto mine = std::make_shared<BQMyDynamicListViewController>();
   screen_ = mine;
   pushed(mine);
-  ASSERT_TRUE(runUntil([&] { return mine->myList()->sourceData().size() == 1 && answered(); }));
+  ASSERT_TRUE(runUntil([&] { return mine->myList()->sourceData().size() == 1 && allAnswered(); }));
   pass();
   EXPECT_TRUE(mine->allList()->sourceData().empty()) << "the local set follows nobody";
   // The server has answered; the empty page shows once the answer is read.
@@ -127,7 +121,7 @@ TEST_F(FeedListsLocalContentTest, TheInterestListShowsTheSeededCourses) {
   list->setType(5);
   screen_ = list;
   pushed(list);
-  ASSERT_TRUE(runUntil([&] { return list->sourceData().size() == 2 && answered(); }));
+  ASSERT_TRUE(runUntil([&] { return list->sourceData().size() == 2 && allAnswered(); }));
   pass();
   window_->layoutIfNeeded();
   EXPECT_EQ(list->title(), feedtexts::text("Lovely"));
@@ -152,7 +146,7 @@ TEST_F(FeedListsLocalContentTest, TheAdmirationPageShowsWhatOthersDidToTheStuden
   pushed(page);
   ASSERT_TRUE(runUntil([&] {
     window_->layoutIfNeeded();
-    return page->data().size() == 4 && answered();
+    return page->data().size() == 4 && allAnswered();
   }));
   window_->layoutIfNeeded();
   auto row = [&](int r) {

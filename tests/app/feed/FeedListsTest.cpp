@@ -113,13 +113,6 @@ class FeedListsTest : public feedtest::FeedScreenTest {
     table.scrollToRowAtIndexPath(ui::IndexPath::forRow(rows - 1, 0), ui::TableViewScrollPosition::Bottom, false);
     window_->layoutIfNeeded();
   }
-  // Every request the server has been sent is answered.
-  bool answered() const {
-    for (const auto& request : server_.recordedRequests()) {
-      if (request.status == 0) return false;
-    }
-    return true;
-  }
   static std::shared_ptr<BQActionSheet> sheetIn(const ui::View& view) {
     for (const auto& child : view.subviews()) {
       if (auto sheet = std::dynamic_pointer_cast<BQActionSheet>(child)) return sheet;
@@ -266,7 +259,7 @@ TEST_F(FeedListsTest, OnlyAFullPageLetsTheNextBeAskedForAndAnEmptyOneKeepsTheRow
   EXPECT_TRUE(list->isloadData());
   answer(kInterestApi, 0, Json::Value(Json::arrayValue));
   scrollToEnd(*list->tableView());
-  ASSERT_TRUE(runUntil([&] { return countOf(kInterestApi) == 3 && answered(); }));
+  ASSERT_TRUE(runUntil([&] { return countOf(kInterestApi) == 3 && allAnswered(); }));
   settle();
   EXPECT_EQ(list->sourceData().size(), 20u);
   EXPECT_FALSE(list->isloadData());

@@ -324,6 +324,7 @@ TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFing
     ASSERT_TRUE(runUntil([&] { return page->activityIndicator()->isHidden(); }));
   }
   advance(0.5);
+  ASSERT_TRUE(runUntil([&] { return apptest::allAnswered(server_); }));
   for (const auto& request : server_.recordedRequests()) {
     EXPECT_EQ(request.status, 200) << request.path << ": every picture is served locally";
   }

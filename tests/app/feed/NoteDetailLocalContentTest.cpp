@@ -99,7 +99,7 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   })) << "the avatar file is 120 pixels wide, the placeholder is not";
   EXPECT_EQ(picture->picturebig()->image()->pixelWidth(), 640);
   EXPECT_EQ(picture->pictureview()->image()->pixelWidth(), 160) << "the thumbnail";
-  for (const auto& request : server_.recordedRequests()) {
+  for (const auto& request : answeredRequests()) {
     EXPECT_EQ(request.status, 200) << request.path << ": every request is answered locally";
   }
 

@@ -85,7 +85,7 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
   auto title = std::dynamic_pointer_cast<ui::Label>(find->sectionView(1)->subviews()[0]);
   ASSERT_TRUE(title);
   EXPECT_EQ(title->text(), "Exams");
-  for (const auto& request : server_.recordedRequests()) {
+  for (const auto& request : answeredRequests()) {
     EXPECT_EQ(request.status, 200) << request.path << ": every request is answered locally";
   }
   window_->layoutIfNeeded();

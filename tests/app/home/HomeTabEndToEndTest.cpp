@@ -67,7 +67,7 @@ TEST_F(HomeTabEndToEndTest, ASignInFillsTheHomeTabFromTheLocalContentAndItsTapsN
   EXPECT_EQ(home->followList()->model()->nickname, "Mia Chen");
   EXPECT_EQ(home->followList()->sourceData()[0]->nickname, "Daniel Brooks");
   EXPECT_TRUE(home->onLineBtn()->isHidden()) << "a student has no switch";
-  for (const auto& request : server_.recordedRequests()) {
+  for (const auto& request : answeredRequests()) {
     EXPECT_GE(request.status, 200) << request.path;
     EXPECT_LT(request.status, 300) << request.path;
   }

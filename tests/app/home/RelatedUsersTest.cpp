@@ -304,7 +304,7 @@ TEST_F(RelatedUsersLocalContentTest, TheLocalServerAnswersBothModes) {
   auto bySearch = showSearch("gr");
   ASSERT_EQ(bySearch->searchlist().size(), 1u) << "the seeded users whose names hold the text";
   EXPECT_EQ(bySearch->searchlist()[0]["nickname"].asString(), "Grace Miller");
-  for (const auto& request : server_.recordedRequests()) {
+  for (const auto& request : answeredRequests()) {
     if (plat::text::hasPrefix(request.path, "/liveapi/")) {
       EXPECT_EQ(request.status, 200) << request.path;
     }

@@ -682,7 +682,7 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
                                            nullptr);
   }
   ASSERT_TRUE(runUntil([&] { return accepted == 2; }));
-  for (const auto& request : server_.recordedRequests()) {
+  for (const auto& request : answeredRequests()) {
     if (plat::text::hasPrefix(request.path, "/liveapi//")) {
       EXPECT_EQ(request.status, 200) << request.path;
     }

@@ -471,7 +471,7 @@ TEST_F(TeacherListLocalContentTest, TheLocalServerAnswersTheFilterFromItsTeacher
   EXPECT_EQ(uidsFor([](filterModel& f) { f.start = "3"; }), (Uids{"200001", "200002", "200003"}));
   EXPECT_EQ(uidsFor([](filterModel& f) { f.strprice = "2"; }), Uids{});
   EXPECT_EQ(uidsFor([](filterModel& f) { f.strprice = "3"; }), (Uids{"200001", "200002", "200003"}));
-  for (const auto& request : server_.recordedRequests()) EXPECT_EQ(request.status, 200) << request.path;
+  for (const auto& request : answeredRequests()) EXPECT_EQ(request.status, 200) << request.path;
 }
 
 }  // namespace teacherlisttest
