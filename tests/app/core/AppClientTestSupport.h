@@ -106,7 +106,9 @@ class LoopbackClientTest : public ClientTest {
     server_.stop();
     ClientTest::TearDown();
   }
-  bool runUntil(const std::function<bool()>& done, double limitSeconds = 10) {
+  // Bounded far above what a wait takes on an idle machine: the sign-in's
+  // keychain and store writes flush to disk, seconds on a disk kept busy.
+  bool runUntil(const std::function<bool()>& done, double limitSeconds = 60) {
     const int rounds = static_cast<int>(limitSeconds * 200);
     for (int i = 0; i < rounds; ++i) {
       if (plat::MainLoop::main().runUntil(done, plat::millis(5))) return true;

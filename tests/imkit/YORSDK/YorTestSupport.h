@@ -30,7 +30,11 @@
 namespace yortest {
 
 constexpr int32_t kSdkAppid = 1400012345;
-constexpr auto kWait = std::chrono::seconds(10);
+// The bound of every wait here, far above what a wait takes on an idle
+// machine: a sign-in writes the user's new message store and the keychain
+// with some fifty flushes to disk, and on a disk kept busy by builds those
+// took 12 s in one lesson test.
+constexpr auto kWait = std::chrono::seconds(60);
 
 // Waits (real time, bounded) until `done` holds under `m`.
 class Waitable {
@@ -205,7 +209,7 @@ class ProxyTest : public ::testing::Test {
   // Lets the threads run (real time, bounded) until `done` holds; a
   // manual clock stands still meanwhile.
   bool PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + kWait;
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
       Settle();

@@ -31,7 +31,9 @@
 
 namespace vossatest {
 
-constexpr auto kWait = std::chrono::seconds(10);
+// Far above what a wait takes on an idle machine: a sign-in's flushes of
+// its new store to disk add up to seconds on a disk kept busy by builds.
+constexpr auto kWait = std::chrono::seconds(60);
 
 // Runs the main loop (real time, bounded) until `done` holds; other
 // threads' results arrive meanwhile.

@@ -38,7 +38,7 @@ std::shared_ptr<T> Unowned(T& callback) {
 }
 
 // Real-time bound for waiting on work that other threads deliver.
-inline constexpr std::chrono::seconds kWaitLimit{20};
+inline constexpr std::chrono::seconds kWaitLimit{60};
 
 // Polls done() until it holds (real time, bounded), for outcomes that
 // nothing announces to the test: an access point's records, a log line.

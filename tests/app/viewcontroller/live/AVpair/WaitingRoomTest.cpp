@@ -38,6 +38,7 @@
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkQueue.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -1787,19 +1788,28 @@ class CallStartTest : public WaitingRoomTest {
     m->nickname = "Daniel Brooks";
     return m;
   }
+  // The alerts on show: the call's own in the window and the device's
+  // permission prompts.
+  size_t alertsShown() const {
+    const std::string dump = plat::ui::dumpWindow(*window);
+    size_t n = plat::ui::AlertView::visibleAlerts().size();
+    for (size_t at = dump.find("BQCustomAlertView"); at != std::string::npos; at = dump.find("BQCustomAlertView", at + 1)) {
+      ++n;
+    }
+    return n;
+  }
   // Calls and answers what the blocks heard ("ok", a failure text, or
-  // "" for neither), once a block heard or the call's alert came. (A call
-  // refused before any request ends on neither: the bound passes with
-  // nothing in flight.) The blocks keep what they heard alive, so that an
-  // answer later than the bound writes into no gone frame.
+  // "" for neither), once a block heard or a new alert came: every call
+  // ends in one of the two. The blocks keep what they heard alive, so that
+  // an answer later than the wait writes into no gone frame.
   std::string call(std::shared_ptr<UserModel> m = nullptr) {
+    const size_t before = alertsShown();
     auto heard = std::make_shared<std::string>();
     AVPairUtil::sharedInstance().goAVPairWithmodel(
         m ? m : model(), [heard](const std::shared_ptr<UserModel>&) { *heard = "ok"; },
         [heard](const std::string& text) { *heard = text; });
-    PumpUntil([&] {
-      return !heard->empty() || plat::ui::dumpWindow(*window).find("BQCustomAlertView") != std::string::npos;
-    });
+    EXPECT_TRUE(PumpUntil([&] { return !heard->empty() || alertsShown() > before; }))
+        << "the call ended in neither a block nor an alert";
     Settle();
     return *heard;
   }
@@ -1883,6 +1893,8 @@ TEST_F(CallStartTest, RefusalsBeforeAnyRequest) {
   plat::UserDefaults::standardUserDefaults().removeObjectForKey(kAVPairLastCallKey);
   plat::CameraAccess::shared().setAuthorizationStatus(plat::CameraAuthorization::Denied);
   EXPECT_EQ(call(), "");
+  ASSERT_EQ(plat::ui::AlertView::visibleAlerts().size(), 1u) << "the camera's prompt";
+  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->message(), LangUtil::langForKey("check_camera_alert", "demvo"));
   EXPECT_TRUE(requestsTo("bank/account/getBalance").empty());
   EXPECT_TRUE(AVPairUtil::sharedInstance().calls().empty());
   // A student is no teacher.
