@@ -72,6 +72,7 @@
 #include "platform/ui/NavigationController.h"
 #include "tests/app/chat/ChatRowsTestSupport.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
+#include "tests/imkit/imcore/src/sqlite_store/SlowFlushVfs.h"
 
 namespace waitingroomtest {
 
@@ -379,6 +380,19 @@ INSTANTIATE_TEST_SUITE_P(RefusedOrInTheRoom, WaitingRoomInNavigationTest, ::test
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "RefusedInvitation" : "InTheRoom");
                          });
+
+// On a disk slow to flush (half a second a sync, as under other writers)
+// the sign-in's new message store holds the start up for some fifteen
+// seconds and stops nothing: the camera comes on and the room is entered.
+TEST_F(WaitingRoomTest, ADiskSlowToFlushDelaysTheStartAndStopsNothing) {
+  sqlitetest::SlowFlushVfs slowDisk(std::chrono::milliseconds(500));
+  answerInvite(0, inviteContent("610015", 0));
+  open(false);
+  ASSERT_TRUE(cameraOn());
+  EXPECT_GE(slowDisk.flushes(), 20) << "the sign-in wrote its new store through the slow disk";
+  ASSERT_TRUE(context());
+  EXPECT_EQ(context()->events, (std::vector<std::string>{"start", "enter 610015"}));
+}
 
 TEST_F(WaitingRoomTest, AnUnpaidBillShowsTheAlertWithWholeYuanAndStartsNothing) {
   answerInvite(0, inviteContent("610001", 150));

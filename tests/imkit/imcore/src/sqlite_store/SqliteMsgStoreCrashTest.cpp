@@ -43,8 +43,10 @@ struct KillPolicy {
   bool fromFirstLine = false;
 };
 
-// Every run ends within this, killed if need be.
-constexpr std::chrono::seconds kWriterRunLimit{20};
+// Every run ends within this, killed if need be. A writer flushes to disk
+// at every commit, up to some hundreds of times a run: a disk kept busy by
+// other writers makes that tens of seconds.
+constexpr std::chrono::seconds kWriterRunLimit{60};
 
 // Runs the writer and reads its reports until its end, killing it as the
 // policy says (never, with neither set: the writer ends by itself).
