@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -1802,16 +1803,23 @@ class CallStartTest : public WaitingRoomTest {
     m->nickname = "Daniel Brooks";
     return m;
   }
-  // The alerts on show: the call's own in the window and the device's
-  // permission prompts.
-  size_t alertsShown() const {
-    const std::string dump = plat::ui::dumpWindow(*window);
-    size_t n = plat::ui::AlertView::visibleAlerts().size();
-    for (size_t at = dump.find("BQCustomAlertView"); at != std::string::npos; at = dump.find("BQCustomAlertView", at + 1)) {
-      ++n;
-    }
-    return n;
+  // The call's own alerts in the window.
+  std::vector<BQCustomAlertView*> callAlerts() const {
+    std::vector<BQCustomAlertView*> found;
+    std::function<void(plat::ui::View&)> walk = [&](plat::ui::View& v) {
+      for (const auto& child : v.subviews()) {
+        if (auto* a = dynamic_cast<BQCustomAlertView*>(child.get())) {
+          found.push_back(a);
+        } else {
+          walk(*child);
+        }
+      }
+    };
+    walk(*window);
+    return found;
   }
+  // The alerts on show: the call's own and the device's permission prompts.
+  size_t alertsShown() const { return callAlerts().size() + plat::ui::AlertView::visibleAlerts().size(); }
   // Calls and answers what the blocks heard ("ok", a failure text, or
   // "" for neither), once a block heard or a new alert came: every call
   // ends in one of the two. The blocks keep what they heard alive, so that
@@ -1868,8 +1876,7 @@ TEST_F(CallStartTest, TheBalanceAndTheBill) {
     balance(c.available, c.unpaid);
     teacher("2", c.price);
     EXPECT_EQ(call(), c.heard);
-    const std::string dump = plat::ui::dumpWindow(*window);
-    EXPECT_EQ(dump.find("BQCustomAlertView") != std::string::npos, c.alert) << dump.substr(0, 400);
+    EXPECT_EQ(!callAlerts().empty(), c.alert) << plat::ui::dumpWindow(*window).substr(0, 400);
     auto screen = lesson();
     EXPECT_EQ(screen != nullptr, std::string(c.maxtime) != "");
     if (screen) {
@@ -1881,17 +1888,7 @@ TEST_F(CallStartTest, TheBalanceAndTheBill) {
         root->dismissViewControllerAnimated(false);
       }
     }
-    std::function<void(plat::ui::View&)> closeAlerts = [&](plat::ui::View& v) {
-      const auto children = v.subviews();
-      for (const auto& child : children) {
-        if (auto* a = dynamic_cast<BQCustomAlertView*>(child.get())) {
-          a->close(false);
-        } else {
-          closeAlerts(*child);
-        }
-      }
-    };
-    closeAlerts(*window);
+    for (auto* alert : callAlerts()) alert->close(false);
     Settle();
   }
 }
