@@ -1,16 +1,18 @@
 // A live course end to end beside the test's own local server set: the
 // seeded student signs in by phone and opens the seeded live course with the
-// host's "course" command; the viewer's room comes up and plays on the
-// host's local stream player (which, left alone, reports pictures and a
-// growing buffer), so the picture shows the player's colour where the cover
-// was; the room is left through its exit question by finger. The seeded
-// ended course opens its playback the same way: its first recorded file
-// plays from the local server with the class's events replayed beside it,
-// also from the program's own local server set with its data folder named
-// relative to its working directory.
+// host's "course" command; the viewer's room comes up and plays the class
+// the local server serves for it on the host's local stream player, so
+// the picture shows the class's chalkboard where the cover was, moving on
+// from picture to picture; the room is left through its exit question by
+// finger. The seeded ended course opens its playback the same way: its
+// first recorded file plays from the local server with the class's events
+// replayed beside it, also from the program's own local server set with
+// its data folder named relative to its working directory.
 #include "tests/tools/host/HostE2eSupport.h"
+#include "tests/tools/host/HostPictureChecks.h"
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -39,23 +41,44 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") != std::string::npos; }));
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
 
-  // Pictures play and the buffer grows: the player's colour fills the
-  // screen's middle once two buffer tests (2 s apart) reported.
+  // The class plays: the stream the local server serves for the course
+  // shows its chalkboard where the cover was, and the pictures move on.
   const fs::path shots = folder / "shots";
   int attempt = 0;
-  const bool playing = until([&] {
+  auto shot = [&]() -> plat::ui::Image::Ptr {
     const std::string name = "live-room-" + std::to_string(attempt++);
-    if (tavolen.command("snapshot " + name) != "ok") return false;
+    if (tavolen.command("snapshot " + name) != "ok") return nullptr;
     for (const auto& entry : fs::directory_iterator(shots)) {
       if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
-      auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
-      if (!picture) return false;
-      const auto c = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
-      return std::abs(c.red - 0.0) < 0.05 && std::abs(c.green - 0.6) < 0.05 && std::abs(c.blue - 0.3) < 0.05;
+      return plat::ui::Image::imageWithContentsOfFile(entry.path().string());
     }
-    return false;
+    return nullptr;
+  };
+  // The band of the picture between the teacher's card and the chat.
+  constexpr double kFrom = 0.25;
+  constexpr double kTo = 0.5;
+  plat::ui::Image::Ptr first;
+  const bool playing = until([&] {
+    first = shot();
+    return first && hostpictures::classBoardPoints(*first, kFrom, kTo) >= 40;
   });
-  ASSERT_TRUE(playing);
+  ASSERT_TRUE(playing) << "the class's board in the room";
+  const bool moving = until([&] {
+    auto later = shot();
+    if (!later || later->pixelWidth() != first->pixelWidth() || later->pixelHeight() != first->pixelHeight()) return false;
+    int changed = 0;
+    for (double fy = kFrom; fy < kTo; fy += 0.01) {
+      for (double fx = 0.05; fx < 0.95; fx += 0.01) {
+        const int x = static_cast<int>(first->pixelWidth() * fx);
+        const int y = static_cast<int>(first->pixelHeight() * fy);
+        const auto a = first->pixelAt(x, y);
+        const auto b = later->pixelAt(x, y);
+        changed += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.2 ? 1 : 0;
+      }
+    }
+    return changed >= 20;
+  });
+  EXPECT_TRUE(moving) << "the pictures move on";
   EXPECT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/join") >= 1u; }));
 
   // The exit button by its picture's place: the alert, then its done button.
