@@ -11,6 +11,8 @@
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/tools/host/HostPictureChecks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -106,6 +108,37 @@ bool bluePictureAt(const fs::path& shots, const std::string& name, int x, int y)
   return false;
 }
 
+plat::ui::Image::Ptr pictureNamed(const fs::path& shots, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") != std::string::npos) {
+      return plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    }
+  }
+  return nullptr;
+}
+
+// The whiteboard's dark grey.
+bool nearBoard(const plat::ui::Color& c) {
+  return std::abs(c.red - 0x2D / 255.0) < 0.06 && std::abs(c.green - 0x31 / 255.0) < 0.06 &&
+         std::abs(c.blue - 0x32 / 255.0) < 0.06;
+}
+
+// The playback's elapsed time in a window tree: the largest "00:MM:SS"
+// label other than the total length, in seconds; -1 without one.
+int elapsedSeconds(const std::string& tree) {
+  int best = -1;
+  for (size_t at = tree.find("00:"); at != std::string::npos; at = tree.find("00:", at + 1)) {
+    if (at + 8 > tree.size() || tree[at + 5] != ':') continue;
+    const std::string text = tree.substr(at, 8);
+    if (text == "00:00:44") continue;  // the total of both files
+    bool digits = true;
+    for (size_t i : {3u, 4u, 6u, 7u}) digits = digits && std::isdigit(static_cast<unsigned char>(text[i]));
+    if (!digits) continue;
+    best = std::max(best, std::stoi(text.substr(3, 2)) * 60 + std::stoi(text.substr(6, 2)));
+  }
+  return best;
+}
+
 TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsLeft) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-playback-e2e-" + std::to_string(getpid()));
   fs::remove_all(folder);
@@ -134,6 +167,17 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
     return tavolen.command("snapshot " + name) == "ok" && bluePictureAt(shots, name, 40, 60);
   }));
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
+
+  // On into the second file (the first lasts 14 s) with the sketchpad
+  // open: the new video is the small window in front of the whiteboard,
+  // not hidden behind its dark grey.
+  ASSERT_TRUE(until([&] { return elapsedSeconds(tavolen.command("tree")) >= 17; })) << tavolen.command("tree");
+  ASSERT_EQ(tavolen.command("snapshot playback-second-file"), "ok");
+  const auto second = pictureNamed(shots, "playback-second-file");
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(nearBoard(second->pixelAt(second->pixelWidth() / 2, second->pixelHeight() / 2)))
+      << "the sketchpad's whiteboard is open";
+  EXPECT_FALSE(nearBoard(second->pixelAt(40, 60))) << "the video's small window shows";
 
   // The clear-screen switch by its picture, then the exit question.
   ASSERT_EQ(tavolen.command("tapbutton screen"), "ok");
