@@ -40,6 +40,10 @@ constexpr const char* kLiveCourseSeedFile = "seed/live.json";
 constexpr const char* kSuperStudentSeedFile = "seed/superstudents.json";
 constexpr const char* kBillDetailSeedFile = "seed/billdetail.json";
 constexpr const char* kActivitySeedFile = "seed/activity.json";
+// What a live room's push is watched as: the local content's class stream
+// below the resource base (the room's id keeps each room's address its
+// own). No server here re-serves a broadcaster's camera.
+constexpr const char* kPushPlayPathFormat = "user/video/local/live/class-stream.mp4?room=%u";
 // As the servers listen when they bind for themselves.
 constexpr int kListenBacklog = 64;
 
@@ -356,6 +360,7 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     im.serverSet = kLocalServerSet;
     im.tcpListenFd = sockets.imTcp;
     im.httpListenFd = sockets.imHttp;
+    if (appServer_.isRunning()) im.playUrlFormat = testnet::LocalContent::resourceBaseOf(appServer_) + kPushPlayPathFormat;
     if (!imServer_.start(im, &why)) failed("IM access point: " + why);
   }
   if (appServer_.isRunning()) {
