@@ -130,7 +130,8 @@ void AvServer::Impl::onHello(uint32_t roomId, uint64_t uin, const std::optional<
   // server's frames was lost before the server (or never sent to it).
   bool downLossy = false;
   if (report) {
-    downLossy = p::lossy(std::min(p::shortfall(report->expected, report->received), p::shortfall(sent, report->received)), sent);
+    const uint32_t seen = p::shortfall(report->expected, report->received);
+    downLossy = p::lossy(std::min(seen, p::shortfall(sent, report->received)), sent);
   }
   m.downlinkLossy = downLossy ? m.downlinkLossy + 1 : 0;
   m.uplinkLossy = p::lossy(p::shortfall(upExpected, upReceived), upExpected) ? m.uplinkLossy + 1 : 0;

@@ -92,11 +92,15 @@ TEST(StreamFromDataTest, FramesThatAreNotReliableUdpDataGiveNone) {
     const char* what;
     const char* frame;
   } cases[] = {
-      {"an acknowledgement", "02 002A 00012345 00A2 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 03"},
-      {"a request", "02 002A 00012345 01A5 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 03"},
+      {"an acknowledgement",
+       "02 002A 00012345 00A2 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 03"},
+      {"a request",
+       "02 002A 00012345 01A5 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 03"},
       {"a stream frame", "02 0023 00000006 0017 0000000000002711 0000002A 01020304 0000004D 6D65646961 03"},
-      {"a length that is not the frame's", "02 002B 00012345 00A4 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 03"},
-      {"no end byte", "02 002A 00012345 00A4 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 04"},
+      {"a length that is not the frame's",
+       "02 002B 00012345 00A4 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 03"},
+      {"no end byte",
+       "02 002A 00012345 00A4 00012345 00002711 00011185 A1B2C3D4 5566 11223344 0A0B0C0D 01 766F696365 04"},
       {"a head cut inside its times", "02 0016 00012345 00A4 00012345 00002711 00011185 03"},
       {"an extension past the end",
        "02 0037 00012346 01A4 0000000100002711 00011185 A1B2C3D4 5566 0000000A11223344 01 00000007 00FF 6578"
@@ -255,9 +259,8 @@ class PolicyRoom {
 
   bool pushedTo(const Member& m) const {
     for (const testnet::AvFrameRecord& f : server.frames()) {
-      if (f.direction == testnet::AvDirection::ToClient && f.uin == m.uin && f.subCmd == testnet::kAvSelectAbilityPush) {
-        return true;
-      }
+      const bool push = f.direction == testnet::AvDirection::ToClient && f.subCmd == testnet::kAvSelectAbilityPush;
+      if (push && f.uin == m.uin) return true;
     }
     return false;
   }
