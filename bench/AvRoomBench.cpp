@@ -11,8 +11,8 @@
 // a request pass every 250 ms) and once with the quickest a server may
 // push (200 ms and 100 ms, the receiver's floors), and once as the
 // loopback server's own push sets it: the server pushes every member
-// reliable UDP at its first hello in the room (its `pushReliableUdp`
-// option, as the host's local server set runs it), the receiver answers
+// reliable UDP at its first hello in the room (its reliable-UDP mode
+// `Always`), the receiver answers
 // and keeps the push as its room logic would, and for that run hands the push's values to the processor
 // through the room logic's own conversion. It runs in a child
 // process, since a process carries one signed-in user. Prints, per run,
@@ -400,7 +400,7 @@ int main() {
   testnet::AvServerOptions options;
   options.secret = "bench-room-secret";
   options.resendHistory = 4096;
-  options.pushReliableUdp = true;
+  options.reliableUdp = testnet::AvReliableUdp::Always;
   std::string why;
   if (!server.start(options, &why)) {
     std::fprintf(stderr, "server: %s\n", why.c_str());

@@ -336,10 +336,12 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     av.tcpPort = portOf(settings.integer(set + "avRoomTcpPort"));
     av.udpPort = portOf(settings.integer(set + "avRoomUdpPort"));
     av.ocPort = portOf(settings.integer(set + "avRoomOcPort"));
-    // As a room server may, it turns reliable UDP on with the quickest
-    // request timing a push may set, so that lessons and live classes
-    // repair their losses within the receiver's play-out delay.
-    av.pushReliableUdp = true;
+    // A lesson is a conversation: reliable UDP plays at a fixed 500 ms
+    // delay, the plain path at some 160 ms and conceals a few percent of
+    // loss. So the server switches a member only on sustained loss, and
+    // only the direction that loses: a listener whose own downlink is
+    // clean keeps hearing every sender on plain stream frames.
+    av.reliableUdp = testnet::AvReliableUdp::OnLoss;
     if (avServer_.start(av, &why)) {
       // The enter-room answer lists the UDP entry first: clients try the
       // list in order, so rooms run on UDP as on a phone, TCP after it.
