@@ -90,6 +90,7 @@ void HttpQueue::addOperation(std::shared_ptr<HttpRequest> request) {
   if (!request || request->started_.exchange(true) || request->isCancelled()) return;
   request->buildPostBody();
   request->queue_ = state_;
+  request->countUnanswered();
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->waiting.push_back(std::move(request));

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cctype>
 
 #include "platform/net/HttpEngine.h"
@@ -29,10 +30,25 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::atomic<size_t>& unanswered() {
+  static std::atomic<size_t> count{0};
+  return count;
+}
+
 }  // namespace
 
+size_t HttpRequest::unansweredCount() { return unanswered().load(); }
+
+void HttpRequest::countUnanswered() {
+  if (!unanswered_.exchange(true)) unanswered().fetch_add(1);
+}
+
+void HttpRequest::settle() {
+  if (unanswered_.exchange(false)) unanswered().fetch_sub(1);
+}
+
 HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
-HttpRequest::~HttpRequest() = default;
+HttpRequest::~HttpRequest() { settle(); }
 
 std::shared_ptr<HttpRequest> HttpRequest::requestWithURL(const std::string& url) {
   return std::shared_ptr<HttpRequest>(new HttpRequest(url));
@@ -52,6 +68,7 @@ void HttpRequest::startAsynchronous() { HttpQueue::sharedQueue().addOperation(sh
 
 void HttpRequest::cancel() {
   if (cancelled_.exchange(true)) return;
+  settle();
   completion_ = nullptr;
   failed_ = nullptr;
   bytesReceived_ = nullptr;
@@ -105,6 +122,7 @@ void HttpRequest::deliverResult(Result result) {
     }
   }
   finished_.store(true);
+  settle();
   Block block = error_ ? std::move(failed_) : std::move(completion_);
   completion_ = nullptr;
   failed_ = nullptr;

@@ -120,6 +120,11 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // then stops the transfer. Nothing of the request is called afterwards.
   void cancel();
 
+  // Requests of the process handed to a queue whose answer has not been
+  // delivered yet and that were not cancelled (the host waits for them
+  // before it pictures a new screen).
+  static size_t unansweredCount();
+
   bool isExecuting() const { return executing_.load(); }
   bool isFinished() const { return finished_.load(); }
   bool isCancelled() const { return cancelled_.load(); }
@@ -181,6 +186,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::atomic<bool> executing_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> cancelled_{false};
+  // Counted in unansweredCount() until answered or cancelled.
+  std::atomic<bool> unanswered_{false};
+  void countUnanswered();
+  void settle();
   int64_t sentReported_ = 0;
 
   int statusCode_ = 0;

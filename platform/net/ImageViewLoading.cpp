@@ -1,6 +1,9 @@
 #include "platform/net/ImageViewLoading.h"
 
+#include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -27,9 +30,28 @@ void forget(const View* view, const ImageLoadOperation* op) {
   if (it != loads.end() && (!op || it->second.operation.get() == op)) loads.erase(it);
 }
 
+// The last load of each view, while the view lives.
+struct Last {
+  std::weak_ptr<View> view;
+  ImageViewLoadRecord record;
+  uint64_t load = 0;
+};
+std::map<const View*, Last>& lastLoads() {
+  static std::map<const View*, Last> loads;
+  return loads;
+}
+
+// The names of the bundle pictures given to loads as placeholders.
+std::set<std::string>& placeholderNames() {
+  static std::set<std::string> names;
+  return names;
+}
+
 void dropExpired() {
   auto& loads = current();
   for (auto it = loads.begin(); it != loads.end();) it = it->second.view.expired() ? loads.erase(it) : std::next(it);
+  auto& last = lastLoads();
+  for (auto it = last.begin(); it != last.end();) it = it->second.view.expired() ? last.erase(it) : std::next(it);
 }
 
 // Starts a load whose picture `show` puts in place.
@@ -43,15 +65,25 @@ std::shared_ptr<ImageLoadOperation> start(View& view, const std::string& url, Im
   const View* key = &view;
   auto slot = std::make_shared<std::shared_ptr<ImageLoadOperation>>();
   auto done = std::make_shared<bool>(false);
+  static uint64_t loads = 0;
+  const uint64_t load = ++loads;
+  lastLoads()[key] = {weak, {url, placeholder, false, false}, load};
+  if (placeholder && !placeholder->name().empty()) placeholderNames().insert(placeholder->name());
   ImageLoader& l = loader ? *loader : ImageLoader::sharedInstance();
   auto op = l.loadImage(
       url, options & kImageLoadRetryFailed, std::move(progress),
-      [weak, key, slot, done, placeholder, options, show, completed](const ImageResult& result) {
+      [weak, key, slot, done, placeholder, options, show, completed, load](const ImageResult& result) {
         *done = true;
         auto v = weak.lock();
         forget(key, slot->get());
         Image::Ptr image;
         if (result.image) image = Image::imageWithData(*result.image);
+        // The record of this load, not of a newer one into the same view.
+        auto last = lastLoads().find(key);
+        if (v && last != lastLoads().end() && last->second.load == load) {
+          last->second.record.answered = true;
+          last->second.record.gotPicture = image != nullptr;
+        }
         if (v) {
           if (image) show(*v, image);
           else if (options & kImageViewDelayPlaceholder) show(*v, placeholder);
@@ -78,6 +110,17 @@ std::shared_ptr<ImageLoadOperation> setImageWithURL(plat::ui::Button& button, co
                                                     ImageViewCompletion completed, ImageLoader* loader) {
   return start(button, url, std::move(placeholder), options, {}, std::move(completed), loader,
                [state](View& v, Image::Ptr image) { static_cast<plat::ui::Button&>(v).setImage(std::move(image), state); });
+}
+
+std::optional<ImageViewLoadRecord> lastImageLoad(const View& view) {
+  auto& last = lastLoads();
+  auto it = last.find(&view);
+  if (it == last.end() || it->second.view.expired()) return std::nullopt;
+  return it->second.record;
+}
+
+bool isLoadPlaceholder(const Image::Ptr& image) {
+  return image && !image->name().empty() && placeholderNames().count(image->name()) > 0;
 }
 
 void cancelCurrentImageLoad(const View& view) {

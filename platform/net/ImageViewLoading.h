@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/net/ImageLoader.h"
@@ -42,5 +43,20 @@ std::shared_ptr<ImageLoadOperation> setImageWithURL(plat::ui::Button& button, co
                                                     ImageLoader* loader = nullptr);
 // Stops the view's load under way (its completion is not called).
 void cancelCurrentImageLoad(const plat::ui::View& view);
+
+// The last load started into a view that still lives: its placeholder and
+// whether its answer came (a picture or a failure; a cancelled load is
+// never answered). Read by the host, which tells a placeholder still shown
+// after the answer from one shown while the picture is on its way.
+struct ImageViewLoadRecord {
+  std::string url;
+  plat::ui::Image::Ptr placeholder;
+  bool answered = false;
+  bool gotPicture = false;
+};
+std::optional<ImageViewLoadRecord> lastImageLoad(const plat::ui::View& view);
+// Whether a load was given this bundle picture (by its name) as its
+// placeholder.
+bool isLoadPlaceholder(const plat::ui::Image::Ptr& image);
 
 }  // namespace plat::net

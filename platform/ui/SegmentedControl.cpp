@@ -144,6 +144,16 @@ void SegmentedControl::endTracking(const Touch& touch, bool inside) {
   }
 }
 
+Rect SegmentedControl::titleRectForSegmentAtIndex(size_t segment) const {
+  if (segment >= segments_.size() || segments_[segment].image || segments_[segment].title.empty()) return Rect();
+  const Rect r = rectForSegmentAtIndex(segment);
+  const bool selected = static_cast<int>(segment) == selected_;
+  const Font font = fontFor(selected ? kControlStateSelected : kControlStateNormal);
+  const double h = font.lineHeight();
+  const double w = std::min(r.width(), font.widthOfText(segments_[segment].title));
+  return Rect(r.midX() - w / 2, r.midY() - h / 2, w, h);
+}
+
 void SegmentedControl::drawRect(GraphicsContext& ctx, const Rect& rect) {
   (void)rect;
   const Color tint = tintColor();

@@ -47,6 +47,9 @@ class SegmentedControl : public Control {
 
   // The segment's rectangle in the bounds.
   Rect rectForSegmentAtIndex(size_t segment) const;
+  // Where the segment's title is drawn in the bounds (its one line, centred
+  // in the segment); empty for an image segment or no title.
+  Rect titleRectForSegmentAtIndex(size_t segment) const;
 
   Size sizeThatFits(Size size) const override;
   void drawRect(GraphicsContext& context, const Rect& rect) override;

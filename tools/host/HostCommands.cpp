@@ -189,7 +189,7 @@ bool controlTakes(plat::ui::View& view, plat::ui::Point at) {
 }  // namespace hostcommands
 }  // namespace
 
-HostCommands::HostCommands(std::ostream& out) : out_(out) {}
+HostCommands::HostCommands(std::ostream& out) : out_(out), sightMemory_(std::make_unique<SightMemory>()) {}
 
 HostCommands::~HostCommands() { *alive_ = false; }
 
@@ -282,7 +282,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     const std::vector<std::string> missing(notFound.begin() + static_cast<std::ptrdiff_t>(std::min(missingTold_, notFound.size())),
                                            notFound.end());
     missingTold_ = notFound.size();
-    return answer("look " + sightJson(lookAt(*key), missing));
+    return answer("look " + sightJson(lookAt(*key, sightMemory_.get()), missing));
   }
   if (command == "chat" || command == "groupchat") {
     return openChat(argument, command == "groupchat", std::move(answer));

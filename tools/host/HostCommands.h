@@ -63,6 +63,8 @@ class ViewController;
 
 namespace host {
 
+class SightMemory;
+
 class HostCommands {
  public:
   // Answers go to `out` (on the main thread).
@@ -126,6 +128,7 @@ class HostCommands {
   std::function<void()> beforeAction_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   size_t missingTold_ = 0;  // names not found that a look has told
+  std::unique_ptr<SightMemory> sightMemory_;  // when the looks saw each message first
 };
 
 }  // namespace host

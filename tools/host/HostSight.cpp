@@ -1,17 +1,30 @@
 #include "tools/host/HostSight.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <json/value.h>
 
+#include "app/core/TipsUtil.h"
 #include "platform/Json.h"
+#include "platform/net/ImageViewLoading.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -24,18 +37,28 @@ namespace hostsight {
 namespace ui = plat::ui;
 
 // A view as it is drawn: where it shows in the window (cut by the views
-// around it that clip), whether it hides what lies under it, and the end
-// of its subtree in the drawing order.
+// around it that clip), whether it hides what lies under it, the end of
+// its subtree in the drawing order and the window's child that holds it.
 struct Drawn {
   ui::View* view = nullptr;
   ui::Rect shown;
   ui::Rect clip;  // what the views around it let through
   bool opaque = false;
   size_t end = 0;
+  size_t layer = 0;
 };
 
 constexpr double kFar = 1e7;
 const ui::Rect kEverywhere(-kFar, -kFar, 2 * kFar, 2 * kFar);
+// Two pixels whose channels differ by no more than this look alike (of
+// 255): a grey a tenth darker than white still reads on white.
+constexpr int kAlike = 24;
+// A region stands out when this share of its pixels (and at least two)
+// differ from its commonest colour.
+constexpr double kStandingOutShare = 0.004;
+// How long a short message of this application stays when it does not
+// say: its text overlays stay 2 s, its banners about 1.6 s.
+constexpr double kMessageSeconds = 3;
 
 bool hidesWhatIsUnder(const ui::View& view, double alpha) {
   if (alpha < 0.999) return false;
@@ -50,24 +73,189 @@ bool hidesWhatIsUnder(const ui::View& view, double alpha) {
   return false;
 }
 
-void walk(ui::View& view, const ui::Rect& clip, double alpha, std::vector<Drawn>* out) {
+void walk(ui::View& view, const ui::Rect& clip, double alpha, size_t layer, std::vector<Drawn>* out) {
   if (view.isHidden() || view.alpha() <= 0) return;
   const double shownAlpha = alpha * view.alpha();
   const ui::Rect frame = view.convertRectToView(view.bounds(), nullptr);
   const size_t at = out->size();
-  out->push_back({&view, frame.intersection(clip), clip, hidesWhatIsUnder(view, shownAlpha), 0});
+  out->push_back({&view, frame.intersection(clip), clip, hidesWhatIsUnder(view, shownAlpha), 0, layer});
   const ui::Rect inside = view.clipsToBounds() ? clip.intersection(frame) : clip;
-  for (const auto& sub : view.subviews()) walk(*sub, inside, shownAlpha, out);
+  for (const auto& sub : view.subviews()) walk(*sub, inside, shownAlpha, layer, out);
   (*out)[at].end = out->size();
 }
 
-// Whether an opaque view drawn after the one at `at` (not inside it)
-// covers `part` whole.
-bool covered(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
+// The opaque views of the same layer drawn after the one at `at` (not
+// inside it) that meet `part`.
+std::vector<const Drawn*> coversOf(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
+  std::vector<const Drawn*> covers;
   for (size_t j = drawn[at].end; j < drawn.size(); ++j) {
-    if (drawn[j].opaque && drawn[j].shown.containsRect(part)) return true;
+    if (drawn[j].opaque && drawn[j].shown.intersects(part)) covers.push_back(&drawn[j]);
+  }
+  return covers;
+}
+
+// Whether an opaque view drawn after the one at `at` covers `part` whole.
+bool covered(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
+  for (const Drawn* d : coversOf(drawn, at, part)) {
+    if (d->shown.containsRect(part)) return true;
   }
   return false;
+}
+
+// The share of `part` under the opaque views of the same layer drawn after
+// the one at `at`, on a grid of points across it.
+double coveredShare(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
+  std::vector<const Drawn*> covers;
+  for (const Drawn* d : coversOf(drawn, at, part)) {
+    if (d->layer == drawn[at].layer) covers.push_back(d);
+  }
+  if (covers.empty()) return 0;
+  constexpr int kSteps = 12;
+  int under = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    for (int j = 0; j < kSteps; ++j) {
+      const ui::Point p{part.x() + part.width() * (i + 0.5) / kSteps, part.y() + part.height() * (j + 0.5) / kSteps};
+      for (const Drawn* d : covers) {
+        if (d->shown.contains(p)) {
+          ++under;
+          break;
+        }
+      }
+    }
+  }
+  return static_cast<double>(under) / (kSteps * kSteps);
+}
+
+// Whether scrolling can bring the view out from under what covers it: a
+// scrolling view around it was moved from its top, or it lies in the lower
+// half of one whose content runs past its bottom.
+bool scrolledAway(const ui::View& view, const ui::Rect& inWindow) {
+  for (const ui::View* v = view.superview(); v; v = v->superview()) {
+    auto* scroller = dynamic_cast<const ui::ScrollView*>(v);
+    if (!scroller) continue;
+    const ui::Point offset = scroller->contentOffset();
+    const ui::EdgeInsets inset = scroller->contentInset();
+    if (offset.y > -inset.top + 1 || offset.x > -inset.left + 1) return true;
+    const ui::Rect shown = scroller->convertRectToView(scroller->bounds(), nullptr);
+    const bool runsPast =
+        scroller->contentSize().height + inset.top + inset.bottom > scroller->bounds().height() + 1;
+    if (runsPast && inWindow.midY() > shown.midY()) return true;
+  }
+  return false;
+}
+
+// The window's pixels over black (what a screen shows where nothing is
+// drawn): premultiplied components are that already.
+struct Pixels {
+  ui::Image::Ptr image;
+  double scale = 1;
+
+  // Whether some of the region's pixels differ from its commonest colour.
+  bool standsOut(const ui::Rect& region) const {
+    if (!image) return true;
+    const int w = image->pixelWidth();
+    const int h = image->pixelHeight();
+    const int x0 = std::clamp(static_cast<int>(std::floor(region.x() * scale)), 0, w);
+    const int y0 = std::clamp(static_cast<int>(std::floor(region.y() * scale)), 0, h);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(region.maxX() * scale)), 0, w);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(region.maxY() * scale)), 0, h);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const auto& px = image->pixels();
+    std::array<uint32_t, 4096> bins{};
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = px[static_cast<size_t>(y) * w + x];
+        ++bins[((p >> 12) & 0xf00) | ((p >> 8) & 0xf0) | ((p >> 4) & 0xf)];
+      }
+    }
+    const size_t mode = static_cast<size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    // The commonest colour: the mean of the pixels of its bin.
+    uint64_t sr = 0, sg = 0, sb = 0, sn = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = px[static_cast<size_t>(y) * w + x];
+        if ((((p >> 12) & 0xf00) | ((p >> 8) & 0xf0) | ((p >> 4) & 0xf)) != mode) continue;
+        sr += (p >> 16) & 0xff;
+        sg += (p >> 8) & 0xff;
+        sb += p & 0xff;
+        ++sn;
+      }
+    }
+    const int mr = static_cast<int>(sr / sn);
+    const int mg = static_cast<int>(sg / sn);
+    const int mb = static_cast<int>(sb / sn);
+    const int alike = kAlike;
+    size_t differ = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = px[static_cast<size_t>(y) * w + x];
+        const int r = static_cast<int>((p >> 16) & 0xff);
+        const int g = static_cast<int>((p >> 8) & 0xff);
+        const int b = static_cast<int>(p & 0xff);
+        if (std::abs(r - mr) > alike || std::abs(g - mg) > alike || std::abs(b - mb) > alike) ++differ;
+      }
+    }
+    const double n = static_cast<double>(x1 - x0) * (y1 - y0);
+    return differ >= 2 && differ >= n * kStandingOutShare;
+  }
+};
+
+// The largest difference of neighbouring pixels along x (`alongX`) or y,
+// any channel, on up to 64 rows (or columns) spread over the picture.
+int detailAlong(const ui::Image& image, bool alongX) {
+  const int w = image.pixelWidth();
+  const int h = image.pixelHeight();
+  const auto& px = image.pixels();
+  const int lines = alongX ? h : w;
+  const int length = alongX ? w : h;
+  const int step = std::max(1, lines / 64);
+  int most = 0;
+  for (int line = 0; line < lines; line += step) {
+    for (int i = 1; i < length; ++i) {
+      const size_t a = alongX ? static_cast<size_t>(line) * w + (i - 1) : static_cast<size_t>(i - 1) * w + line;
+      const size_t b = alongX ? static_cast<size_t>(line) * w + i : static_cast<size_t>(i) * w + line;
+      for (int shift : {0, 8, 16, 24}) {
+        most = std::max(most, std::abs(static_cast<int>((px[a] >> shift) & 0xff) -
+                                       static_cast<int>((px[b] >> shift) & 0xff)));
+      }
+    }
+  }
+  return most;
+}
+
+// detailAlong on both axes, remembered by picture while it lives.
+std::pair<int, int> detailOf(const ui::Image::Ptr& image) {
+  struct Known {
+    std::weak_ptr<const ui::Image> image;
+    std::pair<int, int> detail;
+  };
+  static std::map<const ui::Image*, Known> known;
+  auto it = known.find(image.get());
+  if (it != known.end() && it->second.image.lock() == image) return it->second.detail;
+  if (known.size() > 512) {
+    for (auto k = known.begin(); k != known.end();) k = k->second.image.expired() ? known.erase(k) : std::next(k);
+  }
+  const std::pair<int, int> found{detailAlong(*image, true), detailAlong(*image, false)};
+  known[image.get()] = {image, found};
+  return found;
+}
+
+bool sideways(ui::ImageOrientation o) {
+  return o == ui::ImageOrientation::Left || o == ui::ImageOrientation::Right ||
+         o == ui::ImageOrientation::LeftMirrored || o == ui::ImageOrientation::RightMirrored;
+}
+
+// How the picture is drawn into `target` (window points) on a screen of
+// `screenScale`.
+void measureDrawing(const ui::Image::Ptr& image, const ui::Rect& target, double screenScale, SeenPicture* out) {
+  const ui::Size points = image->size();
+  out->pixels = {points.width * image->scale(), points.height * image->scale()};
+  out->resizable = image->isResizable();
+  if (out->pixels.width <= 0 || out->pixels.height <= 0) return;
+  out->scale = {target.width() * screenScale / out->pixels.width, target.height() * screenScale / out->pixels.height};
+  const auto [bitmapX, bitmapY] = detailOf(image);
+  const bool turned = sideways(image->imageOrientation());
+  out->detail = {static_cast<double>(turned ? bitmapY : bitmapX), static_cast<double>(turned ? bitmapX : bitmapY)};
 }
 
 // The screens under `screen` (itself, its children, what it presents)
@@ -86,10 +274,39 @@ Json::Value rectValue(const ui::Rect& r) {
   return out;
 }
 
+double rounded(double v) { return std::round(v * 100) / 100; }
+
+// Whether the view and every view around it show.
+bool showsInTree(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() <= 0) return false;
+  }
+  return true;
+}
+
 }  // namespace hostsight
 }  // namespace
 
-Sight lookAt(plat::ui::Window& window) {
+double SightMemory::inFront(const plat::ui::View& view) {
+  const plat::MonoTime now = plat::Clock::current().monotonicNow();
+  for (auto it = seen_.begin(); it != seen_.end();) it = it->second.view.expired() ? seen_.erase(it) : std::next(it);
+  auto it = seen_.find(&view);
+  const auto self = std::static_pointer_cast<const plat::ui::View>(view.weak_from_this().lock());
+  if (it == seen_.end() || it->second.view.lock() != self) {
+    seen_[&view] = {self, now};
+    return 0;
+  }
+  return std::chrono::duration<double>(now - it->second.since).count();
+}
+
+std::vector<std::string> movingScreens(plat::ui::Window& window) {
+  std::vector<std::string> moving;
+  auto root = std::dynamic_pointer_cast<plat::ui::ViewController>(window.rootViewController());
+  if (root) hostsight::movingIn(*root, &moving);
+  return moving;
+}
+
+Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
   namespace ui = plat::ui;
   window.layoutTree();
   Sight sight;
@@ -98,13 +315,64 @@ Sight lookAt(plat::ui::Window& window) {
   auto top = ui::ScreenController::topScreen(root);
   sight.screen = top ? top->className() : std::string();
   auto topScreen = std::dynamic_pointer_cast<ui::ViewController>(top);
-  auto rootScreen = std::dynamic_pointer_cast<ui::ViewController>(root);
-  if (rootScreen) hostsight::movingIn(*rootScreen, &sight.moving);
+  sight.moving = movingScreens(window);
   sight.settled = topScreen && topScreen->isVisible() && sight.moving.empty();
 
   std::vector<hostsight::Drawn> drawn;
-  hostsight::walk(window, hostsight::kEverywhere, 1, &drawn);
+  const auto& layers = window.subviews();
+  drawn.push_back({&window, window.bounds(), hostsight::kEverywhere, hostsight::hidesWhatIsUnder(window, 1), 0, 0});
+  for (size_t i = 0; i < layers.size(); ++i) hostsight::walk(*layers[i], hostsight::kEverywhere, 1, i + 1, &drawn);
+  drawn[0].end = drawn.size();
+  // The pixels a phone's screen shows.
+  const double screenScale = ui::Screen::mainScreen().scale();
+  hostsight::Pixels pixels{ui::snapshotImage(window, screenScale), screenScale};
   const ui::Rect inWindow = window.bounds();
+
+  // The bar's title and back button, found among the texts and pictures.
+  std::shared_ptr<ui::NavigationBar> bar;
+  if (topScreen) {
+    ui::NavigationController* nav = topScreen->navigationController();
+    if (nav && !nav->isNavigationBarHidden()) bar = nav->navigationBar();
+  }
+  const ui::View* barTitle = nullptr;
+  const ui::View* barBack = nullptr;
+  if (bar && hostsight::showsInTree(*bar) && bar->window() == &window &&
+      bar->convertRectToView(bar->bounds(), nullptr).intersects(inWindow)) {
+    sight.bar.shown = true;
+    if (auto title = bar->titleLabel(); title && hostsight::showsInTree(*title) && !title->text().empty()) {
+      sight.bar.title = title->text();
+      barTitle = title.get();
+    }
+    if (auto back = bar->backButton(); back && hostsight::showsInTree(*back)) {
+      sight.bar.back = true;
+      barBack = back.get();
+    }
+  }
+
+  // A text drawn at `text` (window points, cut) by the view at `i`.
+  const auto judgeText = [&](size_t i, const std::string& shown, const ui::Rect& text, bool segment) {
+    const ui::Rect seen = text.intersection(inWindow);
+    if (seen.isEmpty()) return;
+    const bool scrolled = hostsight::scrolledAway(*drawn[i].view, seen);
+    if (hostsight::covered(drawn, i, seen)) {
+      // Whole, by its own layer: a fault of its screen's layout; by a
+      // layer above, only out of sight.
+      bool byOwnLayer = false;
+      for (const auto* d : hostsight::coversOf(drawn, i, seen)) {
+        byOwnLayer = byOwnLayer || (d->layer == drawn[i].layer && d->shown.containsRect(seen));
+      }
+      if (byOwnLayer) sight.unseen.push_back({shown, text, "covered", scrolled});
+      if (!byOwnLayer && drawn[i].view == barTitle) sight.bar.titleSeen = true;
+      return;
+    }
+    if (!pixels.standsOut(seen)) {
+      sight.unseen.push_back({shown, text, "faint", scrolled});
+      return;
+    }
+    sight.texts.push_back({shown, text, hostsight::coveredShare(drawn, i, seen), scrolled, segment});
+    if (drawn[i].view == barTitle) sight.bar.titleSeen = true;
+  };
+
   for (size_t i = 0; i < drawn.size(); ++i) {
     ui::View& view = *drawn[i].view;
     if (auto* label = dynamic_cast<ui::Label*>(&view)) {
@@ -112,28 +380,89 @@ Sight lookAt(plat::ui::Window& window) {
       const ui::Rect local = label->drawnTextRect();
       if (local.isEmpty()) continue;
       const ui::Rect clip = label->clipsToBounds() ? drawn[i].clip.intersection(drawn[i].shown) : drawn[i].clip;
-      const ui::Rect text = label->convertRectToView(local, nullptr).intersection(clip);
-      const ui::Rect seen = text.intersection(inWindow);
-      if (seen.isEmpty() || hostsight::covered(drawn, i, seen)) continue;
-      sight.texts.push_back({label->text(), text});
+      judgeText(i, label->text(), label->convertRectToView(local, nullptr).intersection(clip), false);
+    } else if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&view)) {
+      // Its titles are drawn by the control itself, one text a segment.
+      const ui::Rect clip = segments->clipsToBounds() ? drawn[i].clip.intersection(drawn[i].shown) : drawn[i].clip;
+      for (size_t s = 0; s < segments->numberOfSegments(); ++s) {
+        const ui::Rect local = segments->titleRectForSegmentAtIndex(s);
+        if (local.isEmpty()) continue;
+        judgeText(i, segments->titleForSegmentAtIndex(s), segments->convertRectToView(local, nullptr).intersection(clip),
+                  true);
+      }
     } else if (dynamic_cast<ui::ImageView*>(&view) || dynamic_cast<ui::Button*>(&view)) {
       // An image view's picture, or the background a button draws (its
       // own picture is an image view inside it).
       auto* picture = dynamic_cast<ui::ImageView*>(&view);
       const ui::Image::Ptr image =
           picture ? (picture->isHighlighted() && picture->highlightedImage() ? picture->highlightedImage()
-                                                                            : picture->image())
+                                                                            : picture->displayedImage())
                   : static_cast<ui::Button&>(view).currentBackgroundImage();
-      if (!image || image->name().empty()) continue;
+      if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) continue;
       const ui::Rect seen = drawn[i].shown.intersection(inWindow);
       if (seen.isEmpty() || hostsight::covered(drawn, i, seen)) continue;
-      sight.pictures.push_back({image->name(), drawn[i].shown});
+      SeenPicture p;
+      p.name = image->name();
+      p.rect = drawn[i].shown;
+      const ui::Rect target =
+          picture ? ui::ImageView::imageRect(view.contentMode(), image->size(), view.bounds()) : view.bounds();
+      hostsight::measureDrawing(image, view.convertRectToView(target, nullptr), screenScale, &p);
+      // The placeholder of its own load, or of its button's.
+      const ui::View* loadedInto = &view;
+      if (picture && view.superview() && dynamic_cast<const ui::Button*>(view.superview())) {
+        loadedInto = view.superview();
+      }
+      if (const auto load = plat::net::lastImageLoad(*loadedInto)) {
+        if (load->answered && load->placeholder && load->placeholder == image) {
+          p.placeholder = "answered";
+          p.url = load->url;
+        }
+      } else if (plat::net::isLoadPlaceholder(image)) {
+        p.placeholder = "no load";
+      }
+      sight.pictures.push_back(std::move(p));
     }
+  }
+  // The back button is drawn where a person sees it: in sight, and its
+  // chevron (its ground or its picture) stands out from the bar.
+  for (size_t i = 0; barBack && i < drawn.size(); ++i) {
+    if (drawn[i].view != barBack) continue;
+    const ui::Rect seen = drawn[i].shown.intersection(inWindow);
+    if (seen.isEmpty()) break;
+    bool byOwnLayer = false;
+    bool inFront = false;
+    for (const auto* d : hostsight::coversOf(drawn, i, seen)) {
+      if (!d->shown.containsRect(seen)) continue;
+      (d->layer == drawn[i].layer ? byOwnLayer : inFront) = true;
+    }
+    sight.bar.backSeen = !byOwnLayer && (inFront || pixels.standsOut(seen));
+  }
+
+  // The short messages in front: toasts, banners and text overlays.
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    ui::View& view = *drawn[i].view;
+    std::string text;
+    double time = hostsight::kMessageSeconds;
+    if (auto* toast = dynamic_cast<ui::Toast*>(&view)) {
+      text = toast->text();
+      time = toast->settings().durationMs / 1000.0;
+    } else if (auto* tip = dynamic_cast<TipsUtil*>(&view)) {
+      text = tip->textLabel() ? tip->textLabel()->text() : tip->text();
+    } else if (auto* hud = dynamic_cast<ui::ProgressHUD*>(&view)) {
+      if (hud->mode() != ui::ProgressHUDMode::Text) continue;
+      text = hud->labelText();
+    } else {
+      continue;
+    }
+    if (!drawn[i].shown.intersects(inWindow)) continue;
+    sight.messages.push_back({view.className(), text, memory ? memory->inFront(view) : 0, time});
   }
   return sight;
 }
 
 std::string sightJson(const Sight& sight, const std::vector<std::string>& missing) {
+  using hostsight::rectValue;
+  using hostsight::rounded;
   Json::Value out(Json::objectValue);
   out["screen"] = sight.screen;
   out["window"] = Json::Value(Json::arrayValue);
@@ -146,15 +475,55 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
   for (const SeenText& t : sight.texts) {
     Json::Value v(Json::objectValue);
     v["text"] = t.text;
-    v["rect"] = hostsight::rectValue(t.rect);
+    v["rect"] = rectValue(t.rect);
+    v["covered"] = rounded(t.covered);
+    v["scrolled"] = t.scrolled;
+    v["segment"] = t.segment;
     out["texts"].append(v);
+  }
+  out["unseen"] = Json::Value(Json::arrayValue);
+  for (const UnseenText& t : sight.unseen) {
+    Json::Value v(Json::objectValue);
+    v["text"] = t.text;
+    v["rect"] = rectValue(t.rect);
+    v["why"] = t.why;
+    v["scrolled"] = t.scrolled;
+    out["unseen"].append(v);
   }
   out["pictures"] = Json::Value(Json::arrayValue);
   for (const SeenPicture& p : sight.pictures) {
     Json::Value v(Json::objectValue);
     v["name"] = p.name;
-    v["rect"] = hostsight::rectValue(p.rect);
+    v["rect"] = rectValue(p.rect);
+    v["pixels"] = Json::Value(Json::arrayValue);
+    v["pixels"].append(p.pixels.width);
+    v["pixels"].append(p.pixels.height);
+    v["scale"] = Json::Value(Json::arrayValue);
+    v["scale"].append(rounded(p.scale.width));
+    v["scale"].append(rounded(p.scale.height));
+    v["detail"] = Json::Value(Json::arrayValue);
+    v["detail"].append(p.detail.width);
+    v["detail"].append(p.detail.height);
+    v["resizable"] = p.resizable;
+    v["placeholder"] = p.placeholder;
+    if (!p.url.empty()) v["url"] = p.url;
     out["pictures"].append(v);
+  }
+  Json::Value bar(Json::objectValue);
+  bar["shown"] = sight.bar.shown;
+  bar["title"] = sight.bar.title;
+  bar["titleSeen"] = sight.bar.titleSeen;
+  bar["back"] = sight.bar.back;
+  bar["backSeen"] = sight.bar.backSeen;
+  out["bar"] = bar;
+  out["messages"] = Json::Value(Json::arrayValue);
+  for (const SeenMessage& m : sight.messages) {
+    Json::Value v(Json::objectValue);
+    v["kind"] = m.kind;
+    v["text"] = m.text;
+    v["inFront"] = rounded(m.inFront);
+    v["time"] = rounded(m.time);
+    out["messages"].append(v);
   }
   out["missing"] = Json::Value(Json::arrayValue);
   for (const std::string& name : missing) out["missing"].append(name);

@@ -1,35 +1,100 @@
 // HostSight: what a person sees of a window, for the host's `look`
-// command: every label whose text is in sight, with the rectangle its text
-// is drawn in, and every image view in sight that shows a bundle picture
-// (and every button whose background is one), by its name. A view is in sight when it and every view around it are
-// shown (not hidden, not transparent), some of it lies inside every view
-// around it that clips and inside the window, and no opaque view drawn
-// after it covers that part whole. Rectangles are in window points, cut
-// by the views that clip (not by the window: a text may run out of it).
-// Also whether the screens stand still (no screen between its appear and
+// command, from the view tree and the window drawn into pixels together.
+// A view is in sight when it and every view around it are shown (not
+// hidden, not transparent), some of it lies inside every view around it
+// that clips and inside the window, and no opaque view drawn after it
+// covers that part whole. A text is in sight when its label (or a
+// segmented control's segment title) is, and the pixels where it is drawn
+// are not one flat colour: a text of the colour of what lies under it
+// (white on white) is not seen. Texts the tree shows that a person does
+// not see are told apart: covered whole by an opaque view of their own
+// layer of the window (the window's child that holds them: the screens and
+// their bars, a presented screen, a dialog), or faint. Rectangles are in
+// window points, cut by the views that clip (not by the window: a text may
+// run out of it).
+// Pictures in sight (image views, button grounds) with their bundle name
+// ("" for one downloaded or drawn), how they are drawn (magnified past
+// their pixels, their aspect changed), and whether one shows the
+// placeholder of a load already answered. The top screen's navigation bar:
+// its title and back button, and whether each is drawn where a person sees
+// it. The toasts, banners and text overlays in front, with how long each
+// has been (a `SightMemory` remembers when each was first seen). Also
+// whether the screens stand still (no screen between its appear and
 // disappear events) and the picture names asked for that found none.
 // Main thread.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/ui/Geometry.h"
 
 namespace plat::ui {
+class View;
 class Window;
-}
+}  // namespace plat::ui
 
 namespace host {
 
 struct SeenText {
   std::string text;
   plat::ui::Rect rect;
+  // The share of its rectangle (0 to 1) under opaque views of its layer
+  // drawn after it, while some of it shows.
+  double covered = 0;
+  // It lies in a scrolling view that the user moved from its top, or in
+  // the lower half of one: scrolling brings it out from under what covers
+  // it.
+  bool scrolled = false;
+  bool segment = false;  // a segmented control's segment title
+};
+
+// A text of the tree that a person does not see.
+struct UnseenText {
+  std::string text;
+  plat::ui::Rect rect;
+  std::string why;  // "covered" (whole, by its own layer) or "faint"
+  bool scrolled = false;
 };
 
 struct SeenPicture {
-  std::string name;
+  std::string name;  // the bundle name; "" for others
   plat::ui::Rect rect;
+  plat::ui::Size pixels;  // the picture's own, upright
+  // Screen pixels per picture pixel across and down, as drawn.
+  plat::ui::Size scale;
+  // The largest difference of two neighbouring pixels across and down
+  // (0 to 255, any channel): a flat or smooth picture loses nothing when it
+  // is stretched or magnified along an axis where it is small.
+  plat::ui::Size detail;
+  bool resizable = false;  // drawn with caps that keep their pixels
+  // It shows a placeholder: "answered" (of its load, although the load
+  // was answered) or "no load" (a picture the application loads others
+  // over, in a view into which nothing was loaded); "" otherwise.
+  std::string placeholder;
+  std::string url;  // the load's address, for "answered"
+};
+
+// The top screen's navigation bar as it shows. Its title and back button
+// are seen when a person sees them, or would but for a layer in front of
+// the screens (a dialog, a banner).
+struct SeenBar {
+  bool shown = false;
+  std::string title;
+  bool titleSeen = false;
+  bool back = false;
+  bool backSeen = false;
+};
+
+// A toast, banner or text overlay in front.
+struct SeenMessage {
+  std::string kind;  // its class
+  std::string text;
+  double inFront = 0;  // seconds since it was first seen
+  double time = 0;     // seconds it is meant to stay, as far as it says
 };
 
 struct Sight {
@@ -38,14 +103,40 @@ struct Sight {
   bool settled = false;  // the top screen has appeared, no screen is coming or going
   std::vector<std::string> moving;  // the screens coming or going
   std::vector<SeenText> texts;
+  std::vector<UnseenText> unseen;
   std::vector<SeenPicture> pictures;
+  SeenBar bar;
+  std::vector<SeenMessage> messages;
 };
 
-Sight lookAt(plat::ui::Window& window);
+// When each message overlay was first seen, across looks.
+class SightMemory {
+ public:
+  // Seconds since `view` was first seen, now included.
+  double inFront(const plat::ui::View& view);
+
+ private:
+  struct Seen {
+    std::weak_ptr<const plat::ui::View> view;
+    plat::MonoTime since;
+  };
+  std::map<const plat::ui::View*, Seen> seen_;
+};
+
+// `memory` null: each message counts as first seen now.
+Sight lookAt(plat::ui::Window& window, SightMemory* memory = nullptr);
+
+// The screens coming or going under the window's root screen.
+std::vector<std::string> movingScreens(plat::ui::Window& window);
 
 // The sight as one JSON text: {"screen", "window": [w, h], "settled", "moving",
-// "texts": [{"text", "rect": [x, y, w, h]}], "pictures": [{"name", "rect"}],
-// "missing": [names]}, where "missing" are the names given.
+// "texts": [{"text", "rect": [x, y, w, h], "covered", "scrolled", "segment"}],
+// "unseen": [{"text", "rect", "why", "scrolled"}], "pictures": [{"name", "rect",
+// "pixels": [w, h], "scale": [x, y], "detail": [x, y], "resizable", "placeholder",
+// "url"}],
+// "bar": {"shown", "title", "titleSeen", "back", "backSeen"},
+// "messages": [{"kind", "text", "inFront", "time"}], "missing": [names]},
+// where "missing" are the names given.
 std::string sightJson(const Sight& sight, const std::vector<std::string>& missing);
 
 }  // namespace host

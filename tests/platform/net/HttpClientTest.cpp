@@ -262,6 +262,36 @@ TEST_F(HttpClientTest, CancelledRequestCallsNeitherBlock) {
   EXPECT_EQ(server_.recordedCount(), 2u);
 }
 
+// The process's unanswered requests: counted from the queue until their
+// answer is delivered, or until they are cancelled, running or waiting.
+TEST_F(HttpClientTest, UnansweredRequestsAreCountedUntilAnsweredOrCancelled) {
+  Answer slow = Answer::envelope(0, "", Json::Value());
+  slow.delay = std::chrono::milliseconds(200);
+  server_.setAnswer("/liveapi/slow", slow, false);
+  const size_t before = HttpRequest::unansweredCount();
+  auto answered = HttpRequest::requestWithURL(url("/liveapi/slow"));
+  Outcome outcome;
+  outcome.attach(*answered);
+  answered->startAsynchronous();
+  auto running = HttpRequest::requestWithURL(url("/liveapi/slow"));
+  running->startAsynchronous();
+  HttpQueue queue(1);
+  queue.setSuspended(true);
+  auto waiting = HttpRequest::requestWithURL(url("/liveapi/slow"));
+  queue.addOperation(waiting);
+  EXPECT_EQ(HttpRequest::unansweredCount(), before + 3);
+  ASSERT_TRUE(runUntil([&] { return server_.pendingCount() == 2; }));
+  running->cancel();
+  waiting->cancel();
+  running->cancel();
+  EXPECT_EQ(HttpRequest::unansweredCount(), before + 1);
+  // Counted until its answer reaches the main loop, not when the server
+  // has sent it.
+  ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
+  EXPECT_EQ(outcome.completed, 1);
+  EXPECT_EQ(HttpRequest::unansweredCount(), before);
+}
+
 TEST_F(HttpClientTest, QueueOfWidthTwoRunsTwoAndHoldsTheThird) {
   Answer slow = Answer::envelope(0, "", Json::Value());
   slow.delay = std::chrono::milliseconds(400);

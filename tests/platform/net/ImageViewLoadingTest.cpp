@@ -85,4 +85,35 @@ TEST_F(ImageViewLoadingTest, ANewerLoadWinsAndFailuresKeepThePlaceholder) {
   EXPECT_EQ(view->image(), placeholder);
 }
 
+// The last load into each view is kept while the view lives: its
+// placeholder, and whether its answer (a picture or a failure) came.
+TEST_F(ImageViewLoadingTest, TheLastLoadIntoAViewIsKeptWithWhetherItWasAnswered) {
+  auto view = std::make_shared<ImageView>();
+  EXPECT_FALSE(plat::net::lastImageLoad(*view));
+  auto placeholder = std::make_shared<Image>(1, 1);
+  bool done = false;
+  plat::net::setImageWithURL(*view, url("/live-res/user/image/a.png"), placeholder, 0, {},
+                             [&](Image::Ptr, const plat::net::ImageResult&) { done = true; }, loader_.get());
+  auto record = plat::net::lastImageLoad(*view);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->placeholder, placeholder);
+  EXPECT_FALSE(record->answered);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  record = plat::net::lastImageLoad(*view);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->answered);
+  EXPECT_TRUE(record->gotPicture);
+  // A newer load that fails replaces the record.
+  done = false;
+  plat::net::setImageWithURL(*view, url("/live-res/user/image/missing.png"), placeholder, 0, {},
+                             [&](Image::Ptr, const plat::net::ImageResult&) { done = true; }, loader_.get());
+  EXPECT_FALSE(plat::net::lastImageLoad(*view)->answered);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  record = plat::net::lastImageLoad(*view);
+  EXPECT_TRUE(record->answered);
+  EXPECT_FALSE(record->gotPicture);
+  EXPECT_EQ(record->url, url("/live-res/user/image/missing.png"));
+  EXPECT_EQ(view->image(), placeholder);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Toolbar.h"
@@ -191,6 +192,35 @@ TEST_F(ControlTest, SwitchSegmentsSliderAndPages) {
   pages->setHidesForSinglePage(true);
   pages->setNumberOfPages(1);
   EXPECT_TRUE(pages->isHidden());
+}
+
+// Where a segment's title is told to be drawn is where its dark pixels
+// are: inside that rectangle, and reaching across most of it.
+TEST_F(ControlTest, ASegmentTitleIsDrawnInsideItsTitleRectangle) {
+  auto segments = make<SegmentedControl>(std::vector<std::string>{"Posts", "Profile"}, Rect(0, 0, 200, 40));
+  segments->setTintColor(Color::whiteColor());
+  segments->setTitleColor(Color::blackColor(), kControlStateNormal);
+  segments->setBackgroundColor(Color::whiteColor());
+  const Rect title = segments->titleRectForSegmentAtIndex(1);
+  ASSERT_FALSE(title.isEmpty());
+  EXPECT_TRUE(segments->rectForSegmentAtIndex(1).containsRect(title));
+  const auto picture = snapshotImage(*segments, 1);
+  ASSERT_TRUE(picture);
+  double minX = 1e9, maxX = -1, minY = 1e9, maxY = -1;
+  for (int y = 0; y < picture->pixelHeight(); ++y) {
+    for (int x = 100; x < picture->pixelWidth(); ++x) {
+      if (picture->pixelAt(x, y).red > 0.5) continue;
+      minX = std::min<double>(minX, x);
+      maxX = std::max<double>(maxX, x + 1);
+      minY = std::min<double>(minY, y);
+      maxY = std::max<double>(maxY, y + 1);
+    }
+  }
+  ASSERT_GE(maxX, 0) << "no title drawn";
+  EXPECT_TRUE(title.insetBy(-1, -1).containsRect(Rect(minX, minY, maxX - minX, maxY - minY)))
+      << toString(title) << " holds the dark pixels " << minX << "," << minY << " to " << maxX << "," << maxY;
+  EXPECT_GT(maxX - minX, title.width() * 0.8);
+  EXPECT_TRUE(segments->titleRectForSegmentAtIndex(5).isEmpty());
 }
 
 TEST_F(ControlTest, ToolbarItemsSpinnerScrollAndContentModes) {

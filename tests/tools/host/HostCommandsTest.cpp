@@ -433,6 +433,8 @@ TEST(HostCommandsTest, AnImageViewIsNamedByItsBundlePicture) {
 // none are told once, at the first look after they were asked for.
 TEST(HostCommandsTest, LookAnswersTheSightAndTellsMissingPicturesOnce) {
   auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  // Black text reads on white (a screen is black where nothing is drawn).
+  window->setBackgroundColor(plat::ui::Color::whiteColor());
   window->makeKeyAndVisible();
   auto title = std::make_shared<plat::ui::Label>(plat::ui::Rect(10, 100, 200, 30));
   title->setText("In sight");

@@ -12,6 +12,7 @@
 // prints what it visited and what it found on each.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/app/core/ResourcePictureChecks.h"
+#include "tests/tools/host/HostPictureChecks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,85 +44,7 @@ struct Stop {
 
 // Texts that lie over one another on purpose, by screen: each pair names
 // the screen's rule that places one over the other.
-struct AllowedOverlap {
-  const char* screen;
-  const char* first;
-  const char* second;
-  const char* why;
-};
-const std::vector<AllowedOverlap> kAllowedOverlaps = {};
-
-bool allowed(const std::string& screen, const std::string& a, const std::string& b) {
-  for (const AllowedOverlap& o : kAllowedOverlaps) {
-    if (screen == o.screen && ((a == o.first && b == o.second) || (a == o.second && b == o.first))) return true;
-  }
-  return false;
-}
-
-struct Box {
-  double x = 0, y = 0, w = 0, h = 0;
-  double maxX() const { return x + w; }
-  double maxY() const { return y + h; }
-};
-
-Box boxOf(const Json::Value& rect) {
-  return {rect[0].asDouble(), rect[1].asDouble(), rect[2].asDouble(), rect[3].asDouble()};
-}
-
-Box intersection(const Box& a, const Box& b) {
-  const double x = std::max(a.x, b.x);
-  const double y = std::max(a.y, b.y);
-  return {x, y, std::min(a.maxX(), b.maxX()) - x, std::min(a.maxY(), b.maxY()) - y};
-}
-
-std::string describe(const Box& b) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f x %.1f)", b.x, b.y, b.w, b.h);
-  return text;
-}
-
-// Less than half a point is the rounding of two neighbours' edges.
-constexpr double kSlack = 0.5;
-
-// What a look at a screen finds wrong with its texts and pictures.
-std::vector<std::string> findingsOf(const Json::Value& look) {
-  std::vector<std::string> found;
-  const std::string screen = look["screen"].asString();
-  const Box window{0, 0, look["window"][0].asDouble(), look["window"][1].asDouble()};
-  const Json::Value& texts = look["texts"];
-  std::vector<Box> inWindow;
-  for (const Json::Value& t : texts) {
-    const Box r = boxOf(t["rect"]);
-    inWindow.push_back(intersection(r, window));
-    if (r.x < -kSlack || r.y < -kSlack || r.maxX() > window.w + kSlack || r.maxY() > window.h + kSlack) {
-      found.push_back("\"" + t["text"].asString() + "\" runs out of the window at " + describe(r));
-    }
-  }
-  for (Json::ArrayIndex i = 0; i < texts.size(); ++i) {
-    for (Json::ArrayIndex j = i + 1; j < texts.size(); ++j) {
-      const Box both = intersection(inWindow[i], inWindow[j]);
-      if (both.w <= kSlack || both.h <= kSlack) continue;
-      const std::string a = texts[i]["text"].asString();
-      const std::string b = texts[j]["text"].asString();
-      if (allowed(screen, a, b)) continue;
-      found.push_back("\"" + a + "\" " + describe(boxOf(texts[i]["rect"])) + " lies over \"" + b + "\" " +
-                      describe(boxOf(texts[j]["rect"])));
-    }
-  }
-  std::set<std::string> names;
-  for (const Json::Value& p : look["pictures"]) names.insert(p["name"].asString());
-  // Judged as the test of the pictures the code names judges them, with
-  // the same table of pictures flat on purpose.
-  for (const std::string& name : names) {
-    const std::string problem = resourcepictures::pictureProblem(name);
-    if (problem == resourcepictures::kNoFile) {
-      found.push_back("the picture \"" + name + "\" is missing");
-    } else if (!problem.empty()) {
-      found.push_back("the picture \"" + name + "\" is one flat colour");
-    }
-  }
-  return found;
-}
+const std::vector<hostpictures::AllowedOverlap> kAllowedOverlaps = {};
 
 bool showsText(const Json::Value& look, const std::string& text) {
   for (const Json::Value& t : look["texts"]) {
@@ -208,7 +131,10 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     const std::string name = std::string("walk-") + number + "-" + stop.name;
     run("snapshot " + name);
     const Json::Value seen = look();
-    std::vector<std::string> found = findingsOf(seen);
+    // Beside the picture, what the look saw (kept with a failed walk's folder).
+    plat::FileManager::writeAtomically((shots() / (name + ".look.json")).string(), plat::json::write(seen), nullptr,
+                                       0644, plat::WriteDurability::leaveInCache);
+    std::vector<std::string> found = hostpictures::lookFindings(seen, kAllowedOverlaps);
     for (const std::string& gone : missing_) found.push_back("the picture \"" + gone + "\" was asked for and is missing");
     missing_.clear();
     const auto shot = picture(name);

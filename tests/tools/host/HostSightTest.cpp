@@ -1,19 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Json.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/net/ImageViewLoading.h"
+#include "platform/FileManager.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/tools/host/HostPictureChecks.h"
 #include "tools/host/HostSight.h"
 
 namespace host {
@@ -27,6 +44,9 @@ class HostSightTest : public ui::testing::UiTest {
   void SetUp() override {
     UiTest::SetUp();
     window_ = ui::make<ui::Window>(ui::Rect(0, 0, 200, 300));
+    // A screen shows black where nothing is drawn: the window is white, as
+    // the application's screens are.
+    window_->setBackgroundColor(ui::Color::whiteColor());
     window_->makeKeyAndVisible();
   }
   void TearDown() override {
@@ -44,6 +64,39 @@ class HostSightTest : public ui::testing::UiTest {
       if (t.text == text) return &t;
     }
     return nullptr;
+  }
+  // The findings of a look at the window, through its JSON as the walk
+  // reads it.
+  std::vector<std::string> findings(SightMemory* memory = nullptr) {
+    const auto json = plat::json::parse(sightJson(lookAt(*window_, memory), {}));
+    EXPECT_TRUE(json);
+    return json ? hostpictures::lookFindings(*json) : std::vector<std::string>{};
+  }
+  // Whether one finding holds every piece.
+  static bool found(const std::vector<std::string>& findings, const std::vector<std::string>& pieces) {
+    return std::any_of(findings.begin(), findings.end(), [&](const std::string& f) {
+      return std::all_of(pieces.begin(), pieces.end(), [&](const std::string& p) { return f.find(p) != std::string::npos; });
+    });
+  }
+  // A picture of `w` x `h` pixels at scale 1, each pixel opaque and of the
+  // grey `grey(x, y)`.
+  static ui::Image::Ptr picture(int w, int h, const std::function<int(int, int)>& grey) {
+    auto image = std::make_shared<ui::Image>(w, h, 1);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const auto g = static_cast<uint32_t>(grey(x, y) & 0xff);
+        image->mutablePixels()[static_cast<size_t>(y) * w + x] = 0xff000000u | (g << 16) | (g << 8) | g;
+      }
+    }
+    return image;
+  }
+  std::shared_ptr<ui::ImageView> imageView(ui::View& in, ui::Image::Ptr image, const ui::Rect& frame,
+                                           ui::ContentMode mode = ui::ContentMode::ScaleToFill) {
+    auto v = ui::make<ui::ImageView>(frame);
+    v->setImage(std::move(image));
+    v->setContentMode(mode);
+    in.addSubview(v);
+    return v;
   }
   std::shared_ptr<ui::Window> window_;
 };
@@ -94,8 +147,8 @@ TEST_F(HostSightTest, TextsInSightAreTheShownOnesWithTheirDrawnRectangles) {
   EXPECT_EQ(sight.window, (ui::Size{200, 300}));
 }
 
-// Bundle pictures in sight by their names: an image view's, a button's
-// background; a picture without a name or out of sight is not told.
+// Pictures in sight, bundle ones by their names: an image view's, a
+// button's background, one without a name; one out of sight is not told.
 TEST_F(HostSightTest, PicturesInSightAreNamed) {
   const auto named = ui::Image::imageNamed("return");
   ASSERT_TRUE(named) << "a picture of the resources";
@@ -118,11 +171,12 @@ TEST_F(HostSightTest, PicturesInSightAreNamed) {
   std::vector<std::pair<std::string, ui::Rect>> pictures;
   for (const SeenPicture& p : sight.pictures) pictures.emplace_back(p.name, p.rect);
   EXPECT_EQ(pictures, (std::vector<std::pair<std::string, ui::Rect>>{{"return", ui::Rect(10, 10, 20, 20)},
+                                                                    {"", ui::Rect(40, 10, 20, 20)},
                                                                     {"return", ui::Rect(10, 50, 40, 30)}}));
   // As JSON, with the names that found no picture given.
   const auto json = plat::json::parse(sightJson(sight, {"gone"}));
   ASSERT_TRUE(json);
-  EXPECT_EQ((*json)["pictures"][1]["rect"][3].asDouble(), 30);
+  EXPECT_EQ((*json)["pictures"][2]["rect"][3].asDouble(), 30);
   EXPECT_EQ((*json)["missing"][0].asString(), "gone");
   EXPECT_EQ((*json)["window"][0].asDouble(), 200);
 }
@@ -146,6 +200,263 @@ TEST_F(HostSightTest, APushInProgressIsNotSettled) {
   EXPECT_TRUE(still.settled);
   EXPECT_TRUE(still.moving.empty());
   EXPECT_EQ(still.screen, nav->topViewController()->className());
+}
+
+// A text of the colour of what lies under it is not in sight, and the
+// walk finds it; a light grey on white still reads.
+TEST_F(HostSightTest, ATextThatDoesNotStandOutFromItsGroundIsNotInSight) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  root->setBackgroundColor(ui::Color::whiteColor());
+  window_->addSubview(root);
+  label(*root, "White on white", ui::Rect(10, 10, 150, 20))->setTextColor(ui::Color::whiteColor());
+  label(*root, "Almost white", ui::Rect(10, 40, 150, 20))->setTextColor(ui::Color::white(0.96));
+  label(*root, "Light grey", ui::Rect(10, 70, 150, 20))->setTextColor(ui::Color::white(0.8));
+  // White on a dark card reads.
+  auto card = ui::make<ui::View>(ui::Rect(0, 100, 200, 40));
+  card->setBackgroundColor(ui::Color::fromBytes(60, 60, 60));
+  root->addSubview(card);
+  label(*card, "White on dark", ui::Rect(10, 10, 150, 20))->setTextColor(ui::Color::whiteColor());
+
+  const Sight sight = lookAt(*window_);
+  std::vector<std::string> texts;
+  for (const SeenText& t : sight.texts) texts.push_back(t.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Light grey", "White on dark"}));
+  std::vector<std::string> faint;
+  for (const UnseenText& t : sight.unseen) faint.push_back(t.why + ": " + t.text);
+  EXPECT_EQ(faint, (std::vector<std::string>{"faint: White on white", "faint: Almost white"}));
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"\"White on white\"", "does not stand out"})) << ::testing::PrintToString(f);
+  EXPECT_FALSE(found(f, {"Light grey"})) << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 2u) << ::testing::PrintToString(f);
+}
+
+// A text under an opaque view of its own screen, a part of it or all, is
+// found; one under a layer in front (a sheet over the screens), or in a
+// list the user scrolled, is only out of sight.
+TEST_F(HostSightTest, ATextCoveredByItsOwnScreenIsFoundButNotOneScrolledOrUnderASheet) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  window_->addSubview(root);
+  auto cut = label(*root, "Cut by a bar", ui::Rect(10, 55, 150, 20));
+  label(*root, "Hidden whole", ui::Rect(10, 40, 150, 20));
+  auto bar = ui::make<ui::View>(ui::Rect(0, 0, 200, 65));
+  bar->setBackgroundColor(ui::Color::fromBytes(242, 173, 46));
+  root->addSubview(bar);
+  // A list scrolled down, a row gone under the bar.
+  auto list = ui::make<ui::ScrollView>(ui::Rect(0, 0, 200, 200));
+  list->setContentSize({200, 600});
+  root->insertSubviewAtIndex(list, 0);
+  label(*list, "Scrolled under", ui::Rect(10, 50, 150, 20));
+  list->setContentOffset({0, 40});
+  // A sheet over the screens, its own layer of the window.
+  label(*root, "Under a sheet", ui::Rect(10, 250, 150, 20));
+  auto sheet = ui::make<ui::View>(ui::Rect(0, 240, 200, 60));
+  sheet->setBackgroundColor(ui::Color::whiteColor());
+  window_->addSubview(sheet);
+
+  const Sight sight = lookAt(*window_);
+  const SeenText* seenCut = seen(sight, "Cut by a bar");
+  ASSERT_TRUE(seenCut);
+  EXPECT_GT(seenCut->covered, 0.1);
+  EXPECT_FALSE(seenCut->scrolled);
+  std::vector<std::string> unseen;
+  for (const UnseenText& t : sight.unseen) unseen.push_back(t.why + ": " + t.text + (t.scrolled ? " (scrolled)" : ""));
+  EXPECT_EQ(unseen, (std::vector<std::string>{"covered: Scrolled under (scrolled)", "covered: Hidden whole"}));
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"\"Cut by a bar\"", "is cut"})) << ::testing::PrintToString(f);
+  EXPECT_TRUE(found(f, {"\"Hidden whole\"", "is covered"})) << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 2u) << ::testing::PrintToString(f);
+  // Moved below the bar, the first text is whole.
+  cut->setFrame(ui::Rect(10, 70, 150, 20));
+  EXPECT_FALSE(found(findings(), {"Cut by a bar"}));
+}
+
+// The bar's white title and chevron over a screen that runs white under
+// the bar are in the tree but not drawn; over a dark ground they are.
+TEST_F(HostSightTest, ABarTitleAndBackButtonOnTheirOwnColourAreNotDrawn) {
+  struct Page : ui::ViewController {};
+  auto first = std::make_shared<Page>();
+  first->setTitle("First");
+  auto back = ui::BarButtonItem::itemWithTitle("", ui::BarButtonItemStyle::Plain, {});
+  first->navigationItem()->setBackBarButtonItem(back);
+  auto second = std::make_shared<Page>();
+  second->setTitle("Details");
+  auto nav = ui::NavigationController::withRootViewController(first);
+  auto bar = nav->navigationBar();
+  bar->setBackgroundImage(std::make_shared<ui::Image>(1, 1));
+  ui::TextAttributes white;
+  white.foregroundColor = ui::Color::whiteColor();
+  bar->setTitleTextAttributes(white);
+  // The chevron is white where it is drawn, clear around.
+  auto chevron = std::make_shared<ui::Image>(12, 21, 1);
+  for (int y = 0; y < 21; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      if (std::abs(x - 6) < 2) chevron->mutablePixels()[static_cast<size_t>(y) * 12 + x] = 0xffffffffu;
+    }
+  }
+  back->setBackButtonBackgroundImage(chevron);
+  window_->setRootViewController(nav);
+  nav->pushViewController(second, false);
+  advance(1);
+  second->view()->setBackgroundColor(ui::Color::whiteColor());
+  Sight sight = lookAt(*window_);
+  EXPECT_TRUE(sight.bar.shown);
+  EXPECT_EQ(sight.bar.title, "Details");
+  EXPECT_FALSE(sight.bar.titleSeen);
+  EXPECT_TRUE(sight.bar.back);
+  EXPECT_FALSE(sight.bar.backSeen);
+  auto f = findings();
+  EXPECT_TRUE(found(f, {"the bar's title \"Details\" is not drawn"})) << ::testing::PrintToString(f);
+  EXPECT_TRUE(found(f, {"the bar's back button is not drawn"})) << ::testing::PrintToString(f);
+  // The screen's own ground under the bar shows them.
+  auto ground = ui::make<ui::View>(ui::Rect(0, 0, 200, 64));
+  ground->setBackgroundColor(ui::Color::fromBytes(242, 173, 46));
+  second->view()->addSubview(ground);
+  sight = lookAt(*window_);
+  EXPECT_TRUE(sight.bar.titleSeen);
+  EXPECT_TRUE(sight.bar.backSeen);
+  f = findings();
+  EXPECT_FALSE(found(f, {"the bar's"})) << ::testing::PrintToString(f);
+}
+
+// A view that shows its placeholder once its load was answered, or a
+// placeholder with nothing loaded into it, is found; one whose load is
+// still on its way is not.
+TEST_F(HostSightTest, APlaceholderShownAfterItsLoadWasAnsweredIsFound) {
+  const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-sight-");
+  ASSERT_FALSE(folder.empty());
+  {
+    plat::net::ImageLoader loader(folder + "/cache");
+    const auto head = ui::Image::imageNamed("head");
+    ASSERT_TRUE(head);
+    auto root = ui::make<ui::View>(window_->bounds());
+    window_->addSubview(root);
+    // Answered at once: an address that names nothing.
+    auto answered = imageView(*root, nullptr, ui::Rect(10, 10, 40, 40));
+    plat::net::setImageWithURL(*answered, "", head, 0, {}, {}, &loader);
+    // Nothing loaded into it: the picture other loads show meanwhile.
+    auto never = imageView(*root, head, ui::Rect(60, 10, 40, 40));
+    // On its way: a server that takes the connection and says nothing.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    auto waiting = imageView(*root, nullptr, ui::Rect(110, 10, 40, 40));
+    plat::net::setImageWithURL(*waiting, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never.png",
+                               head, 0, {}, {}, &loader);
+    const auto f = findings();
+    EXPECT_TRUE(found(f, {"(10.0, 10.0", "shows its placeholder although its load", "was answered"}))
+        << ::testing::PrintToString(f);
+    EXPECT_TRUE(found(f, {"(60.0, 10.0", "shows a placeholder: nothing was loaded into it"}))
+        << ::testing::PrintToString(f);
+    EXPECT_FALSE(found(f, {"(110.0, 10.0"})) << ::testing::PrintToString(f);
+    // A picture in its place is no placeholder.
+    answered->setImage(picture(80, 80, [](int x, int y) { return (x + y) % 2 ? 255 : 0; }));
+    EXPECT_FALSE(found(findings(), {"(10.0, 10.0"}));
+    plat::net::cancelCurrentImageLoad(*waiting);
+    ::close(silent);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A picture with edges drawn at more than twice its pixels is blurred; a
+// smooth one, a flat one or one at its size is not.
+TEST_F(HostSightTest, APictureDrawnAtMoreThanTwiceItsPixelsIsBlurred) {
+  const double scale = ui::Screen::mainScreen().scale();
+  auto root = ui::make<ui::View>(window_->bounds());
+  window_->addSubview(root);
+  const auto checks = [](int x, int y) { return (x / 2 + y / 2) % 2 ? 230 : 20; };
+  // 10 pixels over 40 points.
+  imageView(*root, picture(10, 10, checks), ui::Rect(10, 10, 40, 40));
+  // Its pixels at the screen's: sharp.
+  const int sharp = static_cast<int>(40 * scale);
+  imageView(*root, picture(sharp, sharp, checks), ui::Rect(60, 10, 40, 40));
+  // A soft backdrop (a step of 2 between neighbours) and a flat colour.
+  imageView(*root, picture(30, 30, [](int x, int y) { return 40 + 2 * x + y; }), ui::Rect(110, 10, 80, 80));
+  imageView(*root, picture(1, 1, [](int, int) { return 90; }), ui::Rect(10, 100, 180, 40));
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"(10.0, 10.0", "is drawn at " + hostpictures::number(4 * scale) + " times its 10 x 10 pixels"}))
+      << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 1u) << ::testing::PrintToString(f);
+}
+
+// A picture whose aspect the drawing changes by more than a tenth is
+// squashed; fitted it is not, nor a stripe stretched along itself.
+TEST_F(HostSightTest, APictureWhoseAspectIsChangedIsFound) {
+  const double scale = ui::Screen::mainScreen().scale();
+  auto root = ui::make<ui::View>(window_->bounds());
+  window_->addSubview(root);
+  const int w = static_cast<int>(40 * scale);
+  const auto checks = [](int x, int y) { return (x / 4 + y / 4) % 2 ? 230 : 20; };
+  // Twice as wide as high, filled into a square.
+  imageView(*root, picture(w, w / 2, checks), ui::Rect(10, 10, 40, 40));
+  imageView(*root, picture(w, w / 2, checks), ui::Rect(60, 10, 40, 40), ui::ContentMode::ScaleAspectFit);
+  // Within a tenth.
+  imageView(*root, picture(w, w, checks), ui::Rect(110, 10, 40, 43));
+  // Stripes across, stretched along them.
+  imageView(*root, picture(4, w / 2, [](int, int y) { return y % 4 < 2 ? 230 : 20; }), ui::Rect(10, 100, 180, 20));
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"(10.0, 10.0", "has its aspect changed by 100 %"})) << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 1u) << ::testing::PrintToString(f);
+}
+
+// A toast still in front after its time is found; one within it is not.
+TEST_F(HostSightTest, AToastStillInFrontAfterItsTimeIsFound) {
+  SightMemory memory;
+  auto root = ui::make<ui::View>(window_->bounds());
+  window_->addSubview(root);
+  // Laid on the window without its timer, as one whose end never comes.
+  auto stuck = std::make_shared<ui::Toast>("Saved");
+  stuck->setDurationMs(1000);
+  stuck->setFrame(ui::Rect(20, 100, 160, 40));
+  window_->addSubview(stuck);
+  EXPECT_TRUE(findings(&memory).empty());
+  advance(2);
+  EXPECT_TRUE(findings(&memory).empty()) << "within its time and the slack";
+  advance(2);
+  auto f = findings(&memory);
+  EXPECT_TRUE(found(f, {"the Toast \"Saved\" is still in front 3.0 s after its time"})) << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 1u) << ::testing::PrintToString(f);
+  // One shown as the application shows it goes by itself.
+  stuck->removeFromSuperview();
+  auto toast = ui::Toast::makeText("Sent");
+  toast->setDurationMs(1000);
+  toast->show();
+  EXPECT_TRUE(findings(&memory).empty());
+  advance(4);
+  EXPECT_TRUE(findings(&memory).empty());
+}
+
+// A segmented control's titles are texts: a text of the page that runs
+// into one is found; under an opaque bar over a scrolled page it is gone.
+TEST_F(HostSightTest, SegmentTitlesAreTextsThatOthersMayRunInto) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  root->setBackgroundColor(ui::Color::whiteColor());
+  window_->addSubview(root);
+  auto page = ui::make<ui::ScrollView>(window_->bounds());
+  page->setContentSize({200, 900});
+  root->addSubview(page);
+  label(*page, "Good at", ui::Rect(10, 110, 80, 20));
+  auto segments = ui::make<ui::SegmentedControl>(std::vector<std::string>{"Posts", "Profile"}, ui::Rect(0, 100, 200, 40));
+  segments->setSelectedSegmentIndex(1);
+  root->addSubview(segments);
+  Sight sight = lookAt(*window_);
+  ASSERT_TRUE(seen(sight, "Posts"));
+  EXPECT_TRUE(seen(sight, "Posts")->segment);
+  EXPECT_TRUE(seen(sight, "Profile"));
+  EXPECT_EQ(seen(sight, "Posts")->rect,
+            segments->convertRectToView(segments->titleRectForSegmentAtIndex(0), nullptr));
+  auto f = findings();
+  EXPECT_TRUE(found(f, {"\"Good at\"", "lies over \"Posts\""})) << ::testing::PrintToString(f);
+  // An opaque bar, the page scrolled under it.
+  segments->setBackgroundColor(ui::Color::whiteColor());
+  page->setContentOffset({0, 5});
+  f = findings();
+  EXPECT_TRUE(f.empty()) << ::testing::PrintToString(f);
+  EXPECT_FALSE(seen(lookAt(*window_), "Good at"));
 }
 
 }  // namespace hostsighttest
