@@ -149,8 +149,9 @@ int Host::run() {
   commands_->setSnapshotTaker([snapshots](const std::string& name, std::string* error) {
     return snapshots->writeNamed(name, error);
   });
+  // What a touch acts on is pictured before it, standing or not.
   commands_->setBeforeAction([snapshots] {
-    if (snapshots) snapshots->check();
+    if (snapshots) snapshots->flush();
   });
   commands_->startReading(std::cin);
   if (options_.runForSeconds) {

@@ -1,21 +1,34 @@
 #include "tools/host/HostSnapshots.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <regex>
 
 #include "platform/FileManager.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/MediaPlayer.h"
 #include "platform/net/PlayerLayer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/host/Host.h"
+#include "tools/host/HostSight.h"
 
 namespace host {
 
@@ -70,6 +83,27 @@ bool isPictureName(const std::string& name) {
   return true;
 }
 
+// The title of the screen as a person reads it: what its bar shows, else
+// its own title, else its tab's name.
+std::string titleOf(const plat::ui::ScreenController* top) {
+  auto* screen = dynamic_cast<const plat::ui::ViewController*>(top);
+  if (!screen) return {};
+  if (plat::ui::NavigationController* nav = screen->navigationController()) {
+    auto bar = nav->navigationBar();
+    if (!nav->isNavigationBarHidden() && bar && visible(*bar) && nav->topViewController().get() == screen) {
+      if (auto label = bar->titleLabel(); label && visible(*label) && !label->text().empty()) return label->text();
+    }
+  }
+  if (!screen->title().empty()) return screen->title();
+  for (const plat::ui::ViewController* v = screen; v; v = v->parentViewController()) {
+    if (auto* tabs = v->tabBarController()) {
+      auto item = tabs->tabBar() ? tabs->tabBar()->selectedItem() : nullptr;
+      return item ? item->title() : std::string();
+    }
+  }
+  return {};
+}
+
 // Text put in an HTML page as it stands.
 std::string escapedForHtml(const std::string& text) {
   std::string out;
@@ -85,9 +119,28 @@ std::string escapedForHtml(const std::string& text) {
   return out;
 }
 
-// The wall clock's local time of day, to the millisecond.
-std::string timeOfDayNow() {
-  const auto now = plat::Clock::current().wallNow();
+// The text of an HTML page as it was escaped.
+std::string unescapedFromHtml(const std::string& text) {
+  static const std::pair<const char*, char> kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    for (const auto& [entity, c] : kEntities) {
+      const size_t n = std::char_traits<char>::length(entity);
+      if (text.compare(i, n, entity) == 0) {
+        out += c;
+        i += n;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+// A moment's local time of day, to the millisecond.
+std::string timeOfDay(std::chrono::system_clock::time_point now) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);
@@ -99,6 +152,8 @@ std::string timeOfDayNow() {
   std::snprintf(withMillis, sizeof withMillis, "%s.%03d", text, static_cast<int>(millis));
   return withMillis;
 }
+
+std::string timeOfDayNow() { return timeOfDay(plat::Clock::current().wallNow()); }
 
 }  // namespace hostsnapshots
 
@@ -116,6 +171,7 @@ bool HostSnapshots::start(std::string* error) {
     if (error) *error = "cannot make snapshot folder " + folder_ + ": " + ec.message();
     return false;
   }
+  readEarlier();
   std::weak_ptr<bool> alive = alive_;
   token_ = plat::NotificationCenter::defaultCenter().addObserverForName(
       plat::ui::kScreensDidChangeNotification, {}, [this, alive](const plat::Notification&) {
@@ -151,14 +207,27 @@ HostSnapshots::Scene HostSnapshots::look() {
       if (hostsnapshots::contains(*children[i], view)) above = i + 1;
     }
   }
+  // (A banner still above the top edge, sliding in or gone out, lies over
+  // nothing yet.)
   for (size_t i = above; i < children.size(); ++i) {
-    if (hostsnapshots::visible(*children[i])) scene.overlays.push_back(children[i].get());
+    const plat::ui::View& child = *children[i];
+    if (hostsnapshots::visible(child) && child.convertRectToView(child.bounds(), nullptr).intersects(window->bounds())) {
+      scene.overlays.push_back(children[i].get());
+    }
   }
   if (!scene.overlays.empty()) {
     scene.front += "-" + scene.overlays.back()->className();
   }
   hostsnapshots::countMovies(*window, &scene.moviesShowing, &scene.movieLoading);
+  scene.title = hostsnapshots::titleOf(top.get());
+  scene.moving = !movingScreens(*window).empty();
   return scene;
+}
+
+bool HostSnapshots::standing(const Scene& now) const {
+  if (now.moving || now.movieLoading) return false;
+  // A new screen asks for its first contents as it comes.
+  return !newScreen_ || plat::net::HttpRequest::unansweredCount() == 0;
 }
 
 void HostSnapshots::check() {
@@ -171,17 +240,29 @@ void HostSnapshots::check() {
     waiting_ = false;
     return;
   }
-  if (now.movieLoading) {
-    const plat::MonoTime at = plat::Clock::current().monotonicNow();
-    if (!waiting_) {
-      waiting_ = true;
-      waitingSince_ = at;
-    }
-    if (at - waitingSince_ < plat::seconds(kMovieWaitSeconds)) return;
+  const plat::MonoTime at = plat::Clock::current().monotonicNow();
+  // The wait starts again with each new top screen, not with each view
+  // laid over one.
+  if (!waiting_ || now.top != waitingTop_) {
+    waiting_ = true;
+    waitingSince_ = at;
+    waitingTop_ = now.top;
+    newScreen_ = !anyPicture_ || now.top != last_.top;
   }
+  if (!standing(now) && at - waitingSince_ < plat::seconds(kStandWaitSeconds)) return;
   waiting_ = false;
   last_ = now;
-  if (write(now.front)) anyPicture_ = true;
+  if (write(now.front, now.title)) anyPicture_ = true;
+}
+
+void HostSnapshots::flush() {
+  const Scene now = look();
+  const bool changed = !anyPicture_ || now.top != last_.top || now.overlays != last_.overlays ||
+                       now.moviesShowing > last_.moviesShowing;
+  if (!changed) return;
+  waiting_ = false;
+  last_ = now;
+  if (write(now.front, now.title)) anyPicture_ = true;
 }
 
 bool HostSnapshots::writeNamed(const std::string& name, std::string* error) {
@@ -189,16 +270,64 @@ bool HostSnapshots::writeNamed(const std::string& name, std::string* error) {
     if (error) *error = "a picture's name takes letters, digits, \"-\" and \"_\"";
     return false;
   }
-  if (!write(name)) {
+  if (!write(name, look().title)) {
     if (error) *error = "no picture written";
     return false;
   }
   return true;
 }
 
-void HostSnapshots::writeExitPicture() { write("exit"); }
+void HostSnapshots::writeExitPicture() {
+  flush();
+  write("exit", look().title);
+}
 
-bool HostSnapshots::write(const std::string& label) {
+void HostSnapshots::readEarlier() {
+  // What the earlier index tells of each picture: its title and time.
+  std::map<std::string, std::pair<std::string, std::string>> told;
+  if (const auto page = plat::FileManager::contentsOfFile((std::filesystem::path(folder_) / "index.html").string())) {
+    static const std::regex kFigure(
+        "<figure id=\"[0-9]+\"><a href=\"([^\"]+)\">[^\n]*\n<figcaption>[0-9]+[.] <b>[^<]*</b>(?: <i>([^<]*)</i>)? "
+        "at ([0-9:.]+)");
+    for (auto it = std::sregex_iterator(page->begin(), page->end(), kFigure); it != std::sregex_iterator(); ++it) {
+      told[hostsnapshots::unescapedFromHtml((*it)[1].str())] = {hostsnapshots::unescapedFromHtml((*it)[2].str()),
+                                                               (*it)[3].str()};
+    }
+  }
+  static const std::regex kPicture("([0-9]{3,})-(.+)[.]png");
+  std::vector<std::pair<long, Taken>> earlier;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::smatch m;
+    if (!entry.is_regular_file() || !std::regex_match(name, m, kPicture)) continue;
+    Taken t{name, m[2].str(), {}, {}};
+    if (auto it = told.find(name); it != told.end()) {
+      t.title = it->second.first;
+      t.time = it->second.second;
+    } else {
+      // Written when the file was last changed.
+      const auto written = std::filesystem::last_write_time(entry.path(), ec);
+      if (!ec) {
+        t.time = hostsnapshots::timeOfDay(std::chrono::file_clock::to_sys(written));
+      }
+    }
+    earlier.emplace_back(std::stol(m[1].str()), std::move(t));
+  }
+  std::sort(earlier.begin(), earlier.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.file < b.second.file;
+  });
+  for (auto& [n, t] : earlier) {
+    count_ = std::max(count_, static_cast<int>(n));
+    taken_.push_back(std::move(t));
+  }
+  if (!earlier.empty()) {
+    hostLog("pictures go on after the " + std::to_string(earlier.size()) + " in " + folder_ + ", from " +
+            std::to_string(count_ + 1));
+  }
+}
+
+bool HostSnapshots::write(const std::string& label, const std::string& title) {
   plat::ui::Window* window = plat::ui::Application::sharedApplication().keyWindow();
   if (!window) return false;
   char number[16];
@@ -216,7 +345,7 @@ bool HostSnapshots::write(const std::string& label) {
     hostLog("cannot write snapshot " + dump);
   }
   ++count_;
-  taken_.push_back({std::string(number) + "-" + label + ".png", label, hostsnapshots::timeOfDayNow()});
+  taken_.push_back({std::string(number) + "-" + label + ".png", label, title, hostsnapshots::timeOfDayNow()});
   writeIndex();
   hostLog("snapshot " + path);
   return true;
@@ -237,7 +366,8 @@ void HostSnapshots::writeIndex() {
     const std::string text = t.file.substr(0, t.file.size() - 4) + ".txt";
     page += "<figure id=\"" + std::to_string(i + 1) + "\"><a href=\"" + file + "\"><img src=\"" + file +
             "\" alt=\"" + escapedForHtml(t.label) + "\"></a>\n<figcaption>" + std::to_string(i + 1) + ". <b>" +
-            escapedForHtml(t.label) + "</b> at " + escapedForHtml(t.time) + " (<a href=\"" +
+            escapedForHtml(t.label) + "</b>" + (t.title.empty() ? std::string() : " <i>" + escapedForHtml(t.title) + "</i>") +
+            " at " + escapedForHtml(t.time) + " (<a href=\"" +
             escapedForHtml(text) + "\">text</a>)</figcaption></figure>\n";
   }
   page += "</body>\n</html>\n";

@@ -3,15 +3,21 @@
 // person sees changes in kind: the top screen, or the views laid over it
 // in the window (a dialog, a sheet, a toast, the first-run view) come or
 // go, or a movie starts to show; and on a `snapshot NAME` command, and
-// once more when the host stops. While a movie on the screen is still
-// loading its first picture, the picture waits for it (a few seconds at
-// most). Files are numbered in order and named by the top screen's class,
-// followed by the class of the front view laid over it, if any:
-// "001-LoginMainViewController-BQStartView.png",
+// once more when the host stops. It shows the screen it is named after:
+// it waits until no screen is coming or going, for a new top screen also
+// until the requests of the process are answered (its first loads), and
+// while a movie on the screen is still loading its first picture, for it;
+// a few seconds at most. A touch or a typed key takes the picture waiting
+// at once (what the touch acts on). Files are numbered in order and named
+// by the top screen's class, followed by the class of the front view laid
+// over it, if any: "001-LoginMainViewController-BQStartView.png",
 // "002-LoginMainViewController.png", ..., "009-exit.png", each with its
-// ".txt" beside it. Beside them, "index.html" shows every picture in
-// order with its name and the time it was taken: plain HTML, rewritten
-// (atomically) after each picture. Owned by the Host; main thread.
+// ".txt" beside it. A folder that holds pictures already goes on from its
+// highest number, its earlier pictures kept in the index. Beside them,
+// "index.html" shows every picture in order with its name, the screen's
+// title as a person reads it (its bar's title, else its own or its tab's)
+// and the time it was taken: plain HTML, rewritten (atomically) after each
+// picture. Owned by the Host; main thread.
 #pragma once
 
 #include <memory>
@@ -35,11 +41,14 @@ class HostSnapshots {
   HostSnapshots(const HostSnapshots&) = delete;
   HostSnapshots& operator=(const HostSnapshots&) = delete;
 
-  // Makes the folder and starts watching; false with `error` set when the
-  // folder cannot be made.
+  // Makes the folder (or reads the pictures it holds) and starts watching;
+  // false with `error` set when the folder cannot be made.
   bool start(std::string* error);
-  // Takes a picture when what shows changed since the last one.
+  // Takes a picture when what shows changed since the last one and the
+  // screen in front stands.
   void check();
+  // Takes the picture of a change at once, standing or not.
+  void flush();
   // A picture now, named `name` (letters, digits, "-" and "_"); false
   // with `error` set for another name or a failed write.
   bool writeNamed(const std::string& name, std::string* error);
@@ -48,10 +57,11 @@ class HostSnapshots {
   int picturesWritten() const { return count_; }
   const std::string& folder() const { return folder_; }
 
-  // How often the window is looked at, and how long a picture waits for a
+  // How often the window is looked at, and how long at most a picture
+  // waits for the screens to stand, a new screen's first loads and a
   // movie's first picture.
   static constexpr double kCheckSeconds = 0.1;
-  static constexpr double kMovieWaitSeconds = 3;
+  static constexpr double kStandWaitSeconds = 3;
 
  private:
   // What the key window shows, in kind.
@@ -59,11 +69,17 @@ class HostSnapshots {
     const void* top = nullptr;
     std::vector<const plat::ui::View*> overlays;  // bottom to top
     std::string front;                  // the label of its picture
+    std::string title;                  // as a person reads it
     int moviesShowing = 0;
     bool movieLoading = false;
+    bool moving = false;                // a screen is coming or going
   };
   static Scene look();
-  bool write(const std::string& label);
+  // Whether the change waiting for its picture may be pictured now.
+  bool standing(const Scene& now) const;
+  bool write(const std::string& label, const std::string& title = {});
+  // The pictures an earlier run left in the folder.
+  void readEarlier();
   // Rewrites index.html with every picture so far.
   void writeIndex();
 
@@ -72,6 +88,7 @@ class HostSnapshots {
   struct Taken {
     std::string file;
     std::string label;
+    std::string title;
     std::string time;
   };
   std::vector<Taken> taken_;
@@ -81,8 +98,11 @@ class HostSnapshots {
   plat::Timer timer_;
   bool anyPicture_ = false;
   Scene last_;
-  // Since when a changed scene waits for a movie.
+  // Since when a changed scene waits for its picture, and whether its top
+  // screen is new.
   bool waiting_ = false;
+  bool newScreen_ = false;
+  const void* waitingTop_ = nullptr;
   plat::MonoTime waitingSince_{};
   int count_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

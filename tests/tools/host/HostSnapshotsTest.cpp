@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <regex>
 #include <vector>
@@ -15,9 +16,13 @@
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/NotificationCenter.h"
+#include "platform/net/HttpQueue.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/net/MediaPlayer.h"
@@ -180,7 +185,7 @@ TEST_F(HostSnapshotsTest, AMovieThatDoesNotLoadHoldsThePictureOnlyAWhile) {
   auto window = pictured(snapshots);
   auto layer = movieIn(*root_->view, silentAddress());
   plat::MainLoop::main().runUntilIdle();
-  advance(HostSnapshots::kMovieWaitSeconds - 0.5);
+  advance(HostSnapshots::kStandWaitSeconds - 0.5);
   EXPECT_EQ(snapshots.picturesWritten(), 0);
   advance(1);
   EXPECT_EQ(pictures(), std::vector<std::string>{"001-Page.png"});
@@ -223,7 +228,7 @@ TEST_F(HostSnapshotsTest, TheIndexListsEveryPictureInOrderAsTheyCome) {
   // screen and its time; the first page held only the first two.
   const std::regex figure(
       "<figure id=\"([0-9]+)\"><a href=\"([^\"]+)\"><img src=\"([^\"]+)\" alt=\"([^\"]+)\"></a>\n"
-      "<figcaption>[0-9]+[.] <b>([^<]+)</b> at ([0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}) [(]<a href=\"([^\"]+)\">text</a>[)]"
+      "<figcaption>[0-9]+[.] <b>([^<]+)</b>(?: <i>[^<]*</i>)? at ([0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}) [(]<a href=\"([^\"]+)\">text</a>[)]"
       "</figcaption></figure>");
   std::vector<std::pair<std::string, std::string>> listed;
   for (auto it = std::sregex_iterator(page->begin(), page->end(), figure); it != std::sregex_iterator(); ++it) {
@@ -246,6 +251,106 @@ TEST_F(HostSnapshotsTest, TheIndexListsEveryPictureInOrderAsTheyCome) {
     EXPECT_TRUE(name == "index.html" || entry.path().extension() == ".png" || entry.path().extension() == ".txt")
         << name;
   }
+}
+
+// A picture named after a new screen shows it: taken once no screen is
+// coming or going and the requests the screen made are answered (a few
+// seconds at most); on a pop, the screen gone back to, not the one
+// leaving. Its title goes into the index.
+TEST_F(HostSnapshotsTest, APictureOfANewScreenWaitsUntilItStandsAndItsLoadsAreAnswered) {
+  struct Lists : plat::ui::ViewController {};
+  struct Details : plat::ui::ViewController {};
+  auto lists = std::make_shared<Lists>();
+  lists->setTitle("All lists");
+  lists->view()->setBackgroundColor(plat::ui::Color::redColor());
+  auto nav = plat::ui::NavigationController::withRootViewController(lists);
+  auto window = plat::ui::make<plat::ui::Window>(plat::ui::Rect(0, 0, 60, 200));
+  window->makeKeyAndVisible();
+  window->setRootViewController(nav);
+  advance(1);
+  HostSnapshots snapshots(folder_ + "/pictures");
+  std::string error;
+  ASSERT_TRUE(snapshots.start(&error)) << error;
+  advance(HostSnapshots::kCheckSeconds);
+  ASSERT_EQ(pictures(), std::vector<std::string>{"001-Lists.png"});
+
+  // The details ask the server for their contents as they come.
+  auto details = std::make_shared<Details>();
+  details->setTitle("One list");
+  details->view()->setBackgroundColor(plat::ui::Color::greenColor());
+  const std::string silent = silentAddress();
+  auto load = plat::net::HttpRequest::requestWithURL(silent);
+  plat::net::HttpQueue queue(1);
+  queue.addOperation(load);
+  nav->pushViewController(details, true);
+  advance(plat::ui::kScreenTransitionSeconds + HostSnapshots::kCheckSeconds);
+  EXPECT_EQ(snapshots.picturesWritten(), 1) << "the load is not answered";
+  load->cancel();
+  advance(HostSnapshots::kCheckSeconds);
+  ASSERT_EQ(pictures(), (std::vector<std::string>{"001-Lists.png", "002-Details.png"}));
+  auto shot = plat::ui::Image::imageWithContentsOfFile(folder_ + "/pictures/002-Details.png");
+  ASSERT_TRUE(shot);
+  EXPECT_GT(shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() - 2).green, 0.9) << "the details' ground";
+  EXPECT_LT(shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() - 2).red, 0.1);
+
+  // A load that never ends holds the picture only a while.
+  auto stuck = plat::net::HttpRequest::requestWithURL(silent);
+  queue.addOperation(stuck);
+  nav->popViewControllerAnimated(true);
+  advance(HostSnapshots::kStandWaitSeconds - 0.5);
+  EXPECT_EQ(snapshots.picturesWritten(), 2);
+  advance(1);
+  ASSERT_EQ(pictures(), (std::vector<std::string>{"001-Lists.png", "002-Details.png", "003-Lists.png"}));
+  shot = plat::ui::Image::imageWithContentsOfFile(folder_ + "/pictures/003-Lists.png");
+  ASSERT_TRUE(shot);
+  EXPECT_GT(shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() - 2).red, 0.9) << "the lists, not the details";
+  EXPECT_LT(shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() - 2).green, 0.1);
+  stuck->cancel();
+  const auto index = plat::FileManager::contentsOfFile(folder_ + "/pictures/index.html");
+  ASSERT_TRUE(index);
+  EXPECT_NE(index->find("<b>Details</b> <i>One list</i> at "), std::string::npos) << *index;
+  EXPECT_NE(index->find("<b>Lists</b> <i>All lists</i> at "), std::string::npos) << *index;
+}
+
+// A folder that holds pictures of an earlier run goes on from its highest
+// number: no picture is overwritten and the index lists them all, the
+// earlier ones as they were told.
+TEST_F(HostSnapshotsTest, AReusedFolderGoesOnFromItsHighestNumberAndLosesNoPicture) {
+  std::string error;
+  std::optional<std::vector<uint8_t>> firstBytes;
+  {
+    HostSnapshots earlier(folder_ + "/pictures");
+    auto window = pictured(earlier);
+    plat::MainLoop::main().runUntilIdle();
+    ASSERT_TRUE(earlier.writeNamed("home", &error)) << error;
+    firstBytes = plat::FileManager::dataOfFile(folder_ + "/pictures/001-Page.png");
+  }
+  ASSERT_TRUE(firstBytes);
+  const auto earlierIndex = plat::FileManager::contentsOfFile(folder_ + "/pictures/index.html");
+  ASSERT_TRUE(earlierIndex);
+  const std::string firstCaption = earlierIndex->substr(earlierIndex->find("1. <b>Page</b>"), 30);
+  // A stray picture of another run, numbered past them, without an index
+  // entry of its own.
+  std::filesystem::copy_file(folder_ + "/pictures/001-Page.png", folder_ + "/pictures/007-Other.png");
+
+  HostSnapshots later(folder_ + "/pictures");
+  root_ = std::make_shared<Page>();
+  auto window = pictured(later);
+  plat::MainLoop::main().runUntilIdle();
+  ASSERT_TRUE(later.writeNamed("home", &error)) << error;
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"001-Page.png", "002-home.png", "007-Other.png", "008-Page.png",
+                                                 "009-home.png"}));
+  EXPECT_EQ(plat::FileManager::dataOfFile(folder_ + "/pictures/001-Page.png"), firstBytes) << "not overwritten";
+  const auto page = plat::FileManager::contentsOfFile(folder_ + "/pictures/index.html");
+  ASSERT_TRUE(page);
+  std::vector<std::string> listed;
+  const std::regex figure("<img src=\"([^\"]+)\"");
+  for (auto it = std::sregex_iterator(page->begin(), page->end(), figure); it != std::sregex_iterator(); ++it) {
+    listed.push_back((*it)[1].str());
+  }
+  EXPECT_EQ(listed, pictures());
+  EXPECT_NE(page->find(firstCaption), std::string::npos) << "the earlier time kept: " << firstCaption << "\n" << *page;
+  EXPECT_NE(page->find("3. <b>Other</b> at "), std::string::npos) << *page;
 }
 
 TEST_F(HostSnapshotsTest, AFolderThatCannotBeMadeIsAnError) {
