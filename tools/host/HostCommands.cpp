@@ -17,7 +17,7 @@
 #include "app/account/UserUtil.h"
 #include "app/live/LiveUtil.h"
 #include "app/core/DeviceMgr.h"
-#include "app/viewcontroller/live/AVpair/ChatViewController.h"
+#include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/course/BQBecomeTeacherViewController.h"
@@ -362,19 +362,33 @@ void HostCommands::openChat(const std::string& id, bool group, std::function<voi
 }
 
 void HostCommands::callTeacher(const std::string& uid, std::function<void(const std::string&)> answer) {
-  if (uid.empty()) return answer("error: no uid");
+  if (uid.empty() || uid.find_first_not_of("0123456789") != std::string::npos || plat::text::integerValue(uid) <= 0) {
+    return answer("error: no uid");
+  }
   if (!LoginMgr::sharedInstance().isLogin()) return answer("error: nobody is signed in");
   if (DeviceMgr::sharedInstance().getIsBusy()) return answer("error: a lesson or live room is open");
-  auto front = std::dynamic_pointer_cast<plat::ui::ViewController>(UserUtil::sharedInstance().getPresentedViewController());
-  if (!front) return answer("error: no screen to call from");
-  // As the call start opens it: the student's side, the setters, firstload,
-  // then presented in a navigation controller.
-  auto lesson = std::make_shared<ChatViewController>();
-  lesson->isTeacher = false;
-  lesson->strOtherId = uid;
-  lesson->firstload();
-  front->presentViewController(plat::ui::NavigationController::withRootViewController(lesson), true);
-  answer("ok");
+  if (!UserUtil::sharedInstance().getPresentedViewController()) return answer("error: no screen to call from");
+  if (beforeAction_) beforeAction_();
+  // As a teacher card's call does: the call start with the teacher's
+  // record, which checks and opens the waiting room with his name, face
+  // and minutes. The answer comes once the start is under way: an error
+  // the start reported by then, else "ok" (a question it puts, the
+  // permission prompt or an alert, is answered on the screen).
+  UserMgr::sharedInstance().loadUserInfoWithId(
+      uid,
+      [answer](const std::shared_ptr<UserModel>& teacher) {
+        if (!teacher) return answer("error: no such user");
+        auto answered = std::make_shared<bool>(false);
+        AVPairUtil::sharedInstance().goAVPairWithmodel(teacher, nullptr, [answer, answered](const std::string& why) {
+          if (*answered) return;
+          *answered = true;
+          answer("error: " + why);
+        });
+        if (*answered) return;
+        *answered = true;
+        answer("ok");
+      },
+      [answer](const std::string& why) { answer("error: " + why); });
 }
 
 void HostCommands::openUser(const std::string& uid, std::function<void(const std::string&)> answer) {

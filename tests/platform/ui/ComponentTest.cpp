@@ -1,6 +1,9 @@
 // Collection views, the refresh control, pickers, the web view stand-in,
 // keyboard notices, scroll-view gestures, interface files, the circular
-// progress view, the image cropper and the segmented page controller.
+// progress view, the image cropper and the segmented page controller with
+// its drawn segment bar.
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SegmentedPageController.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
@@ -470,6 +474,80 @@ TEST_F(ComponentTest, SegmentedPagesCollapseTheHeaderAndSwitchBySegment) {
   pages->setViewControllers({profile});
   EXPECT_EQ(pages->segmentBarHeight(), 0);
   EXPECT_TRUE(pages->segmentView()->isHidden());
+}
+
+// The segment bar as drawn over red lists: an opaque white strip whose
+// titles take the owner's colours and whose selected title alone has the
+// indicator line under it; the line moves with the selection.
+TEST_F(ComponentTest, TheSegmentBarIsOpaqueWithALineUnderTheSelectedTitleOnly) {
+  auto profile = std::make_shared<ListPage>("Profile");
+  auto feed = std::make_shared<ListPage>("Feed");
+  auto pages = std::make_shared<SegmentedPageController>(std::vector<ViewController::Ptr>{profile, feed});
+  window_->setRootViewController(pages);
+  for (auto* page : {profile.get(), feed.get()}) {
+    page->view();
+    page->table_->setBackgroundColor(Color::redColor());
+  }
+  auto bar = pages->segmentView();
+  const Color dark = Color::fromBytes(90, 90, 90);
+  const Color accent = Color::fromBytes(242, 173, 46);
+  bar->setTitleColor(dark, kControlStateNormal);
+  bar->setTitleColor(accent, kControlStateSelected);
+  bar->setSelectionIndicator(accent);
+  window_->layoutIfNeeded();
+  const Rect frame = bar->convertRectToView(bar->bounds(), nullptr);
+  ASSERT_EQ(frame, (Rect{{0, 320}, {320, 44}}));
+
+  const auto near = [](const Color& c, const Color& want) {
+    const auto d = [](double a, double b) { return std::abs(Color::toByte(a) - Color::toByte(b)) <= 8; };
+    return d(c.red, want.red) && d(c.green, want.green) && d(c.blue, want.blue);
+  };
+  // How many pixels of a band of the picture have a colour.
+  const auto count = [](const Image& shot, const Rect& band, const std::function<bool(const Color&)>& is) {
+    int n = 0;
+    for (int y = static_cast<int>(band.minY()); y < static_cast<int>(band.maxY()); ++y) {
+      for (int x = static_cast<int>(band.minX()); x < static_cast<int>(band.maxX()); ++x) n += is(shot.pixelAt(x, y));
+    }
+    return n;
+  };
+  const auto check = [&](size_t selected) {
+    SCOPED_TRACE("segment " + std::to_string(selected) + " selected");
+    auto shot = snapshotImage(*window_, 1);
+    ASSERT_TRUE(shot);
+    // Beside and between the titles the strip is white, nowhere the red
+    // below it.
+    for (double x : {2.0, 20.0, 130.0, 158.0, 162.0, 200.0, 290.0, 318.0}) {
+      EXPECT_TRUE(near(shot->pixelAt(static_cast<int>(x), 330), Color::whiteColor())) << x;
+    }
+    EXPECT_EQ(count(*shot, Rect(0, 320, 320, 44), [&](const Color& c) { return near(c, Color::redColor()); }), 0);
+    for (size_t i = 0; i < 2; ++i) {
+      const Rect segment = bar->rectForSegmentAtIndex(i);
+      // The line: the two bottom rows under the middle of the title.
+      const Rect line(segment.midX() - 10, 362, 20, 2);
+      const int lit = count(*shot, line, [&](const Color& c) { return near(c, accent); });
+      if (i == selected) {
+        EXPECT_EQ(lit, 40) << "the line under the selected title";
+      } else {
+        EXPECT_EQ(lit, 0) << "no line under the other title";
+      }
+      // The title itself, in its state's colour.
+      const Rect title(segment.minX(), 330, segment.width(), 24);
+      const Color want = i == selected ? accent : dark;
+      EXPECT_GT(count(*shot, title, [&](const Color& c) { return near(c, want); }), 5) << "title " << i;
+    }
+    // The line ends a little past the title: the strip's ends stay white.
+    const Rect chosen = bar->selectionIndicatorRect();
+    EXPECT_LT(chosen.width(), bar->rectForSegmentAtIndex(selected).width());
+    EXPECT_EQ(count(*shot, Rect(bar->rectForSegmentAtIndex(selected).minX(), 362, 4, 2),
+                    [&](const Color& c) { return near(c, accent); }),
+              0);
+  };
+  check(0);
+  pages->selectPage(1);
+  check(1);
+  // No selection: no line.
+  pages->clearData();
+  EXPECT_TRUE(bar->selectionIndicatorRect().isEmpty());
 }
 
 // The pages change while the controller is coming on the screen (a user
