@@ -62,6 +62,12 @@ constexpr uint64_t kSenderUin = 30001;
 constexpr uint64_t kReceiverUin = 30002;
 constexpr uint32_t kRelation = 4242;
 constexpr uint32_t kPayloadBytes = 60;
+// A payload is the media a stream carries: the sender's u32 counter (the
+// packet's index in its run) and the media type (audio: relayed to every
+// member; a camera type would go only to the members viewing the sender),
+// then the run and the sending time (u32 and i64, host order).
+constexpr char kMediaAudio = 1;
+constexpr uint32_t kPayloadHead = 17;
 // The stream index, which version 2 carries as the media subtype: audio,
 // whose gaps the receiver asks for.
 constexpr uint32_t kAudioStream = 1;
@@ -155,11 +161,11 @@ class BenchSink : public IAVGCsSink {
     record->Release();
   }
   void OnRecvStream(tagStreamPacket* packet, int) override {
-    if (packet->bufBody.GetSize() < 16) return;
+    if (packet->bufBody.GetSize() < kPayloadHead) return;
     Arrival a{};
-    std::memcpy(&a.run, packet->bufBody.GetBuf(), 4);
-    std::memcpy(&a.index, packet->bufBody.GetBuf() + 4, 4);
-    std::memcpy(&a.sentNs, packet->bufBody.GetBuf() + 8, 8);
+    std::memcpy(&a.index, packet->bufBody.GetBuf(), 4);
+    std::memcpy(&a.run, packet->bufBody.GetBuf() + 5, 4);
+    std::memcpy(&a.sentNs, packet->bufBody.GetBuf() + 9, 8);
     a.recvNs = benchtiming::monoNs();
     std::lock_guard<std::mutex> lock(m_lock);
     m_arrivals.push_back(a);
@@ -525,9 +531,10 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < run.packets; ++i) {
       const int64_t sent = benchtiming::monoNs();
-      std::memcpy(payload.data(), &order.run, 4);
-      std::memcpy(payload.data() + 4, &i, 4);
-      std::memcpy(payload.data() + 8, &sent, 8);
+      std::memcpy(payload.data(), &i, 4);
+      payload[4] = kMediaAudio;
+      std::memcpy(payload.data() + 5, &order.run, 4);
+      std::memcpy(payload.data() + 9, &sent, 8);
       sender.proc->SendStreamData(reinterpret_cast<const uint8_t*>(payload.data()), kPayloadBytes, kAudioStream);
       std::this_thread::sleep_until(start + kPacketGap * (i + 1));
     }
