@@ -81,8 +81,8 @@ constexpr auto kDrainLimit = std::chrono::milliseconds(1500);
 // is due at least 100 ms before that point, so a resend that comes at all
 // comes before it. Beyond the fixed delay and the pass, the margin covers
 // the machine: the sender's and the receiver's threads woken late on a
-// loaded machine; it is half the lead the requests keep, so a packet handed
-// on after it came after its play-out point.
+// loaded machine. It is half the lead the requests keep, so a packet
+// handed on later than that reached the receiver after its play-out point.
 constexpr int64_t kFixedDelayMs = 500;
 constexpr int64_t kPassMs = 10;
 constexpr int64_t kMarginMs = 50;
