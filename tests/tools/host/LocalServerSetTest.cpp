@@ -25,7 +25,7 @@
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/localcontent/LocalContent.h"
