@@ -220,9 +220,11 @@ class Container final : public litehtml::document_container {
           if (const FontRecord* record = fontOf(marker.font)) {
             const std::string number = std::to_string(marker.index) + ".";
             const double width = record->font.widthOfText(number);
-            const double baseline = box.maxY() - record->descent;
-            ctx.drawTextAtPoint(number, {box.maxX() - width, baseline - record->font.ascender()}, record->font,
-                                colorOf(marker.color));
+            // The box is the line's: the number sits on the line's
+            // baseline, its font's height centred in the line.
+            const double top = box.y() + (box.height() - record->ascent - record->descent) / 2;
+            ctx.drawTextAtPoint(number, {box.maxX() - width, top + record->ascent - record->font.ascender()},
+                                record->font, colorOf(marker.color));
           }
           break;
       }
@@ -575,6 +577,91 @@ std::string withoutDotSegments(std::string input) {
   return output;
 }
 
+// How deep a page's elements may nest. The parser and the layout spend
+// time and memory on each element by its depth, so a page of thousands of
+// nested elements would hold the main thread for minutes; no page a person
+// reads nests this deep.
+constexpr int kDeepestNesting = 256;
+
+bool isNameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.';
+}
+
+// Elements that never hold others (void), or whose end the parser implies
+// when a sibling starts, so that an unclosed one does not nest: neither
+// makes the page deeper.
+bool isFlat(const std::string& name) {
+  static const char* const kFlat[] = {
+      "area", "base", "br", "col", "embed", "hr", "img", "input", "keygen", "link", "meta", "param", "source",
+      "track", "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "rb", "rt", "rp", "thead",
+      "tbody", "tfoot", "colgroup", "caption", "html", "head", "body"};
+  for (const char* flat : kFlat) {
+    if (name == flat) return true;
+  }
+  return false;
+}
+
+// Elements whose content is text up to their end tag, not markup.
+bool holdsRawText(const std::string& name) {
+  return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp" ||
+         name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
+}
+
+// The page's HTML up to where its elements would nest deeper than
+// kDeepestNesting (all of it for every ordinary page): start tags open a
+// level, end tags close one, comments, declarations and raw text open none.
+std::string withinNesting(const std::string& html) {
+  int depth = 0;
+  size_t i = 0;
+  const size_t n = html.size();
+  while ((i = html.find('<', i)) != std::string::npos) {
+    const size_t tag = i;
+    if (html.compare(i, 4, "<!--") == 0) {
+      const size_t end = html.find("-->", i + 4);
+      if (end == std::string::npos) break;
+      i = end + 3;
+      continue;
+    }
+    const bool closing = i + 1 < n && html[i + 1] == '/';
+    size_t at = i + (closing ? 2 : 1);
+    if (at >= n || !std::isalpha(static_cast<unsigned char>(html[at]))) {
+      // "<!", "<?" and a lone "<" open nothing.
+      i = at;
+      continue;
+    }
+    std::string name;
+    while (at < n && isNameCharacter(html[at])) name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[at++])));
+    // The tag's end, past quoted attribute values.
+    char quote = 0;
+    while (at < n && (quote || html[at] != '>')) {
+      if (quote && html[at] == quote) quote = 0;
+      else if (!quote && (html[at] == '"' || html[at] == '\'')) quote = html[at];
+      ++at;
+    }
+    if (at >= n) break;
+    const bool selfClosing = html[at - 1] == '/';
+    i = at + 1;
+    if (closing) {
+      if (!isFlat(name) && depth > 0) --depth;
+      continue;
+    }
+    if (holdsRawText(name)) {
+      // Up to the element's own end tag, whatever its case.
+      size_t end = i;
+      while ((end = html.find("</", end)) != std::string::npos &&
+             plat::text::lowercaseAscii(std::string_view(html).substr(end + 2, name.size())) != name) {
+        end += 2;
+      }
+      if (end == std::string::npos) break;
+      i = end;
+      continue;
+    }
+    if (selfClosing || isFlat(name)) continue;
+    if (++depth > kDeepestNesting) return html.substr(0, tag);
+  }
+  return html;
+}
+
 litehtml::context& engineContext() {
   static litehtml::context* context = [] {
     auto* made = new litehtml::context();
@@ -594,7 +681,8 @@ struct WebDocument::Impl {
 
 WebDocument::WebDocument(const std::string& html, const std::string& url, Resources* resources)
     : impl_(std::make_unique<Impl>(url, resources)) {
-  impl_->document = litehtml::document::createFromUTF8(html.c_str(), &impl_->container, &webdocument::engineContext());
+  impl_->document = litehtml::document::createFromUTF8(webdocument::withinNesting(html).c_str(), &impl_->container,
+                                                         &webdocument::engineContext());
 }
 
 WebDocument::~WebDocument() = default;

@@ -339,6 +339,20 @@ TEST_F(WebViewTest, DrawsBackgroundsBordersClipsListsAndTables) {
   }
 }
 
+// A page of thousands of nested elements (which would hold the main
+// thread for minutes) is read down to the nesting any page has: what
+// comes before is drawn, the rest is cut.
+TEST_F(WebViewTest, APageNestedThousandsDeepIsCutWhereItGoesTooDeep) {
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += "<div>";
+  WebView::registerHTML(fileURL("deep.html"), "<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" +
+                                                  deep + "<p style=\"color:#c80000;font-size:30px\">Cut</p></body></html>");
+  ASSERT_TRUE(load(fileURL("deep.html")));
+  auto shot = picture();
+  EXPECT_GT(findColor(*shot, kHeading).count, 60);
+  EXPECT_EQ(findColor(*shot, kScriptLink).count, 0);
+}
+
 // The page is laid out for the view's width, again when the width changes.
 TEST_F(WebViewTest, LaysThePageOutAgainForANewWidth) {
   std::string words;
