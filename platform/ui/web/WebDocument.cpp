@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -728,6 +729,46 @@ std::optional<std::string> WebDocument::tap(Point point) {
   document->on_lbutton_up(x, y, x, y, redraw);
   document->on_mouse_leave(redraw);
   return std::exchange(impl_->container.clicked_, std::nullopt);
+}
+
+std::optional<Rect> WebDocument::rectOfText(const std::string& text) const {
+  if (!impl_->document || text.empty()) return std::nullopt;
+  auto collapsed = [](const std::string& in) {
+    std::string out;
+    bool space = false;
+    for (char c : in) {
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        space = true;
+        continue;
+      }
+      if (space && !out.empty()) out += ' ';
+      space = false;
+      out += c;
+    }
+    return out;
+  };
+  const std::string wanted = collapsed(text);
+  std::optional<Rect> found;
+  // The text an element shows (its hidden parts left out), children
+  // first, so that the innermost element that holds the text is found.
+  std::function<std::string(const litehtml::element::ptr&)> shown = [&](const litehtml::element::ptr& element) {
+    std::string own;
+    if (!element || !element->is_visible()) return own;
+    if (element->get_children_count() == 0) {
+      element->get_text(own);
+    } else {
+      for (size_t i = 0; i < element->get_children_count() && !found; ++i) {
+        own += shown(element->get_child(static_cast<int>(i)));
+      }
+    }
+    if (!found && collapsed(own).find(wanted) != std::string::npos) {
+      const litehtml::position box = element->get_placement();
+      if (box.width > 0 && box.height > 0) found = webdocument::rectOf(box);
+    }
+    return own;
+  };
+  shown(impl_->document->root());
+  return found;
 }
 
 void WebDocument::setImage(const std::string& url, std::shared_ptr<const Image> image) {

@@ -59,6 +59,11 @@ class WebDocument {
   // takes its size at its next layout.
   void setImage(const std::string& url, std::shared_ptr<const Image> image);
 
+  // Where the page draws `text` (page coordinates): the box of the
+  // innermost shown element whose text holds it, white space read as one
+  // space; none when the page does not show it.
+  std::optional<Rect> rectOfText(const std::string& text) const;
+
   // The page's <title>.
   const std::string& title() const;
   // The page's address as relative addresses resolve against it.

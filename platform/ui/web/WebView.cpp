@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
@@ -93,6 +94,7 @@ struct WebView::Page final : WebDocument::Resources {
   // Set while the queued fetches start, so that a picture answered at
   // once does not end the load before the others have started.
   bool starting = false;
+  bool arrivedWhileStarting = false;
   Size laidOut;
   std::unique_ptr<WebDocument> document;
 
@@ -257,6 +259,11 @@ void WebView::layoutSubviews() {
   if (page_ && page_->laidOut != bounds().size) layOutPage();
 }
 
+std::optional<Rect> WebView::rectOfText(const std::string& text) const {
+  if (!page_ || !page_->document) return std::nullopt;
+  return page_->document->rectOfText(text);
+}
+
 Size WebView::pageSize() const { return page_ && page_->document ? page_->document->size() : Size(); }
 
 void WebView::startFetches() {
@@ -292,6 +299,8 @@ void WebView::startFetches() {
   }
   if (page_ && page_->generation == gen) {
     page_->starting = false;
+    // Pictures answered at once were laid out together.
+    if (std::exchange(page_->arrivedWhileStarting, false)) layOutPage();
     finishWhenComplete();
   }
 }
@@ -301,7 +310,11 @@ void WebView::pictureArrived(uint64_t generation, const std::string& url, std::s
   page_->loads.erase(url);
   if (picture) {
     page_->document->setImage(url, std::move(picture));
-    layOutPage();
+    if (page_->starting) {
+      page_->arrivedWhileStarting = true;
+    } else {
+      layOutPage();
+    }
   }
   finishWhenComplete();
 }

@@ -96,6 +96,10 @@ class WebView : public View {
   // before a page).
   Size pageSize() const;
 
+  // Where the page shown draws `text`, in the page's coordinates (the
+  // scroll view's content); none when it does not show it.
+  std::optional<Rect> rectOfText(const std::string& text) const;
+
   // Pages served for addresses (tests and the host).
   static void registerPage(const std::string& url, WebPage page);
   // The same for a page's HTML, titled by its <title>.

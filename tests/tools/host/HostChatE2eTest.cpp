@@ -222,10 +222,13 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
                       "title=\"Summer speaking camp\" page=\\{375, [0-9.]+\\}")))
       << web;
   // The page is drawn (its title comes once its picture has too), and it
-  // is taller than the screen: a finger drags it up.
+  // is taller than the screen: scrolled to its last lines, then dragged
+  // back down by a finger.
   ASSERT_EQ(a.command("snapshot advert-page"), "ok");
-  ASSERT_EQ(a.command("drag 187 560 187 260"), "ok");
+  ASSERT_EQ(a.command("scroll Questions? Read the user agreement"), "ok");
   ASSERT_EQ(a.command("snapshot advert-page-scrolled"), "ok");
+  ASSERT_EQ(a.command("drag 187 200 187 560"), "ok");
+  ASSERT_EQ(a.command("snapshot advert-page-dragged"), "ok");
   ASSERT_EQ(a.command("quit"), "ok");
   EXPECT_EQ(a.waitForExit(), 0);
   servers.set.stop();
@@ -245,18 +248,21 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   EXPECT_GT(pixelsLike(*picture, kSunYellow), 200) << "the advert's picture is not drawn";
 
   // The advert's page: below the bar, its picture (the sun, large, at the
-  // page's full width) and its dark text; scrolled up, the text goes on
-  // and the picture has left the screen.
+  // page's full width) and its dark text; scrolled to its end, the text
+  // goes on and the picture has left the screen; dragged back, it is there.
   const auto page = plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page").string());
   const auto scrolled =
       plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page-scrolled").string());
-  ASSERT_TRUE(page && scrolled);
+  const auto dragged =
+      plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page-dragged").string());
+  ASSERT_TRUE(page && scrolled && dragged);
   const double scale = page->pixelWidth() / 375.0;
   const int barBottom = static_cast<int>(64 * scale);
   EXPECT_GT(pixelsLike(*page, kSunYellow, barBottom), 20 * 20 * scale * scale) << "the page's picture is drawn";
   EXPECT_GT(pixelsLike(*page, kPageText, barBottom), 150) << "the page's text is drawn";
   EXPECT_EQ(pixelsLike(*scrolled, kSunYellow, barBottom), 0) << "the page scrolled";
   EXPECT_GT(pixelsLike(*scrolled, kPageText, barBottom), 150) << "the scrolled page's text is drawn";
+  EXPECT_GT(pixelsLike(*dragged, kSunYellow, barBottom), 20 * 20 * scale * scale) << "the page came back down";
 }
 
 }  // namespace hostchate2etest

@@ -227,6 +227,13 @@ TEST_F(WebViewTest, DrawsThePageScrollsItAndFollowsATappedLink) {
   ASSERT_GT(script.count, 0);
   ASSERT_GT(app.count, 0);
   ASSERT_GT(next.count, 0);
+  // The page tells where it draws a text: the link's box holds the place
+  // its colour was found; what the page does not show is nowhere.
+  const auto readOn = web_->rectOfText("Read on");
+  ASSERT_TRUE(readOn);
+  EXPECT_TRUE(readOn->contains({next.box.midX(), next.box.midY() + offset})) << toString(*readOn);
+  EXPECT_FALSE(web_->rectOfText("void(0)"));
+  EXPECT_FALSE(web_->rectOfText("Camp"));
   browser_->events.clear();
   finger.tap({script.box.midX(), script.box.midY()});
   advance(0);
