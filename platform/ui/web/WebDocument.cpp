@@ -50,10 +50,10 @@ b, strong, th, dt { font-weight: bold; }
 i, em, cite, var, address { font-style: italic; }
 u, ins { text-decoration: underline; }
 s, strike, del { text-decoration: line-through; }
-small { font-size: smaller; }
-big { font-size: larger; }
-sub { vertical-align: sub; font-size: smaller; }
-sup { vertical-align: super; font-size: smaller; }
+small, sub, sup { font-size: 0.83em; }
+big { font-size: 1.2em; }
+sub { vertical-align: sub; }
+sup { vertical-align: super; }
 pre, code, kbd, samp { font-family: monospace; }
 pre { white-space: pre; }
 center { text-align: center; }
@@ -73,12 +73,17 @@ tfoot { display: table-footer-group; }
 tr { display: table-row; }
 td, th { display: table-cell; padding: 1px; vertical-align: middle; }
 th { text-align: center; }
+table[border] { border: 1px solid #808080; }
+table[border] td, table[border] th { border: 1px solid #808080; }
 )css";
 
 // The largest font size a page may ask for: a glyph is drawn as a
 // bitmap, and a page could otherwise ask for glyphs of any size.
 constexpr int kLargestFontSize = 512;
 constexpr int kDefaultFontSize = 16;
+// How far an italic glyph leans: its top moves right by this share of its
+// height above the baseline.
+constexpr double kSlant = 0.2;
 // DejaVu Sans's x-height, a share of the font size.
 constexpr double kXHeightShare = 0.55;
 // A background picture is tiled at most this many times a draw; smaller
@@ -120,6 +125,7 @@ struct FontRecord {
   double descent = 0;
   double xHeight = 0;
   unsigned decoration = litehtml::font_decoration_none;
+  bool italic = false;
 };
 
 struct ClipRecord {
@@ -136,7 +142,7 @@ class Container final : public litehtml::document_container {
   litehtml::uint_ptr create_font(const char* /*face*/, int size, int weight, litehtml::font_style italic,
                                  unsigned int decoration, litehtml::font_metrics* fm) override {
     // Every family sets in the layer's own faces (Font.h); bold from
-    // weight 600 up. Slanted faces are not among them: italics stand.
+    // weight 600 up; italics slanted when drawn.
     const double points = std::clamp(size, 1, kLargestFontSize);
     FontRecord record;
     record.font = weight >= 600 ? Font::boldSystemFontOfSize(points) : Font::systemFontOfSize(points);
@@ -144,6 +150,7 @@ class Container final : public litehtml::document_container {
     record.descent = std::ceil(-record.font.descender());
     record.xHeight = std::round(points * kXHeightShare);
     record.decoration = decoration;
+    record.italic = italic == litehtml::fontStyleItalic;
     if (fm) {
       fm->ascent = static_cast<int>(record.ascent);
       fm->descent = static_cast<int>(record.descent);
@@ -176,7 +183,17 @@ class Container final : public litehtml::document_container {
     // The box's bottom is the line's descent below the baseline.
     const double baseline = pos.bottom() - record->descent;
     const Color ink = colorOf(color);
-    ctx.drawTextAtPoint(text, {static_cast<double>(pos.x), baseline - record->font.ascender()}, record->font, ink);
+    if (record->italic) {
+      // No slanted face among the layer's: the upright one is slanted
+      // about the baseline, as a browser does for a face without italics.
+      ctx.saveState();
+      ctx.translate(pos.x, baseline);
+      ctx.concat(AffineTransform{1, 0, -kSlant, 1, 0, 0});
+      ctx.drawTextAtPoint(text, {0, -record->font.ascender()}, record->font, ink);
+      ctx.restoreState();
+    } else {
+      ctx.drawTextAtPoint(text, {static_cast<double>(pos.x), baseline - record->font.ascender()}, record->font, ink);
+    }
     if (record->decoration != litehtml::font_decoration_none) {
       const double thickness = std::max(1.0, record->font.pointSize() / 16);
       ctx.setFillColor(ink);

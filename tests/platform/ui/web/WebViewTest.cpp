@@ -346,6 +346,21 @@ TEST_F(WebViewTest, DrawsBackgroundsBordersClipsListsAndTables) {
   }
 }
 
+// The layer has no slanted face: italics are the upright glyphs slanted,
+// so an italic stem is drawn wider than the same stem upright.
+TEST_F(WebViewTest, ItalicTextLeans) {
+  WebView::registerHTML(fileURL("italic.html"), "<html><body style=\"font-size:80px\">"
+                                                "<span style=\"color:#1020c0\">l</span> "
+                                                "<i style=\"color:#c80000\">l</i></body></html>");
+  ASSERT_TRUE(load(fileURL("italic.html")));
+  auto shot = picture();
+  const Found upright = findColor(*shot, kHeading);
+  const Found italic = findColor(*shot, kScriptLink);
+  ASSERT_GT(upright.count, 100);
+  EXPECT_NEAR(italic.box.height(), upright.box.height(), 2);
+  EXPECT_GT(italic.box.width(), upright.box.width() + 0.15 * upright.box.height());
+}
+
 // A page of thousands of nested elements (which would hold the main
 // thread for minutes) is read down to the nesting any page has: what
 // comes before is drawn, the rest is cut.
