@@ -277,11 +277,12 @@ void WebView::startFetches() {
   for (const std::string& url : asked) {
     if (!page_ || page_->generation != gen) break;
     if (isWebAddress(url)) {
-      // The image kit may answer before it returns (a memory hit, an
-      // address that failed before): the load is in the list first.
+      // The image kit may answer before it returns (a memory hit): the
+      // load is in the list first. A picture that failed before is asked
+      // again, as a page loaded again asks for its pictures again.
       page.loads[url] = nullptr;
       auto operation = net::ImageLoader::sharedInstance().loadImage(
-          url, net::kImageLoadNoOptions, nullptr, [weak, gen, url](const net::ImageResult& result) {
+          url, net::kImageLoadRetryFailed, nullptr, [weak, gen, url](const net::ImageResult& result) {
             auto self = weak.lock();
             if (!self) return;
             std::shared_ptr<const Image> picture;
