@@ -445,6 +445,8 @@ class Container final : public litehtml::document_container {
   }
 
   Size viewport;
+  // The part of the page a draw shows (page coordinates).
+  Rect shown;
   std::optional<std::string> clicked_;
   std::string title_;
   std::string base_;
@@ -470,38 +472,46 @@ class Container final : public litehtml::document_container {
   }
 
   // The picture at its place and size, repeated as the background asks,
-  // over the part of the box the context shows.
+  // over the part of the box that the page's drawing shows.
   void drawTiles(GraphicsContext& ctx, const Image& picture, const litehtml::background_paint& bg,
                  const Rect& box) const {
     Size tile{static_cast<double>(bg.image_size.width), static_cast<double>(bg.image_size.height)};
     if (tile.width <= 0 || tile.height <= 0) tile = picture.size();
-    if (tile.width <= 0 || tile.height <= 0) return;
-    const bool acrossX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-    const bool acrossY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+    if (tile.width < 1 || tile.height < 1) return;
+    const Rect area = box.intersection(shown);
+    if (area.width() <= 0 || area.height() <= 0) return;
+    using litehtml::background_repeat_repeat;
+    const bool acrossX = bg.repeat == background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool acrossY = bg.repeat == background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+    // The first tile at or before the area's edge, on the tiles' grid.
     double x0 = bg.position_x, y0 = bg.position_y;
-    if (acrossX) x0 -= std::ceil((x0 - box.x()) / tile.width) * tile.width;
-    if (acrossY) y0 -= std::ceil((y0 - box.y()) / tile.height) * tile.height;
-    const double columns = acrossX ? std::ceil((box.maxX() - x0) / tile.width) : 1;
-    const double rows = acrossY ? std::ceil((box.maxY() - y0) / tile.height) : 1;
-    std::shared_ptr<const Image> drawn;
-    const Image* shown = &picture;
+    if (acrossX) x0 -= std::ceil((x0 - area.x()) / tile.width) * tile.width;
+    if (acrossY) y0 -= std::ceil((y0 - area.y()) / tile.height) * tile.height;
+    const double columns = acrossX ? std::ceil((area.maxX() - x0) / tile.width) : 1;
+    const double rows = acrossY ? std::ceil((area.maxY() - y0) / tile.height) : 1;
+    std::shared_ptr<const Image> block;
+    const Image* drawn = &picture;
     if (columns * rows > kMostTiles) {
-      // Small tiles over a large box: put a block of them together first.
-      const double across = acrossX ? std::ceil(std::sqrt(columns * rows / kMostTiles) * (columns / rows > 1 ? 2 : 1)) : 1;
-      const double down = acrossY ? std::ceil(columns * rows / kMostTiles / across) + 1 : 1;
-      const Size block{tile.width * across, tile.height * down};
-      drawn = drawImage(block, false, ctx.scale(), [&](GraphicsContext& c) {
+      // Small tiles over a large area: a block of them put together first,
+      // so that neither the block nor the area takes more than a few
+      // hundred draws.
+      const double side = std::sqrt(static_cast<double>(kMostTiles));
+      const int across = acrossX ? static_cast<int>(std::ceil(columns / side)) : 1;
+      const int down = acrossY ? static_cast<int>(std::ceil(rows / side)) : 1;
+      block = drawImage(Size{tile.width * across, tile.height * down}, false, ctx.scale(), [&](GraphicsContext& c) {
         for (int i = 0; i < across; ++i) {
-          for (int j = 0; j < down; ++j) c.drawImage(picture, Rect(i * tile.width, j * tile.height, tile.width, tile.height));
+          for (int j = 0; j < down; ++j) {
+            c.drawImage(picture, Rect(i * tile.width, j * tile.height, tile.width, tile.height));
+          }
         }
       });
-      if (!drawn) return;
-      shown = drawn.get();
-      tile = block;
+      if (!block) return;
+      drawn = block.get();
+      tile = Size{tile.width * across, tile.height * down};
     }
-    for (double y = y0; y < box.maxY() && (acrossY || y == y0); y += tile.height) {
-      for (double x = x0; x < box.maxX() && (acrossX || x == x0); x += tile.width) {
-        ctx.drawImage(*shown, Rect(x, y, tile.width, tile.height));
+    for (double y = y0; y < area.maxY() && (acrossY || y == y0); y += tile.height) {
+      for (double x = x0; x < area.maxX() && (acrossX || x == x0); x += tile.width) {
+        ctx.drawImage(*drawn, Rect(x, y, tile.width, tile.height));
       }
     }
   }
@@ -727,6 +737,7 @@ void WebDocument::draw(GraphicsContext& context, const Rect& clip) {
   const litehtml::position shown(static_cast<int>(std::floor(clip.x())), static_cast<int>(std::floor(clip.y())),
                                  static_cast<int>(std::ceil(clip.width())) + 1,
                                  static_cast<int>(std::ceil(clip.height())) + 1);
+  impl_->container.shown = Rect(shown.x, shown.y, shown.width, shown.height);
   context.saveState();
   impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&context), 0, 0, &shown);
   context.restoreState();
