@@ -53,6 +53,7 @@
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/web/WebView.h"
 #include "tools/host/HostSight.h"
 
 namespace host {
@@ -173,6 +174,26 @@ std::vector<plat::ui::View*> allShowing(const std::string& text, bool buttonsOnl
     std::erase_if(found, [](plat::ui::View* v) { return dynamic_cast<plat::ui::Button*>(v) == nullptr; });
   }
   return found;
+}
+
+// The front visible web view whose page draws the text, in any window.
+plat::ui::WebView* webPageIn(plat::ui::View& view, const std::string& text) {
+  if (view.isHidden() || view.alpha() <= 0) return nullptr;
+  const auto& children = view.subviews();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (plat::ui::WebView* web = webPageIn(**it, text)) return web;
+  }
+  auto* web = dynamic_cast<plat::ui::WebView*>(&view);
+  return web && web->rectOfText(text) ? web : nullptr;
+}
+plat::ui::WebView* webPageShowing(const std::string& text) {
+  auto windows = plat::ui::Application::sharedApplication().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (*it && !(*it)->isHidden()) {
+      if (plat::ui::WebView* web = webPageIn(**it, text)) return web;
+    }
+  }
+  return nullptr;
 }
 
 // Whether a touch at `at` (in its window) goes to the control that shows
@@ -310,7 +331,16 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
 
 void HostCommands::scrollTo(const std::string& text, std::function<void(const std::string&)> answer) {
   const auto found = hostcommands::allShowing(text);
-  if (found.empty()) return answer("error: no view shows \"" + text + "\"");
+  if (found.empty()) {
+    // A web page draws its text itself: its scroll view brings it into sight.
+    if (plat::ui::WebView* web = hostcommands::webPageShowing(text)) {
+      if (beforeAction_) beforeAction_();
+      web->scrollView()->scrollRectToVisible(*web->rectOfText(text), false);
+      if (plat::ui::Window* window = web->window()) window->layoutIfNeeded();
+      return answer("ok");
+    }
+    return answer("error: no view shows \"" + text + "\"");
+  }
   auto scrollerOf = [](plat::ui::View* view) {
     plat::ui::ScrollView* scroller = nullptr;
     for (plat::ui::View* v = view->superview(); v && !scroller; v = v->superview()) {

@@ -1,7 +1,7 @@
-// Collection views, the refresh control, pickers, the web view stand-in,
-// keyboard notices, scroll-view gestures, interface files, the circular
-// progress view, the image cropper and the segmented page controller with
-// its drawn segment bar.
+// Collection views, the refresh control, pickers, keyboard notices,
+// scroll-view gestures, interface files, the circular progress view, the
+// image cropper and the segmented page controller with its drawn segment
+// bar.
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -26,7 +26,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/TouchInjector.h"
-#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace plat::ui {
@@ -40,7 +39,6 @@ class ComponentTest : public testing::UiTest {
     window_->makeKeyAndVisible();
   }
   void TearDown() override {
-    WebView::resetPagesForTesting();
     window_.reset();
     UiTest::TearDown();
   }
@@ -235,57 +233,6 @@ TEST_F(ComponentTest, PickerTapOnAShownRowSpinsItsWheelAndKeepsTheTouch) {
   finger.tap({80, 100 + 2});
   EXPECT_EQ(wheels->picked.size(), 2u);
   EXPECT_EQ(picker->rowAtPoint({80, 108 + 32}), (std::optional<std::pair<int, int>>{{3, 0}}));
-}
-
-class Browser : public WebViewDelegate {
- public:
-  std::vector<std::string> events;
-  bool webViewShouldStartLoadWithRequest(WebView&, const URLRequest& r, WebViewNavigationType) override {
-    events.push_back("should " + r.url);
-    return r.url.rfind("appscheme://", 0) != 0;
-  }
-  void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
-  void webViewDidFinishLoad(WebView& w) override {
-    events.push_back("finish " + w.stringByEvaluatingJavaScriptFromString("document.title"));
-  }
-  void webViewDidFailLoadWithError(WebView&, const WebError& e) override {
-    events.push_back("fail " + std::to_string(e.code));
-  }
-};
-
-TEST_F(ComponentTest, WebViewAsksStartsAndFinishesInjectedNavigations) {
-  WebView::registerPage("https://example.invalid/a", {"Page A", "<p>a</p>"});
-  auto browser = std::make_shared<Browser>();
-  auto web = std::make_shared<WebView>(Rect{{0, 0}, {320, 400}});
-  web->setDelegate(browser);
-  web->loadRequest(URLRequest{"https://example.invalid/a"});
-  EXPECT_TRUE(web->isLoading());
-  advance(0);
-  EXPECT_EQ(browser->events, (std::vector<std::string>{"should https://example.invalid/a", "start", "finish Page A"}));
-  browser->events.clear();
-  // A link of the application's own scheme is refused by the delegate.
-  web->navigate("appscheme://myview");
-  EXPECT_EQ(browser->events, (std::vector<std::string>{"should appscheme://myview"}));
-  EXPECT_EQ(web->request()->url, "https://example.invalid/a");
-  browser->events.clear();
-  web->navigate("https://example.invalid/missing");
-  advance(0);
-  EXPECT_EQ(browser->events,
-            (std::vector<std::string>{"should https://example.invalid/missing", "start", "fail -1004"}));
-  EXPECT_TRUE(web->canGoBack());
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("location.href"), "");
-  // A registered page is served with a query or a fragment added to its
-  // address; another page's address is not made from it.
-  for (const char* address : {"https://example.invalid/a?from=chat?x=1", "https://example.invalid/a#top"}) {
-    browser->events.clear();
-    web->navigate(address);
-    advance(0);
-    EXPECT_EQ(browser->events, (std::vector<std::string>{std::string("should ") + address, "start", "finish Page A"}));
-  }
-  browser->events.clear();
-  web->navigate("https://example.invalid/ab?x=1");
-  advance(0);
-  EXPECT_EQ(browser->events, (std::vector<std::string>{"should https://example.invalid/ab?x=1", "start", "fail -1004"}));
 }
 
 TEST_F(ComponentTest, KeyboardAnnouncesFrameChangesAndFirstResponder) {
