@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/AppPaths.h"
+#include "platform/WorkQueue.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Label.h"
@@ -62,6 +63,22 @@ TEST_F(TextTest, TheSystemFontIsTheCondensedCutAsDesigned) {
                                           "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
                                           "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                                           "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"}));
+}
+
+TEST_F(TextTest, TextMeasuresRightWhileTheEngineReadiesItsFontsInTheBackground) {
+  // The set-up readies the usual sizes on the global queue while this
+  // thread measures in them (the first start of it in this program does;
+  // a later one does nothing).
+  textengine::prepareInBackground();
+  for (const FaceMetrics& face : {FaceMetrics{false, 1129.0 + 1170 + 1013 + 1170, 0},
+                                  FaceMetrics{true, 1243.0 + 1319 + 1092 + 1319, 0}}) {
+    for (const double size : {17.0, 16.0, 13.0, 12.0, 15.0, 14.0}) {
+      const Font f = face.bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
+      EXPECT_NEAR(f.widthOfText("abcd"), face.abcd / 2048 * size, 4.0 / 1024) << size << (face.bold ? " bold" : "");
+      EXPECT_NEAR(f.lineHeight(), (1901.0 + 483) / 2048 * size, 2.0 / 1024) << size;
+    }
+  }
+  WorkQueue::global().drain();
 }
 
 TEST_F(TextTest, TheFacesAreScannedOnceAndThenReadFromTheirCache) {
