@@ -324,7 +324,9 @@ TEST_F(WebViewTest, DrawsBackgroundsBordersClipsListsAndTables) {
        {{{20, 20, 38, 26}, black, 0.02}}},
       {"a numbered list's marker",
        "<ol style=\"margin:0;padding-left:40px;font-size:20px\"><li style=\"color:#000\">One</li></ol>",
-       {{{20, 20, 38, 26}, black, 0.02}}},
+       // "1." of the condensed face: a thin stem and a dot, some 14 pixels
+       // of full black at this size
+       {{{20, 20, 38, 26}, black, 0.01}}},
       {"a script's and a style's text is not drawn",
        "<script>document.write('XXXXXXXXXXXXXXXX')</script><style>p { color: #000 }</style>",
        {{{0, 0, 320, 480}, white, 1}}},
