@@ -364,7 +364,7 @@ class Bench {
 };
 
 bool failed(const std::string& what) {
-  std::fprintf(stderr, "av_latency_bench: %s\n", what.c_str());
+  std::fprintf(stderr, "error: av_latency_bench: %s\n", what.c_str());
   return false;
 }
 

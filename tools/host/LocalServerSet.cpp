@@ -15,7 +15,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/localcontent/LocalContent.h"
