@@ -387,6 +387,7 @@ void HostCommands::openChat(const std::string& id, bool group, std::function<voi
     chat->setUid(id);
   }
   chat->setFrom_type(kChatFromOrdinary);
+  if (beforeAction_) beforeAction_();
   std::string why;
   answer(pushOnFront(chat, group ? "the group chat" : "the chat", &why) ? "ok" : "error: " + why);
 }
@@ -474,6 +475,7 @@ void HostCommands::openNotes(std::function<void(const std::string&)> answer) {
   // hidden.
   auto notes = std::make_shared<LearningNoteViewController>();
   notes->setTag_id(uid);
+  if (beforeAction_) beforeAction_();
   std::string why;
   answer(pushOnFront(notes, "the notes", &why) ? "ok" : "error: " + why);
 }
@@ -598,6 +600,7 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     screen->setTitle(LangUtil::langForKey("myReservationLab"));
   }
   if (!screen) return answer("error: no screen named \"" + name + "\"");
+  if (beforeAction_) beforeAction_();
   std::string why;
   answer(pushOnFront(screen, "the " + name, &why) ? "ok" : "error: " + why);
 }

@@ -80,8 +80,8 @@ class HostCommands {
   // else false with `error` set.
   using SnapshotTaker = std::function<bool(const std::string& name, std::string* error)>;
   void setSnapshotTaker(SnapshotTaker taker) { snapshotTaker_ = std::move(taker); }
-  // Runs just before a command touches or types (a picture of what the
-  // touch acts on, however soon it follows the last change).
+  // Runs just before a command touches, types or opens a screen (a
+  // picture of what it acts on, however soon it follows the last change).
   void setBeforeAction(std::function<void()> before) { beforeAction_ = std::move(before); }
   // Runs one command line; `answer` hears its one line, at once or later.
   void run(const std::string& line, std::function<void(const std::string&)> answer);

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <set>
 
 #include <json/value.h>
 
@@ -56,6 +58,11 @@ constexpr int kAlike = 24;
 // A region stands out when this share of its pixels (and at least two)
 // differ from its commonest colour.
 constexpr double kStandingOutShare = 0.004;
+// A see-through view at least this opaque laid over a text shades it.
+constexpr double kShade = 0.2;
+// A text with this many points of a picture's opaque pixels drawn over it
+// lies under the picture.
+constexpr int kUnderPoints = 3;
 // How long a short message of this application stays when it does not
 // say: its text overlays stay 2 s, its banners about 1.6 s.
 constexpr double kMessageSeconds = 3;
@@ -150,53 +157,99 @@ struct Pixels {
   ui::Image::Ptr image;
   double scale = 1;
 
+  // The region in bitmap pixels, within the bitmap.
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    double area() const { return empty() ? 0 : static_cast<double>(x1 - x0) * (y1 - y0); }
+  };
+  Box boxOf(const ui::Rect& region) const {
+    const int w = image->pixelWidth();
+    const int h = image->pixelHeight();
+    return {std::clamp(static_cast<int>(std::floor(region.x() * scale)), 0, w),
+            std::clamp(static_cast<int>(std::floor(region.y() * scale)), 0, h),
+            std::clamp(static_cast<int>(std::ceil(region.maxX() * scale)), 0, w),
+            std::clamp(static_cast<int>(std::ceil(region.maxY() * scale)), 0, h)};
+  }
+
+  static std::array<int, 3> channels(uint32_t p) {
+    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+  }
+  static bool alike(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::abs(a[0] - b[0]) <= kAlike && std::abs(a[1] - b[1]) <= kAlike && std::abs(a[2] - b[2]) <= kAlike;
+  }
+
+  // The commonest colour of the box of `picture`: the mean of the pixels
+  // of the commonest 16-step bin.
+  static std::array<int, 3> commonest(const ui::Image& picture, const Box& box) {
+    const int w = picture.pixelWidth();
+    const auto& px = picture.pixels();
+    const auto bin = [](uint32_t p) { return ((p >> 12) & 0xf00) | ((p >> 8) & 0xf0) | ((p >> 4) & 0xf); };
+    std::array<uint32_t, 4096> bins{};
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int x = box.x0; x < box.x1; ++x) ++bins[bin(px[static_cast<size_t>(y) * w + x])];
+    }
+    const uint32_t mode = static_cast<uint32_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    std::array<uint64_t, 3> sum{};
+    uint64_t n = 0;
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int x = box.x0; x < box.x1; ++x) {
+        const uint32_t p = px[static_cast<size_t>(y) * w + x];
+        if (bin(p) != mode) continue;
+        const auto c = channels(p);
+        for (int k = 0; k < 3; ++k) sum[k] += static_cast<uint64_t>(c[k]);
+        ++n;
+      }
+    }
+    if (n == 0) return {0, 0, 0};
+    return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+  }
+
   // Whether some of the region's pixels differ from its commonest colour.
   bool standsOut(const ui::Rect& region) const {
     if (!image) return true;
+    const Box box = boxOf(region);
+    if (box.empty()) return false;
+    const auto mode = commonest(*image, box);
     const int w = image->pixelWidth();
-    const int h = image->pixelHeight();
-    const int x0 = std::clamp(static_cast<int>(std::floor(region.x() * scale)), 0, w);
-    const int y0 = std::clamp(static_cast<int>(std::floor(region.y() * scale)), 0, h);
-    const int x1 = std::clamp(static_cast<int>(std::ceil(region.maxX() * scale)), 0, w);
-    const int y1 = std::clamp(static_cast<int>(std::ceil(region.maxY() * scale)), 0, h);
-    if (x1 <= x0 || y1 <= y0) return false;
-    const auto& px = image->pixels();
-    std::array<uint32_t, 4096> bins{};
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const uint32_t p = px[static_cast<size_t>(y) * w + x];
-        ++bins[((p >> 12) & 0xf00) | ((p >> 8) & 0xf0) | ((p >> 4) & 0xf)];
-      }
-    }
-    const size_t mode = static_cast<size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
-    // The commonest colour: the mean of the pixels of its bin.
-    uint64_t sr = 0, sg = 0, sb = 0, sn = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const uint32_t p = px[static_cast<size_t>(y) * w + x];
-        if ((((p >> 12) & 0xf00) | ((p >> 8) & 0xf0) | ((p >> 4) & 0xf)) != mode) continue;
-        sr += (p >> 16) & 0xff;
-        sg += (p >> 8) & 0xff;
-        sb += p & 0xff;
-        ++sn;
-      }
-    }
-    const int mr = static_cast<int>(sr / sn);
-    const int mg = static_cast<int>(sg / sn);
-    const int mb = static_cast<int>(sb / sn);
-    const int alike = kAlike;
     size_t differ = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const uint32_t p = px[static_cast<size_t>(y) * w + x];
-        const int r = static_cast<int>((p >> 16) & 0xff);
-        const int g = static_cast<int>((p >> 8) & 0xff);
-        const int b = static_cast<int>(p & 0xff);
-        if (std::abs(r - mr) > alike || std::abs(g - mg) > alike || std::abs(b - mb) > alike) ++differ;
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int x = box.x0; x < box.x1; ++x) {
+        if (!alike(channels(image->pixels()[static_cast<size_t>(y) * w + x]), mode)) ++differ;
       }
     }
-    const double n = static_cast<double>(x1 - x0) * (y1 - y0);
-    return differ >= 2 && differ >= n * kStandingOutShare;
+    return differ >= 2 && differ >= box.area() * kStandingOutShare;
+  }
+
+  static int distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+  }
+
+  // Whether the view shows in the region as a mark of its own: drawn again
+  // without it, the window shows less there that stands out from the
+  // region's ground (a white chevron on a white ground that only cuts into
+  // a black letter beside it is no chevron a person sees).
+  bool drawnBy(ui::Window& window, ui::View& view, const ui::Rect& region) const {
+    if (!image) return true;
+    view.setHidden(true);
+    const ui::Image::Ptr without = ui::snapshotImage(window, scale);
+    view.setHidden(false);
+    if (!without || without->pixelWidth() != image->pixelWidth() || without->pixelHeight() != image->pixelHeight()) {
+      return true;
+    }
+    const Box box = boxOf(region);
+    if (box.empty()) return false;
+    const auto ground = commonest(*without, box);
+    const int w = image->pixelWidth();
+    size_t marked = 0;
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int x = box.x0; x < box.x1; ++x) {
+        const size_t at = static_cast<size_t>(y) * w + x;
+        const int with = distance(channels(image->pixels()[at]), ground);
+        if (with > kAlike && with > distance(channels(without->pixels()[at]), ground) + kAlike) ++marked;
+      }
+    }
+    return marked >= 2 && marked >= box.area() * kStandingOutShare;
   }
 };
 
@@ -276,6 +329,70 @@ Json::Value rectValue(const ui::Rect& r) {
 
 double rounded(double v) { return std::round(v * 100) / 100; }
 
+// The screen whose view holds the view: the nearest around it.
+const ui::ViewController* screenOf(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview()) {
+    if (auto* screen = dynamic_cast<const ui::ViewController*>(v->owningResponder())) return screen;
+  }
+  return nullptr;
+}
+
+// The screens whose views show what the top screen is: the top screen and
+// the screens inside it, and the containers around it (their bars).
+void screensShowing(const ui::ViewController& top, std::set<const ui::ViewController*>* out) {
+  const std::function<void(const ui::ViewController&)> inside = [&](const ui::ViewController& s) {
+    out->insert(&s);
+    for (const auto& child : s.childViewControllers()) {
+      if (child) inside(*child);
+    }
+  };
+  inside(top);
+  for (const ui::ViewController* v = top.parentViewController(); v; v = v->parentViewController()) out->insert(v);
+}
+
+// The picture a view draws over what lies under it, where it lands in the
+// window and whether it is the image of a button (none: null).
+struct DrawnPicture {
+  ui::Image::Ptr image;
+  ui::Rect target;
+};
+DrawnPicture pictureDrawnBy(const ui::View& view) {
+  if (auto* picture = dynamic_cast<const ui::ImageView*>(&view)) {
+    const ui::Image::Ptr image = picture->isHighlighted() && picture->highlightedImage() ? picture->highlightedImage()
+                                                                                        : picture->displayedImage();
+    if (!image) return {};
+    const ui::Rect local = image->isResizable() ? view.bounds()
+                                                : ui::ImageView::imageRect(view.contentMode(), image->size(), view.bounds());
+    return {image, view.convertRectToView(local, nullptr)};
+  }
+  if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+    if (auto image = button->currentBackgroundImage()) return {image, view.convertRectToView(view.bounds(), nullptr)};
+  }
+  return {};
+}
+
+// Whether the picture is opaque at the window point inside its target.
+bool opaqueAt(const DrawnPicture& p, const ui::Point& at) {
+  const ui::Image& image = *p.image;
+  const int w = image.pixelWidth();
+  const int h = image.pixelHeight();
+  if (w <= 0 || h <= 0 || p.target.isEmpty()) return false;
+  double fx = (at.x - p.target.x()) / p.target.width();
+  double fy = (at.y - p.target.y()) / p.target.height();
+  if (fx < 0 || fy < 0 || fx >= 1 || fy >= 1) return false;
+  if (sideways(image.imageOrientation())) std::swap(fx, fy);
+  const int x = std::clamp(static_cast<int>(fx * w), 0, w - 1);
+  const int y = std::clamp(static_cast<int>(fy * h), 0, h - 1);
+  return (image.pixels()[static_cast<size_t>(y) * w + x] >> 24) > 128;
+}
+
+const ui::Button* buttonAround(const ui::View& view) {
+  for (const ui::View* v = &view; v; v = v->superview()) {
+    if (auto* button = dynamic_cast<const ui::Button*>(v)) return button;
+  }
+  return nullptr;
+}
+
 // Whether the view and every view around it show.
 bool showsInTree(const ui::View& view) {
   for (const ui::View* v = &view; v; v = v->superview()) {
@@ -336,6 +453,7 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
   }
   const ui::View* barTitle = nullptr;
   const ui::View* barBack = nullptr;
+  std::vector<const ui::View*> barItems;  // the others, left and right
   if (bar && hostsight::showsInTree(*bar) && bar->window() == &window &&
       bar->convertRectToView(bar->bounds(), nullptr).intersects(inWindow)) {
     sight.bar.shown = true;
@@ -343,17 +461,41 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
       sight.bar.title = title->text();
       barTitle = title.get();
     }
-    if (auto back = bar->backButton(); back && hostsight::showsInTree(*back)) {
+    // The back button, or the left item a pushed screen goes back by.
+    std::shared_ptr<ui::View> back = bar->backButton();
+    const bool pushed = topScreen->navigationController()->viewControllers().size() > 1;
+    if (!back && pushed && !bar->leftItemViews().empty()) back = bar->leftItemViews().front();
+    if (back && hostsight::showsInTree(*back)) {
       sight.bar.back = true;
       barBack = back.get();
     }
+    for (const auto& item : bar->leftItemViews()) {
+      if (item.get() != barBack && hostsight::showsInTree(*item)) barItems.push_back(item.get());
+    }
+    for (const auto& item : bar->rightItemViews()) {
+      if (hostsight::showsInTree(*item)) barItems.push_back(item.get());
+    }
   }
+
+  // The screens the top screen shows with it: a text of another (a screen
+  // below a pushed one, kept in the tree) under it is no fault of its own.
+  std::set<const ui::ViewController*> showing;
+  if (topScreen) hostsight::screensShowing(*topScreen, &showing);
 
   // A text drawn at `text` (window points, cut) by the view at `i`.
   const auto judgeText = [&](size_t i, const std::string& shown, const ui::Rect& text, bool segment) {
     const ui::Rect seen = text.intersection(inWindow);
     if (seen.isEmpty()) return;
     const bool scrolled = hostsight::scrolledAway(*drawn[i].view, seen);
+    // Behind a shade laid over it (a dialog's or a menu's dimming): a
+    // person reads what lies in front, not the page behind.
+    for (size_t j = drawn[i].end; j < drawn.size(); ++j) {
+      const double shade = drawn[j].view->backgroundColor().alpha * drawn[j].view->alpha();
+      if (shade >= hostsight::kShade && !drawn[j].opaque && drawn[j].shown.containsRect(seen)) {
+        sight.unseen.push_back({shown, text, "behind", scrolled, false});
+        return;
+      }
+    }
     if (hostsight::covered(drawn, i, seen)) {
       // Whole, by its own layer: a fault of its screen's layout; by a
       // layer above, only out of sight.
@@ -361,15 +503,40 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
       for (const auto* d : hostsight::coversOf(drawn, i, seen)) {
         byOwnLayer = byOwnLayer || (d->layer == drawn[i].layer && d->shown.containsRect(seen));
       }
-      if (byOwnLayer) sight.unseen.push_back({shown, text, "covered", scrolled});
+      if (byOwnLayer && (showing.empty() || showing.count(hostsight::screenOf(*drawn[i].view)) > 0)) {
+        sight.unseen.push_back({shown, text, "covered", scrolled, false});
+      }
       if (!byOwnLayer && drawn[i].view == barTitle) sight.bar.titleSeen = true;
       return;
     }
-    if (!pixels.standsOut(seen)) {
-      sight.unseen.push_back({shown, text, "faint", scrolled});
+    // The bar's texts are told by whether they change what shows (the
+    // screen runs under the bar: a text of it there is none of the bar's).
+    const bool inBar = bar && drawn[i].view->isDescendantOfView(bar.get());
+    const bool standsOut = inBar ? pixels.drawnBy(window, *drawn[i].view, seen) : pixels.standsOut(seen);
+    if (!standsOut) {
+      sight.unseen.push_back({shown, text, "faint", scrolled, inBar});
       return;
     }
-    sight.texts.push_back({shown, text, hostsight::coveredShare(drawn, i, seen), scrolled, segment});
+    const bool own = showing.empty() || showing.count(hostsight::screenOf(*drawn[i].view)) > 0;
+    SeenText t{shown, text, own ? hostsight::coveredShare(drawn, i, seen) : 0, scrolled, segment, {}};
+    // A picture of its screen drawn over the letters (not the picture of
+    // its own button).
+    for (size_t j = drawn[i].end; own && t.under.empty() && j < drawn.size(); ++j) {
+      if (drawn[j].layer != drawn[i].layer || !drawn[j].shown.intersects(seen)) continue;
+      const hostsight::DrawnPicture p = hostsight::pictureDrawnBy(*drawn[j].view);
+      if (!p.image) continue;
+      const ui::Button* button = hostsight::buttonAround(*drawn[i].view);
+      if (button && button == hostsight::buttonAround(*drawn[j].view)) continue;
+      const ui::Rect both = seen.intersection(p.target).intersection(drawn[j].shown);
+      int under = 0;
+      for (double y = std::floor(both.y()) + 0.5; y < both.maxY(); y += 1) {
+        for (double x = std::floor(both.x()) + 0.5; x < both.maxX(); x += 1) {
+          if (both.contains({x, y}) && hostsight::opaqueAt(p, {x, y})) ++under;
+        }
+      }
+      if (under >= hostsight::kUnderPoints) t.under = p.image->name().empty() ? "a picture" : p.image->name();
+    }
+    sight.texts.push_back(std::move(t));
     if (drawn[i].view == barTitle) sight.bar.titleSeen = true;
   };
 
@@ -423,19 +590,34 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
       sight.pictures.push_back(std::move(p));
     }
   }
-  // The back button is drawn where a person sees it: in sight, and its
-  // chevron (its ground or its picture) stands out from the bar.
-  for (size_t i = 0; barBack && i < drawn.size(); ++i) {
-    if (drawn[i].view != barBack) continue;
-    const ui::Rect seen = drawn[i].shown.intersection(inWindow);
-    if (seen.isEmpty()) break;
-    bool byOwnLayer = false;
-    bool inFront = false;
-    for (const auto* d : hostsight::coversOf(drawn, i, seen)) {
-      if (!d->shown.containsRect(seen)) continue;
-      (d->layer == drawn[i].layer ? byOwnLayer : inFront) = true;
+  // The back button and the bar's other items are drawn where a person
+  // sees them: in sight, and the window looks different without them (a
+  // chevron does not vanish into what lies under it).
+  const auto drawnInBar = [&](const ui::View* item) {
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      if (drawn[i].view != item) continue;
+      const ui::Rect seen = drawn[i].shown.intersection(inWindow);
+      if (seen.isEmpty()) return false;
+      bool byOwnLayer = false;
+      bool inFront = false;
+      for (const auto* d : hostsight::coversOf(drawn, i, seen)) {
+        if (!d->shown.containsRect(seen)) continue;
+        (d->layer == drawn[i].layer ? byOwnLayer : inFront) = true;
+      }
+      return !byOwnLayer && (inFront || pixels.drawnBy(window, *drawn[i].view, seen));
     }
-    sight.bar.backSeen = !byOwnLayer && (inFront || pixels.standsOut(seen));
+    return false;
+  };
+  if (barBack) sight.bar.backSeen = drawnInBar(barBack);
+  for (const ui::View* item : barItems) {
+    std::string name;
+    if (auto* button = dynamic_cast<const ui::Button*>(item)) {
+      name = button->titleForState(ui::kControlStateNormal).value_or("");
+      if (name.empty() && button->currentImage()) name = button->currentImage()->name();
+    } else if (auto* label = dynamic_cast<const ui::Label*>(item)) {
+      name = label->text();
+    }
+    sight.bar.items.push_back({name, drawnInBar(item)});
   }
 
   // The short messages in front: toasts, banners and text overlays.
@@ -479,6 +661,7 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
     v["covered"] = rounded(t.covered);
     v["scrolled"] = t.scrolled;
     v["segment"] = t.segment;
+    v["under"] = t.under;
     out["texts"].append(v);
   }
   out["unseen"] = Json::Value(Json::arrayValue);
@@ -488,6 +671,7 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
     v["rect"] = rectValue(t.rect);
     v["why"] = t.why;
     v["scrolled"] = t.scrolled;
+    v["bar"] = t.bar;
     out["unseen"].append(v);
   }
   out["pictures"] = Json::Value(Json::arrayValue);
@@ -515,6 +699,13 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
   bar["titleSeen"] = sight.bar.titleSeen;
   bar["back"] = sight.bar.back;
   bar["backSeen"] = sight.bar.backSeen;
+  bar["items"] = Json::Value(Json::arrayValue);
+  for (const auto& item : sight.bar.items) {
+    Json::Value v(Json::objectValue);
+    v["name"] = item.name;
+    v["seen"] = item.seen;
+    bar["items"].append(v);
+  }
   out["bar"] = bar;
   out["messages"] = Json::Value(Json::arrayValue);
   for (const SeenMessage& m : sight.messages) {

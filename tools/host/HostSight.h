@@ -6,10 +6,12 @@
 // covers that part whole. A text is in sight when its label (or a
 // segmented control's segment title) is, and the pixels where it is drawn
 // are not one flat colour: a text of the colour of what lies under it
-// (white on white) is not seen. Texts the tree shows that a person does
-// not see are told apart: covered whole by an opaque view of their own
-// layer of the window (the window's child that holds them: the screens and
-// their bars, a presented screen, a dialog), or faint. Rectangles are in
+// (white on white) is not seen, nor one behind a shade laid over it (a
+// dialog's dimming). Texts the tree shows that a person does not see are
+// told apart: covered whole by an opaque view of their own layer of the
+// window (the window's child that holds them: the screens and their bars,
+// a presented screen, a dialog) and of the screens shown, faint, or behind
+// a shade. Rectangles are in
 // window points, cut by the views that clip (not by the window: a text may
 // run out of it).
 // Pictures in sight (image views, button grounds) with their bundle name
@@ -50,14 +52,20 @@ struct SeenText {
   // it.
   bool scrolled = false;
   bool segment = false;  // a segmented control's segment title
+  // A picture of its screen drawn over some of its letters: its bundle
+  // name, or "a picture".
+  std::string under;
 };
 
 // A text of the tree that a person does not see.
 struct UnseenText {
   std::string text;
   plat::ui::Rect rect;
-  std::string why;  // "covered" (whole, by its own layer) or "faint"
+  // "covered" (whole, by its own layer), "faint" or "behind" (a shade laid
+  // over it, as a dialog dims the screen: no fault)
+  std::string why;
   bool scrolled = false;
+  bool bar = false;  // one of the navigation bar's (told as the bar's)
 };
 
 struct SeenPicture {
@@ -85,8 +93,14 @@ struct SeenBar {
   bool shown = false;
   std::string title;
   bool titleSeen = false;
-  bool back = false;
+  bool back = false;  // a back button, or the left item of a pushed screen
   bool backSeen = false;
+  // Its other items, left and right: a button's title or picture name.
+  struct Item {
+    std::string name;
+    bool seen = false;
+  };
+  std::vector<Item> items;
 };
 
 // A toast, banner or text overlay in front.
@@ -130,11 +144,11 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory = nullptr);
 std::vector<std::string> movingScreens(plat::ui::Window& window);
 
 // The sight as one JSON text: {"screen", "window": [w, h], "settled", "moving",
-// "texts": [{"text", "rect": [x, y, w, h], "covered", "scrolled", "segment"}],
-// "unseen": [{"text", "rect", "why", "scrolled"}], "pictures": [{"name", "rect",
+// "texts": [{"text", "rect": [x, y, w, h], "covered", "scrolled", "segment", "under"}],
+// "unseen": [{"text", "rect", "why", "scrolled", "bar"}], "pictures": [{"name", "rect",
 // "pixels": [w, h], "scale": [x, y], "detail": [x, y], "resizable", "placeholder",
 // "url"}],
-// "bar": {"shown", "title", "titleSeen", "back", "backSeen"},
+// "bar": {"shown", "title", "titleSeen", "back", "backSeen", "items": [{"name", "seen"}]},
 // "messages": [{"kind", "text", "inFront", "time"}], "missing": [names]},
 // where "missing" are the names given.
 std::string sightJson(const Sight& sight, const std::vector<std::string>& missing);

@@ -94,6 +94,11 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
     if (r.x < -kSlack || r.y < -kSlack || r.maxX() > window.w + kSlack || r.maxY() > window.h + kSlack) {
       found.push_back(quoted(t) + " runs out of the window at " + describe(r));
     }
+    if (!t["under"].asString().empty() && !t["scrolled"].asBool()) {
+      const std::string under = t["under"].asString();
+      found.push_back(quoted(t) + " " + describe(r) + " lies under " +
+                      (under == "a picture" ? under : "the picture \"" + under + "\"") + " drawn over it");
+    }
     if (t["covered"].asDouble() > kCutShare && !t["scrolled"].asBool()) {
       found.push_back(quoted(t) + " " + describe(r) + " is cut: " + number(t["covered"].asDouble() * 100, "%.0f") +
                       " % of it lies under a view drawn over it");
@@ -119,7 +124,7 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
   const std::string barTitle = bar["shown"].asBool() ? bar["title"].asString() : std::string();
   for (const Json::Value& t : look["unseen"]) {
     const std::string why = t["why"].asString();
-    if (why == "faint" && t["text"].asString() == barTitle) continue;  // told as the bar's
+    if (why == "faint" && t["bar"].asBool()) continue;  // told as the bar's
     if (why == "faint") {
       found.push_back(quoted(t) + " " + describe(boxOf(t["rect"])) + " does not stand out from what lies under it");
     } else if (why == "covered" && !t["scrolled"].asBool()) {
@@ -131,6 +136,11 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
   }
   if (bar["shown"].asBool() && bar["back"].asBool() && !bar["backSeen"].asBool()) {
     found.push_back("the bar's back button is not drawn where a person sees it");
+  }
+  for (const Json::Value& item : bar["items"]) {
+    if (bar["shown"].asBool() && !item["seen"].asBool()) {
+      found.push_back("the bar's item \"" + item["name"].asString() + "\" is not drawn where a person sees it");
+    }
   }
   std::set<std::string> names;
   for (const Json::Value& p : look["pictures"]) {

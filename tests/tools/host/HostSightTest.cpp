@@ -231,11 +231,23 @@ TEST_F(HostSightTest, ATextThatDoesNotStandOutFromItsGroundIsNotInSight) {
 }
 
 // A text under an opaque view of its own screen, a part of it or all, is
-// found; one under a layer in front (a sheet over the screens), or in a
-// list the user scrolled, is only out of sight.
+// found; one under a layer in front (a sheet over the screens), in a list
+// the user scrolled, or on the screen below a pushed one, is only out of
+// sight.
 TEST_F(HostSightTest, ATextCoveredByItsOwnScreenIsFoundButNotOneScrolledOrUnderASheet) {
-  auto root = ui::make<ui::View>(window_->bounds());
-  window_->addSubview(root);
+  struct Below : ui::ViewController {};
+  struct Top : ui::ViewController {};
+  auto below = std::make_shared<Below>();
+  auto top = std::make_shared<Top>();
+  auto nav = ui::NavigationController::withRootViewController(top);
+  nav->setNavigationBarHidden(true);
+  window_->setRootViewController(nav);
+  advance(1);
+  // Another screen's view kept in the tree under the top screen's.
+  label(*below->view(), "On the screen below", ui::Rect(10, 100, 150, 20));
+  nav->view()->insertSubviewAtIndex(below->view(), 0);
+  auto root = top->view();
+  root->setBackgroundColor(ui::Color::whiteColor());
   auto cut = label(*root, "Cut by a bar", ui::Rect(10, 55, 150, 20));
   label(*root, "Hidden whole", ui::Rect(10, 40, 150, 20));
   auto bar = ui::make<ui::View>(ui::Rect(0, 0, 200, 65));
@@ -270,6 +282,52 @@ TEST_F(HostSightTest, ATextCoveredByItsOwnScreenIsFoundButNotOneScrolledOrUnderA
   EXPECT_FALSE(found(findings(), {"Cut by a bar"}));
 }
 
+// The page behind a dialog's shade is not read: its texts are neither
+// in sight, nor faint, nor lying under the dialog's own.
+TEST_F(HostSightTest, TextsBehindADialogsShadeAreNotJudged) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  window_->addSubview(root);
+  label(*root, "Oliver Hayes", ui::Rect(10, 100, 150, 20));
+  label(*root, "Kids   Phonics", ui::Rect(10, 130, 150, 20))->setTextColor(ui::Color::white(0.85));
+  auto shade = ui::make<ui::View>(window_->bounds());
+  shade->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.7));
+  window_->addSubview(shade);
+  label(*shade, "Live", ui::Rect(40, 100, 60, 20))->setTextColor(ui::Color::whiteColor());
+  const Sight sight = lookAt(*window_);
+  std::vector<std::string> texts;
+  for (const SeenText& t : sight.texts) texts.push_back(t.text);
+  EXPECT_EQ(texts, std::vector<std::string>{"Live"});
+  EXPECT_TRUE(findings().empty()) << ::testing::PrintToString(findings());
+}
+
+// A picture drawn over some of a text's letters (a chevron over the first
+// digit of a price) is found; one whose clear part lies over the text, or
+// a button's own picture beside its title, is not.
+TEST_F(HostSightTest, ATextUnderAPictureDrawnOverItIsFound) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  window_->addSubview(root);
+  label(*root, "60 coins", ui::Rect(10, 10, 150, 20));
+  label(*root, "300 coins", ui::Rect(10, 50, 150, 20));
+  // A stroke 3 pixels wide down the middle of a clear picture.
+  auto stroke = std::make_shared<ui::Image>(12, 30, 1);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 5; x < 8; ++x) stroke->mutablePixels()[static_cast<size_t>(y) * 12 + x] = 0xff808080u;
+  }
+  imageView(*root, stroke, ui::Rect(6, 5, 12, 30));
+  // Over the second, only the clear part of the picture.
+  imageView(*root, stroke, ui::Rect(-4, 45, 12, 30));
+  auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+  button->setFrame(ui::Rect(10, 100, 150, 40));
+  button->setTitle("Share", ui::kControlStateNormal);
+  button->setTitleColor(ui::Color::blackColor(), ui::kControlStateNormal);
+  button->setImage(stroke, ui::kControlStateNormal);
+  root->addSubview(button);
+  window_->layoutTree();
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"\"60 coins\"", "lies under a picture drawn over it"})) << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 1u) << ::testing::PrintToString(f);
+}
+
 // The bar's white title and chevron over a screen that runs white under
 // the bar are in the tree but not drawn; over a dark ground they are.
 TEST_F(HostSightTest, ABarTitleAndBackButtonOnTheirOwnColourAreNotDrawn) {
@@ -298,6 +356,9 @@ TEST_F(HostSightTest, ABarTitleAndBackButtonOnTheirOwnColourAreNotDrawn) {
   nav->pushViewController(second, false);
   advance(1);
   second->view()->setBackgroundColor(ui::Color::whiteColor());
+  // A dark text of the screen under the chevron, which cuts into it: no
+  // chevron a person sees.
+  label(*second->view(), "Phone", ui::Rect(10, 22, 80, 40))->setFont(ui::Font::boldSystemFontOfSize(30));
   Sight sight = lookAt(*window_);
   EXPECT_TRUE(sight.bar.shown);
   EXPECT_EQ(sight.bar.title, "Details");
