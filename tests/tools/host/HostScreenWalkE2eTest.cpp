@@ -1,15 +1,21 @@
 // A walk through every screen a person reaches, beside the test's own
-// local server set: the seeded student signs in by the README's steps,
-// then the walk visits each tab, every screen the host's "screen" command
-// knows, a chat, a teacher's page, the notes, the live list, a live room,
-// an ended course's playback with its whiteboard and a lesson's waiting
-// room. Once each stands still it is pictured and looked at (the host's
-// "look"), and checked as a person would see it: the picture is more than
-// one colour; no text in sight lies over another (but for the pairs below,
-// meant to); no text runs out of the window; every bundle picture shown
-// is there and more than one flat colour, unless it is flat on purpose
-// (the table the test of the pictures the code names keeps). The walk
-// prints what it visited and what it found on each.
+// local server set: Register, then the seeded student signs in by the
+// README's steps; the walk visits each tab and what it opens (the publish
+// menu and its recorder, the people you may like, the user's own posts on
+// both tabs, a search with a result, the live classes, the notices, the
+// group chat's advert page), every screen the host's "screen" command
+// knows (with the wallet's bill details, its recharge and the wallet
+// after it, a learning record's class), a chat, a teacher's page on top
+// and pulled up to its sticky bar on both tabs, the notes, the live list,
+// a live room, an ended course's playback with its whiteboard and a
+// lesson's waiting room. Once each stands still it is pictured and looked
+// at (the host's "look"), and checked as a person would see it: the
+// picture is more than one colour, and the look's findings
+// (HostPictureChecks.h: texts out of the window, over one another but for
+// the pairs below, faint, covered or cut, the bar's title and items not
+// drawn, bundle pictures missing or flat, placeholders, blurred or
+// squashed pictures, messages past their time). The walk prints what it
+// visited and what it found on each.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/app/core/ResourcePictureChecks.h"
 #include "tests/tools/host/HostPictureChecks.h"
@@ -17,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -87,7 +94,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
   }
   // Until `screen` is on top, the screens stand still and it shows `text`
   // (or its tree holds `kind`), within the test's overall limit.
-  void standing(const std::string& screen, const char* text = nullptr, const char* kind = nullptr) {
+  bool standing(const std::string& screen, const char* text = nullptr, const char* kind = nullptr) {
     Json::Value seen;
     std::string tree;
     // (A recorded class opens its whiteboard when its recording reaches
@@ -103,10 +110,11 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       }
       return true;
     });
-    if (stands) return;
+    if (stands) return true;
     ADD_FAILURE() << screen << (text ? std::string(" showing \"") + text + "\"" : std::string())
                   << (kind ? std::string(" holding ") + kind : std::string()) << " does not stand on top: "
                   << plat::json::write(seen).substr(0, 3000);
+    return false;
   }
   // The picture of that name the host wrote.
   plat::ui::Image::Ptr picture(const std::string& name) {
@@ -119,13 +127,69 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     }
     return nullptr;
   }
-  void run(const std::string& command) { EXPECT_EQ(tavolen_.command(command), "ok") << command; }
+  // A command of the host, or one of the walk's own: "tapon TEXT" taps the
+  // middle of a text in sight (a segment's title, a row's caption under
+  // its clear button), "stand SCREEN" waits for the screen to stand,
+  // "scrollto TEXT" scrolls until the text is in sight (a list that grows
+  // as it loads), "tapuntil SCREEN TEXT" taps the text until the screen
+  // is on top (entries still rising let a tap through).
+  bool run(const std::string& command) {
+    const auto argument = [&](const char* prefix) -> std::optional<std::string> {
+      const std::string p = prefix;
+      if (command.rfind(p, 0) != 0) return std::nullopt;
+      return command.substr(p.size());
+    };
+    if (const auto text = argument("tapon ")) {
+      std::optional<hostpictures::Box> at;
+      hoste2e::until([&] {
+        const Json::Value seen = look();
+        for (const Json::Value& t : seen["texts"]) {
+          if (t["text"].asString() == *text) at = hostpictures::boxOf(t["rect"]);
+        }
+        return at.has_value();
+      });
+      EXPECT_TRUE(at) << "\"" << *text << "\" is not in sight";
+      if (!at) return false;
+      return run("tapat " + std::to_string(at->x + at->w / 2) + " " + std::to_string(at->y + at->h / 2));
+    }
+    if (const auto screen = argument("stand ")) return standing(*screen);
+    if (const auto text = argument("scrollto ")) {
+      std::string answer;
+      for (int attempt = 0; attempt < 5 && answer != "ok"; ++attempt) {
+        if (tavolen_.command("scroll " + *text) != "ok") break;
+        answer = tavolen_.command("wait " + *text);
+      }
+      EXPECT_EQ(answer, "ok") << command;
+      return answer == "ok";
+    }
+    if (const auto rest = argument("tapuntil ")) {
+      const std::string screen = rest->substr(0, rest->find(' '));
+      const std::string text = rest->substr(screen.size() + 1);
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        if (tavolen_.command("tap " + text) != "ok") break;
+        std::string tree;
+        if (hoste2e::treeShows(tavolen_, "top screen " + screen + "\n", &tree)) return true;
+      }
+      ADD_FAILURE() << command;
+      return false;
+    }
+    const std::string answer = tavolen_.command(command);
+    EXPECT_EQ(answer, "ok") << command;
+    return answer == "ok";
+  }
+  // Runs the commands in order up to the first that fails (what follows
+  // it would wait in vain).
+  bool runAll(const std::vector<std::string>& commands) {
+    for (const std::string& c : commands) {
+      if (!run(c)) return false;
+    }
+    return true;
+  }
 
   // Visits one screen: opens it, waits for it to stand, pictures it, looks
   // and records what it finds; then leaves it.
   void visit(const Stop& stop) {
-    for (const std::string& c : stop.open) run(c);
-    standing(stop.screen, stop.shows, stop.holds);
+    if (runAll(stop.open)) standing(stop.screen, stop.shows, stop.holds);
     char number[8];
     std::snprintf(number, sizeof number, "%02d", static_cast<int>(visited_.size()));
     const std::string name = std::string("walk-") + number + "-" + stop.name;
@@ -144,8 +208,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       found.push_back("the picture is one colour");
     }
     visited_.push_back({name, seen["screen"].asString(), seen["texts"].size(), seen["pictures"].size(), found});
-    for (const std::string& c : stop.leave) run(c);
-    if (stop.back) standing(stop.back);
+    if (runAll(stop.leave) && stop.back) standing(stop.back);
     // What the screen left asked for belongs to it.
     look();
     for (const std::string& gone : missing_) {
@@ -170,8 +233,9 @@ class HostScreenWalkE2eTest : public ::testing::Test {
 };
 
 TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
-  // The README's sign-in, looking at its two screens on the way.
+  // The README's sign-in, looking at its two screens and Register on the way.
   visit({"sign-in-choice", {}, "LoginMainViewController", "Choose how to sign in", {}, nullptr});
+  visit({"register", {"tap Register"}, "RegisterViewController", "Send", {"tap return"}, "LoginMainViewController"});
   visit({"phone-sign-in", {"tap Phone"}, "LoginViewController", "Region", {}, nullptr});
   run("tap Phone number");
   run(std::string("type ") + kStudentPhone);
@@ -194,14 +258,45 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
 
   const char* me = "MyViewController";
   const std::vector<std::string> back = {"tap return"};
+  const char* home = "BQHomeAndHotViewController";
+  const char* find = "FindteacherViewController";
+  const char* messages = "BQRecentMsgViewController";
+  const char* wallet = "MoneyViewController";
+  constexpr const char* kAdvert = "Summer speaking camp: two weeks of conversation by the sea";
+  // Pulled up until the page's segment bar sticks under the navigation bar.
+  constexpr const char* kToTheStickyBar = "drag 200 550 200 150";
   const std::vector<Stop> stops = {
-      // The tabs.
-      {"home-tab", {}, "BQHomeAndHotViewController", "Daniel Brooks", {}, nullptr},
-      {"find-tab", {"tap one_v2"}, "FindteacherViewController", "Daniel Brooks", {}, nullptr},
-      {"messages-tab", {"tap news_v2"}, "BQRecentMsgViewController", "Speaking Club", {}, nullptr},
+      // The home tab, its publish menu and the recorder it opens, the
+      // people you may like, and the signed-in user's own posts.
+      {"home-tab", {}, home, "Daniel Brooks", {}, nullptr},
+      {"publish-menu", {"tap release_z"}, home, "Moments", {}, nullptr},
+      {"recorder", {"tapuntil KCVViewController text"}, "KCVViewController", "According to the video recording",
+       {"tap close5.png"}, home},
+      {"you-may-like", {"scrollto Find people you may like", "tap Find people you may like"},
+       "BQDynamicListViewController", "You may like", back, home},
+      {"own-posts-all", {"tap Mia Chen"}, "BQMyDynamicListViewController", "Mine", {}, nullptr},
+      {"own-posts-mine", {"tapon Mine"}, "BQMyDynamicListViewController", "Ordered my coffee in English today!", back,
+       home},
+      // The find tab, a search with a result, and its live classes.
+      {"find-tab", {"tap one_v2"}, find, "Daniel Brooks", {}, nullptr},
+      {"search", {"tap found_search", "type Daniel", "return"}, "searchViewController", "Users", {"tap Cancel"}, find},
+      {"live-classes", {"tapon Live classes"}, "BQDynamicListViewController", "Live now: everyday English", back, find},
+      // The messages tab, its notices, and the advert of the group chat.
+      {"messages-tab", {"tap news_v2"}, messages, "Speaking Club", {}, nullptr},
+      {"notices", {"tap notice3"}, "BQNotiFicationListViewController", "Added to your red packets", back, messages},
+      {"advert-page", {"groupchat @TGS#2000011", "wait " + std::string(kAdvert), "tap " + std::string(kAdvert)},
+       "WebViewController", "Summer speaking camp", {"tap return", "stand BQChatViewController", "tap return"},
+       messages},
       {"me-tab", {"tap center_v2"}, me, "My learning notes", {}, nullptr},
-      // Every screen the host's "screen" command names, from the "me" tab.
-      {"wallet", {"screen wallet"}, "MoneyViewController", "Balance", back, me},
+      // Every screen the host's "screen" command names, from the "me" tab;
+      // beside the wallet its bill details, the recharge and the wallet
+      // after it; beside the learning record a class it lists.
+      {"wallet", {"screen wallet"}, wallet, "Balance", back, me},
+      {"bill-details", {"screen wallet", "scrollto 《Everyday English》", "tap 《Everyday English》"},
+       "MoneyBillViewController", "Transaction details", back, wallet},
+      {"recharge", {"tapbutton Recharge"}, "InAPPPurchaseViewController", "300 coins",
+       {"tap 60 coins", "wait Buy", "tap Buy", "wait Purchase complete", "tap OK", "tap Done"}, wallet},
+      {"wallet-after-recharge", {}, wallet, "+60coins", back, me},
       {"grade", {"screen grade"}, "LevelViewController", "What a grade brings", back, me},
       {"profile-editor", {"screen profile-editor"}, "EditProfileViewController", "Nickname", back, me},
       {"profile", {"screen profile"}, "MyProfileViewController", "My learning notes", back, me},
@@ -212,10 +307,19 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"teacher-album", {"screen album 200001"}, "PhotoViewController", nullptr, back, me},
       {"super-students", {"screen superstudents 200001"}, "SuperStudentViewController", "Oliver Hayes", back, me},
       {"learning", {"screen learning"}, "MyCourseViewController", "Daniel Brooks", back, me},
+      {"learning-class", {"screen learning", "stand MyCourseViewController", "tapon Lesson",
+                          "tap IELTS speaking, part one"},
+       "LivePlaybackViewController", nullptr, {"tapbutton Exit2", "tapbutton Leave", "stand MyCourseViewController",
+                                               "tap return"},
+       me},
       {"reservations", {"screen reservations"}, "MyReservationViewController", "Small talk that works", back, me},
-      // A chat, a teacher's page, the notes.
+      // A chat, a teacher's page (on top, then pulled up to its sticky
+      // segment bar on both tabs), the notes.
       {"chat", {"chat 200001"}, "BQChatViewController", nullptr, back, me},
-      {"teacher-page", {"user 200001"}, me, "Senior teacher", back, me},
+      {"teacher-page", {"user 200001"}, me, "Senior teacher", {}, nullptr},
+      {"teacher-posts-sticky", {kToTheStickyBar}, me, "Five phrases that make small talk easy. Which one do you use most?",
+       {}, nullptr},
+      {"teacher-profile-sticky", {"tapon Profile", kToTheStickyBar}, me, "Good at", back, me},
       {"notes", {"notes"}, "LearningNoteViewController", "Small talk that works", back, me},
       // The live list, which no screen opens, and from it a live room, an
       // ended course's playback with its whiteboard, and a lesson's
