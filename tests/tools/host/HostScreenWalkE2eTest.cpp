@@ -154,9 +154,15 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     }
     if (const auto screen = argument("stand ")) return standing(*screen);
     if (const auto text = argument("scrollto ")) {
+      // Once the list holds it, then until a scroll leaves it in sight.
       std::string answer;
       for (int attempt = 0; attempt < 5 && answer != "ok"; ++attempt) {
-        if (tavolen_.command("scroll " + *text) != "ok") break;
+        std::string scrolled;
+        hoste2e::until([&] {
+          scrolled = tavolen_.command("scroll " + *text);
+          return scrolled == "ok" || scrolled.empty();
+        });
+        if (scrolled != "ok") break;
         answer = tavolen_.command("wait " + *text);
       }
       EXPECT_EQ(answer, "ok") << command;
@@ -189,7 +195,9 @@ class HostScreenWalkE2eTest : public ::testing::Test {
   // Visits one screen: opens it, waits for it to stand, pictures it, looks
   // and records what it finds; then leaves it.
   void visit(const Stop& stop) {
-    if (runAll(stop.open)) standing(stop.screen, stop.shows, stop.holds);
+    // A screen that did not open is not left (its way back would lead
+    // elsewhere).
+    const bool opened = runAll(stop.open) && standing(stop.screen, stop.shows, stop.holds);
     char number[8];
     std::snprintf(number, sizeof number, "%02d", static_cast<int>(visited_.size()));
     const std::string name = std::string("walk-") + number + "-" + stop.name;
@@ -208,7 +216,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       found.push_back("the picture is one colour");
     }
     visited_.push_back({name, seen["screen"].asString(), seen["texts"].size(), seen["pictures"].size(), found});
-    if (runAll(stop.leave) && stop.back) standing(stop.back);
+    if (opened && runAll(stop.leave) && stop.back) standing(stop.back);
     // What the screen left asked for belongs to it.
     look();
     for (const std::string& gone : missing_) {
