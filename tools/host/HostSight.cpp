@@ -67,6 +67,28 @@ constexpr int kUnderPoints = 3;
 // say: its text overlays stay 2 s, its banners about 1.6 s.
 constexpr double kMessageSeconds = 3;
 
+// Whether a picture hides what lies under it: all but a sliver of its
+// pixels opaque (a blurred backdrop fades at its very edges only),
+// remembered by picture while it lives.
+bool opaquePicture(const ui::Image::Ptr& image) {
+  struct Known {
+    std::weak_ptr<const ui::Image> image;
+    bool opaque;
+  };
+  static std::map<const ui::Image*, Known> known;
+  auto it = known.find(image.get());
+  if (it != known.end() && it->second.image.lock() == image) return it->second.opaque;
+  if (known.size() > 512) {
+    for (auto k = known.begin(); k != known.end();) k = k->second.image.expired() ? known.erase(k) : std::next(k);
+  }
+  const auto& px = image->pixels();
+  const size_t clear = static_cast<size_t>(
+      std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) < 250; }));
+  const bool opaque = !px.empty() && clear <= px.size() / 50;
+  known[image.get()] = {image, opaque};
+  return opaque;
+}
+
 bool hidesWhatIsUnder(const ui::View& view, double alpha) {
   if (alpha < 0.999) return false;
   if (view.backgroundColor().alpha >= 0.999) return true;
@@ -74,8 +96,8 @@ bool hidesWhatIsUnder(const ui::View& view, double alpha) {
   if (auto* picture = dynamic_cast<const ui::ImageView*>(&view)) {
     const auto& image = picture->image();
     const ui::ContentMode mode = view.contentMode();
-    return image && !image->hasAlpha() &&
-           (mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::ScaleAspectFill);
+    return image && (mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::ScaleAspectFill) &&
+           (!image->hasAlpha() || opaquePicture(image));
   }
   return false;
 }
@@ -102,19 +124,13 @@ std::vector<const Drawn*> coversOf(const std::vector<Drawn>& drawn, size_t at, c
 }
 
 // Whether an opaque view drawn after the one at `at` covers `part` whole.
-bool covered(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
-  for (const Drawn* d : coversOf(drawn, at, part)) {
-    if (d->shown.containsRect(part)) return true;
-  }
-  return false;
-}
-
-// The share of `part` under the opaque views of the same layer drawn after
-// the one at `at`, on a grid of points across it.
-double coveredShare(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
+// The share of `part` under the opaque views drawn after the one at `at`
+// (of its own layer only, with `ownLayer`), on a grid of points across it.
+double shareUnder(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part, bool ownLayer) {
   std::vector<const Drawn*> covers;
   for (const Drawn* d : coversOf(drawn, at, part)) {
-    if (d->layer == drawn[at].layer) covers.push_back(d);
+    if (d->shown.containsRect(part) && (!ownLayer || d->layer == drawn[at].layer)) return 1;
+    if (!ownLayer || d->layer == drawn[at].layer) covers.push_back(d);
   }
   if (covers.empty()) return 0;
   constexpr int kSteps = 12;
@@ -131,6 +147,16 @@ double coveredShare(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& 
     }
   }
   return static_cast<double>(under) / (kSteps * kSteps);
+}
+
+// Whether opaque views drawn after the one at `at` cover `part` whole
+// (together: a bar and the header beside it).
+bool covered(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
+  return shareUnder(drawn, at, part, false) >= 1;
+}
+
+double coveredShare(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part) {
+  return shareUnder(drawn, at, part, true);
 }
 
 // Whether scrolling can bring the view out from under what covers it: a
@@ -499,10 +525,7 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
     if (hostsight::covered(drawn, i, seen)) {
       // Whole, by its own layer: a fault of its screen's layout; by a
       // layer above, only out of sight.
-      bool byOwnLayer = false;
-      for (const auto* d : hostsight::coversOf(drawn, i, seen)) {
-        byOwnLayer = byOwnLayer || (d->layer == drawn[i].layer && d->shown.containsRect(seen));
-      }
+      const bool byOwnLayer = hostsight::coveredShare(drawn, i, seen) >= 1;
       if (byOwnLayer && (showing.empty() || showing.count(hostsight::screenOf(*drawn[i].view)) > 0)) {
         sight.unseen.push_back({shown, text, "covered", scrolled, false});
       }
@@ -598,12 +621,8 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
       if (drawn[i].view != item) continue;
       const ui::Rect seen = drawn[i].shown.intersection(inWindow);
       if (seen.isEmpty()) return false;
-      bool byOwnLayer = false;
-      bool inFront = false;
-      for (const auto* d : hostsight::coversOf(drawn, i, seen)) {
-        if (!d->shown.containsRect(seen)) continue;
-        (d->layer == drawn[i].layer ? byOwnLayer : inFront) = true;
-      }
+      const bool byOwnLayer = hostsight::coveredShare(drawn, i, seen) >= 1;
+      const bool inFront = !byOwnLayer && hostsight::covered(drawn, i, seen);
       return !byOwnLayer && (inFront || pixels.drawnBy(window, *drawn[i].view, seen));
     }
     return false;
