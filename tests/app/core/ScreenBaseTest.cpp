@@ -141,6 +141,23 @@ TEST_F(ScreenBaseTest, PushingHidesTheBottomBarUnlessTheScreenNeedsTheTabBar) {
   }
 }
 
+// The chevron of the screen below is drawn at its own size: the bar's back
+// button is as high as the picture, so nothing stretches it, and it is a
+// sharp picture of the screen's scale.
+TEST_F(ScreenBaseTest, TheBackButtonShowsTheChevronUnstretched) {
+  auto root = std::make_shared<CountingScreen>();
+  auto nav = showInNavigation(root);
+  nav->pushViewController(std::make_shared<CountingScreen>(), false);
+  settle();
+  window_->layoutTree();
+  const auto back = nav->navigationBar()->backButton();
+  ASSERT_TRUE(back);
+  const auto chevron = back->backgroundImageForState(plat::ui::kControlStateNormal);
+  ASSERT_TRUE(chevron);
+  EXPECT_EQ(back->frame().size, chevron->size());
+  EXPECT_GE(chevron->scale(), plat::ui::Screen::mainScreen().scale());
+}
+
 TEST_F(ScreenBaseTest, BarButtonsAreDisabledBetweenWillDisappearAndDidAppear) {
   auto root = std::make_shared<CountingScreen>();
   auto right = plat::ui::BarButtonItem::itemWithTitle("Go", plat::ui::BarButtonItemStyle::Plain, {});

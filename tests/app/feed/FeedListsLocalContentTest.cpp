@@ -102,7 +102,7 @@ TEST_F(FeedListsLocalContentTest, TheOwnFeedShowsTheStudentsPostOnMy) {
   ASSERT_TRUE(runUntil([&] {
     const auto picture = cell->mainImageView()->image();
     const auto avatar = cell->headImageView()->imageView()->image();
-    return picture && picture->pixelWidth() == 640 && avatar && avatar->pixelWidth() == 30 &&
+    return picture && picture->pixelWidth() == 640 && avatar && avatar->pixelWidth() == 240 &&
            cell->topName()->text() == "Mia Chen";
   }));
   pass();
@@ -162,7 +162,7 @@ TEST_F(FeedListsLocalContentTest, TheAdmirationPageShowsWhatOthersDidToTheStuden
     const auto cover = voice->cover()->image();
     const auto avatar = voice->avatar()->image();
     // The served picture, not the placeholder (which is as wide).
-    return cover && cover->pixelWidth() > 100 && cover->name().empty() && avatar && avatar->pixelWidth() == 30 &&
+    return cover && cover->pixelWidth() > 100 && cover->name().empty() && avatar && avatar->pixelWidth() == 240 &&
            voice->name()->text() == "Grace Miller";
   }));
   pass();

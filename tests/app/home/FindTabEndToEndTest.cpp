@@ -1,10 +1,11 @@
 // The find-teacher tab end to end: a stored sign-in, the loopback
 // application server answering from the local content, and the
 // application's tab bar: from start-up tab 1 asks for its configuration
-// and default content; shown, it holds the carousel, the rows and the
-// sections, its picture shows them, and a finger on a card, on "all" and
-// on the one-to-one row opens the teacher's page, the label's related
-// users and the online teachers (whom the local content answers too).
+// and default content; shown, it holds the carousel (pictures of its
+// pages' aspect, two pixels to the point), the rows and the sections, its
+// picture shows them, and a finger on a card, on "all" and on the
+// one-to-one row opens the teacher's page, the label's related users and
+// the online teachers (whom the local content answers too).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -80,6 +81,16 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
     for (const auto& page : find->adview()->image()) shown += page && page->image() ? 1 : 0;
     return shown >= 2;
   })) << "the pages' pictures load from the local files";
+  // Wide art for the carousel: each picture has its page's aspect and at
+  // least two pixels to the page's point.
+  for (const auto& page : find->adview()->image()) {
+    const auto picture = page ? page->image() : nullptr;
+    if (!picture) continue;
+    const ui::Size frame = page->frame().size;
+    EXPECT_NEAR(static_cast<double>(picture->pixelWidth()) / picture->pixelHeight(), frame.width / frame.height,
+                0.02 * frame.width / frame.height);
+    EXPECT_GE(picture->pixelWidth(), 2 * frame.width);
+  }
   ASSERT_TRUE(find->theAVpairview()) << "one teacher online";
   ASSERT_EQ(find->sectionCount(), 3u) << "two labels and the courses";
   auto title = std::dynamic_pointer_cast<ui::Label>(find->sectionView(1)->subviews()[0]);

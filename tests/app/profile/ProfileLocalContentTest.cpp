@@ -85,11 +85,11 @@ class ProfileLocalContentTest : public profiletest::ProfileTest {
     page->viewWillAppear(false);
     return page;
   }
-  // The served picture arrived: the attachment holds the 120-pixel file,
+  // The served picture arrived: the attachment holds the 240-pixel file,
   // not the 100-pixel placeholder.
   static bool pictured(const MyProfileViewController& page) {
     const auto& a = page.attachmentArrM();
-    return a.size() == 1 && a[0]->image() && a[0]->image()->pixelWidth() == 120;
+    return a.size() == 1 && a[0]->image() && a[0]->image()->pixelWidth() == 240;
   }
   void TearDown() override {
     TagsMgr::sharedInstance().resetForTesting();
@@ -162,7 +162,7 @@ TEST_F(ProfileLocalContentTest, AFingerOnTheSecondOfThreeIntroductionPicturesOpe
   auto page = open(sue, false);
   ASSERT_TRUE(runUntil([&] {
     const auto& a = page->attachmentArrM();
-    return a.size() == 3 && std::all_of(a.begin(), a.end(), [](const auto& x) { return x->image() && x->image()->pixelWidth() == 120; });
+    return a.size() == 3 && std::all_of(a.begin(), a.end(), [](const auto& x) { return x->image() && x->image()->pixelWidth() == 240; });
   }));
   auto& table = *page->tableView();
   table.reloadData();
