@@ -129,8 +129,10 @@ TEST_F(WalletScreenTest, WithoutTheFlagTheConversionAreaGoesAndTheHeaderIsShorte
   open(1);
   const auto& with = *wallet_->usermoneyCell();
   const double full = with.cellHeight();
+  const double width = wallet_->tableView()->bounds().width();
   EXPECT_FALSE(with.btnView2()->isHidden());
   EXPECT_DOUBLE_EQ(full, with.originMainHeight);
+  EXPECT_NEAR(with.payBtn()->frame().width(), width / 2, 0.5) << "recharge and conversion side by side";
   nav_->popViewControllerAnimated(false);
   settle();
   open(0);
@@ -140,6 +142,7 @@ TEST_F(WalletScreenTest, WithoutTheFlagTheConversionAreaGoesAndTheHeaderIsShorte
   EXPECT_DOUBLE_EQ(without.btnView2Height, without.originBtnView2Height - MoneyViewController::kConversionHeight);
   auto table = wallet_->tableView();
   EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 0}).height(), full - MoneyViewController::kConversionHeight);
+  EXPECT_DOUBLE_EQ(without.payBtn()->frame().width(), width) << "no empty half beside the recharge button";
 }
 
 TEST_F(WalletScreenTest, AFullPageKeepsTheFooterAndAShortOneEndsIt) {
