@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
   a->StartEngine();
   r->StartEngine();
   if (!b::Await([&] { return a->IsEngineReady() && r->IsEngineReady(); }, 10)) {
-    std::fprintf(stderr, "the engines did not get ready\n");
+    std::fprintf(stderr, "error: the engines did not get ready\n");
     return 1;
   }
   const std::vector<int16_t> voice = b::Voice(b::kCaptureRate, static_cast<int32_t>(frames));

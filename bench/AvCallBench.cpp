@@ -16,11 +16,15 @@
 // runs after the room is left and the context stopped, on the process CPU
 // clock too (the library may use threads). Prints both per-frame costs and
 // their ratio; decides nothing.
+//
+//   av_call_bench [frames measured (45)]
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,7 +66,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kFps = 15;
 constexpr int kWarmFrames = 15;
-constexpr int kFrames = 45;
+constexpr int kDefaultFrames = 45;
 constexpr auto kLimit = std::chrono::seconds(10);
 
 bool Pump(const std::function<bool()>& done) { return plat::MainLoop::main().runUntil(done, kLimit); }
@@ -153,7 +157,8 @@ size_t VideoPackets(const testnet::AvServer& server) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const size_t frameCount = argc > 1 ? static_cast<size_t>(std::max(1, std::atoi(argv[1]))) : kDefaultFrames;
   benchtiming::printFloor(
       "CX264Encoder alone on the same frames with the configuration the encoder controller built for the call");
   // An iOS 7 system: the software codecs from the first frame.
@@ -166,7 +171,7 @@ int main() {
   testnet::AvServer server;
   std::string error;
   if (!server.start({}, &error)) {
-    std::fprintf(stderr, "room server: %s\n", error.c_str());
+    std::fprintf(stderr, "error: room server: %s\n", error.c_str());
     return 1;
   }
   auto* channel = new avbench::BenchChannel(&server, kTinyId);
@@ -181,7 +186,7 @@ int main() {
   int started = -1;
   if (context->startContext([&](int result) { started = result; }) != AV_OK || !Pump([&] { return started != -1; }) ||
       started != AV_OK) {
-    std::fprintf(stderr, "the context did not start (%d)\n", started);
+    std::fprintf(stderr, "error: the context did not start (%d)\n", started);
     return 1;
   }
   auto room = std::make_shared<BenchRoom>();
@@ -189,7 +194,7 @@ int main() {
   param->roomID = kRoomId;
   if (context->enterRoom(param, room) != AV_OK || !Pump([&] { return room->entered != -1; }) ||
       room->entered != AV_OK) {
-    std::fprintf(stderr, "the room was not entered (%d)\n", room->entered);
+    std::fprintf(stderr, "error: the room was not entered (%d)\n", room->entered);
     return 1;
   }
   corvane::av::AVContextIOS* native = context->nativeContext();
@@ -201,12 +206,12 @@ int main() {
     return device && device->IsSelected();
   };
   if (!Pump(selected)) {
-    std::fprintf(stderr, "the external capture was not selected\n");
+    std::fprintf(stderr, "error: the external capture was not selected\n");
     return 1;
   }
   PushFlowControl(native);
 
-  std::vector<std::vector<uint8_t>> frames(kWarmFrames + kFrames);
+  std::vector<std::vector<uint8_t>> frames(kWarmFrames + frameCount);
   for (size_t i = 0; i < frames.size(); ++i) MakeFrame(static_cast<int>(i), &frames[i]);
   const auto interval = std::chrono::microseconds(1000000 / kFps);
   int refused = 0;
@@ -227,21 +232,21 @@ int main() {
   }
   H264Enc* codec = CallCodec(native);
   if (!codec || VideoPackets(server) == 0) {
-    std::fprintf(stderr, "no software H.264 stream after the warm-up (codec %p, packets %zu, refused %d)\n",
+    std::fprintf(stderr, "error: no software H.264 stream after the warm-up (codec %p, packets %zu, refused %d)\n",
                  static_cast<void*>(codec), VideoPackets(server), refused);
     return 1;
   }
   const tagX264Config x264_config = codec->Config();
 
   // The same room without frames, then with them, over equal spans.
-  const auto span = interval * kFrames;
+  const auto span = interval * static_cast<int>(frameCount);
   const double idle_start = ProcessCpuSeconds();
   Spend(span);
   const double idle = ProcessCpuSeconds() - idle_start;
   const size_t packets_before = VideoPackets(server);
   const double call_start = ProcessCpuSeconds();
   const auto wall_start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < kFrames; ++i) {
+  for (size_t i = 0; i < frameCount; ++i) {
     fill(kWarmFrames + i);
     const auto next = wall_start + interval * static_cast<int>(i + 1);
     Spend(next - std::chrono::steady_clock::now());
@@ -262,12 +267,12 @@ int main() {
   // The floor: the encoder alone, same configuration, same frames.
   CX264Encoder encoder;
   if (!encoder.Open(x264_config)) {
-    std::fprintf(stderr, "the encoder did not open at the call's configuration\n");
+    std::fprintf(stderr, "error: the encoder did not open at the call's configuration\n");
     return 1;
   }
   uint64_t floor_bytes = 0;
   const double floor_start = ProcessCpuSeconds();
-  for (size_t i = 0; i < kFrames; ++i) {
+  for (size_t i = 0; i < frameCount; ++i) {
     CX264Encoder::Output out;
     if (encoder.Encode(frames[kWarmFrames + i].data(), i == 0 ? 0 : 1, &out)) {
       floor_bytes += static_cast<uint64_t>(out.nLength);
@@ -275,11 +280,11 @@ int main() {
   }
   const double floor = ProcessCpuSeconds() - floor_start;
 
-  const double per_frame = (call - idle) / kFrames * 1e6;
-  const double floor_per_frame = floor / kFrames * 1e6;
+  const double per_frame = (call - idle) / frameCount * 1e6;
+  const double floor_per_frame = floor / frameCount * 1e6;
   std::printf("speed level %d, codec %d x %d at %d frames/s\n", x264_config.nSpeedLevel, x264_config.nWidth,
               x264_config.nHeight, x264_config.nFps);
-  std::printf("call: %d frames in, %d refused, %zu video packets out; CPU %.1f ms, idle room %.1f ms\n", kFrames,
+  std::printf("call: %zu frames in, %d refused, %zu video packets out; CPU %.1f ms, idle room %.1f ms\n", frameCount,
               refused, packets, call * 1e3, idle * 1e3);
   std::printf("encoder alone: %llu bytes, CPU %.1f ms\n", static_cast<unsigned long long>(floor_bytes), floor * 1e3);
   std::printf("%-40s %10.1f us  floor %10.1f us  ratio %6.2f\n", "CPU per frame, fill to packets", per_frame,

@@ -2,7 +2,11 @@
 // frames (colour format 0) from the camera's source, through the summary,
 // the copy and the video logic's refusal (no encode stream started). The
 // floor is the one copy of the same bytes that every frame needs.
+//
+//   av_frame_handover_bench [frames per round (200)]
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,7 +25,7 @@ namespace {
 
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 480;
-constexpr int kFrames = 200;
+constexpr int kDefaultFrames = 200;
 
 class HandoverRoomLogic : public roomtest::IdleRoomLogic {
  public:
@@ -45,7 +49,8 @@ class HandoverSession : public CAVGSession {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int frameCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
   benchtiming::printFloor("per frame: one copy of the frame's bytes");
   plat::MainLoop::main().bindToCurrentThread();
   HVXBase::GetUILoopProxy();
@@ -68,18 +73,18 @@ int main() {
 
   const std::vector<double> best = benchtiming::bestMicros(5, 3, {
       [&] {
-        for (int i = 0; i < kFrames; ++i) sink += room.SendFrameToEnc(frame) ? 1 : 0;
+        for (int i = 0; i < frameCount; ++i) sink += room.SendFrameToEnc(frame) ? 1 : 0;
       },
       [&] {
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < frameCount; ++i) {
           std::unique_ptr<uint8_t[]> copy(new uint8_t[frame.data_size]);
           std::memcpy(copy.get(), frame.data, frame.data_size);
           sink += copy[i % frame.data_size];
         }
       }});
-  const double room_ns = best[0] * 1000.0 / kFrames;
-  const double floor_ns = best[1] * 1000.0 / kFrames;
-  std::printf("frames %d of %u x %u (%u bytes), %zu\n", kFrames, kWidth, kHeight, frame.data_size, sink);
+  const double room_ns = best[0] * 1000.0 / frameCount;
+  const double floor_ns = best[1] * 1000.0 / frameCount;
+  std::printf("frames %d of %u x %u (%u bytes), %zu\n", frameCount, kWidth, kHeight, frame.data_size, sink);
   benchtiming::printRatio("hand-over per frame", room_ns, floor_ns);
   room.Uninit();
   session->Release();

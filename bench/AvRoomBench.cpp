@@ -11,16 +11,22 @@
 // a request pass every 250 ms) and once with the quickest a server may
 // push (200 ms and 100 ms, the receiver's floors), and once as the
 // loopback server's own push sets it: the server pushes every member
-// reliable UDP at its first hello in the room (its `pushReliableUdp`
-// option, as the host's local server set runs it), the receiver answers
-// and keeps the push as its room logic would, and for that run hands the push's values to the processor
-// through the room logic's own conversion. It runs in a child
-// process, since a process carries one signed-in user. Prints, per run,
-// the share delivered at all and the share delivered on time (within the
-// fixed delay plus two of the receiver's 10 ms passes of sending), the
-// order and the delay, then each reliable run's on-time share beside the
-// floor's, measured in the same run. Decides nothing.
+// reliable UDP at its first hello in the room (its reliable-UDP mode
+// `Always`), the receiver answers
+// and keeps the push as its room logic would, and for that run hands the
+// push's values to the processor through the room logic's own conversion.
+// The receiver is this program run again as a process of its own (a
+// process carries one signed-in user), on two pipes. Prints, per run, the
+// share delivered at all and the share delivered on time (see kOnTimeMs),
+// the order, the delay's percentiles and the packets that never came, then
+// each reliable run's on-time share beside the floor's, measured in the
+// same run. Decides nothing.
+//
+//   av_room_bench [packets per lossy run (500)]
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -55,16 +62,34 @@ constexpr uint64_t kSenderUin = 30001;
 constexpr uint64_t kReceiverUin = 30002;
 constexpr uint32_t kRelation = 4242;
 constexpr uint32_t kPayloadBytes = 60;
+// A payload is the media a stream carries: the sender's u32 counter (the
+// packet's index in its run) and the media type (audio: relayed to every
+// member; a camera type would go only to the members viewing the sender),
+// then the run and the sending time (u32 and i64, host order).
+constexpr char kMediaAudio = 1;
+constexpr uint32_t kPayloadHead = 17;
 // The stream index, which version 2 carries as the media subtype: audio,
 // whose gaps the receiver asks for.
 constexpr uint32_t kAudioStream = 1;
 constexpr auto kPacketGap = std::chrono::milliseconds(20);
 // The run is over when every packet is in or nothing came for this long.
 constexpr auto kDrainLimit = std::chrono::milliseconds(1500);
-// The receiver's fixed delay for audio, and the two 10 ms passes of its
-// loop a packet may wait beyond it.
+// On time: handed on by the receiver within its play-out. The receiver
+// hands an audio packet on at the first pass of its 10 ms loop at or after
+// the packet's play-out point (its sending plus the least transit plus the
+// fixed 500 ms delay), and it asks for a lost packet only while the resend
+// is due at least 100 ms before that point, so a resend that comes at all
+// comes before it. Beyond the fixed delay and the pass, the margin covers
+// the machine: the sender's and the receiver's threads woken late on a
+// loaded machine. It is half the lead the requests keep, so a packet
+// handed on later than that reached the receiver after its play-out point.
 constexpr int64_t kFixedDelayMs = 500;
-constexpr int64_t kOnTimeMs = kFixedDelayMs + 2 * 10;
+constexpr int64_t kPassMs = 10;
+constexpr int64_t kMarginMs = 50;
+constexpr int64_t kOnTimeMs = kFixedDelayMs + kPassMs + kMarginMs;
+// The packets that never came, named by their index in the run (the first
+// few).
+constexpr uint32_t kMissingShown = 8;
 
 // The room request and the hello: a four-byte body, the reply's body kept
 // raw.
@@ -136,11 +161,11 @@ class BenchSink : public IAVGCsSink {
     record->Release();
   }
   void OnRecvStream(tagStreamPacket* packet, int) override {
-    if (packet->bufBody.GetSize() < 16) return;
+    if (packet->bufBody.GetSize() < kPayloadHead) return;
     Arrival a{};
-    std::memcpy(&a.run, packet->bufBody.GetBuf(), 4);
-    std::memcpy(&a.index, packet->bufBody.GetBuf() + 4, 4);
-    std::memcpy(&a.sentNs, packet->bufBody.GetBuf() + 8, 8);
+    std::memcpy(&a.index, packet->bufBody.GetBuf(), 4);
+    std::memcpy(&a.run, packet->bufBody.GetBuf() + 5, 4);
+    std::memcpy(&a.sentNs, packet->bufBody.GetBuf() + 9, 8);
     a.recvNs = benchtiming::monoNs();
     std::lock_guard<std::mutex> lock(m_lock);
     m_arrivals.push_back(a);
@@ -269,9 +294,20 @@ struct RunFigures {
   uint32_t delivered = 0;
   uint32_t onTime = 0;
   uint32_t inOrder = 1;
-  int64_t delaySumNs = 0;
+  // Delay percentiles (nearest rank) of the delivered packets.
+  int64_t delayP50Ns = 0;
+  int64_t delayP95Ns = 0;
+  int64_t delayP99Ns = 0;
   int64_t delayMaxNs = 0;
+  uint32_t missingShown = 0;
+  uint32_t missing[kMissingShown] = {};
 };
+
+int64_t rankNs(const std::vector<int64_t>& sorted, double percent) {
+  if (sorted.empty()) return 0;
+  const size_t rank = static_cast<size_t>(percent / 100.0 * static_cast<double>(sorted.size()) + 0.999999);
+  return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
+}
 
 // The child: the receiving member. Reads (port, signature), joins, is set
 // up as the room logic sets up a processor on the server's reliable-UDP
@@ -351,16 +387,25 @@ int receiverMain(int in, int out) {
     {
       std::lock_guard<std::mutex> lock(me.sink->m_lock);
       int64_t lastIndex = -1;
+      std::vector<int64_t> delays;
+      std::vector<bool> came(order.packets, false);
       for (const Arrival& a : me.sink->m_arrivals) {
         if (a.run != run) continue;
         ++f.delivered;
         if (static_cast<int64_t>(a.index) <= lastIndex) f.inOrder = 0;
         lastIndex = std::max<int64_t>(lastIndex, a.index);
+        if (a.index < order.packets) came[a.index] = true;
         const int64_t delay = a.recvNs - a.sentNs;
         if (delay <= kOnTimeMs * 1000000) ++f.onTime;
-        f.delaySumNs += delay;
-        f.delayMaxNs = std::max(f.delayMaxNs, delay);
+        delays.push_back(delay);
       }
+      std::sort(delays.begin(), delays.end());
+      f.delayP50Ns = rankNs(delays, 50);
+      f.delayP95Ns = rankNs(delays, 95);
+      f.delayP99Ns = rankNs(delays, 99);
+      f.delayMaxNs = delays.empty() ? 0 : delays.back();
+      for (uint32_t i = 0; i < order.packets && f.missingShown < kMissingShown; ++i)
+        if (!came[i]) f.missing[f.missingShown++] = i;
     }
     if (!writeAll(out, &f, sizeof f)) return 1;
   }
@@ -379,31 +424,56 @@ struct Run {
   bool asPushed;
 };
 
+// Runs this program again as the receiver, reading its orders from
+// `in` and writing its figures to `out` (the child's ends of the pipes,
+// the only descriptors it inherits besides the standard ones).
+pid_t spawnReceiver(int in, int out) {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return -1;
+  self[n] = '\0';
+  if (::fcntl(in, F_SETFD, 0) != 0 || ::fcntl(out, F_SETFD, 0) != 0) return -1;
+  const std::string inText = std::to_string(in);
+  const std::string outText = std::to_string(out);
+  char* argv[] = {self, const_cast<char*>("--receiver"), const_cast<char*>(inText.c_str()),
+                  const_cast<char*>(outText.c_str()), nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, self, nullptr, nullptr, argv, environ);
+  return spawned == 0 ? pid : -1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--receiver") == 0)
+    return receiverMain(std::atoi(argv[2]), std::atoi(argv[3]));
+  const uint32_t lossyPackets =
+      argc > 1 ? std::max<uint32_t>(20, static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10))) : 500;
+  benchtiming::printFloor(
+      "plain stream frames (0x17, relayed as 0x18; no requests, no resends) through the same server at the "
+      "same seeded 5% loss, measured in this run");
   int toChild[2];
   int fromChild[2];
-  if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return 1;
-  // The child is made before any thread exists in this process.
-  const pid_t child = ::fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    ::close(toChild[1]);
-    ::close(fromChild[0]);
-    ::_exit(receiverMain(toChild[0], fromChild[1]));
-  }
+  if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return 1;
+  // A process of its own, started by exec: this one may have threads
+  // (the kits' queues, the server's), and a child forked from it without
+  // exec could find a lock held by a thread it does not have.
+  const pid_t child = spawnReceiver(toChild[0], fromChild[1]);
   ::close(toChild[0]);
   ::close(fromChild[1]);
+  if (child < 0) {
+    std::fprintf(stderr, "error: the receiver did not start\n");
+    return 1;
+  }
 
   testnet::AvServer server;
   testnet::AvServerOptions options;
   options.secret = "bench-room-secret";
   options.resendHistory = 4096;
-  options.pushReliableUdp = true;
+  options.reliableUdp = testnet::AvReliableUdp::Always;
   std::string why;
   if (!server.start(options, &why)) {
-    std::fprintf(stderr, "server: %s\n", why.c_str());
+    std::fprintf(stderr, "error: server: %s\n", why.c_str());
     return 1;
   }
   const uint16_t port = server.udpPort();
@@ -412,31 +482,32 @@ int main() {
   uint8_t ready = 0;
   if (!writeAll(toChild[1], &port, sizeof port) || !writeAll(toChild[1], &sigLength, sizeof sigLength) ||
       !writeAll(toChild[1], receiverSig.data(), sigLength) || !readAll(fromChild[0], &ready, 1) || !ready) {
-    std::fprintf(stderr, "the receiver did not join\n");
+    std::fprintf(stderr, "error: the receiver did not join\n");
     return 1;
   }
   AVGAPI_SetSDKEnv(kSenderUin, 14, 0x010203, tag_bi_stru16(u"/data"));
   Member sender;
   if (!sender.Open(port, server.signatureFor(kSenderUin, kRelation))) {
-    std::fprintf(stderr, "the sender did not join\n");
+    std::fprintf(stderr, "error: the sender did not join\n");
     return 1;
   }
   sender.proc->SetUDTV2(1);
 
   // The floor first; every lossy run draws its losses from the same seed.
-  const Run runs[] = {{"stream 0x17/0x18", false, 5, 500, 300, 250, false},
-                      {"reliable 300/250", true, 0, 100, 300, 250, false},
-                      {"reliable 300/250", true, 5, 500, 300, 250, false},
-                      {"reliable 200/100", true, 5, 500, 200, 100, false},
-                      {"reliable as pushed", true, 5, 500, 0, 0, true}};
+  const uint32_t n = lossyPackets;
+  const Run runs[] = {{"stream 0x17/0x18", false, 5, n, 300, 250, false},
+                      {"reliable 300/250", true, 0, n / 5, 300, 250, false},
+                      {"reliable 300/250", true, 5, n, 300, 250, false},
+                      {"reliable 200/100", true, 5, n, 200, 100, false},
+                      {"reliable as pushed", true, 5, n, 0, 0, true}};
   constexpr uint32_t kRuns = sizeof runs / sizeof runs[0];
   RunFigures figures[kRuns];
-  std::printf("floor: plain stream frames (0x17, relayed as 0x18; no requests, no resends) through the same "
-              "server at the same seeded 5%% loss, measured in this run\n");
-  std::printf("audio packets of %u bytes, one every %lld ms; on time = delivered within %lld ms of sending "
-              "(the fixed %lld ms play-out delay and two 10 ms receiver passes)\n",
+  std::printf("audio packets of %u bytes, one every %lld ms; on time = handed on within %lld ms of sending: "
+              "the fixed %lld ms play-out delay, the receiver's %lld ms pass and a margin of %lld ms for the "
+              "machine (the requests keep a lead of 100 ms before the play-out point)\n",
               kPayloadBytes, static_cast<long long>(kPacketGap.count()), static_cast<long long>(kOnTimeMs),
-              static_cast<long long>(kFixedDelayMs));
+              static_cast<long long>(kFixedDelayMs), static_cast<long long>(kPassMs),
+              static_cast<long long>(kMarginMs));
   for (uint32_t r = 0; r < kRuns; ++r) {
     const Run& run = runs[r];
     server.clearFaults();
@@ -460,9 +531,10 @@ int main() {
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < run.packets; ++i) {
       const int64_t sent = benchtiming::monoNs();
-      std::memcpy(payload.data(), &order.run, 4);
-      std::memcpy(payload.data() + 4, &i, 4);
-      std::memcpy(payload.data() + 8, &sent, 8);
+      std::memcpy(payload.data(), &i, 4);
+      payload[4] = kMediaAudio;
+      std::memcpy(payload.data() + 5, &order.run, 4);
+      std::memcpy(payload.data() + 9, &sent, 8);
       sender.proc->SendStreamData(reinterpret_cast<const uint8_t*>(payload.data()), kPayloadBytes, kAudioStream);
       std::this_thread::sleep_until(start + kPacketGap * (i + 1));
     }
@@ -473,23 +545,27 @@ int main() {
   int status = 0;
   ::waitpid(child, &status, 0);
 
-  const auto share = [&](uint32_t n, uint32_t r) { return 100.0 * n / runs[r].packets; };
-  const auto meanDelayMs = [](const RunFigures& f) {
-    return f.delivered ? static_cast<double>(f.delaySumNs) / f.delivered / 1e6 : 0.0;
-  };
-  std::printf("%-18s %5s %7s %10s %9s %9s %12s %10s\n", "path", "loss", "packets", "delivered", "on time",
-              "in order", "mean delay", "max delay");
+  const auto share = [&](uint32_t count, uint32_t r) { return 100.0 * count / runs[r].packets; };
+  const auto ms = [](int64_t ns) { return static_cast<double>(ns) / 1e6; };
+  std::printf("%-18s %5s %7s %10s %9s %9s %9s %9s %9s %9s\n", "path", "loss", "packets", "delivered", "on time",
+              "in order", "delay p50", "p95", "p99", "max");
   for (uint32_t r = 0; r < kRuns; ++r) {
     const RunFigures& f = figures[r];
-    std::printf("%-18s %4.0f%% %7u %9.1f%% %8.1f%% %9s %9.1f ms %7.1f ms\n", runs[r].path, runs[r].lossPercent,
-                runs[r].packets, share(f.delivered, r), share(f.onTime, r), f.inOrder ? "yes" : "no",
-                meanDelayMs(f), static_cast<double>(f.delayMaxNs) / 1e6);
+    std::printf("%-18s %4.0f%% %7u %9.1f%% %8.1f%% %9s %6.1f ms %6.1f ms %6.1f ms %6.1f ms\n", runs[r].path,
+                runs[r].lossPercent, runs[r].packets, share(f.delivered, r), share(f.onTime, r),
+                f.inOrder ? "yes" : "no", ms(f.delayP50Ns), ms(f.delayP95Ns), ms(f.delayP99Ns), ms(f.delayMaxNs));
   }
   for (uint32_t r = 0; r < kRuns; ++r) {
+    const RunFigures& f = figures[r];
     if (runs[r].asPushed) {
       std::printf("%s: the server's push set the first re-get to %u ms and a request pass every %u ms\n",
-                  runs[r].path, figures[r].firstReGetMs, figures[r].requestIntervalMs);
+                  runs[r].path, f.firstReGetMs, f.requestIntervalMs);
     }
+    if (!runs[r].reliable || f.missingShown == 0) continue;
+    std::string missing;
+    for (uint32_t i = 0; i < f.missingShown; ++i) missing += " " + std::to_string(f.missing[i]);
+    std::printf("%s at %.0f%%: %u packets never came, the first by index in the run:%s\n", runs[r].path,
+                runs[r].lossPercent, runs[r].packets - f.delivered, missing.c_str());
   }
   const RunFigures& floor = figures[0];
   for (uint32_t r = 1; r < kRuns; ++r) {

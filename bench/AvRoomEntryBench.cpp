@@ -10,10 +10,13 @@
 // until the camera's completion and the microphone's selection. Each entry
 // is left again before the next. Prints the medians and their ratios.
 // Decides nothing.
+//
+//   av_room_entry_bench [rounds (15)]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,7 +51,7 @@ namespace {
 
 constexpr uint64_t kTinyId = 10001;
 constexpr uint32_t kRelationId = 4343;
-constexpr int kRounds = 15;
+constexpr int kDefaultRounds = 15;
 constexpr auto kLimit = std::chrono::seconds(10);
 
 using Clock = std::chrono::steady_clock;
@@ -117,7 +120,7 @@ double FloorRound(CAVMultiAppInfo* app_info) {
   const bool sent = logic->EnterRoom(~0ull, auth, extra, true, enter);
   const bool answered = sent && Pump([&] { return enter->done; });
   if (!sent || !answered || enter->list.empty()) {
-    std::fprintf(stderr, "floor round: sent %d, answered %d, code %d, servers %zu\n", sent, answered, enter->code, enter->list.size());
+    std::fprintf(stderr, "error: floor round: sent %d, answered %d, code %d, servers %zu\n", sent, answered, enter->code, enter->list.size());
   }
   if (answered && !enter->list.empty()) {
     auto* ability = new tagAVGAbilityOption();
@@ -128,7 +131,7 @@ double FloorRound(CAVMultiAppInfo* app_info) {
                          request_done, 0);
     ability->Release();
     const bool in_room = requested && Pump([&] { return RoomState(session) == kRoomStateInRoom; });
-    if (!in_room) std::fprintf(stderr, "floor round: requested %d, state %u\n", requested, RoomState(session));
+    if (!in_room) std::fprintf(stderr, "error: floor round: requested %d, state %u\n", requested, RoomState(session));
     if (in_room) {
       micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     }
@@ -194,7 +197,7 @@ double DevicesRound(corvane::av::AVContextIOS* context) {
         Pump([&] { return camera.result != -1 && mic_open(); }) && camera.result == AV_OK) {
       micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     } else {
-      std::fprintf(stderr, "devices round: camera %d, microphone %d\n", camera.result, mic_open() ? 1 : 0);
+      std::fprintf(stderr, "error: devices round: camera %d, microphone %d\n", camera.result, mic_open() ? 1 : 0);
     }
     CameraDone closed;
     if (video && camera.result == AV_OK && video->EnableCamera(0, false, &OnCamera, &closed) == AV_OK) {
@@ -217,7 +220,8 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int roundCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
   benchtiming::printFloor("the enter-room command and the session's room request to the room (same peers)");
   plat::MainLoop::main().bindToCurrentThread();
   HVXBase::GetUILoopProxy();
@@ -227,7 +231,7 @@ int main() {
   testnet::AvServer server;
   std::string error;
   if (!server.start({}, &error)) {
-    std::fprintf(stderr, "room server: %s\n", error.c_str());
+    std::fprintf(stderr, "error: room server: %s\n", error.c_str());
     return 1;
   }
   auto* channel = new avbench::BenchChannel(&server, kTinyId);
@@ -244,7 +248,7 @@ int main() {
   } started;
   context->StartContext([](int32_t code, void* data) { static_cast<Started*>(data)->code = code; }, &started);
   if (!Pump([&] { return started.code != -1; }) || started.code != AV_OK) {
-    std::fprintf(stderr, "the context did not start (%d)\n", started.code);
+    std::fprintf(stderr, "error: the context did not start (%d)\n", started.code);
     return 1;
   }
   // The floor's commands use the context's own record (tiny id, room).
@@ -258,14 +262,14 @@ int main() {
   int failed = 0;
   // The two take turns, so that the machine's other work disturbs them
   // alike; the first round of each warms up and is not counted.
-  for (int round = 0; round <= kRounds; ++round) {
+  for (int round = 0; round <= roundCount; ++round) {
     const double f = FloorRound(app_info);
     const double m = ContextRound(context);
     const double d = DevicesRound(context);
     if (round == 0) continue;
     if (f < 0 || m < 0 || d < 0) {
       if (failed == 0) {
-        std::fprintf(stderr, "round %d: floor %s, context %s, devices %s\n", round, f < 0 ? "failed" : "ok",
+        std::fprintf(stderr, "error: round %d: floor %s, context %s, devices %s\n", round, f < 0 ? "failed" : "ok",
                      m < 0 ? "failed" : "ok", d < 0 ? "failed" : "ok");
       }
       ++failed;

@@ -3,7 +3,11 @@
 // their cameras on, through the room's entries to its delegate. The floor
 // is what the entries cannot avoid: one identifier-cache lookup per member
 // and report, and one ordered-map insert per member.
+//
+//   av_room_members_bench [members (4000)]
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +27,7 @@
 
 namespace {
 
-constexpr int kMembers = 4000;
+constexpr int kDefaultMembers = 4000;
 constexpr uint64_t kFirstTinyId = 70000;
 
 class InRoomLogic : public roomtest::IdleRoomLogic {
@@ -59,10 +63,10 @@ class CountingDelegate : public corvane::av::AVRoomMulti::Delegate {
   size_t heard = 0;
 };
 
-CScopePtr<bi_array> Report(uint8_t flag) {
+CScopePtr<bi_array> Report(int members, uint8_t flag) {
   bi_array* array = nullptr;
   bi_create_array(&array);
-  for (int i = 0; i < kMembers; ++i) {
+  for (int i = 0; i < members; ++i) {
     auto* user = new tagAVGUserInfo();
     user->u64Uin = kFirstTinyId + static_cast<uint64_t>(i);
     user->cFlag = flag;
@@ -76,19 +80,20 @@ CScopePtr<bi_array> Report(uint8_t flag) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int members = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultMembers;
   benchtiming::printFloor("per member: two identifier-cache lookups and one ordered-map insert");
   plat::MainLoop::main().bindToCurrentThread();
   HVXBase::GetUILoopProxy();
   LogWriter::GetInstance()->SetLogLevel(0);
   AVIdPairList pairs;
-  for (int i = 0; i < kMembers; ++i) pairs.emplace_back(kFirstTinyId + i, "member" + std::to_string(i));
+  for (int i = 0; i < members; ++i) pairs.emplace_back(kFirstTinyId + i, "member" + std::to_string(i));
   CAVIdentifierMap::GetInstance()->Add(pairs);
   CAVMultiAppInfo* app_info = nullptr;
   CreateAVMultiAppInfo(&app_info);
   auto* session = new InRoomSession();
-  const CScopePtr<bi_array> joins = Report(0x02);
-  const CScopePtr<bi_array> cameras = Report(0x01);
+  const CScopePtr<bi_array> joins = Report(members, 0x02);
+  const CScopePtr<bi_array> cameras = Report(members, 0x01);
   CountingDelegate delegate;
 
   const std::vector<double> best = benchtiming::bestMicros(5, 3, {
@@ -101,26 +106,26 @@ int main() {
         session->room_->state = kRoomStateInRoom;
         room.RoomLogic_OnUserJoinInternal(joins);
         room.RoomLogic_OnUserVideoStateChangedInternal(cameras);
-        if (room.GetEndpointCount() != kMembers) std::printf("unexpected endpoint count\n");
+        if (room.GetEndpointCount() != members) std::fprintf(stderr, "error: unexpected endpoint count\n");
         room.Uninit();
       },
       [&] {
         std::map<uint64_t, std::string*> map;
         CAVIdentifierMap* cache = CAVIdentifierMap::GetInstance();
-        for (int i = 0; i < kMembers; ++i) {
+        for (int i = 0; i < members; ++i) {
           const uint64_t tiny_id = kFirstTinyId + static_cast<uint64_t>(i);
           auto* id = new std::string(cache->GetIdentifierByTinyId(tiny_id));
           map.emplace(tiny_id, id);
         }
         size_t found = 0;
-        for (int i = 0; i < kMembers; ++i) found += cache->GetIdentifierByTinyId(kFirstTinyId + i).size();
-        if (found == 0) std::printf("unexpected cache miss\n");
+        for (int i = 0; i < members; ++i) found += cache->GetIdentifierByTinyId(kFirstTinyId + i).size();
+        if (found == 0) std::fprintf(stderr, "error: unexpected cache miss\n");
         for (auto& [k, v] : map) delete v;
       }});
-  const double room_ns = best[0] * 1000.0 / kMembers;
-  const double floor_ns = best[1] * 1000.0 / kMembers;
+  const double room_ns = best[0] * 1000.0 / members;
+  const double floor_ns = best[1] * 1000.0 / members;
   // Every round: each member entered once and its camera switched on once.
-  std::printf("members %d, identifiers heard %zu\n", kMembers, delegate.heard);
+  std::printf("members %d, identifiers heard %zu\n", members, delegate.heard);
   benchtiming::printRatio("join + video state per member", room_ns, floor_ns);
   session->Release();
   app_info->Release();

@@ -9,9 +9,13 @@
 // bound main loop, so the previews are delivered inline. Prints the ratios;
 // decides nothing. Beside them the beauty frame path against the beauty
 // filter alone plus the floor: what the device adds to the filter.
+//
+//   av_video_device_bench [frames per round (40)] [rounds (7)]
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,8 +39,8 @@ constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
 constexpr uint32_t kBytes = kWidth * kHeight * 3 / 2;
 constexpr uint64_t kMemberTinyId = 20001;
-constexpr int kRounds = 7;
-constexpr int kFrames = 40;
+constexpr int kDefaultRounds = 7;
+constexpr int kDefaultFrames = 40;
 
 // Ready at once; no request is answered (the bench enters no room).
 class BenchChannel : public CIMChannel {
@@ -88,7 +92,9 @@ std::vector<uint8_t> Picture() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int roundCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
+  const int frameCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
   benchtiming::printFloor("one copy of the frame's bytes (1280 x 720, 1382400 bytes) into a kept buffer");
   plat::MainLoop::main().bindToCurrentThread();
   HVXBase::GetUILoopProxy();
@@ -148,7 +154,7 @@ int main() {
     desc.uiHeight = kHeight;
 
     const std::vector<double> best =
-        benchtiming::bestMicros(kRounds, kFrames,
+        benchtiming::bestMicros(roundCount, frameCount,
                                 {[&] {
                                    std::memcpy(copy.data(), decoded.data(), kBytes);
                                    seen.sum += copy[kBytes / 3];
@@ -167,9 +173,9 @@ int main() {
                                    filter.SetLevel(5);
                                    filter.Process(captured.data(), CSkinBeautyFilter::kFormatNV12);
                                  }});
-    const uint64_t expected = static_cast<uint64_t>(kRounds) * kFrames;
+    const uint64_t expected = static_cast<uint64_t>(roundCount) * frameCount;
     if (seen.previews != 3 * expected || seen.treated != 2 * expected) {
-      std::printf("unexpected callbacks: %llu previews, %llu pre-treatments\n",
+      std::fprintf(stderr, "error: unexpected callbacks: %llu previews, %llu pre-treatments\n",
                   static_cast<unsigned long long>(seen.previews), static_cast<unsigned long long>(seen.treated));
     }
     const double floor_ns = best[0] * 1000.0;

@@ -86,10 +86,10 @@ class Outcome final : public openbdh::ITransCallback {
   std::string wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!changed_.wait_for(lock, kUploadLimit, [this] { return done_; })) {
-      std::fprintf(stderr, "upload timed out\n");
+      std::fprintf(stderr, "error: upload timed out\n");
       return "";
     }
-    if (code_ != 0) std::fprintf(stderr, "upload failed: %d %s\n", code_, text_.c_str());
+    if (code_ != 0) std::fprintf(stderr, "error: upload failed: %d %s\n", code_, text_.c_str());
     return fileId_;
   }
 
@@ -138,7 +138,7 @@ class Uploader {
     options.maxStoredBytes = storedBytes;
     std::string error;
     if (!server_.start(options, &error)) {
-      std::fprintf(stderr, "cannot start the loopback big-data server: %s\n", error.c_str());
+      std::fprintf(stderr, "error: cannot start the loopback big-data server: %s\n", error.c_str());
       return false;
     }
     manager_.emplace();
@@ -171,7 +171,7 @@ class Uploader {
     for (const std::string& id : ids) {
       const std::optional<testnet::BdhStoredFile> stored = server_.storedFile(id);
       if (!stored || md5Of(stored->bytes) != payload.digest) {
-        std::fprintf(stderr, "stored copy %s differs\n", id.c_str());
+        std::fprintf(stderr, "error: stored copy %s differs\n", id.c_str());
         return -1;
       }
     }
@@ -456,7 +456,7 @@ int run(int argc, char** argv) {
     }
   }
   if (rounds <= 0 || count <= 0 || size <= 0) {
-    std::fprintf(stderr, "rounds, count and bytes must be positive\n");
+    std::fprintf(stderr, "error: rounds, count and bytes must be positive\n");
     return 2;
   }
   namespace fs = std::filesystem;
@@ -485,7 +485,7 @@ int run(int argc, char** argv) {
   testnet::SpeedTestSink sink;
   std::string error;
   bool ok = sink.start(0, &error);
-  if (!ok) std::fprintf(stderr, "cannot start the speed-test sink: %s\n", error.c_str());
+  if (!ok) std::fprintf(stderr, "error: cannot start the speed-test sink: %s\n", error.c_str());
   std::printf("rounds %d; each figure is the median, then the lowest and highest round\n", rounds);
   for (Scenario& s : scenarios) {
     if (!ok) break;

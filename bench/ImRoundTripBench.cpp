@@ -48,7 +48,7 @@ constexpr int kCalibrationRequests = 20;
 constexpr auto kWait = std::chrono::seconds(10);
 
 [[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "im_roundtrip_bench: %s\n", what);
+  std::fprintf(stderr, "error: im_roundtrip_bench: %s\n", what);
   std::exit(1);
 }
 
@@ -323,7 +323,7 @@ int Run(int count, const std::string& parent, const std::string& figuresPath) {
                 "raw TCP echo", raw.median, raw.p99, im.median / raw.median, im.p99 / raw.p99);
   std::fputs(text, stdout);
   if (!plat::FileManager::writeAtomically(figuresPath, text)) {
-    std::fprintf(stderr, "cannot write %s\n", figuresPath.c_str());
+    std::fprintf(stderr, "error: cannot write %s\n", figuresPath.c_str());
     return 1;
   }
   return 0;

@@ -10,11 +10,14 @@
 // is left again (the context stopped and destroyed) before the next; the
 // roads and the floor take turns. Prints the medians and their ratios.
 // Decides nothing.
+//
+//   lesson_entry_bench [rounds (15)]
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +45,9 @@ using chatsignedintest::kPeer;
 using chatsignedintest::kSig;
 using chatsignedintest::kTinyId;
 
-constexpr int kRounds = 15;
+constexpr int kDefaultRounds = 15;
+// Set by main from its argument.
+int gRounds = kDefaultRounds;
 constexpr uint32_t kFirstRoom = 620001;
 
 double micros(Clock::time_point from, Clock::time_point to) {
@@ -137,7 +142,7 @@ class LessonEntryBench : public chatsignedintest::ChatSignedInTest {
     *ownCall = micros(start, Clock::now());
     const bool entered = PumpUntil([&] { return screen->entered != -1; });
     const double result = entered && screen->entered == 0 ? micros(start, screen->at) : -1;
-    if (result < 0) std::fprintf(stderr, "lesson round: entered %d\n", screen->entered);
+    if (result < 0) std::fprintf(stderr, "error: lesson round: entered %d\n", screen->entered);
     screen->OutCall();
     PumpUntil([&] { return !DeviceMgr::sharedInstance().getIsBusy(); });
     screen->removeall();
@@ -173,7 +178,7 @@ class LessonEntryBench : public chatsignedintest::ChatSignedInTest {
       }
       if (delegate->entered == 0 && context->exitRoom() == 0) PumpUntil([&] { return delegate->exited != -1; });
     }
-    if (result < 0) std::fprintf(stderr, "floor round: started %d, entered %d\n", started, delegate->entered);
+    if (result < 0) std::fprintf(stderr, "error: floor round: started %d, entered %d\n", started, delegate->entered);
     bool stopped = false;
     if (context->stopContext([&stopped](int) { stopped = true; }) == 0) PumpUntil([&] { return stopped; });
     HVXContext::DestroyContext(context);
@@ -191,7 +196,7 @@ TEST_F(LessonEntryBench, FirstloadToTheRoomAgainstTheKitsStartAndEntry) {
   int failed = 0;
   uint32_t room = kFirstRoom;
   // The first round of each warms up and is not counted.
-  for (int round = 0; round <= kRounds; ++round) {
+  for (int round = 0; round <= gRounds; ++round) {
     const double f = floorRound(room++);
     double tc = 0, sc = 0;
     const double t = lessonRound(true, room++, &tc);
@@ -227,5 +232,6 @@ TEST_F(LessonEntryBench, FirstloadToTheRoomAgainstTheKitsStartAndEntry) {
 int main(int argc, char** argv) {
   benchtiming::printFloor("the AV kit's own startContext and enterRoom to OnEnterRoomComplete 0 (same peers)");
   ::testing::InitGoogleTest(&argc, argv);
+  if (argc > 1) lessonentrybench::gRounds = std::max(1, std::atoi(argv[1]));
   return RUN_ALL_TESTS();
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> file = eventFile(n);
   const std::string path = plat::AppPaths::documents() + "/x_300.1";
   if (!plat::FileManager::writeAtomically(path, file)) {
-    std::fprintf(stderr, "live_event_file_bench: the file could not be written\n");
+    std::fprintf(stderr, "error: live_event_file_bench: the file could not be written\n");
     return 1;
   }
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     best = r == 0 ? t : std::min(best, t);
   }
   if (read != n) {
-    std::fprintf(stderr, "live_event_file_bench: %zu of %zu records read\n", read, n);
+    std::fprintf(stderr, "error: live_event_file_bench: %zu of %zu records read\n", read, n);
     return 1;
   }
 

@@ -82,7 +82,7 @@ std::string Content(const imcore::pb::Msg& record) {
 sqlite3_stmt* PrepareOnce(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "prepare failed: %s: %s\n", sql, sqlite3_errmsg(db));
+    std::fprintf(stderr, "error: prepare failed: %s: %s\n", sql, sqlite3_errmsg(db));
     exit(1);
   }
   return stmt;
@@ -90,7 +90,7 @@ sqlite3_stmt* PrepareOnce(sqlite3* db, const char* sql) {
 
 void StepDone(sqlite3* db, sqlite3_stmt* stmt) {
   if (sqlite3_step(stmt) != SQLITE_DONE) {
-    std::fprintf(stderr, "step failed: %s\n", sqlite3_errmsg(db));
+    std::fprintf(stderr, "error: step failed: %s\n", sqlite3_errmsg(db));
     exit(1);
   }
   sqlite3_reset(stmt);
@@ -102,14 +102,14 @@ class StoreSide {
   explicit StoreSide(const std::string& path)
       : session_(std::make_shared<imcore::SessionNode>("bench", imcore::kC2CSession, "peer")) {
     if (!store_.Open("bench", path)) {
-      std::fprintf(stderr, "cannot open %s\n", path.c_str());
+      std::fprintf(stderr, "error: cannot open %s\n", path.c_str());
       exit(1);
     }
   }
   void Write(long n) {
     const imcore::MsgNode node(Record(n), session_);
     if (!store_.WriteMsg(node)) {
-      std::fprintf(stderr, "WriteMsg %ld failed\n", n);
+      std::fprintf(stderr, "error: WriteMsg %ld failed\n", n);
       exit(1);
     }
   }
@@ -310,7 +310,7 @@ double PageCost(imcore::SqliteMsgStore& store, const std::shared_ptr<imcore::Ses
     costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     const long expected = std::min<long>(page, depth > 0 ? n - 1 : count);
     if (static_cast<long>(msgs.size()) != expected) {
-      std::fprintf(stderr, "a page at depth %.0f %% held %zu messages, not %ld\n", depth * 100, msgs.size(),
+      std::fprintf(stderr, "error: a page at depth %.0f %% held %zu messages, not %ld\n", depth * 100, msgs.size(),
                    expected);
       exit(1);
     }

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       const int32_t n = converter.Convert(reinterpret_cast<const uint8_t*>(in.data()), 4 * b::kInFrames,
                                           reinterpret_cast<uint8_t*>(out.data()), 2 * b::kOutFrames);
       if (n != 2 * b::kOutFrames) {
-        std::fprintf(stderr, "converter gave %d bytes\n", n);
+        std::fprintf(stderr, "error: converter gave %d bytes\n", n);
         return 1;
       }
       checksumConv += out[f % b::kOutFrames];

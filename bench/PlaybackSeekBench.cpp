@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     best = r == 0 ? t : std::min(best, t);
   }
   if (static_cast<size_t>(walked) != n) {
-    std::fprintf(stderr, "playback_seek_bench: %d of %zu records walked\n", walked, n);
+    std::fprintf(stderr, "error: playback_seek_bench: %d of %zu records walked\n", walked, n);
     return 1;
   }
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   envelope["content"] = dic;
   SwearwordMgr& filter = SwearwordMgr::sharedInstance();
   if (!filter.takeListAnswer(envelope)) {
-    std::fprintf(stderr, "the lists were not taken\n");
+    std::fprintf(stderr, "error: the lists were not taken\n");
     return 1;
   }
 

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     CTopoNode* vk = topo.AddNode(&sink);
     if (topo.Connect(vs, vc, nullptr, 0) != KAVO_OK || topo.Connect(vc, vk, nullptr, 0) != KAVO_OK ||
         topo.Start() != KAVO_OK) {
-      std::fprintf(stderr, "graph did not start\n");
+      std::fprintf(stderr, "error: graph did not start\n");
       return 1;
     }
     std::vector<uint8_t> a(static_cast<size_t>(bytes));

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   SwsContext* sws = sws_getContext(sw, sh, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_YUV420P,
                                    SWS_BICUBIC, nullptr, nullptr, params);
   if (sws == nullptr) {
-    std::fprintf(stderr, "video_convert_bench: no swscale context\n");
+    std::fprintf(stderr, "error: video_convert_bench: no swscale context\n");
     return 1;
   }
   const uint8_t* srcPlanes[3] = {small.data(), small.data() + sl, small.data() + sl * 5 / 4};

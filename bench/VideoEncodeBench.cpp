@@ -13,7 +13,10 @@
 // the timer to send from the ring, until the ring is empty, and on to the
 // end of the frame interval. So no frame is dropped or paused by the ring,
 // and capture times are one frame interval apart.
+//
+//   video_encode_bench [frames (300)]
 
+#include <algorithm>
 #include <cstdint>
 
 #include <x264.h>
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -41,7 +45,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kFrames = 300;
+constexpr int kDefaultFrames = 300;
 constexpr int kFps = 15;
 
 class CountingSink : public IMediaEngineSink {
@@ -82,7 +86,8 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int frameCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
   benchtiming::printFloor(
       "x264 driven directly with the configuration the codec wrapper builds, on the same "
       "frames");
@@ -91,8 +96,8 @@ int main() {
   auto clock = std::make_shared<plat::ManualClock>();
   plat::ScopedClock scoped(clock);
 
-  std::vector<std::vector<uint8_t>> frames(kFrames);
-  for (int i = 0; i < kFrames; ++i) MakeFrame(i, &frames[i]);
+  std::vector<std::vector<uint8_t>> frames(frameCount);
+  for (int i = 0; i < frameCount; ++i) MakeFrame(i, &frames[i]);
 
   CountingSink sink;
   IMultiMediaEngine* made = nullptr;
@@ -136,7 +141,7 @@ int main() {
   int lost = 0;
   const int interval = 1000 / kFps;
   const auto engineStart = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) {
+  for (int i = 0; i < frameCount; ++i) {
     engine->SendFrameToEnc(0, frames[i].data(), kWidth, kHeight, 0);
     if (!waitFor([&] { return session->Queued() > 0; }, 2)) ++lost;
     int elapsed = 0;
@@ -169,7 +174,7 @@ int main() {
   in.img.i_stride[2] = kWidth / 2;
   uint64_t floorBytes = 0;
   const auto floorStart = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) {
+  for (int i = 0; i < frameCount; ++i) {
     uint8_t* base = frames[i].data();
     in.img.plane[0] = base;
     in.img.plane[1] = base + kWidth * kHeight;
@@ -184,12 +189,12 @@ int main() {
   const double floorSeconds = Seconds(std::chrono::steady_clock::now() - floorStart);
   x264_encoder_close(x264);
 
-  const double engineFps = kFrames / engineSeconds;
-  const double floorFps = kFrames / floorSeconds;
+  const double engineFps = frameCount / engineSeconds;
+  const double floorFps = frameCount / floorSeconds;
   std::printf("engine path: %d frames in %.3f s, %.1f frames/s, %llu packets, %llu bytes, %d not encoded\n",
-              kFrames, engineSeconds, engineFps, static_cast<unsigned long long>(sink.packets.load()),
+              frameCount, engineSeconds, engineFps, static_cast<unsigned long long>(sink.packets.load()),
               static_cast<unsigned long long>(sink.bytes.load()), lost);
-  std::printf("x264 alone:  %d frames in %.3f s, %.1f frames/s, %llu bytes\n", kFrames, floorSeconds, floorFps,
+  std::printf("x264 alone:  %d frames in %.3f s, %.1f frames/s, %llu bytes\n", frameCount, floorSeconds, floorFps,
               static_cast<unsigned long long>(floorBytes));
   // Time per frame, as every bench's ratio: above 1 the engine is slower.
   std::printf("ratio of times engine / floor: %.3f\n", engineSeconds / floorSeconds);

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   CVideoRTPPacker packer;
   packer.Init(640 * 480);
   if (!packer.MultiPackRTPEx(packed, fec, nullptr, 0)) {
-    std::fprintf(stderr, "video_pack_bench: a frame of %d bytes is not sent\n", bytes);
+    std::fprintf(stderr, "error: video_pack_bench: a frame of %d bytes is not sent\n", bytes);
     return 1;
   }
   const auto group = packer.LastGroup();
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   floorParity(floors);
   for (int i = 0; i < m; ++i) {
     if (ours[i] != floors[i]) {
-      std::fprintf(stderr, "video_pack_bench: the floor's parity %d differs from the coder's\n", i);
+      std::fprintf(stderr, "error: video_pack_bench: the floor's parity %d differs from the coder's\n", i);
       return 1;
     }
   }
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
        }});
   for (int k = 0; k < m; ++k) {
     if (lost[k] != data[k]) {
-      std::fprintf(stderr, "video_pack_bench: data packet %d was not rebuilt\n", k);
+      std::fprintf(stderr, "error: video_pack_bench: data packet %d was not rebuilt\n", k);
       return 1;
     }
   }

@@ -58,6 +58,14 @@ add_library(Tavolen::turbojpeg ALIAS PkgConfig::TURBOJPEG)
 # a fontconfig configuration of its own.
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig)
 add_library(Tavolen::pango ALIAS PkgConfig::PANGO)
+# The web view's page layout (HTML and CSS): litehtml over the gumbo parser.
+# Its package's CMake file names the shared library without its headers'
+# folder, so the target is made here.
+find_package(litehtml CONFIG REQUIRED)
+add_library(Tavolen::litehtml INTERFACE IMPORTED)
+set_target_properties(Tavolen::litehtml PROPERTIES
+  INTERFACE_COMPILE_DEFINITIONS "LITEHTML_UTF8"
+  INTERFACE_LINK_LIBRARIES litehtml)
 
 # Voice clips of the platform layer (AAC in MP4: encoder, decoder, container).
 pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)

@@ -301,17 +301,29 @@ void AudioSession::requestRecordPermission(std::function<void(bool granted)> res
     if (response) postToMain([response, granted] { response(granted); });
     return;
   }
+  const bool firstAsked = pendingPermission_.empty();
   pendingPermission_.push_back(response ? std::move(response) : [](bool) {});
+  if (firstAsked && questionObserver_) {
+    postToMain([observer = questionObserver_] { observer(true); });
+  }
+}
+
+void AudioSession::setRecordPermissionQuestionObserver(std::function<void(bool asking)> observer) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  questionObserver_ = std::move(observer);
 }
 
 void AudioSession::answerRecordPermission(bool granted) {
   std::vector<std::function<void(bool)>> waiting;
+  std::function<void(bool)> observer;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     permission_ = granted ? RecordPermission::Granted : RecordPermission::Denied;
     waiting = std::move(pendingPermission_);
     pendingPermission_.clear();
+    if (!waiting.empty()) observer = questionObserver_;
   }
+  if (observer) postToMain([observer] { observer(false); });
   for (auto& response : waiting) postToMain([response, granted] { response(granted); });
 }
 
@@ -397,6 +409,7 @@ void AudioSession::resetForTesting() {
   failures_.clear();
   permission_ = RecordPermission::Undetermined;
   pendingPermission_.clear();
+  questionObserver_ = nullptr;
   changes_.clear();
 }
 

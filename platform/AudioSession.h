@@ -14,8 +14,8 @@
 // This machine has no speaker or microphone to arbitrate: the settings are
 // kept and every change is recorded; the host or a test tells the
 // interruptions, route changes, the connected ports and the user's answer
-// to the permission question, and may make any call fail with a
-// description (failCall). Process-wide; safe from any thread (the audio
+// to the permission question (or the system's prompt does, when one is
+// installed), and may make any call fail with a description (failCall). Process-wide; safe from any thread (the audio
 // engine configures it from its own threads).
 #pragma once
 
@@ -164,6 +164,10 @@ class AudioSession {
   // loop, when the host or a test gives it (answerRecordPermission).
   void requestRecordPermission(std::function<void(bool granted)> response);
   bool askedForRecordPermission() const;
+  // Told on the main loop when the question is put to the user (true) and
+  // when it is answered (false): the system's prompt comes and goes with
+  // it (plat::ui::PermissionPrompt). One observer; an empty one removes it.
+  void setRecordPermissionQuestionObserver(std::function<void(bool asking)> observer);
 
   // ---- What the system tells, driven by the host and tests ----
   void answerRecordPermission(bool granted);
@@ -227,6 +231,7 @@ class AudioSession {
   std::map<std::string, std::string> failures_;
   RecordPermission permission_ = RecordPermission::Undetermined;
   std::vector<std::function<void(bool)>> pendingPermission_;
+  std::function<void(bool)> questionObserver_;
   std::vector<Json::Value> changes_;
   NotificationObject object_;
 };

@@ -16,8 +16,10 @@ void CameraAccess::requestAccess(std::function<void(bool granted)> handler) {
     postToMain([handler, granted] { handler(granted); });
     return;
   }
-  if (waiting_.empty()) ++asked_;
+  const bool firstAsked = waiting_.empty();
+  if (firstAsked) ++asked_;
   waiting_.push_back(std::move(handler));
+  if (firstAsked && observer_) postToMain([observer = observer_] { observer(true); });
 }
 
 void CameraAccess::answer(bool granted) {
@@ -25,12 +27,14 @@ void CameraAccess::answer(bool granted) {
   status_ = granted ? CameraAuthorization::Authorized : CameraAuthorization::Denied;
   auto handlers = std::move(waiting_);
   waiting_.clear();
+  if (observer_) postToMain([observer = observer_] { observer(false); });
   for (auto& handler : handlers) postToMain([handler, granted] { handler(granted); });
 }
 
 void CameraAccess::resetForTesting() {
   status_ = CameraAuthorization::NotDetermined;
   waiting_.clear();
+  observer_ = nullptr;
   asked_ = 0;
 }
 

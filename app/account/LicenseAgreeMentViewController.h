@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/core/BaseViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 
 class LicenseAgreeMentViewController : public BaseViewController, public plat::ui::WebViewDelegate {
  public:

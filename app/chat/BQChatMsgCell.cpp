@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
 #include "app/chat/BQChatRowModels.h"
@@ -130,7 +131,11 @@ void BQChatMsgCell::layoutSubviews() {
 std::string BQChatMsgCell::senderId() const {
   if (!model_) return std::string();
   if (!model_->sender.empty()) return model_->sender;
-  return model_->msg ? model_->msg->sender() : std::string();
+  std::string sender = model_->msg ? model_->msg->sender() : std::string();
+  // A row just sent is drawn before the send task names the message's
+  // sender: it is the signed-in user's.
+  if (sender.empty() && !model_->inMsg) sender = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
+  return sender;
 }
 
 void BQChatMsgCell::setContent(const std::shared_ptr<BQChatBaseModel>& model) {

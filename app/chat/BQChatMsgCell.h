@@ -105,7 +105,8 @@ class BQChatMsgCell : public BaseTableViewCell, public plat::ui::AlertViewDelega
   bool isPolling() const { return statusTimer_.isValid(); }
 
  protected:
-  // The model's sender when it names one, else the message's.
+  // The model's sender when it names one, else the message's; for a sent
+  // row whose message names none yet, the signed-in user.
   std::string senderId() const;
   // The bubble picture of a received or sent row, stretchable.
   void setBubbleImage();

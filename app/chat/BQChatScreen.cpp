@@ -176,8 +176,9 @@ void BQChatViewController::imSignedIn() {
   conversation_ = std::move(conversation);
   conversation_->setReadMessage();
   // A group chat loads once its record is known (completing the group
-  // chat); until then only the conversation is taken.
-  if (!isGroup() || groupInfo_) refreshData();
+  // chat); until then only the conversation is taken. A load on the
+  // conversation taken before, which never answers, gives way to this one.
+  if (!isGroup() || groupInfo_) startHistoryLoad();
 }
 
 void BQChatViewController::getGroupConversation() {
@@ -317,14 +318,28 @@ void BQChatViewController::endRefreshing() {
 }
 
 void BQChatViewController::refreshData() {
+  // History loads run one page at a time: a pull while one runs, the
+  // opening load included, starts no second chain beside it (whose late
+  // first page would be inserted again once the first chain had moved
+  // the anchor on); the header ends with the load under way.
+  if (refreshing_) return;
+  startHistoryLoad();
+}
+
+void BQChatViewController::startHistoryLoad() {
   if (!conversation_) return;
   refreshing_ = true;
+  addOldDataCount_ = 0;
+  loadHistoryPage(++historyLoad_);
+}
+
+void BQChatViewController::loadHistoryPage(uint64_t load) {
   std::weak_ptr<BQChatViewController> weakSelf = self();
   conversation_->getMessage(
       chatscreen::kPageSize, lastMsg_,
-      [weakSelf](const std::vector<std::shared_ptr<ZELMessage>>& msgs) {
+      [weakSelf, load](const std::vector<std::shared_ptr<ZELMessage>>& msgs) {
         auto screen = weakSelf.lock();
-        if (!screen) return;
+        if (!screen || screen->historyLoad_ != load) return;
         if (msgs.empty()) {
           screen->endRefreshing();
           screen->FristConeIn();
@@ -349,16 +364,16 @@ void BQChatViewController::refreshData() {
         screen->dataArray_.insert(screen->dataArray_.begin(), rows.begin(), rows.end());
         screen->addOldDataCount_ += static_cast<int>(rows.size());
         if (screen->addOldDataCount_ < chatscreen::kEnoughRows) {
-          screen->refreshData();
+          screen->loadHistoryPage(load);
           return;
         }
         screen->endRefreshing();
         screen->addOldDataCount_ = 0;
         screen->FristConeIn();
       },
-      [weakSelf](int, const std::string&) {
+      [weakSelf, load](int, const std::string&) {
         auto screen = weakSelf.lock();
-        if (!screen) return;
+        if (!screen || screen->historyLoad_ != load) return;
         screen->endRefreshing();
         screen->addOldDataCount_ = 0;
       });

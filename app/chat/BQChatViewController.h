@@ -97,7 +97,8 @@ class BQChatViewController : public BaseViewController,
   virtual void reloadData();
   // Puts the input bar's keyboard and panels away.
   void dismissKeyBoard();
-  // One page of older messages, and the next while fewer than 11 rows came.
+  // One page of older messages, and the next while fewer than 11 rows came;
+  // nothing while such a load runs (the pull then ends with it).
   void refreshData();
   void appendRecieveMessage(const std::shared_ptr<ZELMessage>& msg);
   void sendImageMessage(const std::string& path, double w, double h);
@@ -164,6 +165,10 @@ class BQChatViewController : public BaseViewController,
                                            const std::shared_ptr<ZELMessage>& msg) const;
 
   void FristConeIn();
+  // Starts a history load from `lastMsg_`; the answers of a load started
+  // before it are dropped.
+  void startHistoryLoad();
+  void loadHistoryPage(uint64_t load);
   // The load has ended: so has the header's refreshing.
   void endRefreshing();
   // What every cell with avatar and bubble is given: its index path, the
@@ -193,6 +198,8 @@ class BQChatViewController : public BaseViewController,
   std::shared_ptr<ZELMessage> lastMsg_;
   bool isFristConeIn_ = false;
   bool refreshing_ = false;
+  // The history load under way (counted from 1).
+  uint64_t historyLoad_ = 0;
   int addOldDataCount_ = 0;
   bool is_expired_add_ = false;
   std::string course_id_;

@@ -404,7 +404,16 @@ void LivePlaybackViewController::loadPlayerItemWithVideoUrl(const std::string& u
   playerView_->setInsets(ui::EdgeInsets{pb::kPlayerInsetTop, pb::kPlayerInsetLeft, pb::kPlayerInsetBottom,
                                         pb::kPlayerInsetRight});
   view()->addSubview(playerView_);
-  view()->sendSubviewToBack(playerView_.get());
+  if (isInSk_) {
+    // A file that follows while the sketchpad shows takes the small window
+    // in front of the whiteboard, as the sketchpad placed the one before.
+    playerView_->setDragEnable(false);
+    const ui::Size small = LiveUtil::sharedInstance().getPreviewSize();
+    playerView_->setFrame(ui::Rect(pb::kSmallWindowMargin, pb::kSmallWindowMargin, small.width, small.height));
+    bringSketchpadToFront();
+  } else {
+    view()->sendSubviewToBack(playerView_.get());
+  }
   playerView_->setPlayer(player_);
   // Played the URL of a file whose button shows play: one toggle starts it.
   auto me = self();
@@ -891,9 +900,7 @@ void LivePlaybackViewController::showSketchpad() {
     board->setAlpha(0);
     board->setHidden(false);
     if (auto nav = me->wbVc_->getNavBackgroudView()) nav->setHidden(true);
-    me->view()->bringSubviewToFront(board.get());
-    me->view()->bringSubviewToFront(me->viewBox_.get());
-    if (me->playerView_) me->view()->bringSubviewToFront(me->playerView_.get());
+    me->bringSketchpadToFront();
     const ui::Size small = LiveUtil::sharedInstance().getPreviewSize();
     std::weak_ptr<PlayerView> video = me->playerView_;
     ui::View::animateWithDuration(kSketchpadSeconds, [board, video, small] {
@@ -903,6 +910,12 @@ void LivePlaybackViewController::showSketchpad() {
       }
     });
   });
+}
+
+void LivePlaybackViewController::bringSketchpadToFront() {
+  if (wbVc_) view()->bringSubviewToFront(wbVc_->view().get());
+  if (viewBox_) view()->bringSubviewToFront(viewBox_.get());
+  if (playerView_) view()->bringSubviewToFront(playerView_.get());
 }
 
 void LivePlaybackViewController::closeSketchpad() {

@@ -236,6 +236,9 @@ class LivePlaybackViewController : public BaseViewController,
   // Shows the chat message once its sender's profile is at hand.
   void showChatWithSender(const LiveMsgObj& msg);
   void recharge(int64_t reason);
+  // The sketchpad's order of views: the whiteboard, the controls over it
+  // and the video in front of everything.
+  void bringSketchpadToFront();
   void clearWb();
   int64_t overallSeconds(int64_t second) const;
 

@@ -87,6 +87,15 @@ class UserPageSegments : public ui::SegmentedPageController {
   UserPageSegments(std::vector<Ptr> pages, std::shared_ptr<CustomHeader> header)
       : SegmentedPageController(std::move(pages)), header_(std::move(header)) {}
   std::shared_ptr<ui::View> customHeaderView() override { return header_; }
+  // The bar in the application's look: dark titles, the selected one
+  // orange over an orange line.
+  void loadView() override {
+    SegmentedPageController::loadView();
+    auto bar = segmentView();
+    bar->setTitleColor(basecolors::labelText(), ui::kControlStateNormal);
+    bar->setTitleColor(basecolors::buttonNormal(), ui::kControlStateSelected);
+    bar->setSelectionIndicator(basecolors::buttonNormal(), kSegmentIndicatorHeight);
+  }
 
  private:
   std::shared_ptr<CustomHeader> header_;

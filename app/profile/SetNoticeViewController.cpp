@@ -16,7 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Switch.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 
 namespace {
 namespace noticepage {

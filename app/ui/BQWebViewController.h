@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/core/BaseViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 
 class BQWebViewController : public BaseViewController, public plat::ui::WebViewDelegate {
  public:

@@ -14,7 +14,7 @@
 #include <json/value.h>
 
 #include "app/core/BaseViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 
 namespace plat::ui {
 class Image;

@@ -80,12 +80,12 @@ std::string Fmt(const char* format, const std::string& a, const std::string& b =
   return out;
 }
 
+// Made, with its thread, by the first line written: no thread may start
+// before main, where a fork could copy a lock that thread holds.
 plat::WorkQueue& LogQueue() {
   static plat::WorkQueue* queue = new plat::WorkQueue(kLogQueueName);
   return *queue;
 }
-// Created before main: the queue exists before any line is written.
-[[maybe_unused]] const bool kLogQueueMade = (LogQueue(), true);
 
 void ConfigureLogChannels() {
   const std::string caches = plat::AppPaths::caches();

@@ -3,11 +3,24 @@
 // "setDelegate", "setupVideoWidget" with the content mode, "setBufferTime",
 // "setMaxBufferTime", "startPlay" with the address, "stopPlay",
 // "getBufferLength", "report" with the code), each with the player's
-// number. From a playing event (1102) on, a playing player fills its view
-// with kPlayingColor, and gives the view back its own colour when it stops. Left alone it reports event 1102 on a later turn of the main
-// loop after a play of a non-empty address, and answers a buffer length that
-// grows by one at each reading; a test turns that off (setAutomatic), sets
-// the lengths and sends the events it wants (report). Main thread.
+// number.
+//
+// Left alone (automatic, the default) a player plays its address through
+// the movie player (MediaPlayer: a file, or a movie fetched over http(s)),
+// and shows its pictures in the view it renders into, placed by the
+// content mode and following the view's bounds. Once the first picture is
+// decoded it reports playing (1102); an address that cannot be played (a
+// server that does not answer or answers no movie, a scheme the movie
+// player does not read) is reported as a failed stream (1004) and shows
+// nothing. A live stream does not end: at the movie's end it plays on from
+// the start. The buffer length is the stream taken in since the play
+// began, in milliseconds: 0 until the first picture, then the time played
+// plus the buffer time, so it grows while pictures flow and stands still
+// when they do not. Stopping takes the pictures away.
+//
+// A test turns that off (setAutomatic): then a player plays nothing and
+// reports nothing of its own, the buffer lengths are the ones queued, and
+// the test sends the events it wants (report). Main thread.
 #pragma once
 
 #include <deque>
@@ -16,19 +29,22 @@
 #include <vector>
 
 #include "platform/KitRecorder.h"
+#include "platform/NotificationCenter.h"
 #include "platform/net/StreamPlayerKit.h"
-#include "platform/ui/Color.h"
 
 namespace plat::net {
+
+class MediaPlayer;
+class MediaPlayerItem;
 
 class LocalStreamPlayerKit final : public StreamPlayerKit, public std::enable_shared_from_this<LocalStreamPlayerKit> {
  public:
   class Player;
-  static const ui::Color kPlayingColor;
 
   std::shared_ptr<StreamPlayer> makePlayer() override;
 
-  // Off: no event of its own and a buffer length that stays as set.
+  // Off: no playing, no event of its own, and a buffer length that stays
+  // as set.
   void setAutomatic(bool on) { automatic_ = on; }
   bool automatic() const { return automatic_; }
   // What the next readings of the buffer length answer (each once; the
@@ -41,7 +57,8 @@ class LocalStreamPlayerKit final : public StreamPlayerKit, public std::enable_sh
 
   class Player final : public StreamPlayer, public std::enable_shared_from_this<Player> {
    public:
-    Player(std::weak_ptr<LocalStreamPlayerKit> kit, int number) : kit_(std::move(kit)), number_(number) {}
+    Player(std::weak_ptr<LocalStreamPlayerKit> kit, int number);
+    ~Player() override;
     void setDelegate(std::weak_ptr<StreamPlayerDelegate> delegate) override { delegate_ = std::move(delegate); record("setDelegate"); }
     void setupVideoWidget(const std::shared_ptr<ui::View>& view, ui::ContentMode mode) override;
     void setBufferTime(int64_t bufferTime) override;
@@ -52,27 +69,43 @@ class LocalStreamPlayerKit final : public StreamPlayerKit, public std::enable_sh
 
     // Sends the event to the delegate now.
     void report(int code, const std::string& message = std::string());
+    // Between a play of a non-empty address and the stop.
     bool isPlaying() const { return playing_; }
+    // Pictures of the stream are showing.
+    bool showsPictures() const;
     const std::string& url() const { return url_; }
     int64_t bufferTime() const { return bufferTime_; }
     int64_t maxBufferTime() const { return maxBufferTime_; }
     int number() const { return number_; }
     std::shared_ptr<ui::View> view() const { return view_.lock(); }
+    // The movie player of the stream while one plays (automatic only).
+    const std::shared_ptr<MediaPlayer>& mediaPlayer() const { return media_; }
 
    private:
+    class PictureLayer;
     void record(const char* op, Json::Value args = Json::Value(Json::objectValue));
-    void paint(bool playing);
+    void open(const std::string& url, uint64_t token);
+    void statusChanged(uint64_t token);
+    void playOn();
+    void close();
+    void attachLayer();
 
     std::weak_ptr<LocalStreamPlayerKit> kit_;
     int number_ = 0;
     std::weak_ptr<StreamPlayerDelegate> delegate_;
     std::weak_ptr<ui::View> view_;
-    std::optional<ui::Color> viewColor_;
+    ui::ContentMode mode_{};
+    std::shared_ptr<PictureLayer> layer_;
+    std::shared_ptr<MediaPlayer> media_;
+    std::shared_ptr<MediaPlayerItem> item_;
+    uint64_t statusToken_ = 0;
+    ObserverToken endToken_;
+    // Seconds of the movie played through before its last restart.
+    double playedBefore_ = 0;
     std::string url_;
     bool playing_ = false;
     int64_t bufferTime_ = 0;
     int64_t maxBufferTime_ = 0;
-    int64_t autoLength_ = 0;
     uint64_t playToken_ = 0;
   };
 

@@ -16,11 +16,10 @@ bool PlayerLayer::isReadyForDisplay() const {
   return player_ && player_->currentItem() && player_->currentItem()->hasPicture();
 }
 
-ui::Rect PlayerLayer::videoRect() const {
+ui::Rect PlayerLayer::videoRectIn(const ui::Rect& b) const {
   const MediaPlayerItem* item = player_ ? player_->currentItem().get() : nullptr;
   if (!item || item->status() != MediaPlayerItemStatus::ReadyToPlay) return {};
   const ui::Size picture = item->presentationSize();
-  const ui::Rect b = bounds();
   if (picture.width <= 0 || picture.height <= 0 || b.size.width <= 0 || b.size.height <= 0) return {};
   if (gravity_ == kLayerVideoGravityResize) return b;
   const double sx = b.size.width / picture.width;
@@ -32,13 +31,17 @@ ui::Rect PlayerLayer::videoRect() const {
 
 void PlayerLayer::drawInContext(ui::GraphicsContext& context) {
   Layer::drawInContext(context);
-  const ui::Rect where = videoRect();
+  drawPictureIn(context, bounds());
+}
+
+void PlayerLayer::drawPictureIn(ui::GraphicsContext& context, const ui::Rect& area) {
+  const ui::Rect where = videoRectIn(area);
   if (where.size.width <= 0 || where.size.height <= 0) return;
   const ui::Image::Ptr picture = player_->currentItem()->currentPicture();
   if (!picture) return;
-  // A filling picture is cut at the bounds.
+  // A filling picture is cut at the area.
   context.saveState();
-  context.clipToRect(bounds());
+  context.clipToRect(area);
   context.drawImage(*picture, where);
   context.restoreState();
 }

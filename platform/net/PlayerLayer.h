@@ -35,9 +35,15 @@ class PlayerLayer : public ui::Layer {
   bool isReadyForDisplay() const;
   // Where the pictures go in the layer's bounds (by the gravity and the
   // item's picture size); the zero rectangle without a ready item.
-  ui::Rect videoRect() const;
+  ui::Rect videoRect() const { return videoRectIn(bounds()); }
+  // The same for another area of the layer's coordinates.
+  ui::Rect videoRectIn(const ui::Rect& area) const;
 
   void drawInContext(ui::GraphicsContext& context) override;
+
+ protected:
+  // The current picture placed in `area` by the gravity, cut at `area`.
+  void drawPictureIn(ui::GraphicsContext& context, const ui::Rect& area);
 
  private:
   std::shared_ptr<MediaPlayer> player_;

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/Window.h"
 
 namespace plat::ui {
@@ -105,6 +106,9 @@ void Application::post(const char* name) {
 
 bool Application::launch(const Json::Value& launchOptions) {
   if (launched_) return *launched_;
+  // The text engine sets itself up meanwhile, off the main thread, which
+  // finds it ready when the first screens measure their texts.
+  textengine::prepareInBackground();
   auto d = delegate_;
   const bool ok = d ? d->applicationDidFinishLaunchingWithOptions(*this, launchOptions) : true;
   launched_ = ok;

@@ -1,8 +1,8 @@
 // Font: a typeface by name and point size, as the interface names them
 // (the system font, its bold, named faces). Every name sets in the
 // project's faces through the text engine (TextEngine.h): DejaVu Sans
-// (bold when the name says so; at 92% of its width, as narrow as the
-// phone's faces), WenQuanYi Micro Hei for CJK and Noto Color
+// Condensed (bold when the name says so; the designed condensed cut, as
+// narrow as the phone's faces), WenQuanYi Micro Hei for CJK and Noto Color
 // Emoji for emoji, found by the engine's font fallback. The metrics below
 // are the engine's for the font's first face, so a line of text in the
 // font is exactly lineHeight() high wherever it is measured or drawn. A

@@ -14,6 +14,8 @@ namespace {
 constexpr double kSegmentHeight = 29;
 constexpr double kTitleSize = 13;
 constexpr double kSegmentPadding = 10;
+// How far the selection line reaches past either end of its title.
+constexpr double kIndicatorOverhang = 6;
 }  // namespace
 
 SegmentedControl::SegmentedControl(const std::vector<std::string>& titles, const Rect& frame) : Control(frame) {
@@ -144,6 +146,22 @@ void SegmentedControl::endTracking(const Touch& touch, bool inside) {
   }
 }
 
+void SegmentedControl::setSelectionIndicator(std::optional<Color> color, double height) {
+  indicator_ = color;
+  indicatorHeight_ = std::max(0.0, height);
+  setNeedsDisplay();
+}
+
+Rect SegmentedControl::selectionIndicatorRect() const {
+  if (!indicator_ || selected_ < 0 || selected_ >= static_cast<int>(segments_.size())) return Rect();
+  const size_t i = static_cast<size_t>(selected_);
+  const Rect r = rectForSegmentAtIndex(i);
+  const double content = segments_[i].image ? segments_[i].image->size().width
+                                            : std::ceil(fontFor(kControlStateSelected).widthOfText(segments_[i].title));
+  const double width = std::min(r.width(), content + 2 * kIndicatorOverhang);
+  return Rect(r.midX() - width / 2, bounds().maxY() - indicatorHeight_, width, indicatorHeight_);
+}
+
 void SegmentedControl::drawRect(GraphicsContext& ctx, const Rect& rect) {
   (void)rect;
   const Color tint = tintColor();
@@ -151,7 +169,7 @@ void SegmentedControl::drawRect(GraphicsContext& ctx, const Rect& rect) {
   for (size_t i = 0; i < segments_.size(); ++i) {
     const Rect r = rectForSegmentAtIndex(i);
     const bool selected = static_cast<int>(i) == selected_;
-    if (selected) ctx.fill(BezierPath::pathWithRect(r), tint);
+    if (selected && !indicator_) ctx.fill(BezierPath::pathWithRect(r), tint);
     const unsigned st = selected ? kControlStateSelected : kControlStateNormal;
     if (segments_[i].image) {
       const Size s = segments_[i].image->size();
@@ -166,6 +184,11 @@ void SegmentedControl::drawRect(GraphicsContext& ctx, const Rect& rect) {
       const double h = a.font->lineHeight();
       ctx.drawText(segments_[i].title, Rect(r.x(), r.midY() - h / 2, r.width(), h), a);
     }
+  }
+  if (indicator_) {
+    const Rect line = selectionIndicatorRect();
+    if (!line.isEmpty()) ctx.fill(BezierPath::pathWithRect(line), *indicator_);
+    return;
   }
   outline.setLineWidth(1);
   ctx.stroke(outline, tint);

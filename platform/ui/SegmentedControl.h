@@ -1,7 +1,9 @@
 // SegmentedControl: a row of segments (titles or images) of which one is
 // selected; a tap selects the segment under the finger and sends
 // value-changed (a momentary control shows no lasting selection). Title
-// font and colour per state. Main thread.
+// font and colour per state. The selection shows as the segment filled in
+// the tint colour inside a tinted outline, or, with a selection indicator,
+// as a line under the selected title and no outline. Main thread.
 #pragma once
 
 #include <map>
@@ -44,6 +46,14 @@ class SegmentedControl : public Control {
   void setMomentary(bool on) { momentary_ = on; }
   void setTitleFont(const Font& font, unsigned state) { fonts_[state] = font; }
   void setTitleColor(const Color& color, unsigned state) { colors_[state] = color; }
+  Font titleFont(unsigned state) const { return fontFor(state); }
+  // A line of `color`, `height` points high along the bottom edge, under
+  // the selected title and as wide as it plus a little on either side;
+  // nullopt gives back the filled segment and the outline.
+  void setSelectionIndicator(std::optional<Color> color, double height = 2);
+  const std::optional<Color>& selectionIndicatorColor() const { return indicator_; }
+  // Where the indicator lies now (empty without a selection or indicator).
+  Rect selectionIndicatorRect() const;
 
   // The segment's rectangle in the bounds.
   Rect rectForSegmentAtIndex(size_t segment) const;
@@ -67,6 +77,8 @@ class SegmentedControl : public Control {
   std::vector<Segment> segments_;
   int selected_ = kSegmentedControlNoSegment;
   bool momentary_ = false;
+  std::optional<Color> indicator_;
+  double indicatorHeight_ = 2;
   std::map<unsigned, Font> fonts_;
   std::map<unsigned, Color> colors_;
 };

@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "platform/ui/ContainerView.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 
 namespace plat::ui {
+
+namespace segmentedpages {
+constexpr double kTitleSize = 15;
+}  // namespace segmentedpages
 
 SegmentedPageController::SegmentedPageController(std::vector<Ptr> controllers) : pages_(std::move(controllers)) {}
 
@@ -36,6 +41,17 @@ void SegmentedPageController::loadView() {
   setView(view);
   header_ = customHeaderView();
   segment_ = std::make_shared<SegmentedControl>();
+  // An opaque strip over the lists, so that nothing of the page shows
+  // between the titles; the selected title is marked by a line under it.
+  // Its owner gives the titles and the line its own colours.
+  segment_->setBackgroundColor(Color::whiteColor());
+  segment_->setOpaque(true);
+  for (unsigned state : {kControlStateNormal, kControlStateSelected}) {
+    segment_->setTitleFont(Font::systemFontOfSize(segmentedpages::kTitleSize), state);
+  }
+  segment_->setTitleColor(Color::darkGrayColor(), kControlStateNormal);
+  segment_->setTitleColor(Color::blackColor(), kControlStateSelected);
+  segment_->setSelectionIndicator(Color::blackColor(), kSegmentIndicatorHeight);
   std::weak_ptr<Responder> weak = weak_from_this();
   segment_->addTarget(nullptr, [weak](Control& c) {
     auto s = weak.lock();

@@ -3,7 +3,9 @@
 // title and the scroll view that drives the header: while the shown page
 // scrolls up the header collapses down to the mini top inset, and comes
 // back as it scrolls down. The segment bar (44 points) shows only with two
-// or more pages. The current header height and segment taps are
+// or more pages: an opaque white strip of titles (dark grey, the selected
+// one black with a line under it, until its owner gives them colours of
+// its own through segmentView()). The current header height and segment taps are
 // published to observers. Main thread.
 #pragma once
 
@@ -32,6 +34,7 @@ class SegmentedPageController : public ViewController {
   static constexpr double kHeaderHeight = 320;
   static constexpr double kSegmentBarHeight = 44;
   static constexpr double kCallViewExtraHeight = 45;
+  static constexpr double kSegmentIndicatorHeight = 2;
 
   explicit SegmentedPageController(std::vector<Ptr> controllers = {});
   ~SegmentedPageController() override;

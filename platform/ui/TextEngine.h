@@ -3,8 +3,9 @@
 // Font.h, and draws through GraphicsContext). Pango lays text out over
 // HarfBuzz (shaping, kerning, Unicode line breaking, font fallback) with a
 // fontconfig configuration of its own that sees exactly the project's
-// faces (DejaVu Sans, WenQuanYi Micro Hei, Noto Color Emoji) and nothing
-// else installed, hinting off and metrics unrounded, so every machine with
+// faces (DejaVu Sans Condensed and its bold, WenQuanYi Micro Hei, Noto
+// Color Emoji) and nothing else installed, read from the cache the build
+// made of them, hinting off and metrics unrounded, so every machine with
 // those packages measures the same and a picture at any scale shows the
 // positions measured. Shaped layouts are kept in a bounded cache keyed by
 // text, attributes and options; measuring and drawing share them. Every
@@ -14,7 +15,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/TextLayout.h"
 
@@ -31,6 +34,34 @@ struct ShapedText {
 };
 
 namespace textengine {
+
+// Sets the engine up and readies the fonts the interface sets most on the
+// global work queue, once a process (later calls do nothing); a text
+// measured meanwhile waits for one font at most. The application's launch
+// calls it.
+void prepareInBackground();
+
+// How the engine's set-up found its faces.
+enum class FaceSource {
+  Cache,    // fontconfig's cache of the build's face folder, no face read
+  Scanned,  // the face folder scanned (its cache missing or out of date), the cache written anew
+  Files,    // no face folder: every face file scanned
+};
+// This process's (sets the engine up).
+FaceSource faceSource();
+
+// The file of every face the engine sees (a face folder's links as they
+// are named there), once for each face a file holds.
+std::vector<std::string> faceFiles();
+
+// The faces of `folder` added to a configuration of the engine's that
+// keeps fontconfig's cache in `cacheFolder`, as the engine's set-up adds
+// them: how they were found, and how many there are.
+struct FaceFolderLoad {
+  FaceSource source = FaceSource::Files;
+  size_t faces = 0;
+};
+FaceFolderLoad loadFaceFolder(const std::string& folder, const std::string& cacheFolder);
 
 // Ascent and descent (both positive) of a font's line: a line of text in
 // the font alone is ascent + descent high with its baseline at ascent.
@@ -57,7 +88,9 @@ enum class Paint { Fill, Stroke, Silhouette };
 // Draws the glyphs of the layout's lines with the layout's top left at
 // `origin`, in their own colours (Fill), as outlines in `colour` or each
 // line's first colour (Stroke, with the context's line width and join), or
-// filled in `colour` alone (Silhouette, a shadow). Lines that start below
+// filled in `colour` alone (Silhouette, a shadow). Colour glyphs (emoji)
+// have no outline: Stroke draws them as they are, Silhouette their shape in
+// the colour. Lines that start below
 // `clipHeight` are left out (the first always shows). `alpha` multiplies
 // the whole.
 void paintLines(void* cairoContext, const TextLayoutResult& layout, Point origin, Paint paint,

@@ -116,15 +116,20 @@ void LiveCourseService::encipherAddresses(Json::Value& row) {
   row["playback_url"] = plat::json::write(*list, plat::json::Style::kCompact);
 }
 
-void LiveCourseService::resolvePlaybackFiles(Json::Value& row) const {
-  if (!row.isObject() || !row["playback_url"].isString()) return;
+void LiveCourseService::resolveVideoFiles(Json::Value& row) const {
+  if (!row.isObject()) return;
+  const std::string base = server_.baseAddress() + server_.options().resourcePathPrefix + kLiveVideoFolder;
+  auto resolve = [&base](Json::Value& address) {
+    if (!address.isString()) return;
+    const std::string path = address.asString();
+    if (!path.empty() && path.find("://") == std::string::npos) address = base + path;
+  };
+  if (row.isMember("live_url")) resolve(row["live_url"]);
+  if (!row.isMember("playback_url") || !row["playback_url"].isString()) return;
   auto list = plat::json::parse(row["playback_url"].asString());
   if (!list || !list->isArray()) return;
-  const std::string base = server_.baseAddress() + server_.options().resourcePathPrefix + kLiveVideoFolder;
   for (Json::Value& item : *list) {
-    if (!item.isObject() || !item["play_url"].isString()) continue;
-    const std::string path = item["play_url"].asString();
-    if (!path.empty() && path.find("://") == std::string::npos) item["play_url"] = base + path;
+    if (item.isObject() && item.isMember("play_url")) resolve(item["play_url"]);
   }
   row["playback_url"] = plat::json::write(*list, plat::json::Style::kCompact);
 }
@@ -138,7 +143,7 @@ std::optional<LocalCourse> LiveCourseService::liveCourse(const std::string& cour
 
 Json::Value LiveCourseService::rowFor(const LocalCourse& course, const std::string& uid) {
   Json::Value row = seededCourseRow(course);
-  resolvePlaybackFiles(row);
+  resolveVideoFiles(row);
   // Stream addresses travel enciphered; the application deciphers them.
   encipherAddresses(row);
   const auto holders = server_.store().query(

@@ -89,10 +89,11 @@ class LiveCourseService {
   // enciphered so.
   static void encipherAddresses(Json::Value& row);
 
-  // Each "play_url" of the row's "playback_url" list that is a path of the
-  // local content's videos ("user/video/" below the resource base) made
-  // the server's whole address of that file.
-  void resolvePlaybackFiles(Json::Value& row) const;
+  // The row's "live_url" and each "play_url" of its "playback_url" list
+  // that is a path of the local content's videos ("user/video/" below the
+  // resource base) made the server's whole address of that file: the
+  // local set serves a live course's stream and a recording's files so.
+  void resolveVideoFiles(Json::Value& row) const;
 
   // A seeded live course by id, and as the asking user sees it (its stream
   // addresses enciphered).

@@ -240,7 +240,7 @@ void AvServer::Impl::after(uint32_t ms, std::function<void()> fn) {
   }, ms, 0);
 }
 
-AvGate* AvServer::Impl::gate(uint64_t uin, AvDirection direction) {
+AvGate* AvServer::Impl::gate(uint64_t uin, AvDirection direction, uint16_t subCmd) {
   AvFaults faults;
   uint64_t owner = uin;
   {
@@ -251,6 +251,7 @@ AvGate* AvServer::Impl::gate(uint64_t uin, AvDirection direction) {
       it = faultSettings.find({0, direction});
     }
     if (it == faultSettings.end()) return nullptr;
+    if (!it->second.subCmds.empty() && it->second.subCmds.count(subCmd) == 0) return nullptr;
     faults = it->second;
   }
   auto key = std::make_pair(uin, direction);
@@ -310,7 +311,7 @@ void AvServer::Impl::sendTo(uint64_t peerId, uint64_t uin, const std::string& fr
   out.uin = head.uin;
   out.roomId = head.roomId;
   out.bytes = frame;
-  AvGate* g = gate(uin, AvDirection::ToClient);
+  AvGate* g = gate(uin, AvDirection::ToClient, head.subCmd);
   if (!g) {
     record(out);
     writeRaw(peerId, frame);

@@ -115,6 +115,37 @@ enum class AvEntry { Tcp, Udp };
 enum class AvLink { Tcp, Udp, Oc };
 enum class AvDirection { ToServer, ToClient };
 
+// When the server turns reliable UDP on. The switch is a push to a member:
+// the ability selection 0x11B holding only its network controls, which
+// turn the member's sender to reliable UDP with the quickest request timing
+// a push may set (docs/wire/av-room.md). A client cannot be switched back,
+// and its receiver plays reliable-UDP data (data-in) at a fixed 500 ms
+// delay, against some 160 ms on plain stream frames.
+//  - Never: nothing is pushed; streams stay plain.
+//  - Always: every member is pushed once it is in the room (its first
+//    hello, 0x15 or 0x115, answered), and every listener gets reliable-UDP
+//    data as data-in.
+//  - OnLoss: only sustained loss switches, and only the direction that
+//    needs it. Each hello closes a report period of its member: its
+//    downlink loss is what the server sent it in the period and the hello
+//    says it did not receive (the lesser of expected less received, and
+//    sent less received: gaps that came from the sender's uplink are not
+//    the listener's); its uplink loss is the gaps in its own stream
+//    sequence (0x17 and reliable-UDP data) as the server read it. A period
+//    is lossy at kAvLossPercent or more of at least kAvLossLeastPackets;
+//    kAvLossReports lossy periods in a row switch. A listener whose
+//    downlink switches is pushed, with every other member that sends
+//    media, and from then on gets reliable-UDP data as data-in; a member
+//    whose uplink switches is pushed alone. Every other listener gets a
+//    switched sender's media as plain stream frames 0x18 built from the
+//    data's head, so its delay stays that of the plain path.
+enum class AvReliableUdp { Never, Always, OnLoss };
+inline constexpr uint32_t kAvLossPercent = 3;
+inline constexpr uint32_t kAvLossLeastPackets = 25;
+// A burst shorter than one period (2 s) touches at most two periods in a
+// row, so no single burst switches.
+inline constexpr uint32_t kAvLossReports = 3;
+
 struct AvServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;  // 0: ephemeral
@@ -128,13 +159,8 @@ struct AvServerOptions {
   size_t maxRecords = 4096;
   size_t maxRecordBytes = 16u << 20;  // frame bytes the records hold together
   size_t resendHistory = 1024;  // relayed reliable-UDP packets kept per room
-  // Reliable UDP switched on by the server: each member, once in the room
-  // (its first hello, 0x15 or 0x115, answered), is pushed the ability
-  // selection 0x11B holding only its network controls, which turn
-  // reliable UDP on with the quickest request timing a push may set
-  // (below; docs/wire/av-room.md). Off: nothing is pushed and streams stay
-  // plain.
-  bool pushReliableUdp = false;
+  // When the server switches its members to reliable UDP (below).
+  AvReliableUdp reliableUdp = AvReliableUdp::Never;
 };
 
 // The request timing that push sets (milliseconds): the first re-get of a
@@ -191,6 +217,9 @@ struct AvFaults {
   // sequence) loses the next frame it names, once; an entry given twice
   // loses two. A resend has its own sub-command (0xA8, 0x1A8).
   std::multiset<std::pair<uint16_t, uint32_t>> lose;
+  // The sub-commands these faults act on; empty: every frame. Other
+  // frames pass untouched, draw nothing and are not listed in `fates()`.
+  std::set<uint16_t> subCmds;
 };
 
 // What the faults did to one frame, in order.

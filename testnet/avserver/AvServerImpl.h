@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "testnet/LoopTasks.h"
 #include "testnet/RecordLog.h"
@@ -62,6 +63,33 @@ struct AvHead {
   uint8_t subtype = 0;
 };
 
+// The numbers of one sender's stream frames that the server read in one
+// report period, counted as the client counts its own (docs/wire/av-room.md):
+// from the first number on, the span to the highest against the frames
+// read; a period starts where the previous one ended, so a frame lost at
+// the turn is counted. Late frames of the period count; those of an
+// earlier period do not.
+struct AvSeqWindow {
+  bool started = false;
+  uint32_t base = 0;  // the last number of the previous period
+  uint32_t last = 0;
+  uint32_t received = 0;
+  void add(uint32_t seq);
+  uint32_t expected() const { return last - base; }
+  void restart() {
+    base = last;
+    received = 0;
+  }
+};
+
+// One hello's report of the period it closes: stream packets expected and
+// received (binary hello fields 5 and 6, protobuf LostDataUploadReq
+// fields 6 and 5).
+struct AvHelloReport {
+  uint32_t expected = 0;
+  uint32_t received = 0;
+};
+
 // The room's own pushes (member changes, members with video, the ability
 // selection) are sent again under their sequence until answered: a lost
 // one would leave the member's view of the room wrong for good.
@@ -81,9 +109,21 @@ struct AvRoomMember {
   // The camera picture the last ability selection gave this member to
   // send (width, height); 0 x 0: none yet.
   std::pair<uint16_t, uint16_t> selected{0, 0};
-  // The reliable-UDP push (AvServerOptions::pushReliableUdp) went out for
+  // The reliable-UDP push (AvServerOptions::reliableUdp) went out for
   // this entry.
   bool reliableUdpPushed = false;
+  // What the on-loss policy keeps of the member. It is pushed once it
+  // wants the switch and is in the room (has said hello).
+  bool saidHello = false;
+  bool wantsReliableUdp = false;
+  // Its own downlink switched: reliable-UDP data reaches it as data-in.
+  bool dataIn = false;
+  // Media frames sent to it since its last hello (first copies, before
+  // the faults), and the lossy periods in a row of each direction.
+  uint32_t mediaSent = 0;
+  uint32_t downlinkLossy = 0;
+  uint32_t uplinkLossy = 0;
+  AvSeqWindow uplink;
 };
 
 struct AvResendEntry {
@@ -103,6 +143,10 @@ struct AvRoom {
   // lost) is answered as the first one was.
   std::map<uint64_t, std::set<std::string>> leftKeys;
   std::deque<AvResendEntry> history;
+  // How many copies of each (sender, sequence, version, subtype) the
+  // history holds: a resend of a packet already relayed goes to no plain
+  // listener again.
+  std::map<std::tuple<uint64_t, uint32_t, bool, uint8_t>, uint32_t> historyCopies;
 };
 
 // Fault decisions of one client and direction.
@@ -180,7 +224,9 @@ struct AvServer::Impl {
   void after(uint32_t ms, std::function<void()> fn);
   // Sends the frame a reordering fault holds back for `uin`, if any.
   void flushHeld(uint64_t uin);
-  AvGate* gate(uint64_t uin, AvDirection direction);
+  // The gate of the client's faults in `direction` when they act on
+  // `subCmd`; null when none do.
+  AvGate* gate(uint64_t uin, AvDirection direction, uint16_t subCmd);
   static AvFate drawFate(AvGate& g, uint64_t uin, AvDirection direction, uint16_t subCmd, uint32_t seq);
 
   // Frames (AvServerRoom.cpp).
@@ -205,12 +251,26 @@ struct AvServer::Impl {
   // leaves, or `current` (when given) no longer holds for the member.
   void sendUntilAnswered(uint32_t roomId, uint64_t uin, uint32_t seq, const std::string& frame, int tries,
                          std::function<bool(const AvRoomMember&)> current = {});
-  // The reliable-UDP push to a member that is in the room, once per entry,
-  // when the options ask for it. It goes after the member's first hello:
-  // a client says hello only once it is in the room, and drops a push
-  // that comes before (and a push sent again under the same sequence
-  // after that).
+  // The reliable-UDP push to a member that is in the room, once per entry.
+  // It goes only after the member's first hello: a client says hello only
+  // once it is in the room, and drops a push that comes before (and a
+  // push sent again under the same sequence after that).
   void pushReliableUdp(uint32_t roomId, uint64_t uin);
+  // A hello of `uin` answered (AvServerPolicy.cpp): the policy's turn at
+  // the end of its report period; `report` is what the hello says, none
+  // when it says nothing readable.
+  void onHello(uint32_t roomId, uint64_t uin, const std::optional<AvHelloReport>& report);
+  // A stream or reliable-UDP data frame of `uin` read: its sequence joins
+  // the sender's uplink period.
+  void onMediaIn(uint32_t roomId, uint64_t uin, uint32_t seq);
+  // Marks the member for the switch and pushes it when it is in the room.
+  void wantReliableUdp(uint32_t roomId, uint64_t uin);
+  // The relay of reliable-UDP data `in` (as data-in) to `listener`: as it
+  // stands, as `plain` (the stream frame built from it) to a plain
+  // listener of the on-loss policy, or nothing to that listener when the
+  // server relayed the packet before.
+  void relayData(AvRoomMember& listener, uint64_t listenerUin, const std::string& in, bool firstCopy,
+                 const std::optional<std::string>& plain);
   // The mic data read reply body for the request body `request`.
   std::string micItems(const std::string& request);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);
@@ -273,6 +333,17 @@ std::string replyWithText(uint32_t seq, uint16_t subCmd, uint64_t uin, uint32_t 
                           const std::string& text, const std::string& body);
 // Reads a client frame's head; false for a frame that does not hold one.
 bool readHead(const std::string& frame, AvHead& head);
+// The plain stream frame 0x18 that carries what reliable-UDP data (0xA1,
+// 0xA4, 0xA8 or their version-2 forms) carries: the head's sequence, user
+// id, room id and room tag, its u32 send time (version 2: the low 32 bits
+// of its u64), the payload (AvServerPolicy.cpp). None for any other frame
+// or one whose head does not read.
+std::optional<std::string> streamFromData(const std::string& frame);
+// The report of a binary hello's body (after its key): u32 fields 5 and
+// 6; of a protobuf hello's LostDataUploadReq: fields 6 and 5 (absent
+// fields 0). None when the bytes do not read.
+std::optional<AvHelloReport> helloReport(const std::string& body);
+std::optional<AvHelloReport> pbHelloReport(const std::string& upload);
 }  // namespace avframe
 
 }  // namespace testnet

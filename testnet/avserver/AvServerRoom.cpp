@@ -360,12 +360,16 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
   uint32_t field = 0, type = 0;
   uint64_t value = 0;
   std::string bytes, upload;
+  bool uploaded = false;
   while (r.left() > 0) {
     if (!avwire::pbNext(r, field, type, value, bytes)) {
       count(&AvCounters::malformed);
       return;
     }
-    if (field == 3 && type == 2) upload = bytes;
+    if (field == 3 && type == 2) {
+      upload = bytes;
+      uploaded = true;
+    }
   }
   AvPbHelloAnswer answer;
   std::string key;
@@ -391,7 +395,7 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
   if (answer.withUpload) avwire::pbBytes(body, 3, response);
   sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbHelloReply, head.uin, head.roomId, room.roomWord, 0, body),
          true);
-  pushReliableUdp(head.roomId, head.uin);
+  onHello(head.roomId, head.uin, uploaded ? avframe::pbHelloReport(upload) : std::nullopt);
 }
 
 void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room) {
@@ -522,11 +526,12 @@ void AvServer::Impl::selectAbilities(uint32_t roomId) {
 }
 
 void AvServer::Impl::pushReliableUdp(uint32_t roomId, uint64_t uin) {
-  if (!options.pushReliableUdp) return;
+  if (options.reliableUdp == AvReliableUdp::Never) return;
   auto room = rooms.find(roomId);
   if (room == rooms.end()) return;
   auto member = room->second.members.find(uin);
-  if (member == room->second.members.end() || member->second.reliableUdpPushed) return;
+  if (member == room->second.members.end() || member->second.reliableUdpPushed || !member->second.saidHello) return;
+  if (options.reliableUdp == AvReliableUdp::OnLoss && !member->second.wantsReliableUdp) return;
   member->second.reliableUdpPushed = true;
   const uint32_t seq = nextPushSeq++;
   openPushes[{uin, seq}] = kAvSelectAbilityPush;
@@ -626,7 +631,7 @@ void AvServer::Impl::onFrame(uint64_t peerId, AvLink link, const std::string& fr
     }
     return;
   }
-  AvGate* g = gate(head.uin, AvDirection::ToServer);
+  AvGate* g = gate(head.uin, AvDirection::ToServer, head.subCmd);
   if (!g) {
     handle(peerId, link, head, frame);
     return;
@@ -720,12 +725,14 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       return;
     }
     const std::string relayed = avframe::stream(head.seq, head.uin, head.roomId, room->roomWord, tick, media);
+    onMediaIn(head.roomId, head.uin, head.seq);
     // Camera video (media types 2 to 4, after the sender's u32 counter)
     // goes only to the members viewing the sender; the rest to everyone.
     const bool camera = avroom_frames::isCameraMedia(media);
-    for (const auto& [uin, m] : room->members) {
+    for (auto& [uin, m] : room->members) {
       if (uin == head.uin || (camera && m.views.count(head.uin) == 0)) continue;
       sendTo(m.peerId, uin, relayed, false);
+      ++m.mediaSent;
     }
     return;
   }
@@ -787,7 +794,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       avwire::Writer w;
       w.u16(loss).u16(static_cast<uint16_t>(newKey.size())).raw(newKey).u16(0).u16(0);
       reply(peerId, head, kAvHelloReply, 0, w.str());
-      pushReliableUdp(head.roomId, head.uin);
+      onHello(head.roomId, head.uin, avframe::helloReport(body));
       return;
     }
     case kAvQuit: {
@@ -969,14 +976,27 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
     avwire::Writer inSub;
     inSub.u16(static_cast<uint16_t>(kAvUdtDataIn + v2));
     in.replace(7, 2, inSub.str());
-    room->history.push_back({head.uin, head.senderSeq, head.udtV2, head.udtV2 ? head.subtype : uint8_t{0}, in});
-    while (room->history.size() > options.resendHistory) room->history.pop_front();
+    const uint8_t subtype = head.udtV2 ? head.subtype : uint8_t{0};
+    // A sender sends a packet again until the server's acknowledgement
+    // reaches it: a copy the history holds was relayed before.
+    const bool firstCopy = room->historyCopies[{head.uin, head.senderSeq, head.udtV2, subtype}]++ == 0;
+    room->history.push_back({head.uin, head.senderSeq, head.udtV2, subtype, in});
+    while (room->history.size() > options.resendHistory) {
+      const AvResendEntry& old = room->history.front();
+      auto copies = room->historyCopies.find({old.sender, old.seq, old.v2, old.subtype});
+      if (copies != room->historyCopies.end() && --copies->second == 0) room->historyCopies.erase(copies);
+      room->history.pop_front();
+    }
+    if (firstCopy) onMediaIn(head.roomId, head.uin, head.seq);
+    const std::optional<std::string> plain = options.reliableUdp == AvReliableUdp::OnLoss && firstCopy
+                                                 ? avframe::streamFromData(in)
+                                                 : std::nullopt;
     // The payload is the media a stream carries: camera video goes only to
     // the members viewing the sender, as it does on the stream path.
     const bool camera = avroom_frames::isCameraMedia(head.body);
-    for (const auto& [uin, m] : room->members) {
+    for (auto& [uin, m] : room->members) {
       if (uin == head.uin || (camera && m.views.count(head.uin) == 0)) continue;
-      sendTo(m.peerId, uin, in, false);
+      relayData(m, uin, in, firstCopy, plain);
     }
     return;
   }

@@ -554,6 +554,10 @@ struct AccessCode {
   std::string unionid;
 };
 
+// A live room's play address unless the options name another: no server
+// of this machine answers it.
+inline constexpr const char* kDefaultPlayUrlFormat = "rtmp://live.local/live/%u";
+
 struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
@@ -573,6 +577,9 @@ struct ImServerOptions {
   std::vector<ServerAddress> tcpList;
   std::vector<ServerAddress> httpList;
   uint32_t serverListTimeout = 0;  // `iTimeout` of the lists; 0: the set's
+  // The play address a live room's stream start gets (unless scripted),
+  // with the AV room id in place of each "%u": where the stream is watched.
+  std::string playUrlFormat = kDefaultPlayUrlFormat;
 
   // Limits that keep the access point small whatever its clients send;
   // tests that need more set their own.
@@ -923,10 +930,10 @@ class ImServer {
   // its reply, when set, instead of the packet below) and otherwise wraps
   // the multi-video reply packet. Until one is set every operation gets
   // its own answer: a stream start a new channel id and one play address
-  // (kLocalPlayUrlFormat with the AV room id), a stream stop and a
+  // (the options' playUrlFormat with the AV room id), a stream stop and a
   // recording start or stop success.
   void setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay = {});
-  static constexpr const char* kLocalPlayUrlFormat = "rtmp://live.local/live/%u";
+  static constexpr const char* kLocalPlayUrlFormat = kDefaultPlayUrlFormat;
   static constexpr uint64_t kFirstChannelId = 9001;
   std::vector<MultiVideoRequest> multiVideoRequests() const;
   // The speed test's plan and report answers of "openim.pbvideoinfo" (by

@@ -146,8 +146,9 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
 
 // What a live room's streamer or recorder operation gets when no test
 // scripted the answer: a stream start its channel id (the next of
-// `channelId`) and one play address of its AV room; the others success.
-MultiVideoAnswer operationAnswer(const MultiVideoRequest& req, uint64_t& channelId) {
+// `channelId`) and one play address of its AV room (`playUrlFormat`); the
+// others success.
+MultiVideoAnswer operationAnswer(const MultiVideoRequest& req, uint64_t& channelId, const std::string& playUrlFormat) {
   MultiVideoAnswer answer;
   gv::ReqBody body;
   body.ParseFromString(req.body);
@@ -158,7 +159,7 @@ MultiVideoAnswer operationAnswer(const MultiVideoRequest& req, uint64_t& channel
     if (body.msg_sub_req_0x6().uint32_oper() == kOperationStart) {
       auto* url = sub->add_rpt_msg_live_url();
       url->set_uint32_type(1);
-      url->set_str_play_url(plat::text::format(ImServer::kLocalPlayUrlFormat, req.roomId));
+      url->set_str_play_url(plat::text::replaceOccurrences(playUrlFormat, "%u", std::to_string(req.roomId)));
       sub->set_uint64_channel_id(channelId++);
     }
   } else if (body.has_msg_sub_req_0x5()) {
@@ -349,7 +350,7 @@ void ImServer::Impl::installBridgeHandlers() {
     multiVideoRequests.push_back(req);
     if (req.speedTest) return relayReply(multiVideoRelay, speedTestReply(req, speedTestAnswer));
     if (multiVideoScripted || !req.wellFormed) return relayReply(multiVideoRelay, multiVideoReply(req, multiVideoAnswer));
-    return relayReply(multiVideoRelay, multiVideoReply(req, operationAnswer(req, nextChannelId)));
+    return relayReply(multiVideoRelay, multiVideoReply(req, operationAnswer(req, nextChannelId, options.playUrlFormat)));
   };
   handlers[kCmdMultiVideoConfig] = [this](const SsoRequestRecord&) -> std::optional<SsoReply> {
     std::lock_guard<std::mutex> l(mutex);

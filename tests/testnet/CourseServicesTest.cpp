@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -162,6 +163,38 @@ TEST_F(CourseServicesTest, ReservationsBelongToTheirUserAndCountIntoTheCourse) {
   // A lesson or an unknown course takes no reservation.
   EXPECT_EQ(codeOf(live_.reserve(from(seeded::kStudent, {{"course_id", "300003"}}))), testnet::kCourseNotFoundCode);
   EXPECT_EQ(codeOf(live_.reserve(from(seeded::kStudent, {{"course_id", "nope"}}))), testnet::kCourseNotFoundCode);
+}
+
+// A live course's stream and a recording's files that the seed names by a
+// path of the local content's videos answer the server's whole address of
+// the file; whole addresses stay as they are.
+TEST_F(CourseServicesTest, SeededVideoPathsAnswerTheServersAddressOfTheFile) {
+  const std::string base = server_.baseAddress() + "/live-res/user/video/";
+  Json::Value row(Json::objectValue);
+  row["live_url"] = "local/live/class-stream.mp4";
+  row["playback_url"] = R"([{"play_url":"local/live/300005_1.mp4"},{"play_url":"rtmp://elsewhere/1"}])";
+  live_.resolveVideoFiles(row);
+  EXPECT_EQ(row["live_url"].asString(), base + "local/live/class-stream.mp4");
+  const auto list = plat::json::parse(row["playback_url"].asString());
+  ASSERT_TRUE(list && list->isArray() && list->size() == 2u);
+  EXPECT_EQ((*list)[0]["play_url"].asString(), base + "local/live/300005_1.mp4");
+  EXPECT_EQ((*list)[1]["play_url"].asString(), "rtmp://elsewhere/1");
+  Json::Value elsewhere(Json::objectValue);
+  elsewhere["live_url"] = "rtmp://live.elsewhere/live/1";
+  live_.resolveVideoFiles(elsewhere);
+  EXPECT_EQ(elsewhere["live_url"].asString(), "rtmp://live.elsewhere/live/1");
+  EXPECT_FALSE(elsewhere.isMember("playback_url")) << "nothing added";
+
+  // The seeded live course's stream is a file of the local content.
+  bool found = false;
+  for (const testnet::LocalCourse& course : content_.courses()) {
+    if (course.recordId != "300004") continue;
+    found = true;
+    const std::string path = course.record["live_url"].asString();
+    ASSERT_EQ(path.find("://"), std::string::npos) << path;
+    EXPECT_TRUE(std::filesystem::is_regular_file(content_.filesFolder() + "/user/video/" + path)) << path;
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(CourseServicesTest, ListsGoNewestFirstPagedByTheirCursor) {

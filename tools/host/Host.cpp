@@ -19,6 +19,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PermissionPrompt.h"
 #include "platform/ui/StoreDialogs.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
@@ -66,11 +67,13 @@ bool Host::start(std::string* error) {
     return false;
   }
   if (!options_.speakerFile.empty()) plat::AudioHardware::sharedInstance().setOutputWavFile(options_.speakerFile);
-  // The user allowed the camera and the microphone before.
+  // The user allowed the camera and the microphone before; otherwise the
+  // system asks when the application first wants them, and a tap answers.
   if (options_.avAccessGranted) {
     plat::CameraAccess::shared().setAuthorizationStatus(plat::CameraAuthorization::Authorized);
     plat::AudioSession::sharedInstance().answerRecordPermission(true);
   }
+  plat::ui::PermissionPrompt::install();
   // The store asks before it charges and tells once it has: its own
   // dialogs, which the pictures show and a tap answers.
   if (auto* store = dynamic_cast<plat::LocalStoreKit*>(&plat::StoreKit::shared())) {

@@ -17,7 +17,7 @@
 #include "app/account/UserUtil.h"
 #include "app/live/LiveUtil.h"
 #include "app/core/DeviceMgr.h"
-#include "app/viewcontroller/live/AVpair/ChatViewController.h"
+#include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/course/BQBecomeTeacherViewController.h"
@@ -53,6 +53,7 @@
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/web/WebView.h"
 #include "tools/host/HostSight.h"
 
 namespace host {
@@ -173,6 +174,26 @@ std::vector<plat::ui::View*> allShowing(const std::string& text, bool buttonsOnl
     std::erase_if(found, [](plat::ui::View* v) { return dynamic_cast<plat::ui::Button*>(v) == nullptr; });
   }
   return found;
+}
+
+// The front visible web view whose page draws the text, in any window.
+plat::ui::WebView* webPageIn(plat::ui::View& view, const std::string& text) {
+  if (view.isHidden() || view.alpha() <= 0) return nullptr;
+  const auto& children = view.subviews();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (plat::ui::WebView* web = webPageIn(**it, text)) return web;
+  }
+  auto* web = dynamic_cast<plat::ui::WebView*>(&view);
+  return web && web->rectOfText(text) ? web : nullptr;
+}
+plat::ui::WebView* webPageShowing(const std::string& text) {
+  auto windows = plat::ui::Application::sharedApplication().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (*it && !(*it)->isHidden()) {
+      if (plat::ui::WebView* web = webPageIn(**it, text)) return web;
+    }
+  }
+  return nullptr;
 }
 
 // Whether a touch at `at` (in its window) goes to the control that shows
@@ -310,7 +331,16 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
 
 void HostCommands::scrollTo(const std::string& text, std::function<void(const std::string&)> answer) {
   const auto found = hostcommands::allShowing(text);
-  if (found.empty()) return answer("error: no view shows \"" + text + "\"");
+  if (found.empty()) {
+    // A web page draws its text itself: its scroll view brings it into sight.
+    if (plat::ui::WebView* web = hostcommands::webPageShowing(text)) {
+      if (beforeAction_) beforeAction_();
+      web->scrollView()->scrollRectToVisible(*web->rectOfText(text), false);
+      if (plat::ui::Window* window = web->window()) window->layoutIfNeeded();
+      return answer("ok");
+    }
+    return answer("error: no view shows \"" + text + "\"");
+  }
   auto scrollerOf = [](plat::ui::View* view) {
     plat::ui::ScrollView* scroller = nullptr;
     for (plat::ui::View* v = view->superview(); v && !scroller; v = v->superview()) {
@@ -362,19 +392,33 @@ void HostCommands::openChat(const std::string& id, bool group, std::function<voi
 }
 
 void HostCommands::callTeacher(const std::string& uid, std::function<void(const std::string&)> answer) {
-  if (uid.empty()) return answer("error: no uid");
+  if (uid.empty() || uid.find_first_not_of("0123456789") != std::string::npos || plat::text::integerValue(uid) <= 0) {
+    return answer("error: no uid");
+  }
   if (!LoginMgr::sharedInstance().isLogin()) return answer("error: nobody is signed in");
   if (DeviceMgr::sharedInstance().getIsBusy()) return answer("error: a lesson or live room is open");
-  auto front = std::dynamic_pointer_cast<plat::ui::ViewController>(UserUtil::sharedInstance().getPresentedViewController());
-  if (!front) return answer("error: no screen to call from");
-  // As the call start opens it: the student's side, the setters, firstload,
-  // then presented in a navigation controller.
-  auto lesson = std::make_shared<ChatViewController>();
-  lesson->isTeacher = false;
-  lesson->strOtherId = uid;
-  lesson->firstload();
-  front->presentViewController(plat::ui::NavigationController::withRootViewController(lesson), true);
-  answer("ok");
+  if (!UserUtil::sharedInstance().getPresentedViewController()) return answer("error: no screen to call from");
+  if (beforeAction_) beforeAction_();
+  // As a teacher card's call does: the call start with the teacher's
+  // record, which checks and opens the waiting room with his name, face
+  // and minutes. The answer comes once the start is under way: an error
+  // the start reported by then, else "ok" (a question it puts, the
+  // permission prompt or an alert, is answered on the screen).
+  UserMgr::sharedInstance().loadUserInfoWithId(
+      uid,
+      [answer](const std::shared_ptr<UserModel>& teacher) {
+        if (!teacher) return answer("error: no such user");
+        auto answered = std::make_shared<bool>(false);
+        AVPairUtil::sharedInstance().goAVPairWithmodel(teacher, nullptr, [answer, answered](const std::string& why) {
+          if (*answered) return;
+          *answered = true;
+          answer("error: " + why);
+        });
+        if (*answered) return;
+        *answered = true;
+        answer("ok");
+      },
+      [answer](const std::string& why) { answer("error: " + why); });
 }
 
 void HostCommands::openUser(const std::string& uid, std::function<void(const std::string&)> answer) {

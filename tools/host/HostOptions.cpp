@@ -43,7 +43,7 @@ std::string hostUsage() {
          "  --speaker FILE     keep what the speaker played in this WAV file\n"
          "  --camera-rate N    the camera takes N pictures a second (default 0: none)\n"
          "  --av-access granted  the camera and recording are allowed (default: the\n"
-         "                     application's requests wait for an answer)\n";
+         "                     system asks at the first use, a tap answers)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,

@@ -15,7 +15,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -40,6 +40,10 @@ constexpr const char* kLiveCourseSeedFile = "seed/live.json";
 constexpr const char* kSuperStudentSeedFile = "seed/superstudents.json";
 constexpr const char* kBillDetailSeedFile = "seed/billdetail.json";
 constexpr const char* kActivitySeedFile = "seed/activity.json";
+// What a live room's push is watched as: the local content's class stream
+// below the resource base (the room's id keeps each room's address its
+// own). No server here re-serves a broadcaster's camera.
+constexpr const char* kPushPlayPathFormat = "user/video/local/live/class-stream.mp4?room=%u";
 // As the servers listen when they bind for themselves.
 constexpr int kListenBacklog = 64;
 
@@ -332,10 +336,12 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     av.tcpPort = portOf(settings.integer(set + "avRoomTcpPort"));
     av.udpPort = portOf(settings.integer(set + "avRoomUdpPort"));
     av.ocPort = portOf(settings.integer(set + "avRoomOcPort"));
-    // As a room server may, it turns reliable UDP on with the quickest
-    // request timing a push may set, so that lessons and live classes
-    // repair their losses within the receiver's play-out delay.
-    av.pushReliableUdp = true;
+    // A lesson is a conversation: reliable UDP plays at a fixed 500 ms
+    // delay, the plain path at some 160 ms and conceals a few percent of
+    // loss. So the server switches a member only on sustained loss, and
+    // only the direction that loses: a listener whose own downlink is
+    // clean keeps hearing every sender on plain stream frames.
+    av.reliableUdp = testnet::AvReliableUdp::OnLoss;
     if (avServer_.start(av, &why)) {
       // The enter-room answer lists the UDP entry first: clients try the
       // list in order, so rooms run on UDP as on a phone, TCP after it.
@@ -356,6 +362,7 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     im.serverSet = kLocalServerSet;
     im.tcpListenFd = sockets.imTcp;
     im.httpListenFd = sockets.imHttp;
+    if (appServer_.isRunning()) im.playUrlFormat = testnet::LocalContent::resourceBaseOf(appServer_) + kPushPlayPathFormat;
     if (!imServer_.start(im, &why)) failed("IM access point: " + why);
   }
   if (appServer_.isRunning()) {

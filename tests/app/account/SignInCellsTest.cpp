@@ -8,7 +8,7 @@
 #include "app/account/LoginTableViewCell.h"
 #include "app/core/AppServerMgr.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
 
 namespace signincellstest {

@@ -14,9 +14,13 @@
 #include "app/chat/BQChatTextCell.h"
 #include "app/chat/BQChatTimeCell.h"
 #include "app/ui/BQHeadView.h"
+#include "app/ui/ImageUtil.h"
+#include "app/ui/UIImageUtils.h"
 #include "app/ui/NSStringUtils.h"
 #include "app/ui/UIViewMorlin.h"
 #include "app/ui/WebViewController.h"
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -254,6 +258,41 @@ TEST_F(ChatCellsTest, AnEmptyModelSenderFallsBackToTheMessagesOwn) {
   EXPECT_EQ(opened, (std::vector<std::string>{kOwner, "6300"}));
   ASSERT_TRUE(runUntil([&] { return countOf("account/info/getBasic") == 1; }));
   EXPECT_EQ(fieldOf(requestsTo("/liveapi/account/info/getBasic")[0], "target_uid"), "6300");
+}
+
+// A row the user just sent is drawn before the send task names the
+// message's sender: the cell takes the signed-in user for it, whose face
+// it shows and whose page a tap opens. A received row without a sender
+// has no one to show.
+TEST_F(ChatCellsTest, ARowJustSentIsTheSignedInUsersBeforeItsMessageNamesASender) {
+  const std::string res = plat::AppPaths::documents() + "/res";
+  ASSERT_TRUE(plat::FileManager::createDirectory(res + "/user/image", true));
+  ASSERT_TRUE(plat::FileManager::writeAtomically(
+      res + "/user/image/me.jpg",
+      UIImageUtils::imageWithColor(plat::ui::Color::fromBytes(40, 120, 200), plat::ui::Size{90, 90})->jpegData(0.9)));
+  server_.addResourceFolder(res);
+  Json::Value me;
+  me["avatar"] = "me.jpg";
+  addUser(chattest::kUid, "Mia", me);
+  auto sending = textModel("hello", false, "", 1);
+  ASSERT_EQ(sending->msg->sender(), "");
+  auto cell = shown<BQChatTextCell>();
+  std::vector<std::string> opened;
+  cell->setHeadViewBlock([&](const std::string& uid) { opened.push_back(uid); });
+  cell->setContent(sending);
+  ASSERT_EQ(cell->nameLable()->text(), "Mia") << "the signed-in user's record";
+  EXPECT_TRUE(cell->nameLable()->isHidden()) << "a sent row shows no name";
+  ASSERT_TRUE(runUntil([&] {
+    auto face = cell->headView()->imageView()->image();
+    return face && face->name().empty() && face->pixelWidth() == 90;
+  })) << "the user's own face in place of the placeholder";
+  cell->headPressed();
+  EXPECT_EQ(opened, (std::vector<std::string>{chattest::kUid}));
+
+  cell->setContent(textModel("hi", true, ""));
+  EXPECT_EQ(cell->nameLable()->text(), "");
+  ASSERT_TRUE(cell->headView()->imageView()->image());
+  EXPECT_EQ(cell->headView()->imageView()->image()->name(), kHeadPlaceholderImage);
 }
 
 TEST_F(ChatCellsTest, ARecordArrivingAfterTheCellWasReusedChangesNothing) {

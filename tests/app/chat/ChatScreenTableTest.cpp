@@ -1,8 +1,12 @@
 // The chat screen's table as the user meets it: the live-class and advert
 // rows drawn and tapped, the pull-down header that pages older history
-// (the older page, the end, a failed load), touches that put the input bar
-// away, and a reused notice cell.
+// (the older page, the end, a failed load, a pull during the opening
+// load), touches that put the input bar away, and a reused notice cell.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/chat/BQChatAdvertCell.h"
 #include "app/chat/BQChatLivingCell.h"
@@ -136,6 +140,10 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
   ASSERT_TRUE(advert) << "the advert row has its cell";
   EXPECT_EQ(living->cont()->text(), "Vowels live");
   EXPECT_EQ(advert->title()->text(), "Summer camp");
+  // The texts of the rows' own: the class's heading (with its full-width
+  // colon) and the advert's call to its details, in the user's language.
+  EXPECT_EQ(living->title()->text(), "The teacher has started a live class\uff1a");
+  EXPECT_EQ(advert->detailTitle()->text(), "Tap to see the details");
   ASSERT_TRUE(PumpUntil([&] {
     auto a = living->imaView()->image();
     auto b = advert->image()->image();
@@ -149,6 +157,7 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
   EXPECT_TRUE(shot.hasDarkPixel(*living->title())) << "the heading is drawn";
   EXPECT_TRUE(shot.hasDarkPixel(*living->cont())) << "the class's title is drawn";
   EXPECT_TRUE(shot.hasDarkPixel(*advert->title())) << "the advert's title is drawn";
+  EXPECT_TRUE(shot.hasDarkPixel(*advert->detailTitle())) << "the advert's call to its details is drawn";
   // Inside the received bubble's white body beside the title: its tail
   // and border take the bubble's first 7 points, and its tail lies beside
   // the first line only, so the point keeps clear of both.
@@ -205,6 +214,59 @@ TEST_F(ChatScreenTableTest, PullingDownShowsTheOlderPageAndThenTheEndOfTheHistor
   const BQChatRows before = screen_->dataArray();
   ASSERT_TRUE(pullDown());
   EXPECT_EQ(screen_->dataArray(), before);
+}
+
+// A pull while the opening load still runs, its first page not yet
+// answered: the opening history of a group, twenty newest messages that
+// make no rows (lesson records) and five older texts a second apart,
+// takes more than one page. The
+// pull starts no second load beside it: the server is asked for no page
+// twice, each text shows once, and the header ends only with the load.
+TEST_F(ChatScreenTableTest, APullDuringTheOpeningLoadStartsNoSecondLoad) {
+  imGroupOfPeer();
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  std::vector<std::string> history;
+  for (int i = 0; i < 5; ++i) history.push_back("old " + std::to_string(i));
+  for (int i = 0; i < 20; ++i) history.push_back(R"({"type":"602","text":"{}"})");
+  storeGroupHistory(history, 1);
+  const auto pageRequests = [&] {
+    std::vector<std::string> bodies;
+    for (const auto& r : server.requests()) {
+      if (r.command == "group_open_svc.group_msg_get") bodies.push_back(r.body);
+    }
+    return bodies;
+  };
+  const size_t before = pageRequests().size();
+
+  screen_ = std::make_shared<BQChatViewController>();
+  screen_->setGid("g-1");
+  screen_->setGroupInfo(group(chatsignedintest::kPeer));
+  nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+  window_->setRootViewController(nav_);
+  nav_->pushViewController(screen_, false);
+  screen_->view();
+  ASSERT_TRUE(screen_->isRefreshing()) << "the opening load runs";
+  // As the finger's pull ends: the header refreshes and asks for a load.
+  auto header = screen_->header();
+  header->beginRefreshing();
+  ASSERT_EQ(header->state(), plat::ui::RefreshState::Refreshing);
+  ASSERT_TRUE(PumpUntil([&] {
+    if (screen_->isRefreshing() || header->state() != plat::ui::RefreshState::Idle) return false;
+    return screen_->isFristConeIn();
+  }));
+  std::map<std::string, int> shown;
+  for (const auto& row : screen_->dataArray()) {
+    if (auto text = std::dynamic_pointer_cast<BQChatTextModel>(row)) ++shown[text->msgText];
+  }
+  EXPECT_EQ(shown, (std::map<std::string, int>{{"old 0", 1}, {"old 1", 1}, {"old 2", 1}, {"old 3", 1}, {"old 4", 1}}))
+      << "the header ended with the whole opening load, each text once";
+  std::vector<std::string> pages = pageRequests();
+  pages.erase(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(before));
+  ASSERT_FALSE(pages.empty()) << "the history came from the server";
+  for (size_t i = 0; i < pages.size(); ++i) {
+    for (size_t j = i + 1; j < pages.size(); ++j) EXPECT_NE(pages[i], pages[j]) << "a page asked for twice";
+  }
 }
 
 // A conversation opened before the IM kit signed in has no store behind

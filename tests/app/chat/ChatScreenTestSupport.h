@@ -108,14 +108,15 @@ class ChatGroupScreenTest : public ChatScreenTest {
     server.setGroup("g-1", im);
   }
   // The group's history at the access point, as the peer sent it: `texts`
-  // two minutes apart from five minutes ago, under seqs from 1.
-  void storeGroupHistory(const std::vector<std::string>& texts) {
+  // `gap` seconds (two minutes) apart from five minutes ago, under seqs
+  // from 1.
+  void storeGroupHistory(const std::vector<std::string>& texts, uint32_t gap = 120) {
     for (uint32_t seq = 1; seq <= texts.size(); ++seq) {
       testnet::ServerMessageFields fields;
       fields.groupId = "g-1";
       fields.groupSeq = fields.seq = seq;
       fields.random = 0x42000000u + seq;
-      fields.time = static_cast<uint32_t>(clock_->unixSeconds()) - 300 + 120 * seq;
+      fields.time = static_cast<uint32_t>(clock_->unixSeconds()) - 300 + gap * seq;
       fields.fromTinyId = chatsignedintest::kPeerTinyId;
       fields.text = texts[seq - 1];
       server.storeGroupMessage("g-1", seq, testnet::buildServerMessage(fields));

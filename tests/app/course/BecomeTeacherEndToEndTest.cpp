@@ -25,7 +25,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/course/BecomeTeacherTestSupport.h"
 

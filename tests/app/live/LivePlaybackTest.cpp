@@ -884,6 +884,46 @@ TEST_F(LivePlaybackTest, TheSketchpadPutsTheVideoInASmallWindowAndBack) {
   EXPECT_FALSE(screen_->anchorView()->isHidden());
 }
 
+// The next file while the sketchpad shows: its new video takes the small
+// window in front of the opaque whiteboard, as the one before it had, and
+// the sketchpad's close takes it back to the full screen behind the rest.
+TEST_F(LivePlaybackTest, AFileChangeWithTheSketchpadOpenKeepsTheVideoInFrontOfTheWhiteboard) {
+  open(course({{movie(2), 2}, {movie(12), 12}}));
+  screen_->showSketchpad();
+  pass(0.3);
+  ASSERT_TRUE(screen_->wbVc());
+  const auto first = screen_->playerView();
+  ASSERT_EQ(screen_->view()->subviews().back(), first);
+  for (int i = 0; i < 120 && screen_->currentVedioFileIndex() == 0; ++i) pass(0.1);
+  ASSERT_EQ(screen_->currentVedioFileIndex(), 1);
+  ASSERT_TRUE(ready());
+  ASSERT_EQ(screen_->playerItem()->status(), pn::MediaPlayerItemStatus::ReadyToPlay);
+  pass(2);
+  ASSERT_TRUE(playing()) << "the second file plays";
+  const auto second = screen_->playerView();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(screen_->isInSk());
+  EXPECT_EQ(screen_->view()->subviews().back(), second) << "the new video in front of everything";
+  EXPECT_EQ(second->frame(), plat::ui::Rect(10, 10, 107, 150));
+  EXPECT_FALSE(second->dragEnable()) << "the small window moves under a finger";
+  EXPECT_FALSE(screen_->wbVc()->view()->isHidden());
+  auto picture = plat::ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(picture);
+  const plat::ui::Color video = picture->pixelAt(60, 85);
+  const plat::ui::Color board = ImageUtil::colorWithStr("2D3132");
+  EXPECT_GT(std::fabs(video.red - board.red) + std::fabs(video.green - board.green) + std::fabs(video.blue - board.blue),
+            0.3)
+      << "not the whiteboard's dark grey";
+  EXPECT_GT(video.blue, 0.8) << "the second file's picture";
+  EXPECT_LT(video.red, 0.2);
+
+  screen_->closeSketchpad();
+  pass(0.3);
+  EXPECT_EQ(second->frame(), screen_->view()->bounds());
+  EXPECT_EQ(screen_->view()->subviews().front(), second) << "back behind the controls";
+  EXPECT_TRUE(screen_->wbVc()->view()->isHidden());
+}
+
 // ---- Paid minutes ----
 
 class LivePlaybackFeesTest : public LivePlaybackTest {

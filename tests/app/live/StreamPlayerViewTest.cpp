@@ -13,12 +13,15 @@
 
 #include "app/core/TimeUtil.h"
 #include "app/live/BQNodeVedioView.h"
+#include "platform/AppPaths.h"
 #include "platform/AudioSession.h"
 #include "platform/MainLoop.h"
 #include "platform/net/LocalStreamPlayerKit.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 #include "platform/WorkQueue.h"
 #include "tests/app/live/LiveTestSupport.h"
+#include "tests/platform/ui/MovieTestFiles.h"
 
 namespace streamviewtest {
 
@@ -85,10 +88,6 @@ TEST_F(StreamPlayerViewTest, StartMakesAFillingPlayerWithItsBufferSettings) {
   ASSERT_EQ(widget.size(), 1u);
   EXPECT_EQ(widget[0].args["contentMode"].asInt(), static_cast<int>(plat::ui::ContentMode::ScaleAspectFill));
   EXPECT_EQ(plat::AudioSession::sharedInstance().category(), plat::kAudioSessionCategoryPlayAndRecord);
-  // The local player paints the view once pictures play.
-  EXPECT_NE(view_->backgroundColor(), plat::net::LocalStreamPlayerKit::kPlayingColor);
-  player->report(plat::net::kStreamEventPlaying);
-  EXPECT_EQ(view_->backgroundColor(), plat::net::LocalStreamPlayerKit::kPlayingColor);
   // convertURL makes the HTTP-FLV address.
   view_->convertURL();
   EXPECT_EQ(view_->mediaURL(), "http://live.local/live/300004.flv");
@@ -200,25 +199,58 @@ TEST_F(StreamPlayerViewTest, ClearAllEndsTimerAndPlayer) {
   pass(0.1);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_EQ(view_->lp(), nullptr);
-  EXPECT_NE(view_->backgroundColor(), plat::net::LocalStreamPlayerKit::kPlayingColor);
 }
 
-TEST_F(StreamPlayerViewTest, TheLocalKitLeftAlonePlaysAndItsBufferGrows) {
+// The kit left alone plays a movie file into the view: the owner hears of
+// pictures, the view shows the movie's colours and the buffer grows as
+// the clock moves; an address nobody serves ends as a failed stream, which
+// the owner hears as connecting.
+TEST_F(StreamPlayerViewTest, TheLocalKitLeftAlonePlaysAMovieIntoTheViewAndFailsAnAddressNobodyServes) {
   kit_->setAutomatic(true);
-  view_ = BQNodeVedioView::init(window_->bounds());
-  view_->setDelegate(owner_);
-  view_->setMediaURL("rtmp://live.local/live/300004");
-  view_->start();
-  pass(0.3);
-  EXPECT_EQ(owner_->calls, (std::vector<std::string>{"connecting", "playing"}));
-  auto player = kit_->lastPlayer();
-  const int64_t first = player->getBufferLength();
-  EXPECT_GT(player->getBufferLength(), first);
-  // An empty address plays nothing and reports nothing.
-  auto other = kit_->makePlayer();
-  EXPECT_NE(other->startPlay(""), 0);
+  const std::string movie = plat::AppPaths::documents() + "/stream.mp4";
+  ASSERT_TRUE(movietest::writeMovie(movie, 20, 2, 64, 48, {255, 0, 0}, {0, 0, 255}));
+  auto open = [&](const std::string& url) {
+    if (view_) view_->clearAll();
+    owner_->calls.clear();
+    view_ = BQNodeVedioView::init(window_->bounds());
+    window_->addSubview(view_);
+    view_->setDelegate(owner_);
+    view_->setMediaURL(url);
+    view_->start();
+    return kit_->lastPlayer();
+  };
+  auto reported = [&](int code) {
+    const auto reports = kit_->recorder().callsOf("report");
+    return !reports.empty() && reports.back().args["code"].asInt() == code;
+  };
+  auto player = open("file://" + movie);
+  ASSERT_TRUE(runUntil([&] { return reported(plat::net::kStreamEventPlaying); }));
   pass(0.2);
-  EXPECT_EQ(kit_->recorder().callsOf("report").size(), 1u);
+  EXPECT_EQ(owner_->calls, (std::vector<std::string>{"connecting", "playing"}));
+  EXPECT_TRUE(player->showsPictures());
+  auto picture = plat::ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(picture);
+  const plat::ui::Color first = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+  EXPECT_GT(first.red, 0.8) << "the movie's first picture fills the view";
+  EXPECT_LT(first.blue, 0.2);
+  const int64_t before = player->getBufferLength();
+  EXPECT_GT(before, 0);
+  pass(1);
+  EXPECT_GT(player->getBufferLength(), before);
+  picture = plat::ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(picture);
+  const plat::ui::Color later = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+  EXPECT_GT(later.blue, 0.8) << "then the pictures after it";
+  EXPECT_LT(later.red, 0.2);
+
+  auto failing = open("rtmp://live.local/live/300004");
+  ASSERT_NE(failing, player);
+  ASSERT_TRUE(runUntil([&] { return reported(plat::net::kStreamEventStreamFailed); }));
+  pass(0.2);
+  EXPECT_EQ(owner_->calls, (std::vector<std::string>{"connecting", "connecting"})) << "its start's and the failure's";
+  EXPECT_FALSE(failing->showsPictures());
+  EXPECT_EQ(failing->getBufferLength(), 0);
+  EXPECT_FALSE(player->isPlaying()) << "the first view's player was stopped with it";
 }
 
 }  // namespace streamviewtest

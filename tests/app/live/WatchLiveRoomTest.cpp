@@ -215,7 +215,9 @@ TEST_F(WatchLiveRoomTest, ASecondPlayingEventBuildsNothing) {
   ASSERT_NE(room_->tipsView(), nullptr);
   playing();
   // From here the stream flows: the buffer grows at every reading.
-  kit_->setAutomatic(true);
+  std::vector<int64_t> growing;
+  for (int64_t length = 1; length <= 60; ++length) growing.push_back(length * 100);
+  kit_->queueBufferLengths(growing);
   EXPECT_EQ(room_->tipsView(), nullptr) << "the first picture takes the loading tip away";
   EXPECT_FALSE(room_->isFirstPlay());
   EXPECT_FALSE(room_->hasCourseCheck());

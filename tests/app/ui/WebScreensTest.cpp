@@ -24,7 +24,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Toast.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 #include "tests/app/core/AppClientTestSupport.h"
 #include "tests/app/ui/ViewKitTestSupport.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,12 +41,16 @@ using xptasktest::Counter;
 using xptasktest::fnCall;
 using xptasktest::runOn;
 
-// Whether `task`'s loop ends within the bound (a join, off its thread).
+// Whether `task`'s loop ends within the bound, off its thread. A join
+// covers a thread still held; a thread that was let go has no handle left
+// (WaitEnded returns at once), so the wait is for the flag its thread sets
+// as its last touch of the task.
 bool EndsInTime(CXPTaskIO* task) {
   auto ended = std::make_shared<Counter>();
   CScopePtr<CXPTaskIO> keep(task);
   std::thread waiter([keep, ended] {
     keep->WaitEnded();
+    while (!keep->HasEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ended->bump();
   });
   if (!ended->waitFor(1)) {

@@ -5,7 +5,8 @@
 // after the record, then the 12 bytes of frame information.
 //
 // Every packet handed on was given, no pending packet is handed on twice,
-// and loss counts stay within -1 and 255.
+// and loss counts stay within -1 and the largest forward gap (0x7FFE): a
+// gap within one frame counts whole, only a new frame's is cut to 50.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       recv.RecvData(seq, 7, 0, ts, r[4] & 7, packet);
       recv.RunOnce();
       const int loss = recv.LossCount(7, r[4] & 7, seq);
-      FUZZ_CHECK(loss == -2 || (loss >= -1 && loss <= 255));
+      FUZZ_CHECK(loss == -2 || (loss >= -1 && loss < 0x7FFF));
       clock->advance(plat::millis(r[5] * 40));
       recv.RunOnce();
     }

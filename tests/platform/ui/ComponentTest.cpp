@@ -1,6 +1,9 @@
-// Collection views, the refresh control, pickers, the web view stand-in,
-// keyboard notices, scroll-view gestures, interface files, the circular
-// progress view, the image cropper and the segmented page controller.
+// Collection views, the refresh control, pickers, keyboard notices,
+// scroll-view gestures, interface files, the circular progress view, the
+// image cropper and the segmented page controller with its drawn segment
+// bar.
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SegmentedPageController.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/TouchInjector.h"
-#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace plat::ui {
@@ -36,7 +39,6 @@ class ComponentTest : public testing::UiTest {
     window_->makeKeyAndVisible();
   }
   void TearDown() override {
-    WebView::resetPagesForTesting();
     window_.reset();
     UiTest::TearDown();
   }
@@ -233,57 +235,6 @@ TEST_F(ComponentTest, PickerTapOnAShownRowSpinsItsWheelAndKeepsTheTouch) {
   EXPECT_EQ(picker->rowAtPoint({80, 108 + 32}), (std::optional<std::pair<int, int>>{{3, 0}}));
 }
 
-class Browser : public WebViewDelegate {
- public:
-  std::vector<std::string> events;
-  bool webViewShouldStartLoadWithRequest(WebView&, const URLRequest& r, WebViewNavigationType) override {
-    events.push_back("should " + r.url);
-    return r.url.rfind("appscheme://", 0) != 0;
-  }
-  void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
-  void webViewDidFinishLoad(WebView& w) override {
-    events.push_back("finish " + w.stringByEvaluatingJavaScriptFromString("document.title"));
-  }
-  void webViewDidFailLoadWithError(WebView&, const WebError& e) override {
-    events.push_back("fail " + std::to_string(e.code));
-  }
-};
-
-TEST_F(ComponentTest, WebViewAsksStartsAndFinishesInjectedNavigations) {
-  WebView::registerPage("https://example.invalid/a", {"Page A", "<p>a</p>"});
-  auto browser = std::make_shared<Browser>();
-  auto web = std::make_shared<WebView>(Rect{{0, 0}, {320, 400}});
-  web->setDelegate(browser);
-  web->loadRequest(URLRequest{"https://example.invalid/a"});
-  EXPECT_TRUE(web->isLoading());
-  advance(0);
-  EXPECT_EQ(browser->events, (std::vector<std::string>{"should https://example.invalid/a", "start", "finish Page A"}));
-  browser->events.clear();
-  // A link of the application's own scheme is refused by the delegate.
-  web->navigate("appscheme://myview");
-  EXPECT_EQ(browser->events, (std::vector<std::string>{"should appscheme://myview"}));
-  EXPECT_EQ(web->request()->url, "https://example.invalid/a");
-  browser->events.clear();
-  web->navigate("https://example.invalid/missing");
-  advance(0);
-  EXPECT_EQ(browser->events,
-            (std::vector<std::string>{"should https://example.invalid/missing", "start", "fail -1004"}));
-  EXPECT_TRUE(web->canGoBack());
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("location.href"), "");
-  // A registered page is served with a query or a fragment added to its
-  // address; another page's address is not made from it.
-  for (const char* address : {"https://example.invalid/a?from=chat?x=1", "https://example.invalid/a#top"}) {
-    browser->events.clear();
-    web->navigate(address);
-    advance(0);
-    EXPECT_EQ(browser->events, (std::vector<std::string>{std::string("should ") + address, "start", "finish Page A"}));
-  }
-  browser->events.clear();
-  web->navigate("https://example.invalid/ab?x=1");
-  advance(0);
-  EXPECT_EQ(browser->events, (std::vector<std::string>{"should https://example.invalid/ab?x=1", "start", "fail -1004"}));
-}
-
 TEST_F(ComponentTest, KeyboardAnnouncesFrameChangesAndFirstResponder) {
   std::vector<std::string> seen;
   std::vector<ObserverToken> tokens;
@@ -470,6 +421,80 @@ TEST_F(ComponentTest, SegmentedPagesCollapseTheHeaderAndSwitchBySegment) {
   pages->setViewControllers({profile});
   EXPECT_EQ(pages->segmentBarHeight(), 0);
   EXPECT_TRUE(pages->segmentView()->isHidden());
+}
+
+// The segment bar as drawn over red lists: an opaque white strip whose
+// titles take the owner's colours and whose selected title alone has the
+// indicator line under it; the line moves with the selection.
+TEST_F(ComponentTest, TheSegmentBarIsOpaqueWithALineUnderTheSelectedTitleOnly) {
+  auto profile = std::make_shared<ListPage>("Profile");
+  auto feed = std::make_shared<ListPage>("Feed");
+  auto pages = std::make_shared<SegmentedPageController>(std::vector<ViewController::Ptr>{profile, feed});
+  window_->setRootViewController(pages);
+  for (auto* page : {profile.get(), feed.get()}) {
+    page->view();
+    page->table_->setBackgroundColor(Color::redColor());
+  }
+  auto bar = pages->segmentView();
+  const Color dark = Color::fromBytes(90, 90, 90);
+  const Color accent = Color::fromBytes(242, 173, 46);
+  bar->setTitleColor(dark, kControlStateNormal);
+  bar->setTitleColor(accent, kControlStateSelected);
+  bar->setSelectionIndicator(accent);
+  window_->layoutIfNeeded();
+  const Rect frame = bar->convertRectToView(bar->bounds(), nullptr);
+  ASSERT_EQ(frame, (Rect{{0, 320}, {320, 44}}));
+
+  const auto near = [](const Color& c, const Color& want) {
+    const auto d = [](double a, double b) { return std::abs(Color::toByte(a) - Color::toByte(b)) <= 8; };
+    return d(c.red, want.red) && d(c.green, want.green) && d(c.blue, want.blue);
+  };
+  // How many pixels of a band of the picture have a colour.
+  const auto count = [](const Image& shot, const Rect& band, const std::function<bool(const Color&)>& is) {
+    int n = 0;
+    for (int y = static_cast<int>(band.minY()); y < static_cast<int>(band.maxY()); ++y) {
+      for (int x = static_cast<int>(band.minX()); x < static_cast<int>(band.maxX()); ++x) n += is(shot.pixelAt(x, y));
+    }
+    return n;
+  };
+  const auto check = [&](size_t selected) {
+    SCOPED_TRACE("segment " + std::to_string(selected) + " selected");
+    auto shot = snapshotImage(*window_, 1);
+    ASSERT_TRUE(shot);
+    // Beside and between the titles the strip is white, nowhere the red
+    // below it.
+    for (double x : {2.0, 20.0, 130.0, 158.0, 162.0, 200.0, 290.0, 318.0}) {
+      EXPECT_TRUE(near(shot->pixelAt(static_cast<int>(x), 330), Color::whiteColor())) << x;
+    }
+    EXPECT_EQ(count(*shot, Rect(0, 320, 320, 44), [&](const Color& c) { return near(c, Color::redColor()); }), 0);
+    for (size_t i = 0; i < 2; ++i) {
+      const Rect segment = bar->rectForSegmentAtIndex(i);
+      // The line: the two bottom rows under the middle of the title.
+      const Rect line(segment.midX() - 10, 362, 20, 2);
+      const int lit = count(*shot, line, [&](const Color& c) { return near(c, accent); });
+      if (i == selected) {
+        EXPECT_EQ(lit, 40) << "the line under the selected title";
+      } else {
+        EXPECT_EQ(lit, 0) << "no line under the other title";
+      }
+      // The title itself, in its state's colour.
+      const Rect title(segment.minX(), 330, segment.width(), 24);
+      const Color want = i == selected ? accent : dark;
+      EXPECT_GT(count(*shot, title, [&](const Color& c) { return near(c, want); }), 5) << "title " << i;
+    }
+    // The line ends a little past the title: the strip's ends stay white.
+    const Rect chosen = bar->selectionIndicatorRect();
+    EXPECT_LT(chosen.width(), bar->rectForSegmentAtIndex(selected).width());
+    EXPECT_EQ(count(*shot, Rect(bar->rectForSegmentAtIndex(selected).minX(), 362, 4, 2),
+                    [&](const Color& c) { return near(c, accent); }),
+              0);
+  };
+  check(0);
+  pages->selectPage(1);
+  check(1);
+  // No selection: no line.
+  pages->clearData();
+  EXPECT_TRUE(bar->selectionIndicatorRect().isEmpty());
 }
 
 // The pages change while the controller is coming on the screen (a user

@@ -1,16 +1,20 @@
-// System dialogs (alert view, action sheet, alert controller) and the
-// overlays (toast, progress overlay).
+// System dialogs (alert view, action sheet, alert controller, the camera
+// and microphone prompts) and the overlays (toast, progress overlay).
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "platform/AppPaths.h"
+#include "platform/AudioSession.h"
+#include "platform/BuildSettings.h"
+#include "platform/CameraAccess.h"
 #include "platform/LocalStoreKit.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PermissionPrompt.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StoreDialogs.h"
@@ -282,6 +286,76 @@ TEST_F(DialogTest, ProgressOverlayModesDelayAndTouches) {
   EXPECT_EQ(bar->progress(), 1);
   EXPECT_TRUE(ProgressHUD::hideHUDForView(button.get(), false));
   EXPECT_FALSE(ProgressHUD::hideHUDForView(button.get(), false));
+}
+
+// The system's questions for the camera and the microphone: one prompt
+// however often the application asks, the finger's tap is the answer every
+// asker hears, a decided question asks no more, an answer given in code
+// takes the prompt away, and without the prompts a question only waits.
+TEST_F(DialogTest, PermissionPromptsPutTheQuestionAndATapAnswersIt) {
+  auto& mic = AudioSession::sharedInstance();
+  auto& camera = CameraAccess::shared();
+  mic.resetForTesting();
+  camera.resetForTesting();
+  PermissionPrompt::install();
+  const std::string app = "\u201c" + BuildSettings::shared().string("bundle.CFBundleDisplayName") + "\u201d";
+  std::vector<bool> heard;
+  mic.requestRecordPermission([&](bool granted) { heard.push_back(granted); });
+  mic.requestRecordPermission([&](bool granted) { heard.push_back(granted); });
+  MainLoop::main().runUntilIdle();
+  auto prompt = PermissionPrompt::microphonePrompt();
+  ASSERT_TRUE(prompt);
+  ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(prompt->title(), app + " would like to use your microphone");
+  EXPECT_FALSE(prompt->message().empty()) << "the application's reason";
+  EXPECT_EQ(prompt->buttonTitles(), (std::vector<std::string>{"Don't Allow", "Allow"}));
+  EXPECT_TRUE(prompt->isDescendantOfView(window_.get())) << "over the key window";
+  EXPECT_TRUE(heard.empty()) << "no answer before the tap";
+  ASSERT_TRUE(TouchInjector(*window_).tapView(*prompt->buttonAtIndex(1)));
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(heard, (std::vector<bool>{true, true}));
+  EXPECT_EQ(mic.recordPermission(), RecordPermission::Granted);
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  // Decided: no prompt again, the answer at once.
+  mic.requestRecordPermission([&](bool granted) { heard.push_back(granted); });
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(heard.size(), 3u);
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+
+  // The camera, refused.
+  std::vector<bool> seen;
+  camera.requestAccess([&](bool granted) { seen.push_back(granted); });
+  MainLoop::main().runUntilIdle();
+  prompt = PermissionPrompt::cameraPrompt();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt->title(), app + " would like to use your camera");
+  ASSERT_TRUE(TouchInjector(*window_).tapView(*prompt->buttonAtIndex(0)));
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(seen, (std::vector<bool>{false}));
+  EXPECT_EQ(camera.authorizationStatus(), CameraAuthorization::Denied);
+  EXPECT_FALSE(PermissionPrompt::cameraPrompt());
+
+  // An answer in code (the host's option, a test) takes the prompt away.
+  camera.resetForTesting();
+  PermissionPrompt::install();
+  camera.requestAccess([&](bool granted) { seen.push_back(granted); });
+  MainLoop::main().runUntilIdle();
+  ASSERT_TRUE(PermissionPrompt::cameraPrompt());
+  camera.answer(true);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(PermissionPrompt::cameraPrompt());
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+
+  // Without the prompts the question waits for an answer in code.
+  PermissionPrompt::uninstall();
+  mic.resetForTesting();
+  mic.requestRecordPermission([&](bool granted) { heard.push_back(granted); });
+  MainLoop::main().runUntilIdle();
+  EXPECT_TRUE(mic.askedForRecordPermission());
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  mic.resetForTesting();
+  camera.resetForTesting();
 }
 
 }  // namespace

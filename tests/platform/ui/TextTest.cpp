@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/AppPaths.h"
+#include "platform/WorkQueue.h"
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TextAttachment.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -22,17 +28,81 @@ using testing::UiTest;
 
 class TextTest : public UiTest {};
 
-TEST_F(TextTest, TheSystemFontIsDejaVuSansUnhinted) {
-  // DejaVu Sans has 2048 units an em, an ascent of 1901 and a descent of
-  // 483 units; "a", "b", "c" and "d" advance 1255, 1300, 1126 and 1300,
-  // which the engine sets at 92% of their width. At 10 points, unrounded
-  // (positions are kept in 1/1024 of a point):
-  const Font f = Font::systemFontOfSize(10);
-  EXPECT_NEAR(f.ascender(), 1901.0 / 2048 * 10, 1.0 / 1024);
-  EXPECT_NEAR(f.descender(), -483.0 / 2048 * 10, 1.0 / 1024);
-  EXPECT_DOUBLE_EQ(f.lineHeight(), f.ascender() - f.descender());
-  EXPECT_NEAR(f.widthOfText("abcd"), 0.92 * (1255.0 + 1300 + 1126 + 1300) / 2048 * 10, 4.0 / 1024);
-  EXPECT_DOUBLE_EQ(Font::systemFontOfSize(20).lineHeight(), 2 * f.lineHeight());
+// The faces' own metrics (DejaVu Sans Condensed and its bold, 2048 units
+// an em, ascent 1901, descent 483) and, beside them, those of the regular
+// cuts, which a squeeze of 92% would show instead.
+struct FaceMetrics {
+  bool bold;
+  double abcd;         // advances of "a", "b", "c" and "d", condensed cut
+  double regularAbcd;  // the same in the regular cut
+};
+
+TEST_F(TextTest, TheSystemFontIsTheCondensedCutAsDesigned) {
+  const FaceMetrics faces[] = {
+      {false, 1129.0 + 1170 + 1013 + 1170, 1255.0 + 1300 + 1126 + 1300},
+      {true, 1243.0 + 1319 + 1092 + 1319, 1382.0 + 1466 + 1214 + 1466},
+  };
+  for (const FaceMetrics& face : faces) {
+    SCOPED_TRACE(face.bold ? "bold" : "regular");
+    // At 10 points, unhinted and unrounded (positions are kept in 1/1024
+    // of a point): a synthetic bold would be wider, a squeeze narrower.
+    const Font f = face.bold ? Font::boldSystemFontOfSize(10) : Font::systemFontOfSize(10);
+    EXPECT_NEAR(f.ascender(), 1901.0 / 2048 * 10, 1.0 / 1024);
+    EXPECT_NEAR(f.descender(), -483.0 / 2048 * 10, 1.0 / 1024);
+    EXPECT_DOUBLE_EQ(f.lineHeight(), f.ascender() - f.descender());
+    EXPECT_NEAR(f.widthOfText("abcd"), face.abcd / 2048 * 10, 4.0 / 1024);
+    EXPECT_GT(std::fabs(f.widthOfText("abcd") - 0.92 * face.regularAbcd / 2048 * 10), 0.1);
+  }
+  EXPECT_DOUBLE_EQ(Font::systemFontOfSize(20).lineHeight(), 2 * Font::systemFontOfSize(10).lineHeight());
+
+  // The faces it sees, by file: the condensed cuts and the fallbacks, none
+  // of the regular cuts.
+  std::set<std::string> seen;
+  for (const std::string& file : textengine::faceFiles()) seen.insert(std::filesystem::canonical(file).string());
+  EXPECT_EQ(seen, (std::set<std::string>{"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf",
+                                          "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
+                                          "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                          "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"}));
+}
+
+TEST_F(TextTest, TextMeasuresRightWhileTheEngineReadiesItsFontsInTheBackground) {
+  // The set-up readies the usual sizes on the global queue while this
+  // thread measures in them (the first start of it in this program does;
+  // a later one does nothing).
+  textengine::prepareInBackground();
+  for (const FaceMetrics& face : {FaceMetrics{false, 1129.0 + 1170 + 1013 + 1170, 0},
+                                  FaceMetrics{true, 1243.0 + 1319 + 1092 + 1319, 0}}) {
+    for (const double size : {17.0, 16.0, 13.0, 12.0, 15.0, 14.0}) {
+      const Font f = face.bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
+      EXPECT_NEAR(f.widthOfText("abcd"), face.abcd / 2048 * size, 4.0 / 1024) << size << (face.bold ? " bold" : "");
+      EXPECT_NEAR(f.lineHeight(), (1901.0 + 483) / 2048 * size, 2.0 / 1024) << size;
+    }
+  }
+  WorkQueue::global().drain();
+}
+
+TEST_F(TextTest, TheFacesAreScannedOnceAndThenReadFromTheirCache) {
+  // This program found the cache the build made of its faces.
+  EXPECT_EQ(textengine::faceSource(), textengine::FaceSource::Cache);
+
+  // A face folder without a cache: the first start scans it and writes the
+  // cache, the second reads the cache.
+  ScopedTestHome home;
+  const std::filesystem::path folder = std::filesystem::path(home.path()) / "faces";
+  const std::filesystem::path cache = std::filesystem::path(home.path()) / "cache";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(cache);
+  for (const char* face : {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf",
+                           "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"}) {
+    std::filesystem::create_symlink(face, folder / std::filesystem::path(face).filename());
+  }
+  const textengine::FaceFolderLoad first = textengine::loadFaceFolder(folder.string(), cache.string());
+  EXPECT_EQ(first.source, textengine::FaceSource::Scanned);
+  EXPECT_EQ(first.faces, 2u);
+  EXPECT_FALSE(std::filesystem::is_empty(cache));
+  const textengine::FaceFolderLoad second = textengine::loadFaceFolder(folder.string(), cache.string());
+  EXPECT_EQ(second.source, textengine::FaceSource::Cache);
+  EXPECT_EQ(second.faces, 2u);
 }
 
 TEST_F(TextTest, MeasureSetsShapedLines) {
@@ -288,6 +358,63 @@ TEST_F(TextTest, AStruckRunDrawsItsLineThroughItsGlyphsOnly) {
   const double struckEnd = layout.lines[0].glyphs[3].advance * 4;
   EXPECT_GT(redIn(0, struckEnd), 20);
   EXPECT_EQ(redIn(struckEnd + 2, 300), 0);
+}
+
+// Pixels of the emoji's own colours (saturated, unlike the black, grey
+// and red texts around them) and pixels of any ink, in columns [from, to).
+struct EmojiInk {
+  int coloured = 0;
+  int inked = 0;
+  int red = 0;
+};
+EmojiInk emojiInk(const Image& picture, double from, double to, double scale) {
+  EmojiInk ink;
+  for (int y = 0; y < picture.pixelHeight(); ++y) {
+    for (int x = static_cast<int>(from * scale); x < static_cast<int>(to * scale); ++x) {
+      const Color c = picture.pixelAt(x, y);
+      if (c.alpha < 0.5) continue;
+      ++ink.inked;
+      const double high = std::max({c.red, c.green, c.blue}), low = std::min({c.red, c.green, c.blue});
+      if (c.red > 0.8 && c.green < 0.2 && c.blue < 0.2) ++ink.red;
+      else if (high - low > 0.4) ++ink.coloured;
+    }
+  }
+  return ink;
+}
+
+TEST_F(TextTest, EmojiShowInOutlinedAndShadowedText) {
+  TextLayoutOptions options;
+  options.font = Font::systemFontOfSize(30);
+  const TextLayoutResult layout = layoutText("M\xF0\x9F\x98\x80M", options);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  ASSERT_EQ(layout.lines[0].glyphs.size(), 3u);
+  const LaidOutGlyph& emoji = layout.lines[0].glyphs[1];
+  const double from = layout.lines[0].x + emoji.x, to = from + emoji.advance;
+  constexpr double kScale = 2;
+  const auto draw = [&](TextDrawingMode mode, std::optional<Color> shadow) {
+    GraphicsContext ctx(Size{layout.size.width, layout.size.height}, false, kScale);
+    ctx.setTextDrawingMode(mode);
+    ctx.setLineWidth(1);
+    ctx.drawTextLayout(layout, Point{0, 0}, shadow);
+    return ctx.makeImage();
+  };
+  const auto filled = draw(TextDrawingMode::Fill, std::nullopt);
+  const auto outlined = draw(TextDrawingMode::Stroke, std::nullopt);
+  const auto shadowed = draw(TextDrawingMode::Fill, Color::redColor());
+  ASSERT_TRUE(filled && outlined && shadowed);
+  const EmojiInk asFilled = emojiInk(*filled, from, to, kScale);
+  ASSERT_GT(asFilled.coloured, 200);
+
+  // Outlined text draws the emoji as it is, among the letters' outlines.
+  const EmojiInk asOutlined = emojiInk(*outlined, from, to, kScale);
+  EXPECT_GT(asOutlined.coloured, asFilled.coloured * 9 / 10);
+  EXPECT_GT(emojiInk(*outlined, 0, from, kScale).inked, 0);
+
+  // A shadow has the emoji's whole shape in its colour, as for the letters.
+  const EmojiInk asShadow = emojiInk(*shadowed, from, to, kScale);
+  EXPECT_EQ(asShadow.coloured, 0);
+  EXPECT_NEAR(asShadow.red, asFilled.inked, asFilled.inked / 20);
+  EXPECT_GT(emojiInk(*shadowed, 0, from, kScale).red, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The reliable-UDP push of the loopback AV room server: with the option on,
+// The reliable-UDP push of the loopback AV room server: with the mode Always,
 // a member that is in the room (its first hello answered) is pushed the
 // ability selection 0x11B with only its network controls, which turn reliable UDP on with the quickest
 // request timing a push may set. The bytes are checked against the frame
@@ -59,7 +59,7 @@ class AvServerReliableUdpPushTest : public ::testing::Test {
   void SetUp() override {
     testnet::AvServerOptions o;
     o.secret = "room-secret-one";
-    o.pushReliableUdp = true;
+    o.reliableUdp = testnet::AvReliableUdp::Always;
     std::string why;
     ASSERT_TRUE(server_.start(o, &why)) << why;
   }
@@ -141,7 +141,7 @@ TEST(AvServerReliableUdpPushEntryTest, AProtobufMemberIsPushedAtItsFirstHello) {
     testnet::AvServer server;
     testnet::AvServerOptions o;
     o.secret = "room-secret-one";
-    o.pushReliableUdp = true;
+    o.reliableUdp = testnet::AvReliableUdp::Always;
     ASSERT_TRUE(server.start(o)) << c.what;
     Member b = AvServerTest::Join(server, 10002, kPushRoom);
 
@@ -182,7 +182,7 @@ TEST(AvServerReliableUdpPushEntryTest, AProtobufMemberIsPushedAtItsFirstHello) {
   }
 }
 
-TEST_F(AvServerTest, WithoutTheOptionNothingIsPushedAtTheFirstHello) {
+TEST_F(AvServerTest, ByDefaultNothingIsPushedAtTheFirstHello) {
   Member a = Join(server_, 10001, kPushRoom, /*tcp=*/false);
   ASSERT_TRUE(Ask(a, testnet::kAvHello, ""));
   EXPECT_FALSE(NextPb(a, avtest::kAbsentMs));

@@ -152,6 +152,25 @@ TEST_F(ImServerBridgeTest, UnscriptedStreamerAndRecorderOperationsGetTheirOwnAns
   }
 }
 
+TEST_F(ImServerBridgeTest, AStreamStartGetsThePlayAddressTheOptionsName) {
+  server_.stop();
+  testnet::ImServerOptions options;
+  options.playUrlFormat = "http://127.0.0.1:8080/live-res/user/video/s.mp4?room=%u";
+  std::string error;
+  ASSERT_TRUE(server_.start(options, &error)) << error;
+  socket_ = ssotest::Socket::connect(server_.tcpPort());
+  ASSERT_TRUE(socket_);
+  const std::string url = "http://127.0.0.1:8080/live-res/user/video/s.mp4?room=16909060";
+  std::string liveUrl = ssotest::bytes({0x08, 0x01, 0x12, static_cast<uint8_t>(url.size())}) + url;
+  std::string sub = ssotest::bytes({0x08, 0x00, 0x12, static_cast<uint8_t>(liveUrl.size())}) + liveUrl +
+                    ssotest::bytes({0x20, 0xA9, 0x46});
+  const auto rsp = Relay("openim.pbvideoinfo",
+                         OperationPacket(ssotest::bytes({0x08, 0x06}), ssotest::bytes({0x32, 0x02, 0x08, 0x01})));
+  ASSERT_TRUE(rsp);
+  EXPECT_EQ(rsp->msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_EQ(ReplyBody(rsp->bytes_rsp_body()), ssotest::bytes({0x32, static_cast<uint8_t>(sub.size())}) + sub);
+}
+
 TEST_F(ImServerBridgeTest, ScriptedRelayAnswersAndDamagedPackets) {
   server_.setMultiVideoAnswer({}, {4, "no", std::string("r"), false});
   auto rsp = Relay("openim.pbvideoinfo", kPacket.substr(0, 30));

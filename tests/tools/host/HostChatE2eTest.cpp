@@ -151,6 +151,35 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
   fs::remove_all(folder, ec);
 }
 
+// The yellow of the sun of the advert's picture; the dark ink of the
+// advert page's text.
+constexpr plat::ui::Color kSunYellow{255.0 / 255, 206.0 / 255, 64.0 / 255, 1};
+constexpr plat::ui::Color kPageText{29.0 / 255, 36.0 / 255, 48.0 / 255, 1};
+
+// The pixels of a picture from row `fromRow` down that show about `color`.
+int pixelsLike(const plat::ui::Image& picture, const plat::ui::Color& color, int fromRow = 0) {
+  int n = 0;
+  for (int y = fromRow; y < picture.pixelHeight(); ++y) {
+    for (int x = 0; x < picture.pixelWidth(); ++x) {
+      const auto c = picture.pixelAt(x, y);
+      if (std::abs(c.red - color.red) < 0.03 && std::abs(c.green - color.green) < 0.03 &&
+          std::abs(c.blue - color.blue) < 0.03) {
+        ++n;
+      }
+    }
+  }
+  return n;
+}
+
+// The picture the host took on "snapshot NAME" in its folder of pictures.
+fs::path shotNamed(const fs::path& shots, const std::string& name) {
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(shots, ec)) {
+    if (std::regex_match(file.path().filename().string(), std::regex("[0-9]{3}-" + name + "[.]png"))) return file.path();
+  }
+  return {};
+}
+
 // The seeded group's history holds an advert and Daniel's announcement of
 // his live class: opened by its id, the group chat shows both rows, the
 // announcement with the class's title and the advert with its picture,
@@ -190,20 +219,23 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   EXPECT_NE(web.find("top screen WebViewController\n"), std::string::npos) << web;
   EXPECT_TRUE(std::regex_search(
       web, std::regex("WebView [^\n]*url=\"http://127[.]0[.]0[.]1:[0-9]+/live-res//advert/summer-camp[.]html[?][^\"]*\" "
-                      "title=\"Summer speaking camp\"")))
+                      "title=\"Summer speaking camp\" page=\\{375, [0-9.]+\\}")))
       << web;
+  // The page is drawn (its title comes once its picture has too), and it
+  // is taller than the screen: scrolled to its last lines, then dragged
+  // back down by a finger.
+  ASSERT_EQ(a.command("snapshot advert-page"), "ok");
+  ASSERT_EQ(a.command("scroll Questions? Read the user agreement"), "ok");
+  ASSERT_EQ(a.command("snapshot advert-page-scrolled"), "ok");
+  ASSERT_EQ(a.command("drag 187 200 187 560"), "ok");
+  ASSERT_EQ(a.command("snapshot advert-page-dragged"), "ok");
   ASSERT_EQ(a.command("quit"), "ok");
   EXPECT_EQ(a.waitForExit(), 0);
   servers.set.stop();
 
   // The picture: the advert's picture is drawn (its sun's yellow), and its
   // dump lists both rows with their texts.
-  fs::path shot;
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(folder / "shots", ec)) {
-    const std::string name = file.path().filename().string();
-    if (std::regex_match(name, std::regex("[0-9]{3}-group-history[.]png"))) shot = file.path();
-  }
+  const fs::path shot = shotNamed(folder / "shots", "group-history");
   ASSERT_FALSE(shot.empty());
   std::ifstream text(fs::path(shot).replace_extension(".txt"));
   std::stringstream shotDump;
@@ -213,16 +245,24 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   }
   auto picture = plat::ui::Image::imageWithContentsOfFile(shot.string());
   ASSERT_TRUE(picture);
-  int sun = 0;
-  for (int y = 0; y < picture->pixelHeight(); ++y) {
-    for (int x = 0; x < picture->pixelWidth(); ++x) {
-      const auto c = picture->pixelAt(x, y);
-      const bool yellow = std::abs(c.red - 255.0 / 255) < 0.03 && std::abs(c.green - 206.0 / 255) < 0.03 &&
-                          std::abs(c.blue - 64.0 / 255) < 0.03;
-      if (yellow) ++sun;
-    }
-  }
-  EXPECT_GT(sun, 200) << "the advert's picture is not drawn";
+  EXPECT_GT(pixelsLike(*picture, kSunYellow), 200) << "the advert's picture is not drawn";
+
+  // The advert's page: below the bar, its picture (the sun, large, at the
+  // page's full width) and its dark text; scrolled to its end, the text
+  // goes on and the picture has left the screen; dragged back, it is there.
+  const auto page = plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page").string());
+  const auto scrolled =
+      plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page-scrolled").string());
+  const auto dragged =
+      plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page-dragged").string());
+  ASSERT_TRUE(page && scrolled && dragged);
+  const double scale = page->pixelWidth() / 375.0;
+  const int barBottom = static_cast<int>(64 * scale);
+  EXPECT_GT(pixelsLike(*page, kSunYellow, barBottom), 20 * 20 * scale * scale) << "the page's picture is drawn";
+  EXPECT_GT(pixelsLike(*page, kPageText, barBottom), 150) << "the page's text is drawn";
+  EXPECT_EQ(pixelsLike(*scrolled, kSunYellow, barBottom), 0) << "the page scrolled";
+  EXPECT_GT(pixelsLike(*scrolled, kPageText, barBottom), 150) << "the scrolled page's text is drawn";
+  EXPECT_GT(pixelsLike(*dragged, kSunYellow, barBottom), 20 * 20 * scale * scale) << "the page came back down";
 }
 
 }  // namespace hostchate2etest

@@ -1,15 +1,18 @@
 // The host's "course" command opens the local server's seeded live course
 // from the screen in front: the viewer's room plays the deciphered stream
 // on the local stream player, is pictured with its blurred cover and exit
-// button before the first picture and with the player's colour once the
-// stream plays and buffers, and a finger leaves it through the exit
-// question.
+// button before the first picture and without it once the stream plays and
+// buffers, and a finger leaves it through the exit question. Left alone,
+// the player plays the class the local server serves, moving on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/core/DeviceMgr.h"
 #include "app/core/TimeUtil.h"
@@ -28,7 +31,8 @@
 namespace hostcoursecommandtest {
 
 constexpr const char* kLiveCourse = "300004";
-constexpr uint32_t kPlayingRgb = 0x00994C;
+// Where the local server serves the course's stream.
+constexpr const char* kStreamPath = "/live-res/user/video/local/live/class-stream.mp4";
 
 class HostCourseCommandTest : public livetest::LiveTest {
  protected:
@@ -101,7 +105,7 @@ TEST_F(HostCourseCommandTest, TheCourseCommandOpensTheLiveCourseWhoseRoomIsPictu
   }));
   EXPECT_EQ(room->liveModel()->course_id, kLiveCourse);
   ASSERT_NE(kit_->lastPlayer(), nullptr);
-  EXPECT_EQ(kit_->lastPlayer()->url(), "rtmp://live.local/live/300004") << "the deciphered address";
+  EXPECT_EQ(kit_->lastPlayer()->url(), server_.baseAddress() + kStreamPath) << "the deciphered address";
   // The course picture arrives and is shown blurred in place of the
   // placeholder.
   ASSERT_TRUE(runUntil([&] {
@@ -124,7 +128,6 @@ TEST_F(HostCourseCommandTest, TheCourseCommandOpensTheLiveCourseWhoseRoomIsPictu
   EXPECT_NEAR(middle.red, coverMiddle.red, 0.05);
   EXPECT_NEAR(middle.green, coverMiddle.green, 0.05);
   EXPECT_NEAR(middle.blue, coverMiddle.blue, 0.05);
-  EXPECT_FALSE(apptest::nearColour(middle, kPlayingRgb));
   const auto exitImage = plat::ui::Image::imageNamed("Exit2");
   ASSERT_NE(exitImage, nullptr);
   const plat::ui::Color exitDrawn = apptest::centreOfView(*waiting, *room->btnExit());
@@ -137,15 +140,21 @@ TEST_F(HostCourseCommandTest, TheCourseCommandOpensTheLiveCourseWhoseRoomIsPictu
   EXPECT_EQ(room->btnExit()->frame().maxX(), window_->bounds().width() - 10);
   EXPECT_EQ(room->btnExit()->frame().y(), 30);
 
-  // Pictures play, then the player's buffer reports twice: its colour
-  // where the cover was.
+  // Pictures play, then the player's buffer reports twice: the cover
+  // makes way for the player's view (a scripted player shows nothing in
+  // it).
   kit_->lastPlayer()->report(plat::net::kStreamEventPlaying);
   kit_->queueBufferLengths({10, 20});
   pass(4.5);
   window_->layoutIfNeeded();
+  EXPECT_TRUE(room->layerImg()->isHidden());
   const auto playingPicture = apptest::drawn(*window_, "live_room_playing");
   ASSERT_NE(playingPicture, nullptr);
-  EXPECT_TRUE(apptest::nearColour(apptest::centreOfView(*playingPicture, *room->view()), kPlayingRgb));
+  const plat::ui::Color shown = apptest::centreOfView(*playingPicture, *room->view());
+  EXPECT_GT(std::fabs(shown.red - coverMiddle.red) + std::fabs(shown.green - coverMiddle.green) +
+                std::fabs(shown.blue - coverMiddle.blue),
+            0.1)
+      << "no cover";
 
   // A finger on the exit button, then on the alert's done button.
   ASSERT_TRUE(finger_->tapView(*room->btnExit()));
@@ -159,6 +168,70 @@ TEST_F(HostCourseCommandTest, TheCourseCommandOpensTheLiveCourseWhoseRoomIsPictu
   EXPECT_EQ(nav_->topViewController(), root_);
   ASSERT_TRUE(runUntil([&] { return countOf("v2/multilive/record/quit") == quits + 1; }));
   EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
+}
+
+// Colours of a picture on a grid of `step` points, each as 0xRRGGBB with
+// its low bits dropped, so that a lossy picture's noise is one colour.
+std::vector<uint32_t> gridColours(const plat::ui::Image& picture, const plat::ui::Rect& area, int step) {
+  std::vector<uint32_t> colours;
+  const double scale = picture.scale();
+  for (double y = area.y() + step / 2.0; y < area.maxY(); y += step) {
+    for (double x = area.x() + step / 2.0; x < area.maxX(); x += step) {
+      const plat::ui::Color c = picture.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+      const auto q = [](double v) { return static_cast<uint32_t>(v * 255) & 0xF0; };
+      colours.push_back(q(c.red) << 16 | q(c.green) << 8 | q(c.blue));
+    }
+  }
+  return colours;
+}
+
+// Left alone, the local player plays the stream the local server serves
+// for the seeded course: the room shows the class, a picture of many
+// colours, and the pictures move on as the stream plays.
+TEST_F(HostCourseCommandTest, TheSeededLiveCourseShowsItsClassMovingInTheRoom) {
+  kit_->setAutomatic(true);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  commands.run(std::string("course ") + kLiveCourse, [&](const std::string& a) { answer = a; });
+  ASSERT_EQ(answer, "ok");
+  std::shared_ptr<WatchLiveViewController> room;
+  ASSERT_TRUE(runUntil([&] {
+    room = std::dynamic_pointer_cast<WatchLiveViewController>(nav_->topViewController());
+    return room != nullptr;
+  }));
+  ASSERT_TRUE(runUntil([&] { return !kit_->recorder().callsOf("report").empty(); }));
+  ASSERT_EQ(kit_->recorder().callsOf("report").front().args["code"].asInt(), plat::net::kStreamEventPlaying);
+  // Two buffer tests that find the stream flowing take the cover away.
+  pass(4.5);
+  window_->layoutIfNeeded();
+  EXPECT_TRUE(room->layerImg()->isHidden());
+  const auto video = room->videoMinView();
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(kit_->lastPlayer()->showsPictures());
+
+  const auto first = apptest::drawn(*window_, "live_room_class");
+  ASSERT_NE(first, nullptr);
+  // The class between the teacher's card and the chat: not one flat colour.
+  const plat::ui::Rect middle(0, 110, window_->bounds().width(), 230);
+  std::vector<uint32_t> colours = gridColours(*first, middle, 8);
+  std::sort(colours.begin(), colours.end());
+  const auto distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+  EXPECT_GE(distinct, 6) << "a picture of the class, not a flat square";
+
+  // Two seconds on, the stream's own view shows other pictures.
+  const auto before = plat::ui::snapshotImage(*video, 1);
+  pass(2);
+  const auto after = plat::ui::snapshotImage(*video, 1);
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(after, nullptr);
+  const auto a = gridColours(*before, video->bounds(), 6);
+  const auto b = gridColours(*after, video->bounds(), 6);
+  ASSERT_EQ(a.size(), b.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i] ? 1 : 0;
+  EXPECT_GE(changed, 10u) << "the pictures move on";
+  EXPECT_EQ(kit_->recorder().callsOf("report").size(), 1u) << "no stall, no failure";
 }
 
 }  // namespace hostcoursecommandtest

@@ -1,16 +1,20 @@
 // A live course end to end beside the test's own local server set: the
 // seeded student signs in by phone and opens the seeded live course with the
-// host's "course" command; the viewer's room comes up and plays on the
-// host's local stream player (which, left alone, reports pictures and a
-// growing buffer), so the picture shows the player's colour where the cover
-// was; the room is left through its exit question by finger. The seeded
-// ended course opens its playback the same way: its first recorded file
-// plays from the local server with the class's events replayed beside it,
-// also from the program's own local server set with its data folder named
-// relative to its working directory.
+// host's "course" command; the viewer's room comes up and plays the class
+// the local server serves for it on the host's local stream player, so
+// the picture shows the class's chalkboard where the cover was, moving on
+// from picture to picture; the room is left through its exit question by
+// finger. The seeded ended course opens its playback the same way: its
+// first recorded file plays from the local server with the class's events
+// replayed beside it, also from the program's own local server set with
+// its data folder named relative to its working directory.
 #include "tests/tools/host/HostE2eSupport.h"
+#include "tests/tools/host/HostPictureChecks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -39,23 +43,44 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") != std::string::npos; }));
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
 
-  // Pictures play and the buffer grows: the player's colour fills the
-  // screen's middle once two buffer tests (2 s apart) reported.
+  // The class plays: the stream the local server serves for the course
+  // shows its chalkboard where the cover was, and the pictures move on.
   const fs::path shots = folder / "shots";
   int attempt = 0;
-  const bool playing = until([&] {
+  auto shot = [&]() -> plat::ui::Image::Ptr {
     const std::string name = "live-room-" + std::to_string(attempt++);
-    if (tavolen.command("snapshot " + name) != "ok") return false;
+    if (tavolen.command("snapshot " + name) != "ok") return nullptr;
     for (const auto& entry : fs::directory_iterator(shots)) {
       if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
-      auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
-      if (!picture) return false;
-      const auto c = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
-      return std::abs(c.red - 0.0) < 0.05 && std::abs(c.green - 0.6) < 0.05 && std::abs(c.blue - 0.3) < 0.05;
+      return plat::ui::Image::imageWithContentsOfFile(entry.path().string());
     }
-    return false;
+    return nullptr;
+  };
+  // The band of the picture between the teacher's card and the chat.
+  constexpr double kFrom = 0.25;
+  constexpr double kTo = 0.5;
+  plat::ui::Image::Ptr first;
+  const bool playing = until([&] {
+    first = shot();
+    return first && hostpictures::classBoardPoints(*first, kFrom, kTo) >= 40;
   });
-  ASSERT_TRUE(playing);
+  ASSERT_TRUE(playing) << "the class's board in the room";
+  const bool moving = until([&] {
+    auto later = shot();
+    if (!later || later->pixelWidth() != first->pixelWidth() || later->pixelHeight() != first->pixelHeight()) return false;
+    int changed = 0;
+    for (double fy = kFrom; fy < kTo; fy += 0.01) {
+      for (double fx = 0.05; fx < 0.95; fx += 0.01) {
+        const int x = static_cast<int>(first->pixelWidth() * fx);
+        const int y = static_cast<int>(first->pixelHeight() * fy);
+        const auto a = first->pixelAt(x, y);
+        const auto b = later->pixelAt(x, y);
+        changed += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 0.2 ? 1 : 0;
+      }
+    }
+    return changed >= 20;
+  });
+  EXPECT_TRUE(moving) << "the pictures move on";
   EXPECT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/join") >= 1u; }));
 
   // The exit button by its picture's place: the alert, then its done button.
@@ -81,6 +106,37 @@ bool bluePictureAt(const fs::path& shots, const std::string& name, int x, int y)
     return c.blue > 0.3 && c.red < 0.35 && c.green < 0.35;
   }
   return false;
+}
+
+plat::ui::Image::Ptr pictureNamed(const fs::path& shots, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") != std::string::npos) {
+      return plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    }
+  }
+  return nullptr;
+}
+
+// The whiteboard's dark grey.
+bool nearBoard(const plat::ui::Color& c) {
+  return std::abs(c.red - 0x2D / 255.0) < 0.06 && std::abs(c.green - 0x31 / 255.0) < 0.06 &&
+         std::abs(c.blue - 0x32 / 255.0) < 0.06;
+}
+
+// The playback's elapsed time in a window tree: the largest "00:MM:SS"
+// label other than the total length, in seconds; -1 without one.
+int elapsedSeconds(const std::string& tree) {
+  int best = -1;
+  for (size_t at = tree.find("00:"); at != std::string::npos; at = tree.find("00:", at + 1)) {
+    if (at + 8 > tree.size() || tree[at + 5] != ':') continue;
+    const std::string text = tree.substr(at, 8);
+    if (text == "00:00:44") continue;  // the total of both files
+    bool digits = true;
+    for (size_t i : {3u, 4u, 6u, 7u}) digits = digits && std::isdigit(static_cast<unsigned char>(text[i]));
+    if (!digits) continue;
+    best = std::max(best, std::stoi(text.substr(3, 2)) * 60 + std::stoi(text.substr(6, 2)));
+  }
+  return best;
 }
 
 TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsLeft) {
@@ -111,6 +167,17 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
     return tavolen.command("snapshot " + name) == "ok" && bluePictureAt(shots, name, 40, 60);
   }));
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
+
+  // On into the second file (the first lasts 14 s) with the sketchpad
+  // open: the new video is the small window in front of the whiteboard,
+  // not hidden behind its dark grey.
+  ASSERT_TRUE(until([&] { return elapsedSeconds(tavolen.command("tree")) >= 17; })) << tavolen.command("tree");
+  ASSERT_EQ(tavolen.command("snapshot playback-second-file"), "ok");
+  const auto second = pictureNamed(shots, "playback-second-file");
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(nearBoard(second->pixelAt(second->pixelWidth() / 2, second->pixelHeight() / 2)))
+      << "the sketchpad's whiteboard is open";
+  EXPECT_FALSE(nearBoard(second->pixelAt(40, 60))) << "the video's small window shows";
 
   // The clear-screen switch by its picture, then the exit question.
   ASSERT_EQ(tavolen.command("tapbutton screen"), "ok");

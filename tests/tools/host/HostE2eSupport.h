@@ -378,12 +378,16 @@ inline void skipIntroduction(const std::filesystem::path& data) {
 
 // Starts the host on the local server set at `base` with its data in
 // `folder`/data (the introduction skipped) and its pictures in
-// `folder`/shots, then signs in by phone as `signInByPhone` does.
+// `folder`/shots, and the `extra` options, then signs in by phone as
+// `signInByPhone` does.
 inline void startSignedIn(HostProcess& tavolen, host::LocalServerSet& set, const std::filesystem::path& folder,
-                          uint16_t base, const std::string& phone, uint64_t tinyId) {
+                          uint16_t base, const std::string& phone, uint64_t tinyId,
+                          const std::vector<std::string>& extra = {}) {
   skipIntroduction(folder / "data");
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", (folder / "shots").string()}));
+  std::vector<std::string> args = {TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                                   "--port-base", std::to_string(base), "--snapshot", (folder / "shots").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  ASSERT_TRUE(tavolen.start(args));
   signInByPhone(tavolen, set, phone, tinyId);
 }
 

@@ -1,8 +1,10 @@
-// A call for a one-to-one lesson end to end: the seeded student signs in to
-// the host beside the test's own local server set (whose camera takes ten
-// pictures a second) and calls the seeded teacher, whom the test plays
-// against the set: the invitation reaches the server, its notice waits for
-// the teacher at the access point from the administrative account, the
+// A call for a one-to-one lesson end to end: the seeded student, who has
+// allowed the camera and the microphone, signs in to the host beside the
+// test's own local server set (whose camera takes ten pictures a second)
+// and calls the seeded teacher through the application's call start, whom
+// the test plays against the set: the waiting room shows his name and
+// face, the invitation reaches the server, its notice waits for the
+// teacher at the access point from the administrative account, the
 // student's device enters the AV room the reply named and shows its own
 // camera under the card; the teacher's acceptance starts the lesson. A
 // hang-up in the room leaves it, stops and destroys the AV kit's context
@@ -38,6 +40,8 @@ constexpr const char* kTeacherToken = "c3a8e1f4b27d4e0a9f6b5c1d8e2a7f30";
 constexpr const char* kContextMade = "CreateContext. sdk_app_id";
 constexpr const char* kContextStopped = "StopContext OK.";
 constexpr const char* kContextGone = "AVContextImpl::~AVContextImpl";
+// The waiting room's avatar of the one called, centred under the stars.
+const std::string kFace = "ImageView {{150, 90}, {75, 75}}";
 
 // The room of the last invitation the teacher was sent.
 std::string lastRoom(host::LocalServerSet& set) {
@@ -93,7 +97,8 @@ class HostLessonE2eTest : public ::testing::Test {
     ASSERT_NE(base, 0) << error;
     hoste2e::skipIntroduction(data);
     ASSERT_TRUE(tavolen->start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
-                               std::to_string(base), "--snapshot", shots.string(), "--camera-rate", "10"}));
+                               std::to_string(base), "--snapshot", shots.string(), "--camera-rate", "10",
+                               "--av-access", "granted"}));
     ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(*tavolen, set, kPhone, kStudentTinyId));
     // The application's IM sign-in has ended once its first message sync
     // comes: a call before would start a second sign-in.
@@ -116,7 +121,14 @@ class HostLessonE2eTest : public ::testing::Test {
   // student's device is among its members at the room server.
   void callAndEnter(std::string* room) {
     const size_t invitations = set.imServer().c2cHistory(kAdminTinyId, kTeacherTinyId).size();
-    ASSERT_EQ(tavolen->command(std::string("call ") + kTeacherUid), "ok");
+    // The call start takes one call in three seconds: a call soon after
+    // the last is refused at once, and made again.
+    std::string called;
+    ASSERT_TRUE(until([&] {
+      called = tavolen->command(std::string("call ") + kTeacherUid);
+      return called != "error: error to fast";
+    }));
+    ASSERT_EQ(called, "ok");
     ASSERT_EQ(tavolen->command("wait Hang up"), "ok");
     ASSERT_TRUE(until([&] {
       return set.imServer().c2cHistory(kAdminTinyId, kTeacherTinyId).size() > invitations &&
@@ -172,6 +184,15 @@ TEST_F(HostLessonE2eTest, TheStudentCallsTheTeacherAndSeesTheOwnCamera) {
   // The invitation and its notice for the teacher.
   std::string room;
   ASSERT_NO_FATAL_FAILURE(callAndEnter(&room));
+  // The waiting room says whom it calls: his name, and his face (the
+  // avatar, 75 points, no longer the placeholder) once it has come.
+  EXPECT_EQ(tavolen->command("wait Daniel Brooks"), "ok");
+  std::string tree;
+  EXPECT_TRUE(until([&] {
+    tree = hoste2e::dumpOf(tavolen->command("tree"));
+    return tree.find(kFace + " image={") != std::string::npos;
+  })) << "the teacher's face:\n" << tree.substr(0, 4000);
+  EXPECT_EQ(tree.find(kFace + " image=\"head\""), std::string::npos) << "no placeholder face";
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/invite"), 1u);
   const auto history = set.imServer().c2cHistory(kAdminTinyId, kTeacherTinyId);
   ASSERT_EQ(history.size(), 1u);
@@ -186,7 +207,6 @@ TEST_F(HostLessonE2eTest, TheStudentCallsTheTeacherAndSeesTheOwnCamera) {
   const auto answer = plat::json::parse(set.lessonService()->agreeInvite(agree).body);
   ASSERT_TRUE(answer);
   ASSERT_EQ((*answer)["code"].asInt(), 0);
-  std::string tree;
   EXPECT_TRUE(until([&] {
     tree = hoste2e::dumpOf(tavolen->command("tree"));
     return !tree.empty() && tree.find("Hang up") == std::string::npos;

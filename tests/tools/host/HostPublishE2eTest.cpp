@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/tools/host/HostE2eSupport.h"
 
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr const char* kTeacherUid = "200003";
 constexpr const char* kPhone = "13800000203";
 constexpr uint64_t kTeacherTinyId = 1200003;
+// The teacher allowed the camera and the microphone before: the live
+// course and the recorder open without the system's questions.
+const std::vector<std::string> kAccess = {"--av-access", "granted"};
 
 TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-publish-e2e-" + std::to_string(getpid()));
@@ -33,7 +37,7 @@ TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
   ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId, kAccess));
 
   ASSERT_EQ(tavolen.command("tap release_z"), "ok");
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");
@@ -72,7 +76,7 @@ TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
   ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId, kAccess));
 
   ASSERT_EQ(tavolen.command("tap release_z"), "ok");
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");

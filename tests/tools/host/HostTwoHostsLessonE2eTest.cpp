@@ -5,7 +5,8 @@
 // calls from the teacher's user page, the teacher answers in the lesson
 // screen, both enter the invited AV room, the student ends the lesson from
 // the room's close button: one stop, the finish page and the teacher's
-// card; at the end each speaker recording holds the other side's tone. The
+// card; their sound crosses the clean loopback on plain stream frames, and
+// at the end each speaker recording holds the other side's tone. The
 // whiteboard between the two hosts is not played here.
 #include "tests/tools/host/HostE2eSupport.h"
 
@@ -220,19 +221,26 @@ bool showsTheCard(const fs::path& shots, const std::string& name, double points,
   return false;
 }
 
-// The media other than camera video (sound) the AV room server relayed
-// from `sender` to the room's other member as reliable-UDP data-in, which
-// the local server set's push turns the lesson to: media type (byte 4 of
-// the media) not camera video (2 to 4).
-size_t soundRelayedFrom(host::LocalServerSet& set, uint64_t sender) {
-  constexpr uint16_t kDataIn = testnet::kAvUdtDataIn + testnet::kAvUdtV2;
-  size_t n = 0;
+// What the AV room server relayed of `sender`'s media: the sound (media
+// type, byte 4 of the media, not camera video, 2 to 4) sent to the room's
+// other member as plain stream frames 0x18, and every reliable-UDP frame
+// of its (data, acknowledgements, data-in, requests, resends). On the
+// clean loopback the local set keeps a lesson on plain stream frames.
+struct Relayed {
+  size_t plainSound = 0;
+  size_t reliable = 0;
+};
+Relayed relayedFrom(host::LocalServerSet& set, uint64_t sender) {
+  Relayed r;
   for (const testnet::AvFrameRecord& f : set.avServer().frames()) {
-    if (f.direction != testnet::AvDirection::ToClient || f.uin != sender || f.subCmd != kDataIn) continue;
+    if (f.uin != sender || f.kind != 0x02) continue;
+    const uint16_t base = f.subCmd & 0xFF;
+    if ((f.subCmd >> 8) <= 1 && base >= testnet::kAvUdtData && base <= 0xAA) ++r.reliable;
+    if (f.direction != testnet::AvDirection::ToClient || f.subCmd != testnet::kAvStreamDown) continue;
     const std::optional<std::string> media = testnet::streamMedia(f);
-    if (media && media->size() > 4 && ((*media)[4] < 2 || (*media)[4] > 4)) ++n;
+    if (media && media->size() > 4 && ((*media)[4] < 2 || (*media)[4] > 4)) ++r.plainSound;
   }
-  return n;
+  return r;
 }
 
 void reportBugs(host::LocalServerSet& set) {
@@ -346,9 +354,10 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     return false;
   })) << "the student's minute report";
   // Some seconds of each other's sound: a hundred sound packets relayed
-  // each way over reliable UDP.
+  // each way as plain stream frames, none over reliable UDP.
   for (const Side* side : {&kStudent, &kTeacher}) {
-    EXPECT_TRUE(until([&] { return soundRelayedFrom(set, side->tinyId) >= 100; })) << side->name << "'s sound";
+    EXPECT_TRUE(until([&] { return relayedFrom(set, side->tinyId).plainSound >= 100; })) << side->name << "'s sound";
+    EXPECT_EQ(relayedFrom(set, side->tinyId).reliable, 0u) << side->name << ": reliable UDP on a clean loopback";
   }
 
   // 3. The whiteboard: the student opens it, the teacher's board follows
@@ -386,6 +395,14 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     if (student.command("snapshot " + name) != "ok") return false;
     return whiteAlong(studentShots, name, points, {{120, 300}, {180, 300}, {240, 300}}, {180, 340}, &why);
   })) << why;
+
+  // The lesson stayed plain to its end (the latest frames the server
+  // keeps).
+  for (const Side* side : {&kStudent, &kTeacher}) {
+    const Relayed late = relayedFrom(set, side->tinyId);
+    EXPECT_GT(late.plainSound, 0u) << side->name;
+    EXPECT_EQ(late.reliable, 0u) << side->name;
+  }
 
   // 4. The student ends the lesson.
   testnet::MoneyLedger ledger(set.appServer().store());

@@ -4,7 +4,8 @@
 // his seeded live course with the course command: the AV room is entered
 // at the AV room server, the push's play address goes with the course's
 // start, and the chat-room group is made at the access point. The student
-// opens the same course and plays it, joins the group, and the chat line
+// opens the same course and plays it (the local set serves a push as its
+// class stream), joins the group, and the chat line
 // typed there shows in the teacher's chat list; each side's picture shows
 // the line's bubble, the teacher's also the camera's pictures across the room.
 // The student's menu gives the quick gift: one present moves its price once
@@ -12,6 +13,7 @@
 // shows the banner with the student's name and the count 1. The student
 // leaves through the exit question: one quit.
 #include "tests/tools/host/HostE2eSupport.h"
+#include "tests/tools/host/HostPictureChecks.h"
 #include "tests/tools/host/HostTwoHostsLiveSupport.h"
 
 #include <algorithm>
@@ -201,8 +203,10 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   const auto start0 = requests(set, "/liveapi/multilive/course/start").front();
   const std::string room = field(start0, "inner_room_id");
   ASSERT_FALSE(room.empty());
-  EXPECT_EQ(field(start0, "live_url"),
-            plat::text::format(testnet::ImServer::kLocalPlayUrlFormat, static_cast<unsigned>(std::stoul(room))));
+  // The push is watched as the local set's class stream, an address of
+  // the room's own.
+  EXPECT_EQ(field(start0, "live_url"), testnet::LocalContent::resourceBaseOf(set.appServer()) +
+                                           "user/video/local/live/class-stream.mp4?room=" + room);
   bool inRoom = false;
   for (const auto& m : set.avServer().members(static_cast<uint32_t>(std::stoul(room)))) {
     inRoom = inRoom || m.uin == kTeacher.tinyId;
@@ -280,12 +284,9 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
       EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 4) << "a picture, not one colour";
     }
     if (isStudent) {
-      // The local stream player plays the course's address: its colour
-      // fills the room above the chat.
-      const auto c = shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() / 5);
-      EXPECT_NEAR(c.red, 0.0, 0.05);
-      EXPECT_NEAR(c.green, 0.6, 0.05);
-      EXPECT_NEAR(c.blue, 0.3, 0.05);
+      // The local stream player plays the course's address: the class
+      // stream's board fills the room above the chat.
+      EXPECT_GE(hostpictures::classBoardPoints(*shot, 0.25, 0.5), 40);
     }
   }
 

@@ -8,7 +8,10 @@
 // introduction's picture opens the image array. The album screens are
 // pushed on the "me" tab: the own empty album and the teacher's, whose
 // first tile opens the browser. Each screen is pictured
-// and every request is answered.
+// and every request is answered. The teacher page's Call button, while the
+// student has not answered the system's questions yet, asks for the
+// microphone: "Allow" goes on to the waiting room, "Don't Allow" to the
+// application's refusal.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "platform/ui/Image.h"
 
@@ -21,6 +24,10 @@ constexpr uint64_t kStudentTinyId = 1100001;
 constexpr const char* kMeTab = "center_v2";
 constexpr const char* kHomeTab = "live_v2";
 constexpr const char* kTeacher = "Daniel Brooks";
+constexpr const char* kTeacherUid = "200001";
+// The system's questions, named by the application's display name.
+constexpr const char* kMicrophonePrompt = "\u201cTavolen\u201d would like to use your microphone";
+constexpr const char* kCameraPrompt = "\u201cTavolen\u201d would like to use your camera";
 // The picture an album tile shows while its photo downloads: once none is
 // in the tree, every tile holds its thumbnail.
 constexpr const char* kTileDownloading = "image=\"photoDownloading\"";
@@ -101,6 +108,24 @@ class HostUserPageE2eTest : public ::testing::Test {
     if (opened) return;
     ADD_FAILURE() << picture << " opened no " << screen << " (" << last << "):\n" << dump;
   }
+
+  // The teacher's page, opened as a card's tap opens it, and its Call
+  // button tapped: the system asks for the microphone, nothing is asked of
+  // the server before the answer.
+  void callFromTheTeachersPage() {
+    waitForTop("BQHomeAndHotViewController");
+    ASSERT_EQ(tavolen_.command(std::string("user ") + kTeacherUid), "ok");
+    waitForTop("MyViewController");
+    balancesBefore_ = balances();
+    ASSERT_EQ(tavolen_.command("tap Call"), "ok");
+    ASSERT_EQ(tavolen_.command(std::string("wait ") + kMicrophonePrompt), "ok")
+        << hoste2e::dumpOf(tavolen_.command("tree"));
+    EXPECT_EQ(balances(), balancesBefore_) << "the call start asks for the balance only after the answer";
+  }
+  // The balance requests so far (the call start asks for one once the
+  // microphone is allowed).
+  size_t balances() { return hoste2e::requestsTo(set_, "/liveapi/bank/account/getBalance"); }
+  size_t balancesBefore_ = 0;
 
   fs::path folder_;
   host::LocalServerSet set_;
@@ -360,6 +385,56 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   ASSERT_TRUE(intro);
   const auto middle = at(*intro, 187, 333);
   EXPECT_GT(middle.red + middle.green + middle.blue, 0.3) << "no picture in the image array";
+}
+
+// "Allow": the call start goes on and opens the waiting room, which asks for
+// the camera in its turn; allowed too, the room calls the teacher.
+// (Pictured on the way: the prompt over the teacher's page.)
+TEST_F(HostUserPageE2eTest, TheCallButtonsMicrophonePromptAllowedOpensTheWaitingRoom) {
+  ASSERT_NO_FATAL_FAILURE(callFromTheTeachersPage());
+  ASSERT_EQ(tavolen_.command("snapshot microphone-prompt"), "ok");
+  ASSERT_EQ(tavolen_.command("tap Allow"), "ok");
+  ASSERT_EQ(tavolen_.command(std::string("wait ") + kCameraPrompt), "ok");
+  ASSERT_EQ(tavolen_.command("tap Allow"), "ok");
+  ASSERT_EQ(tavolen_.command("wait Hang up"), "ok");
+  waitForTop("ChatViewController");
+  ASSERT_EQ(tavolen_.command(std::string("wait ") + kTeacher), "ok");
+  EXPECT_TRUE(hoste2e::until([&] { return hoste2e::requestsTo(set_, "/liveapi//singlelive/record/invite") == 1; }))
+      << "the teacher is invited";
+  ASSERT_EQ(tavolen_.command("snapshot call-allowed"), "ok");
+  ASSERT_EQ(tavolen_.command("quit"), "ok");
+  EXPECT_EQ(tavolen_.waitForExit(), 0);
+  const fs::path shots = folder_ / "shots";
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "microphone-prompt")) << shots;
+  // The prompt lies over the teacher's page: its card in the middle is
+  // white, the page around it dimmed.
+  auto prompt = picture(shots, "microphone-prompt");
+  ASSERT_TRUE(prompt);
+  const double s = prompt->pixelWidth() / 375.0;
+  const auto card = prompt->pixelAt(static_cast<int>(187 * s), static_cast<int>(300 * s));
+  const auto edge = prompt->pixelAt(static_cast<int>(5 * s), static_cast<int>(600 * s));
+  EXPECT_GT(card.red + card.green + card.blue, edge.red + edge.green + edge.blue) << "a card over the dimmed page";
+}
+
+// "Don't Allow": the call start ends with the application's refusal, the
+// alert that points to the settings (and the camera's question, asked on
+// the way); no lesson screen opens and the server is asked for nothing.
+TEST_F(HostUserPageE2eTest, TheCallButtonsMicrophonePromptRefusedShowsTheRefusal) {
+  ASSERT_NO_FATAL_FAILURE(callFromTheTeachersPage());
+  ASSERT_EQ(tavolen_.command("tap Don't Allow"), "ok");
+  ASSERT_EQ(tavolen_.command("wait Please allow microphone access in Settings"), "ok");
+  ASSERT_EQ(tavolen_.command("snapshot microphone-refused"), "ok");
+  ASSERT_EQ(tavolen_.command("tap OK"), "ok");
+  ASSERT_EQ(tavolen_.command(std::string("wait ") + kCameraPrompt), "ok");
+  ASSERT_EQ(tavolen_.command("tap Don't Allow"), "ok");
+  std::string tree;
+  EXPECT_TRUE(hoste2e::treeLacks(tavolen_, kCameraPrompt, &tree)) << tree;
+  EXPECT_NE(tree.find("top screen MyViewController\n"), std::string::npos) << "still on the teacher's page";
+  EXPECT_EQ(tree.find("ChatViewController"), std::string::npos) << "no lesson screen";
+  EXPECT_EQ(balances(), balancesBefore_);
+  EXPECT_EQ(hoste2e::requestsTo(set_, "/liveapi//singlelive/record/invite"), 0u);
+  ASSERT_EQ(tavolen_.command("quit"), "ok");
+  EXPECT_EQ(tavolen_.waitForExit(), 0);
 }
 
 }  // namespace hostuserpagee2etest

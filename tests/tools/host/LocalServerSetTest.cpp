@@ -19,13 +19,15 @@
 
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "open_bdh.pb.h"
+#include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
 #include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
+#include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -556,12 +558,19 @@ namespace host {
 namespace {
 
 // The agreement pages of the content, where the agreement screen asks for
-// them below the resource base.
+// them below the resource base; the advert page's picture comes from the
+// content's files there, before the page's finish.
 TEST(LocalServerSetPagesTest, TheAgreementAndAdvertPagesAreServedBelowTheResourceBase) {
+  plat::ScopedTestHome home;
   plat::MainLoop::main().resetForTesting();
   plat::MainLoop::main().bindToCurrentThread();
   plat::ui::WebView::resetPagesForTesting();
-  const std::string base = "http://127.0.0.1:18080/live-res/";
+  testnet::AppServer files;
+  testnet::AppServerOptions options;
+  options.resourcesFolder = (std::filesystem::path(testnet::LocalContent::defaultFolder()) / "files").string();
+  std::string why;
+  ASSERT_TRUE(files.start(options, &why)) << why;
+  const std::string base = files.baseAddress() + options.resourcePathPrefix;
   EXPECT_EQ(LocalServerSet::registerPages(LocalServerSet::pagesFolder(), base), 7u);
   struct Case {
     const char* path;
@@ -574,18 +583,24 @@ TEST(LocalServerSetPagesTest, TheAgreementAndAdvertPagesAreServedBelowTheResourc
                {"/system/protocol-teacher-en.html", "Tavolen teacher agreement"},
                {"/advert/summer-camp.html", "Summer speaking camp"}};
   for (const auto& c : cases) {
-    auto web = std::make_shared<plat::ui::WebView>();
+    auto web = std::make_shared<plat::ui::WebView>(plat::ui::Rect(0, 0, 375, 603));
     web->loadRequest(plat::ui::URLRequest(base + c.path));
-    plat::MainLoop::main().runUntilIdle();
-    EXPECT_FALSE(web->isLoading()) << c.path;
+    EXPECT_TRUE(plat::MainLoop::main().runUntil([&] { return !web->isLoading(); }, plat::seconds(60))) << c.path;
     EXPECT_EQ(web->pageTitle(), c.title) << c.path;
+    EXPECT_GT(web->pageSize().height, 0) << c.path;
   }
+  size_t pictures = 0;
+  for (const auto& request : files.recordedRequests()) {
+    if (request.path == "/live-res/user/image/local/advert/summer-camp.png" && request.status == 200) ++pictures;
+  }
+  EXPECT_EQ(pictures, 1u) << "the advert page's picture";
   // Nothing else is there.
   auto missing = std::make_shared<plat::ui::WebView>();
   missing->loadRequest(plat::ui::URLRequest(base + "/system/other.html"));
   plat::MainLoop::main().runUntilIdle();
   EXPECT_FALSE(missing->isLoading());
   EXPECT_EQ(missing->pageTitle(), "");
+  files.stop();
   plat::ui::WebView::resetPagesForTesting();
   plat::MainLoop::main().resetForTesting();
 }

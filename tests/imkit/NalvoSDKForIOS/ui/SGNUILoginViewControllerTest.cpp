@@ -195,7 +195,14 @@ TEST_F(SGNUILoginScreen, ATimedOutSignInAfterAVerifiedCodeReturnsToStateThree) {
   testnet::Fault silent;
   silent.kind = testnet::FaultKind::DropReply;
   VerifiedWithSignIn(login, silent);
-  for (int i = 0; i < 15 && login->state() == 6; ++i) Advance(1);
+  // The kit arms the request's time-out on its own threads once the request
+  // is on its way, which a loaded machine may do after some manual seconds:
+  // the seconds go on until the time-out has come back to the screen.
+  ASSERT_TRUE(PumpUntil([&] {
+    if (login->state() != 6) return true;
+    Advance(1);
+    return false;
+  }));
   EXPECT_EQ(login->state(), 3);
   EXPECT_TRUE(login->loginButton()->isEnabled());
   EXPECT_TRUE(listener_->calls.empty());

@@ -126,7 +126,13 @@ void CAVGUdtRecv::RecvData(uint32_t seq, uint64_t uin, uint32_t headA, uint16_t 
   item.packet = packet;
   item.dwRecvTime = udtrecv_detail::nowMs();
   std::lock_guard<std::mutex> lock(m_recvMutex);
-  StampExt& ext = m_stampExt[uin];
+  // Most packets come from the sender of the one before (the map's nodes
+  // stay where they are until Clear).
+  if (!m_lastExt || m_lastExtUin != uin) {
+    m_lastExt = &m_stampExt[uin];
+    m_lastExtUin = uin;
+  }
+  StampExt& ext = *m_lastExt;
   const uint32_t v = timeStamp;
   if (ext.bWrapped) {
     if (v <= 10000 || v >= 50000) {
@@ -167,6 +173,7 @@ void CAVGUdtRecv::Clear() {
     m_incoming.clear();
     m_channels.clear();
     m_stampExt.clear();
+    m_lastExt = nullptr;
     m_audioStamps.clear();
   }
   UDTR_LOG(4, "Clear", "CAVGUdtRecv:: Clear.");
@@ -231,6 +238,10 @@ void CAVGUdtRecv::RunOnce() {
       }
     }
   }
+  // Channels and audio stamps are only added while the batch is handled,
+  // so the last item's channel and stamp stay valid through it.
+  m_lastChannel = m_channels.end();
+  m_lastStamp = m_audioStamps.end();
   for (Item& item : items) HandleItem(item, now);
   items.clear();
   ApplyClear();
@@ -265,7 +276,7 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
   const ChannelKey key{item.uin, item.cSubType};
   const bool video = IsVideo(item.cSubType);
   const bool audio = item.cSubType == kSubAudio;
-  auto found = m_channels.find(key);
+  auto found = m_lastChannel != m_channels.end() && m_lastChannel->first == key ? m_lastChannel : m_channels.find(key);
   if (found == m_channels.end()) {
     Channel ch;
     ch.dwDelay = (!video || !m_bFrameAware) ? m_dwFixedDelay : 220;
@@ -274,13 +285,15 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
     if (m_bFrameAware && !audio && ch.dwDelay + 100 < ch.dwTLDelta) ch.bCatchingUp = true;
     found = m_channels.emplace(key, std::move(ch)).first;
   }
+  m_lastChannel = found;
   Channel& ch = found->second;
 
-  auto stamp = m_audioStamps.find(item.uin);
+  auto stamp = m_lastStamp != m_audioStamps.end() && m_lastStamp->first == item.uin ? m_lastStamp
+                                                                                     : m_audioStamps.find(item.uin);
   const bool skipVideoStep = stamp != m_audioStamps.end() && audio;
-  if (stamp == m_audioStamps.end() && audio) m_audioStamps[item.uin] = item.dwTimeStamp;
+  if (stamp == m_audioStamps.end() && audio) stamp = m_audioStamps.emplace(item.uin, item.dwTimeStamp).first;
+  m_lastStamp = stamp;
   if (!skipVideoStep && video) {
-    stamp = m_audioStamps.find(item.uin);
     if (stamp != m_audioStamps.end() && !ch.bStarted && item.dwTimeStamp >= stamp->second + 100) {
       ch.cResetState = 1;
       ch.bStarted = true;
@@ -602,6 +615,8 @@ void CAVGUdtRecv::Requests(uint32_t now) {
     for (auto a = ch.pending.begin(), b = std::next(a); b != ch.pending.end() && list.size() < 10; ++a, ++b) {
       const Item& ia = a->second;
       const Item& ib = b->second;
+      // Neighbours with no number between them have nothing to ask for.
+      if (ib.dwSeq - ia.dwSeq == 1) continue;
       const uint32_t later =
           static_cast<int32_t>(ia.dwRecvTime - ib.dwRecvTime) > 0 ? ia.dwRecvTime : ib.dwRecvTime;
       if (now - later <= reget) continue;

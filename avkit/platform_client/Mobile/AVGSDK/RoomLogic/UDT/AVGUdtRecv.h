@@ -191,11 +191,19 @@ class CAVGUdtRecv : public CAVGThreadModel {
   // vectors keep their room from pass to pass.
   std::vector<Item> m_batch;
   std::map<uint64_t, StampExt> m_stampExt;
+  // The extension record of the last packet's sender (under m_recvMutex;
+  // none after Clear).
+  StampExt* m_lastExt = nullptr;
+  uint64_t m_lastExtUin = 0;
   // Over the channels and audio stamps (the receiver's thread, Clear and
   // the readers for tests).
   std::mutex m_chnMutex;
   std::map<ChannelKey, Channel> m_channels;
   std::map<uint64_t, uint32_t> m_audioStamps;
+  // The last handled item's channel and its sender's audio stamp, valid
+  // while one batch is handled (reset at its start).
+  std::map<ChannelKey, Channel>::iterator m_lastChannel;
+  std::map<uint64_t, uint32_t>::iterator m_lastStamp;
   std::mutex m_paramMutex;
   uint8_t m_cClearPending = 0;
   std::vector<uint64_t> m_clearList;

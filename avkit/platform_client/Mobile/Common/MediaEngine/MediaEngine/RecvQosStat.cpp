@@ -12,7 +12,14 @@ constexpr uint32_t kWindowMs = 200;
 constexpr int32_t kSeqWrap = 200;
 constexpr float kNegligibleLoss = 0.01f;
 
-uint32_t AbsDiff(int32_t value) { return value < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(value)) : static_cast<uint32_t>(value); }
+// |a - b| of two signed gaps: the difference of two 32-bit gaps needs 33
+// bits (a sender's capture clock may jump by half the range), so it is
+// taken in 64 bits and kept to the largest jitter a record holds.
+uint32_t AbsDiff(int32_t a, int32_t b) {
+  const int64_t d = static_cast<int64_t>(a) - static_cast<int64_t>(b);
+  const uint64_t m = static_cast<uint64_t>(d < 0 ? -d : d);
+  return m > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(m);
+}
 }  // namespace recvqos_detail
 
 void ResetRecvQosStat(tagRecvQosStat* stat) {
@@ -39,7 +46,7 @@ void CalQosParam(tagRecvQosStat* stat, uint32_t seq, uint32_t captureTime) {
 
   const int32_t arrivalGap = static_cast<int32_t>(now - stat->uiLastArrival);
   const int32_t captureGap = static_cast<int32_t>(captureTime - stat->uiLastCapture);
-  const uint32_t jitter = recvqos_detail::AbsDiff(arrivalGap - captureGap);
+  const uint32_t jitter = recvqos_detail::AbsDiff(arrivalGap, captureGap);
   if (jitter > stat->uiMaxJitter) stat->uiMaxJitter = jitter;
   stat->uiLastJitter = jitter;
   stat->uiLastCapture = captureTime;
@@ -49,7 +56,7 @@ void CalQosParam(tagRecvQosStat* stat, uint32_t seq, uint32_t captureTime) {
 
   // Close the window.
   if (stat->nIndex >= tagRecvQosStat::kWindows) stat->nIndex = 0;
-  stat->jitters[stat->nIndex] = (jitter + stat->uiMaxJitter) / 2;
+  stat->jitters[stat->nIndex] = static_cast<uint32_t>((static_cast<uint64_t>(jitter) + stat->uiMaxJitter) / 2);
   stat->uiLastSeq = seq;
   int32_t expected = static_cast<int32_t>(seq - stat->uiBaseSeq);
   if (expected < 0) expected += recvqos_detail::kSeqWrap;
@@ -67,7 +74,7 @@ void CalQosParam(tagRecvQosStat* stat, uint32_t seq, uint32_t captureTime) {
   uint32_t received = 0;
   uint32_t expectedSum = 0;
   uint32_t duration = 0;
-  uint32_t jitterSum = 0;
+  uint64_t jitterSum = 0;
   for (int i = 0; i < tagRecvQosStat::kWindows; ++i) {
     received += stat->windows[i].uiReceived;
     expectedSum += stat->windows[i].uiExpected;
@@ -80,7 +87,7 @@ void CalQosParam(tagRecvQosStat* stat, uint32_t seq, uint32_t captureTime) {
   float loss = expectedSum == 0 ? 0.0f
                                 : static_cast<float>(expectedSum - received) * 100.0f /
                                       static_cast<float>(expectedSum);
-  stat->uiMeanJitter = jitterSum / tagRecvQosStat::kWindows;
+  stat->uiMeanJitter = static_cast<uint32_t>(jitterSum / tagRecvQosStat::kWindows);
   if (loss > 0) {
     LogWriter::Print(LogWriter::Instance(), 4, "CMultiMediaEngine", recvqos_detail::kSource, __LINE__,
                      "CalQosParam", "calc lost pkg rate: [%f][%u][%u] %u %u ",

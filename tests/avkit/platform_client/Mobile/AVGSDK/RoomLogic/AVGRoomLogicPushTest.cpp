@@ -222,6 +222,38 @@ TEST_F(RoomPushTest, AnEnabledUDTBlockSwitchesReliableUDPOnWithItsParameters) {
   EXPECT_EQ(params.wTimerResendCnt, 10);
 }
 
+// A server cannot switch a member back: a later push whose enable is 0
+// (the binary QoS push's first byte, the protobuf one's UDTParam field 9)
+// leaves reliable UDP on with the parameters it had.
+TEST_F(RoomPushTest, ALaterPushWithEnableZeroLeavesReliableUdpOn) {
+  const struct {
+    const char* what;
+    uint16_t sub;
+    bool pb;
+    std::string on, off;
+    uint16_t queuePeriod;
+  } cases[] = {
+      {"QoS push", 0x1B, false, qosPush("01 0258 012C 0320 00C8 0064 0032 0000 0190 0007"),
+       qosPush("00 0064 0032 01F4 000A 0064 0032 0000 0190 0005"), 600},
+      // {4: {3: NetControl {1: UDTParam {1: queue period, 9: enable, 11: 11}}}}
+      {"protobuf ability selection", 0x11B, true, rawHex("22 0B 1A 09 0A 07 08 D0 0F 48 01 58 0B"),
+       rawHex("22 0B 1A 09 0A 07 08 E8 07 48 00 58 0B"), 2000},
+  };
+  enter();
+  CAVGCsProcessor* proc = processor();
+  ASSERT_NE(proc, nullptr);
+  for (const auto& c : cases) {
+    pushAndSettle(c.sub, c.on, c.pb);
+    ASSERT_EQ(proc->UDTMode(), 1u) << c.what;
+    ASSERT_TRUE(proc->HasUDTSend()) << c.what;
+    ASSERT_EQ(proc->UDTSender()->Params().wQueuePeriod, c.queuePeriod) << c.what;
+    pushAndSettle(c.sub, c.off, c.pb);
+    EXPECT_EQ(proc->UDTMode(), 1u) << c.what;
+    EXPECT_TRUE(proc->HasUDTSend()) << c.what;
+    EXPECT_EQ(proc->UDTSender()->Params().wQueuePeriod, c.queuePeriod) << c.what << ": the disabling push's period";
+  }
+}
+
 TEST_F(RoomPushTest, NetStatePushesShareOneHandlerAndKickOutReachesTheSink) {
   enter();
   const std::string states = rawHex("0001 0000000000002711 0001 00000005 00000000");

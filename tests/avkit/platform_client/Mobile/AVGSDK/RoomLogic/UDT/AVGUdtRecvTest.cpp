@@ -128,6 +128,46 @@ TEST_F(UdtRecvTest, TimeStampsOfOneSenderExtendOverTheWrap) {
   EXPECT_EQ(100u, recv_.IncomingStamps().back());
 }
 
+// Packets of several senders and kinds interleaved in one pass: each keeps
+// its sender's time stamp extension and lands in its own channel, also
+// after a clear removed a channel and after Clear emptied everything.
+TEST_F(UdtRecvTest, InterleavedSendersKeepTheirOwnStampsAndChannels) {
+  constexpr uint64_t kOther = 7;
+  const uint16_t senderStamps[] = {65000, 65500, 100, 600};
+  const uint16_t otherStamps[] = {30000, 30500, 31000, 31500};
+  for (int i = 0; i < 4; ++i) {
+    give(1 + i, senderStamps[i]);
+    give(11 + i, otherStamps[i], kAudio, kOther);
+  }
+  EXPECT_EQ((std::vector<uint32_t>{65000, 30000, 65500, 30500, 65636, 31000, 66136, 31500}), recv_.IncomingStamps());
+  recv_.Clear();
+  give(5, 100);
+  EXPECT_EQ((std::vector<uint32_t>{100}), recv_.IncomingStamps());
+  recv_.Clear();
+
+  recv_.SetFrameAware(false);
+  recv_.m_dwRoomLogicState = 3;
+  for (uint32_t i = 0; i < 4; ++i) {
+    give(1 + i, 1000);
+    give(11 + i, 1000, kAudio, kOther);
+    give(21 + i, 1000, kVideo);
+  }
+  recv_.RunOnce();
+  EXPECT_EQ(3u, recv_.ChannelCount());
+  recv_.ClearRecvChn(kSender, false);
+  give(25, 1000, kVideo);  // queued before the clear is applied: dropped with the channel
+  recv_.RunOnce();
+  EXPECT_EQ(2u, recv_.ChannelCount());
+  give(26, 1000, kVideo);
+  give(15, 1000, kAudio, kOther);
+  recv_.RunOnce();
+  EXPECT_EQ(3u, recv_.ChannelCount());
+  run(600);
+  // Channels in key order (sender 7 before 42, audio before video), each
+  // in sequence order.
+  EXPECT_EQ((std::vector<uint32_t>{11, 12, 13, 14, 15, 1, 2, 3, 4, 26}), callback_.out);
+}
+
 TEST_F(UdtRecvTest, FrameAwareOffReadsNoFrameInformationAndStartsVideoAt500) {
   recv_.SetFrameAware(false);
   give(1, 1000, kVideo);
@@ -218,6 +258,29 @@ TEST_F(UdtRecvTest, GapsAreRequestedAfterTheReGetTime) {
   advanceMs(400);
   recv_.RunOnce();
   EXPECT_EQ(1u, callback_.requests.size());
+}
+
+// A request pass walks past neighbours with nothing between them to the
+// gaps, and stops collecting once ten numbers are in its list: one wide
+// gap may add more at once, the gap after it waits.
+TEST_F(UdtRecvTest, ARequestPassWalksPastNeighboursAndStopsAtTenNumbers) {
+  recv_.SetFrameAware(false);
+  recv_.m_dwRoomLogicState = 3;
+  recv_.RunOnce();  // the first check
+  advanceMs(100);
+  for (uint32_t seq = 1; seq <= 20; ++seq) give(seq, 1000);
+  give(33, 1000);
+  give(36, 1000);
+  recv_.RunOnce();
+  advanceMs(400);
+  recv_.RunOnce();
+  ASSERT_EQ(1u, callback_.requests.size());
+  std::vector<uint32_t> asked;
+  for (const tagUDTRequestItem& item : callback_.requests[0]) asked.push_back(item.dwSeq);
+  std::vector<uint32_t> wide;
+  for (uint32_t seq = 21; seq <= 32; ++seq) wide.push_back(seq);
+  EXPECT_EQ(wide, asked);
+  EXPECT_EQ(12u, recv_.RequestedNumbers());
 }
 
 TEST_F(UdtRecvTest, ReceiveParametersKeepTheirFloorsAndZeroKeeps) {

@@ -139,6 +139,25 @@ TEST_F(RecvQosTest, JitterIsTheArrivalGapAgainstTheCaptureGap) {
   EXPECT_EQ(stat_.jitters[0], 15u);  // (0 + 30) / 2
 }
 
+// A sender's capture time jumping by half its range: the gap difference
+// needs 33 bits, and the sample is the true distance, kept to the largest a
+// record holds, never a wrapped small number.
+TEST_F(RecvQosTest, ACaptureTimeJumpOfHalfTheRangeIsTheLargestJitter) {
+  CalQosParam(&stat_, 1, 0x80000001u);
+  advance(1);
+  CalQosParam(&stat_, 2, 1);  // 1 ms apart, captured -2^31 apart
+  EXPECT_EQ(stat_.uiLastJitter, 0x80000001u);
+  advance(1);
+  CalQosParam(&stat_, 3, 0x80000000u);  // 1 against 2^31 - 1
+  EXPECT_EQ(stat_.uiLastJitter, 0x7FFFFFFEu);
+  EXPECT_EQ(stat_.uiMaxJitter, 0x80000001u);
+  advance(200);
+  CalQosParam(&stat_, 4, 0x80000000u + 201);  // 200 against 201, and the window closes
+  EXPECT_EQ(stat_.uiLastJitter, 1u);
+  EXPECT_EQ(stat_.nIndex, 1);
+  EXPECT_EQ(stat_.jitters[0], 0x40000001u);  // (1 + 2^31 + 1) / 2
+}
+
 // ---- CVideoAdaptCtrl ----
 
 TEST(VideoAdaptCtrlTest, MinimumFrameRateFollowsTheMaximum) {

@@ -1,12 +1,18 @@
-// WebView: a stand-in for the system's web view. It loads a request as a
-// browser would to the point the application sees: the delegate is asked
-// whether to start, hears the start, and on a later turn of the main loop
-// the finish or the failure. Pages come from what tests and the host
-// registered for an address (also asked with a query or a fragment added),
-// or from a file for a file:// address; any other address fails as an
-// unreachable host. A link the user follows is
-// injected with navigate(). Evaluating "document.title" answers the
-// page's title. Main thread.
+// WebView: the system's web view. It loads a request as a browser does to
+// the point the application sees: the delegate is asked whether to start,
+// hears the start, and on a later turn of the main loop the finish (once
+// the page and the pictures it names have come or failed) or the failure.
+// Pages come from what tests and the host registered for an address (also
+// asked with a query or a fragment added), or from a file for a file://
+// address; any other address fails as an unreachable host.
+//
+// A page is laid out (HTML and CSS) for the view's width and drawn in a
+// scroll view (scrollView()) as tall as the page; its pictures come
+// through the image kit (http, https; file:// for a page of a file) and
+// are drawn when they arrive. A tap on a link follows it as a navigation
+// the delegate is asked about; navigate() does the same from code. No
+// script runs: evaluating "document.title" answers the page's title,
+// every other script the empty text. Main thread.
 #pragma once
 
 #include <map>
@@ -19,6 +25,8 @@
 
 namespace plat::ui {
 
+class Image;
+class ScrollView;
 class WebView;
 
 struct URLRequest {
@@ -46,7 +54,7 @@ class WebViewDelegate {
   virtual void webViewDidFailLoadWithError(WebView&, const WebError&) {}
 };
 
-// A page as the stand-in serves it.
+// A page as the web view serves it.
 struct WebPage {
   std::string title;
   std::string html;
@@ -82,6 +90,16 @@ class WebView : public View {
   // Scripts evaluated, in order (tests).
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
 
+  // The scroll view the page is drawn in; its content is the page.
+  const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
+  // The size of the page shown, as laid out for the view's width (zero
+  // before a page).
+  Size pageSize() const;
+
+  // Where the page shown draws `text`, in the page's coordinates (the
+  // scroll view's content); none when it does not show it.
+  std::optional<Rect> rectOfText(const std::string& text) const;
+
   // Pages served for addresses (tests and the host).
   static void registerPage(const std::string& url, WebPage page);
   // The same for a page's HTML, titled by its <title>.
@@ -90,9 +108,20 @@ class WebView : public View {
 
   std::string dumpDetails() const override;
 
+ protected:
+  void layoutSubviews() override;
+
  private:
+  struct Page;
   void start(const URLRequest& request, WebViewNavigationType type, bool record);
   std::optional<WebPage> pageFor(const std::string& url) const;
+  void show(const WebPage& page, const std::string& url);
+  void layOutPage();
+  void startFetches();
+  void pictureArrived(uint64_t generation, const std::string& url, std::shared_ptr<const Image> picture);
+  void finishWhenComplete();
+  void cancelFetches();
+  void tapped(Point point);
 
   std::weak_ptr<WebViewDelegate> delegate_;
   std::optional<URLRequest> request_;
@@ -102,6 +131,9 @@ class WebView : public View {
   bool scales_ = false;
   uint64_t pending_ = 0;
   std::vector<std::string> scripts_;
+  std::shared_ptr<ScrollView> scrollView_;
+  std::shared_ptr<View> pageView_;
+  std::unique_ptr<Page> page_;
 };
 
 }  // namespace plat::ui

@@ -1,0 +1,398 @@
+// The web view: loading and the delegate's questions, pages drawn from
+// their HTML and CSS (text, pictures from files and from a loopback
+// server, backgrounds, borders, clips, lists, tables), links followed by a
+// tap, scrolling, and the page laid out again for the view's width.
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/AppPaths.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/web/WebView.h"
+#include "tests/platform/net/NetTestSupport.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace plat::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A delegate that writes down what it is told and refuses the
+// application's own scheme, as the application's page screens do.
+class Browser : public WebViewDelegate {
+ public:
+  std::vector<std::string> events;
+  int finished = 0;
+  Size pageAtFinish;
+  bool webViewShouldStartLoadWithRequest(WebView&, const URLRequest& r, WebViewNavigationType type) override {
+    events.push_back("should " + r.url + (type == WebViewNavigationType::LinkClicked ? " (link)" : ""));
+    return r.url.rfind("appscheme://", 0) != 0;
+  }
+  void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+  void webViewDidFinishLoad(WebView& w) override {
+    ++finished;
+    pageAtFinish = w.pageSize();
+    events.push_back("finish " + w.stringByEvaluatingJavaScriptFromString("document.title"));
+  }
+  void webViewDidFailLoadWithError(WebView&, const WebError& e) override {
+    events.push_back("fail " + std::to_string(e.code));
+  }
+};
+
+// A picture of one colour, as PNG bytes.
+std::string pictureBytes(Size size, const Color& color) {
+  GraphicsContext context(size, true, 1);
+  context.setFillColor(color);
+  context.fillRect(Rect(Point(), size));
+  const auto data = context.makeImage()->pngData();
+  return std::string(data.begin(), data.end());
+}
+
+bool near(const Color& a, const Color& b, double tolerance = 0.06) {
+  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+         std::abs(a.blue - b.blue) <= tolerance && a.alpha > 0.9;
+}
+
+// The pixels of a colour in a picture: how many, and the box around them.
+struct Found {
+  int count = 0;
+  Rect box;
+};
+Found findColor(const Image& picture, const Color& color, const Rect& within = Rect(0, 0, 1e6, 1e6)) {
+  Found found;
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  const int fromX = std::max(0, static_cast<int>(within.x()));
+  const int fromY = std::max(0, static_cast<int>(within.y()));
+  const int toX = std::min(picture.pixelWidth(), static_cast<int>(within.maxX()));
+  const int toY = std::min(picture.pixelHeight(), static_cast<int>(within.maxY()));
+  for (int y = fromY; y < toY; ++y) {
+    for (int x = fromX; x < toX; ++x) {
+      if (!near(picture.pixelAt(x, y), color)) continue;
+      ++found.count;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (found.count) found.box = Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  return found;
+}
+
+const Color kSun = Color::fromBytes(250, 200, 30);
+const Color kHeading = Color::fromBytes(16, 32, 192);
+const Color kScriptLink = Color::fromBytes(200, 0, 0);
+const Color kAppLink = Color::fromBytes(0, 150, 0);
+const Color kNextLink = Color::fromBytes(140, 0, 160);
+
+class WebViewTest : public testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    home_ = std::make_unique<ScopedTestHome>();
+    folder_ = fs::path(home_->path()) / "pages";
+    fs::create_directories(folder_);
+    window_ = std::make_shared<Window>(Rect{{0, 0}, {320, 480}});
+    window_->makeKeyAndVisible();
+    web_ = std::make_shared<WebView>(window_->bounds());
+    window_->addSubview(web_);
+    browser_ = std::make_shared<Browser>();
+    web_->setDelegate(browser_);
+  }
+  void TearDown() override {
+    WebView::resetPagesForTesting();
+    web_.reset();
+    window_.reset();
+    UiTest::TearDown();
+    home_.reset();
+  }
+  std::string fileURL(const std::string& name) const { return "file://" + (folder_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const { nettest::writeFile(folder_ / name, bytes); }
+  // Loads the address and waits for the delegate's finish (or failure).
+  bool load(const std::string& url) {
+    const size_t before = browser_->events.size();
+    web_->loadRequest(URLRequest(url));
+    return waitForEnd(before);
+  }
+  bool waitForEnd(size_t before) {
+    return nettest::runUntil([&] {
+      for (size_t i = before; i < browser_->events.size(); ++i) {
+        if (browser_->events[i].rfind("finish", 0) == 0 || browser_->events[i].rfind("fail", 0) == 0) return true;
+      }
+      return false;
+    });
+  }
+  std::shared_ptr<Image> picture() {
+    window_->layoutIfNeeded();
+    return snapshotImage(*window_, 1);
+  }
+
+  std::unique_ptr<ScopedTestHome> home_;
+  fs::path folder_;
+  std::shared_ptr<Window> window_;
+  std::shared_ptr<WebView> web_;
+  std::shared_ptr<Browser> browser_;
+};
+
+TEST_F(WebViewTest, AsksStartsAndFinishesInjectedNavigations) {
+  WebView::registerPage("https://example.invalid/a", {"Page A", "<p>a</p>"});
+  web_->loadRequest(URLRequest{"https://example.invalid/a"});
+  EXPECT_TRUE(web_->isLoading());
+  advance(0);
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should https://example.invalid/a", "start", "finish Page A"}));
+  browser_->events.clear();
+  // A link of the application's own scheme is refused by the delegate.
+  web_->navigate("appscheme://myview");
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should appscheme://myview (link)"}));
+  EXPECT_EQ(web_->request()->url, "https://example.invalid/a");
+  browser_->events.clear();
+  web_->navigate("https://example.invalid/missing");
+  advance(0);
+  EXPECT_EQ(browser_->events,
+            (std::vector<std::string>{"should https://example.invalid/missing (link)", "start", "fail -1004"}));
+  EXPECT_TRUE(web_->canGoBack());
+  EXPECT_EQ(web_->stringByEvaluatingJavaScriptFromString("location.href"), "");
+  // A registered page is served with a query or a fragment added to its
+  // address; another page's address is not made from it.
+  for (const char* address : {"https://example.invalid/a?from=chat?x=1", "https://example.invalid/a#top"}) {
+    browser_->events.clear();
+    web_->navigate(address);
+    advance(0);
+    EXPECT_EQ(browser_->events,
+              (std::vector<std::string>{std::string("should ") + address + " (link)", "start", "finish Page A"}));
+  }
+  browser_->events.clear();
+  web_->navigate("https://example.invalid/ab?x=1");
+  advance(0);
+  EXPECT_EQ(browser_->events,
+            (std::vector<std::string>{"should https://example.invalid/ab?x=1 (link)", "start", "fail -1004"}));
+}
+
+// A page of a heading, a picture, three links and a long body: drawn,
+// scrolled by a finger, its links followed by taps where they are drawn.
+TEST_F(WebViewTest, DrawsThePageScrollsItAndFollowsATappedLink) {
+  write("sun.png", pictureBytes({100, 50}, kSun));
+  write("second.html", "<html><head><title>Second</title></head><body><p>Two</p></body></html>");
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += "<p>Two weeks of conversation by the sea, with a topic for each day.</p>";
+  write("first.html",
+        "<html><head><title>Camp</title><style>"
+        "body { margin: 0 } h1 { color: #1020c0; font-size: 28px; margin: 10px }"
+        "img { display: block; margin: 10px } a { display: block; margin: 10px; font-size: 22px }"
+        ".script { color: #c80000 } .app { color: #009600 } .next { color: #8c00a0 }"
+        "</style></head><body><h1>Summer camp</h1><img src=\"sun.png\">"
+        "<a class=\"script\" href=\"javascript:void(0)\">Nothing here</a>"
+        "<a class=\"app\" href=\"appscheme://open?%7B%22key%22%3A%221%22%7D\">Open in the app</a>"
+        "<a class=\"next\" href=\"second.html\">Read on</a>" +
+            body + "</body></html>");
+  ASSERT_TRUE(load(fileURL("first.html")));
+  EXPECT_EQ(browser_->events.back(), "finish Camp");
+  EXPECT_FALSE(web_->isLoading());
+
+  auto shot = picture();
+  const Found heading = findColor(*shot, kHeading);
+  EXPECT_GT(heading.count, 60) << "the heading's text is drawn";
+  EXPECT_LT(heading.box.maxY(), 60);
+  const Found sun = findColor(*shot, kSun);
+  EXPECT_EQ(sun.box.size, (Size{100, 50})) << "the picture is drawn at its size";
+  EXPECT_EQ(sun.box.x(), 10);
+  EXPECT_GT(sun.box.y(), heading.box.maxY());
+  // The page is taller than the view: the scroll view holds all of it.
+  EXPECT_GT(web_->pageSize().height, 3 * 480);
+  EXPECT_EQ(web_->scrollView()->contentSize(), web_->pageSize());
+
+  // A finger drags the page up: the drawn content moves with the offset.
+  TouchInjector finger(*window_);
+  finger.drag({160, 400}, {160, 360}, 0.2, 6);
+  const double offset = web_->scrollView()->contentOffset().y;
+  ASSERT_GT(offset, 10);
+  shot = picture();
+  const Found moved = findColor(*shot, kSun);
+  EXPECT_EQ(moved.box.size, (Size{100, 50}));
+  EXPECT_NEAR(moved.box.y(), sun.box.y() - offset, 1);
+
+  // Taps where the links are drawn, in the scrolled page: a script link
+  // goes nowhere, the application's link is asked of the delegate as it
+  // stands (and refused), the page's link loads the next page.
+  const Found script = findColor(*shot, kScriptLink);
+  const Found app = findColor(*shot, kAppLink);
+  const Found next = findColor(*shot, kNextLink);
+  ASSERT_GT(script.count, 0);
+  ASSERT_GT(app.count, 0);
+  ASSERT_GT(next.count, 0);
+  // The page tells where it draws a text: the link's box holds the place
+  // its colour was found; what the page does not show is nowhere.
+  const auto readOn = web_->rectOfText("Read on");
+  ASSERT_TRUE(readOn);
+  EXPECT_TRUE(readOn->contains({next.box.midX(), next.box.midY() + offset})) << toString(*readOn);
+  EXPECT_FALSE(web_->rectOfText("void(0)"));
+  EXPECT_FALSE(web_->rectOfText("Camp"));
+  browser_->events.clear();
+  finger.tap({script.box.midX(), script.box.midY()});
+  advance(0);
+  EXPECT_TRUE(browser_->events.empty()) << browser_->events.front();
+  finger.tap({app.box.midX(), app.box.midY()});
+  advance(0);
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should appscheme://open?%7B%22key%22%3A%221%22%7D (link)"}));
+  EXPECT_EQ(web_->request()->url, fileURL("first.html"));
+  browser_->events.clear();
+  finger.tap({next.box.midX(), next.box.midY()});
+  ASSERT_TRUE(waitForEnd(0));
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should " + fileURL("second.html") + " (link)", "start",
+                                                        "finish Second"}));
+  // The new page starts at its top.
+  EXPECT_EQ(web_->scrollView()->contentOffset().y, 0);
+  EXPECT_EQ(findColor(*picture(), kSun).count, 0);
+}
+
+// Pictures of a page from the web come through the image kit from a
+// loopback server before the finish; a file the page names is not read,
+// and a picture the server does not have leaves nothing.
+TEST_F(WebViewTest, PicturesOfAWebPageComeOverHttpBeforeTheFinish) {
+  testnet::AppServer server;
+  testnet::AppServerOptions options;
+  options.resourcesFolder = (folder_ / "res").string();
+  nettest::writeFile(folder_ / "res" / "user" / "image" / "sun.png", pictureBytes({120, 60}, kSun));
+  write("secret.png", pictureBytes({120, 60}, kHeading));
+  std::string why;
+  ASSERT_TRUE(server.start(options, &why)) << why;
+  const std::string page = server.baseAddress() + "/live-res//advert/camp.html";
+  WebView::registerHTML(page, "<html><head><title>Camp</title></head><body style=\"margin:0\">"
+                              "<img src=\"/live-res/user/image/missing.png\">"
+                              "<img src=\"" + fileURL("secret.png") + "\">"
+                              "<img src=\"/live-res/user/image/sun.png\"></body></html>");
+  ASSERT_TRUE(load(page));
+  EXPECT_EQ(browser_->events.back(), "finish Camp");
+  // At the finish the page already has the picture's height.
+  EXPECT_GE(browser_->pageAtFinish.height, 60);
+  auto shot = picture();
+  EXPECT_EQ(findColor(*shot, kSun).box.size, (Size{120, 60}));
+  EXPECT_EQ(findColor(*shot, kHeading).count, 0) << "a page from the web does not read files";
+  server.stop();
+}
+
+// What the page's styles ask for, drawn: each case a page whose content
+// starts at (20, 20) and places of the picture that must (or must not)
+// show a colour.
+TEST_F(WebViewTest, DrawsBackgroundsBordersClipsListsAndTables) {
+  const Color orange = Color::fromBytes(255, 128, 0);
+  const Color blue = Color::fromBytes(0, 0, 255);
+  const Color green = Color::fromBytes(0, 160, 0);
+  const Color white = Color::whiteColor();
+  const Color black = Color::blackColor();
+  write("tile.png", pictureBytes({10, 10}, green));
+  write("dot.png", pictureBytes({1, 1}, orange));
+  struct Probe {
+    Rect at;
+    Color color;
+    double share;  // of the place's pixels at least; 0: none of them
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"a bordered box",
+       "<div style=\"width:100px;height:60px;background:#ff8000;border:6px solid #0000ff\"></div>",
+       {{{21, 30, 4, 50}, blue, 1}, {{30, 30, 90, 50}, orange, 1}, {{140, 20, 100, 80}, orange, 0}}},
+      {"rounded corners",
+       "<div style=\"width:100px;height:100px;background:#ff8000;border-radius:30px\"></div>",
+       {{{20, 20, 6, 6}, orange, 0}, {{40, 40, 60, 60}, orange, 1}, {{114, 114, 6, 6}, orange, 0}}},
+      {"a clip of overflowing content",
+       "<div style=\"width:50px;height:50px;overflow:hidden\">"
+       "<div style=\"width:200px;height:200px;background:#00a000\"></div></div>",
+       {{{22, 22, 46, 46}, green, 1}, {{75, 20, 100, 50}, green, 0}, {{20, 75, 50, 100}, green, 0}}},
+      {"a tiled background picture",
+       "<div style=\"width:100px;height:40px;background-image:url(tile.png)\"></div>",
+       {{{20, 20, 100, 40}, green, 1}, {{120, 20, 50, 40}, green, 0}}},
+      {"a background of a one-pixel picture over a large box",
+       "<div style=\"width:300px;height:400px;background-image:url(dot.png)\"></div>",
+       {{{20, 20, 300, 400}, orange, 1}, {{0, 0, 20, 400}, orange, 0}}},
+      {"a table's cells side by side",
+       "<table style=\"border-spacing:0\"><tr><td style=\"width:50px;height:30px;background:#0000ff\"></td>"
+       "<td style=\"width:50px;height:30px;background:#00a000\"></td></tr></table>",
+       {{{22, 22, 46, 26}, blue, 1}, {{72, 22, 46, 26}, green, 1}}},
+      {"a list's disc marker",
+       "<ul style=\"margin:0;padding-left:40px;font-size:20px\"><li style=\"color:#000\">One</li></ul>",
+       {{{20, 20, 38, 26}, black, 0.02}}},
+      {"a numbered list's marker",
+       "<ol style=\"margin:0;padding-left:40px;font-size:20px\"><li style=\"color:#000\">One</li></ol>",
+       // "1." of the condensed face: a thin stem and a dot, some 14 pixels
+       // of full black at this size
+       {{{20, 20, 38, 26}, black, 0.01}}},
+      {"a script's and a style's text is not drawn",
+       "<script>document.write('XXXXXXXXXXXXXXXX')</script><style>p { color: #000 }</style>",
+       {{{0, 0, 320, 480}, white, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WebView::registerHTML(fileURL("case.html"), "<html><body style=\"margin:0;padding:20px\">" + c.body + "</body></html>");
+    ASSERT_TRUE(load(fileURL("case.html")));
+    auto shot = picture();
+    for (const Probe& probe : c.probes) {
+      const double area = probe.at.width() * probe.at.height();
+      const int count = findColor(*shot, probe.color, probe.at).count;
+      if (probe.share > 0) {
+        EXPECT_GE(count, probe.share * area) << toString(probe.at) << " " << probe.color.hexString();
+      } else {
+        EXPECT_EQ(count, 0) << toString(probe.at) << " " << probe.color.hexString();
+      }
+    }
+  }
+}
+
+// The layer has no slanted face: italics are the upright glyphs slanted,
+// so an italic stem is drawn wider than the same stem upright.
+TEST_F(WebViewTest, ItalicTextLeans) {
+  WebView::registerHTML(fileURL("italic.html"), "<html><body style=\"font-size:80px\">"
+                                                "<span style=\"color:#1020c0\">l</span> "
+                                                "<i style=\"color:#c80000\">l</i></body></html>");
+  ASSERT_TRUE(load(fileURL("italic.html")));
+  auto shot = picture();
+  const Found upright = findColor(*shot, kHeading);
+  const Found italic = findColor(*shot, kScriptLink);
+  ASSERT_GT(upright.count, 100);
+  EXPECT_NEAR(italic.box.height(), upright.box.height(), 2);
+  EXPECT_GT(italic.box.width(), upright.box.width() + 0.15 * upright.box.height());
+}
+
+// A page of thousands of nested elements (which would hold the main
+// thread for minutes) is read down to the nesting any page has: what
+// comes before is drawn, the rest is cut.
+TEST_F(WebViewTest, APageNestedThousandsDeepIsCutWhereItGoesTooDeep) {
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += "<div>";
+  WebView::registerHTML(fileURL("deep.html"), "<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" +
+                                                  deep + "<p style=\"color:#c80000;font-size:30px\">Cut</p></body></html>");
+  ASSERT_TRUE(load(fileURL("deep.html")));
+  auto shot = picture();
+  EXPECT_GT(findColor(*shot, kHeading).count, 60);
+  EXPECT_EQ(findColor(*shot, kScriptLink).count, 0);
+}
+
+// The page is laid out for the view's width, again when the width changes.
+TEST_F(WebViewTest, LaysThePageOutAgainForANewWidth) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "conversation ";
+  WebView::registerHTML(fileURL("words.html"), "<html><body><p>" + words + "</p></body></html>");
+  ASSERT_TRUE(load(fileURL("words.html")));
+  const Size wide = web_->pageSize();
+  EXPECT_EQ(wide.width, 320);
+  web_->setFrame(Rect(0, 0, 160, 480));
+  window_->layoutIfNeeded();
+  const Size narrow = web_->pageSize();
+  EXPECT_EQ(narrow.width, 160);
+  EXPECT_GT(narrow.height, 1.5 * wide.height);
+  EXPECT_EQ(web_->scrollView()->contentSize(), narrow);
+  EXPECT_EQ(web_->scrollView()->frame().size, (Size{160, 480}));
+}
+
+}  // namespace
+}  // namespace plat::ui
