@@ -135,7 +135,7 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
 
   // The settings button: the settings, their language list and feedback.
   tapBarButtonUntil("set_up", "SettingViewController");
-  ASSERT_EQ(tavolen_.command("tap Multiple Language"), "ok");
+  ASSERT_EQ(tavolen_.command("tap Language"), "ok");
   waitForTop("SelectViewController");
   back();
   waitForTop("SettingViewController");
