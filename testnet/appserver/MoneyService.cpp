@@ -213,6 +213,9 @@ bool MoneyService::seedBills(const Json::Value& bills, std::string* error) {
     for (const std::string& name : bill.getMemberNames()) {
       if (name != "uid" && name != "amount" && name != "reference" && name != "create_time") s.face[name] = bill[name];
     }
+    // What the bill still owes (or is owed) counts in the account's figures.
+    const Json::Value* pending = plat::json::find(bill, "unpay_price");
+    if (pending && pending->isIntegral() && pending->asInt64() > 0) s.pending = pending->asInt64();
     seeded.push_back(std::move(s));
   }
   MoneyLedger book = ledger();
