@@ -97,6 +97,10 @@ constexpr const char* kCmdReportPendency = "group_open_svc.report_pendency";
 // A group that is not to be found by a search sets this option to "1".
 constexpr const char* kOptionUnSearchability = "UnSearchability";
 constexpr const char* kGroupTypePublic = "Public";
+// Chat rooms, whose newest messages a member gets on entering.
+constexpr const char* kGroupTypeChatRoom = "ChatRoom";
+constexpr const char* kGroupTypeAVChatRoom = "AVChatRoom";
+constexpr size_t kChatRoomRecentMessages = 20;
 // Role of a member added by an invitation or an application.
 constexpr uint32_t kRoleMember = 200;
 // Invitation results per member.
@@ -116,6 +120,10 @@ using Members = std::vector<GroupMemberRecord>;
 Members::iterator FindMember(Members& members, uint64_t tinyId) {
   return std::find_if(members.begin(), members.end(),
                       [tinyId](const GroupMemberRecord& m) { return m.tinyId == tinyId; });
+}
+
+bool IsChatRoom(const GroupRecord& group) {
+  return group.type == kGroupTypeChatRoom || group.type == kGroupTypeAVChatRoom;
 }
 
 bool IsMember(const GroupRecord& group, uint64_t tinyId) {
@@ -405,6 +413,26 @@ void ImServer::Impl::deliverGroup(const std::string& groupId, uint64_t from,
   }
 }
 
+void ImServer::Impl::pushRecentHistory(const std::string& groupId, uint64_t member) {
+  namespace gh = group_handlers;
+  auto history = groupHistory.find(groupId);
+  if (history == groupHistory.end()) return;
+  auto it = history->second.end();
+  for (size_t n = 0; n < gh::kChatRoomRecentMessages && it != history->second.begin(); ++n) --it;
+  const std::string account = std::to_string(member);
+  for (; it != history->second.end(); ++it) {
+    corvane::im::im_service::msg_common::Msg msg;
+    if (!msg.ParseFromString(it->second)) continue;
+    msg.mutable_msg_head()->mutable_content_head()->set_message_type(gh::kMsgTypeGroup);
+    gh::msg_push::ReqBody body;
+    *body.mutable_msg_msg() = msg;
+    auto data = imcore::frameSsoMessage(body);
+    if (!data) continue;
+    // Pushed from the loop once the join is answered, oldest first.
+    post([this, data = *data, account] { pushOnLoop(gh::kCmdPush, data, account); });
+  }
+}
+
 void ImServer::Impl::installGroupHandlers() {
   namespace gh = group_handlers;
   std::lock_guard<std::mutex> lock(mutex);
@@ -469,6 +497,8 @@ void ImServer::Impl::installGroupHandlers() {
           }
           if (group->joinState == 0) {
             group->members.push_back(GroupMemberRecord{c.self, gh::kRoleMember, c.now, "", 0, {}});
+            // Who enters a chat room sees what was said there last.
+            if (gh::IsChatRoom(*group)) c.server.pushRecentHistory(sub.bytes_group_id(), c.self);
           } else {
             // A second application replaces the first.
             auto& requests = group->joinRequests;
