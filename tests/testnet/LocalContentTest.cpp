@@ -736,10 +736,10 @@ TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewe
   EXPECT_EQ(next[0]["nickname"].asString(), "Oliver Hayes");
   EXPECT_EQ(admirations(next[0]["create_time"].asCString(), "3").size(), 0u);
   // A teacher's posts have only the others' comments; a guest is refused.
-  for (const Json::Value& item : answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
-                                              as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})))["content"]) {
-    EXPECT_NE(item["from_uid"].asString(), teacher.uid);
-  }
+  const Json::Value teachers = answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
+                                            as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})));
+  EXPECT_FALSE(teachers["content"].empty());
+  for (const Json::Value& item : teachers["content"]) EXPECT_NE(item["from_uid"].asString(), teacher.uid);
   EXPECT_EQ(answerOf(get("/liveapi/v2/im/dynamic/message/loadList", {{"create_time", "-1"}, {"page_size", "8"}}))
                 ["code"]
                     .asInt(),

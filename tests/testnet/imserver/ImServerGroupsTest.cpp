@@ -21,6 +21,8 @@
 #include "svccmd_group_open_svc_report_pendency.pb.h"
 #include "svccmd_group_open_svc_invite_join_group_member.pb.h"
 #include "svccmd_group_open_svc_quit_group.pb.h"
+#include "svccmd_im_push_msg_push.pb.h"
+#include "testnet/imserver/ServerMessages.h"
 #include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
@@ -167,6 +169,65 @@ TEST_F(ImServerGroupsTest, AnApplicationAnswersTheScriptedStateAndKey) {
   quit_group::RspBody again;
   ASSERT_TRUE(Ask("group_open_svc.quit_group", quit, &again, kGrpBobAccount));
   EXPECT_EQ(again.msg_cmd_error_code().uint32_code(), 10007u);
+}
+
+// Who enters a chat room gets its newest messages pushed to him alone,
+// oldest first, once his join is answered; an ordinary group's newcomer
+// gets none.
+TEST_F(ImServerGroupsTest, EnteringAChatRoomPushesItsNewestMessagesToTheNewcomer) {
+  for (const char* type : {"ChatRoom", "Public"}) {
+    SCOPED_TRACE(type);
+    const std::string id = std::string("room-") + type;
+    testnet::GroupRecord room;
+    room.type = type;
+    room.owner = kGrpOwner;
+    room.members = {{kGrpOwner, 400, 100, "", 0, {}}};
+    server_.setGroup(id, room);
+    for (uint32_t seq = 1; seq <= 25; ++seq) {
+      testnet::ServerMessageFields fields;
+      fields.groupId = id;
+      fields.groupSeq = seq;
+      fields.fromTinyId = kGrpOwner;
+      fields.text = "line " + std::to_string(seq);
+      server_.storeGroupMessage(id, seq, testnet::buildServerMessage(fields));
+    }
+    server_.setGroupSeq(id, 25);
+    // Bob's own connection carries his join.
+    auto bob = ssotest::Socket::connect(server_.tcpPort());
+    ASSERT_TRUE(bob);
+    apply_join::ReqBody apply;
+    apply.set_uint32_sub_cmd(1);
+    apply.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(id);
+    apply_join::RspBody joined;
+    ASSERT_TRUE(Ask("group_open_svc.apply_join_group", apply, &joined, kGrpBobAccount, bob.get()));
+    ASSERT_EQ(joined.msg_cmd_error_code().uint32_code(), 0u);
+    std::vector<uint32_t> pushed;
+    if (std::string(type) == "ChatRoom") {
+      for (int i = 0; i < 20; ++i) {
+        auto frame = bob->readFrame();
+        ASSERT_TRUE(frame);
+        auto decoded = ssotest::decodeFrame(*frame, "");
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->content.cmd(), "im_open_push.msg_push");
+        corvane::im::im_service::msg_push::ReqBody push;
+        ASSERT_TRUE(imcore::parseFramedSsoMessage(decoded->content.data(), push));
+        const auto& head = push.msg_msg().msg_head();
+        EXPECT_EQ(head.content_head().message_type(), 0x234u);
+        EXPECT_EQ(head.routine_head().group_info().from_uin(), kGrpOwner) << "the line's own sender";
+        pushed.push_back(head.content_head().group_sequence());
+      }
+      std::vector<uint32_t> newest;
+      for (uint32_t seq = 6; seq <= 25; ++seq) newest.push_back(seq);
+      EXPECT_EQ(pushed, newest);
+    }
+    // What comes next on his connection is the answer to his next request:
+    // nothing more was pushed.
+    quit_group::ReqBody quit;
+    quit.set_bytes_group_id(id);
+    const auto next = Exchange("group_open_svc.quit_group", *imcore::frameSsoMessage(quit), kGrpBobAccount, bob.get());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->content.cmd(), "group_open_svc.quit_group");
+  }
 }
 
 TEST_F(ImServerGroupsTest, TheMemberListComesInPagesWithTheAskedFields) {
