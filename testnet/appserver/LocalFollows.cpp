@@ -222,9 +222,15 @@ std::vector<LocalFollow> LocalFollows::fansOf(const std::string& uid) const {
 }
 
 void LocalFollows::decorate(Json::Value& profile, const std::string& uid, const std::string& viewerUid) const {
-  profile["attention_count"] = std::to_string(followsOf(uid).size());
-  profile["fans_count"] = std::to_string(fansOf(uid).size());
-  profile["notice_status"] = follows(viewerUid, uid) ? 1 : 0;
+  // A record that states its own figures keeps them (the seeded accounts
+  // state none).
+  if (!profile.isMember("attention_count")) profile["attention_count"] = std::to_string(followsOf(uid).size());
+  if (!profile.isMember("fans_count")) profile["fans_count"] = std::to_string(fansOf(uid).size());
+  if (follows(viewerUid, uid)) {
+    profile["notice_status"] = 1;
+  } else if (!profile.isMember("notice_status")) {
+    profile["notice_status"] = 0;
+  }
 }
 
 void registerLocalFollowHandlers(AppServer& server) {

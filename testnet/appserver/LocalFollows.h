@@ -43,7 +43,9 @@ class LocalFollows {
   std::vector<LocalFollow> followsOf(const std::string& uid) const;
   std::vector<LocalFollow> fansOf(const std::string& uid) const;
   // `profile` (of `uid`) with its "attention_count" and "fans_count" and
-  // the asking user's "notice_status" (1 when `viewerUid` follows it).
+  // the asking user's "notice_status" (1 when `viewerUid` follows it); a
+  // record that states its own counts or status keeps them (the seeded
+  // accounts state none: theirs come from the follows).
   void decorate(Json::Value& profile, const std::string& uid, const std::string& viewerUid) const;
 
  private:

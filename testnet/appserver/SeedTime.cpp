@@ -1,10 +1,10 @@
 #include "testnet/appserver/SeedTime.h"
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <set>
 
-#include "platform/Clock.h"
 
 namespace testnet::seedtime {
 
@@ -61,7 +61,12 @@ void shiftTree(Json::Value& value, int64_t shiftMs) {
 int64_t startMillis() {
   static std::once_flag once;
   static int64_t start = 0;
-  std::call_once(once, [] { start = plat::Clock::current().unixMillis(); });
+  // The wall clock, not a test's manual one: every test of a process sees
+  // the content moved alike, whatever clock another test set first.
+  std::call_once(once, [] {
+    start = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  });
   return start;
 }
 

@@ -19,9 +19,9 @@ namespace testnet::seedtime {
 inline constexpr const char* kSeededAtKey = "seeded_at";
 inline constexpr int64_t kDayMillis = 86400000;
 
-// The server's start as the seeded times see it: the platform clock's
-// time the first time this process asks, fixed from then on, so that every
-// file of one start moves alike.
+// The server's start as the seeded times see it: the wall clock's time the
+// first time this process asks, fixed from then on, so that every file of
+// one start moves alike (a test's manual clock does not move the content).
 int64_t startMillis();
 // The whole days (in milliseconds) from `seededAtMs` to the start, rounded
 // down: a time written at or before `seededAtMs` is at or before the start.

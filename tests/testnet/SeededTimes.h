@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "testnet/appserver/SeedTime.h"
@@ -18,5 +19,15 @@ inline int64_t servedTime(int64_t written) {
   return testnet::seedtime::shifted(written, testnet::seedtime::shiftMillis(kSeededAt));
 }
 inline std::string servedTimeText(int64_t written) { return std::to_string(servedTime(written)); }
+// The day (yyyy-MM-dd, UTC) of a time of the content's files (milliseconds)
+// as served; the seeded bills' days are the same from UTC to UTC+8.
+inline std::string servedDay(int64_t writtenMs) {
+  const std::time_t seconds = static_cast<std::time_t>(servedTime(writtenMs) / 1000);
+  std::tm day{};
+  gmtime_r(&seconds, &day);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+  return text;
+}
 
 }  // namespace seeded

@@ -38,4 +38,47 @@ TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
   fs::remove_all(folder, ec);
 }
 
+// The find tab's live classes: its live row lists the seeded course that is
+// live, whose row enters the room; the room joins the course's chat room
+// and shows what was said there before the student came in.
+TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-find-live-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::HostProcess tavolen;
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+  ASSERT_EQ(tavolen.command("tap one_v2"), "ok");
+  ASSERT_EQ(tavolen.command("wait Live classes"), "ok");
+  ASSERT_EQ(tavolen.command("tap Live classes"), "ok");
+  ASSERT_EQ(tavolen.command("wait Live now: everyday English"), "ok");
+  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v3/discovery/loadAllLivingCourse"), 0u);
+  ASSERT_EQ(tavolen.command("snapshot find-live-classes"), "ok");
+  ASSERT_EQ(tavolen.command("tap Live now: everyday English"), "ok");
+  ASSERT_TRUE(hoste2e::until([&] { return tavolen.command("tree").find("WatchLiveViewController") != std::string::npos; }))
+      << tavolen.command("tree");
+  // The chat room's lines so far, the teacher's and a classmate's.
+  // (A chat line is a read-only text view, which "wait" does not read: the
+  // tree shows it.)
+  ASSERT_TRUE(hoste2e::until([&] {
+    const std::string tree = tavolen.command("tree");
+    return tree.find("Welcome to everyday English!") != std::string::npos &&
+           tree.find("A coffee and a croissant, please.") != std::string::npos;
+  })) << tavolen.command("tree");
+  ASSERT_EQ(tavolen.command("snapshot live-room-chat"), "ok");
+  ASSERT_EQ(tavolen.command("drag 350 45 350 45"), "ok");
+  ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok");
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(), 0);
+  set.stop();
+  for (const char* name : {"find-live-classes", "live-room-chat"}) {
+    EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", name)) << name << " in " << folder / "shots";
+  }
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder, ec);
+}
+
 }  // namespace hostlivelists2etest

@@ -128,6 +128,8 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // The counts: whom the student follows, then the fans.
   ASSERT_EQ(tavolen_.command("tap Following"), "ok");
   waitForTop("MyFollowListViewController");
+  // The teachers whose notices say "a teacher you follow".
+  ASSERT_EQ(tavolen_.command("wait Oliver Hayes"), "ok");
   backToOwnPage();
   ASSERT_EQ(tavolen_.command("tap Fans"), "ok");
   waitForTop("MyFollowListViewController");
