@@ -97,10 +97,7 @@ constexpr const char* kCmdReportPendency = "group_open_svc.report_pendency";
 // A group that is not to be found by a search sets this option to "1".
 constexpr const char* kOptionUnSearchability = "UnSearchability";
 constexpr const char* kGroupTypePublic = "Public";
-// Chat rooms, whose newest messages a member gets on entering.
-constexpr const char* kGroupTypeChatRoom = "ChatRoom";
-constexpr const char* kGroupTypeAVChatRoom = "AVChatRoom";
-constexpr size_t kChatRoomRecentMessages = 20;
+
 // Role of a member added by an invitation or an application.
 constexpr uint32_t kRoleMember = 200;
 // Invitation results per member.
@@ -120,10 +117,6 @@ using Members = std::vector<GroupMemberRecord>;
 Members::iterator FindMember(Members& members, uint64_t tinyId) {
   return std::find_if(members.begin(), members.end(),
                       [tinyId](const GroupMemberRecord& m) { return m.tinyId == tinyId; });
-}
-
-bool IsChatRoom(const GroupRecord& group) {
-  return group.type == kGroupTypeChatRoom || group.type == kGroupTypeAVChatRoom;
 }
 
 bool IsMember(const GroupRecord& group, uint64_t tinyId) {
@@ -413,24 +406,39 @@ void ImServer::Impl::deliverGroup(const std::string& groupId, uint64_t from,
   }
 }
 
-void ImServer::Impl::pushRecentHistory(const std::string& groupId, uint64_t member) {
+bool ImServer::pushRecentGroupMessages(const std::string& groupId, uint64_t member, size_t count,
+                                       const std::function<bool(const std::string& text)>& take) {
   namespace gh = group_handlers;
-  auto history = groupHistory.find(groupId);
-  if (history == groupHistory.end()) return;
-  auto it = history->second.end();
-  for (size_t n = 0; n < gh::kChatRoomRecentMessages && it != history->second.begin(); ++n) --it;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto group = impl_->groups.find(groupId);
+  if (group == impl_->groups.end() || !gh::IsMember(group->second, member)) return false;
+  std::vector<corvane::im::im_service::msg_common::Msg> recent;
+  auto history = impl_->groupHistory.find(groupId);
+  if (history != impl_->groupHistory.end()) {
+    for (auto it = history->second.rbegin(); it != history->second.rend() && recent.size() < count; ++it) {
+      corvane::im::im_service::msg_common::Msg msg;
+      if (!msg.ParseFromString(it->second)) continue;
+      if (msg.msg_head().routine_head().group_info().from_uin() == member) continue;
+      const auto& elems = msg.msg_body().msg_rich_text().rpt_msg_elems();
+      if (elems.empty() || !elems[0].has_msg_text() || (take && !take(elems[0].msg_text().bytes_text()))) continue;
+      recent.push_back(std::move(msg));
+    }
+  }
   const std::string account = std::to_string(member);
-  for (; it != history->second.end(); ++it) {
-    corvane::im::im_service::msg_common::Msg msg;
-    if (!msg.ParseFromString(it->second)) continue;
-    msg.mutable_msg_head()->mutable_content_head()->set_message_type(gh::kMsgTypeGroup);
+  for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+    it->mutable_msg_head()->mutable_content_head()->set_message_type(gh::kMsgTypeGroup);
     gh::msg_push::ReqBody body;
-    *body.mutable_msg_msg() = msg;
+    *body.mutable_msg_msg() = *it;
     auto data = imcore::frameSsoMessage(body);
     if (!data) continue;
-    // Pushed from the loop once the join is answered, oldest first.
-    post([this, data = *data, account] { pushOnLoop(gh::kCmdPush, data, account); });
+    impl_->post([impl = impl_.get(), data = *data, account] { impl->pushOnLoop(gh::kCmdPush, data, account); });
   }
+  return true;
+}
+
+void ImServer::setGroupTextObserver(GroupTextObserver observer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->groupTextObserver = std::move(observer);
 }
 
 void ImServer::Impl::installGroupHandlers() {
@@ -497,8 +505,6 @@ void ImServer::Impl::installGroupHandlers() {
           }
           if (group->joinState == 0) {
             group->members.push_back(GroupMemberRecord{c.self, gh::kRoleMember, c.now, "", 0, {}});
-            // Who enters a chat room sees what was said there last.
-            if (gh::IsChatRoom(*group)) c.server.pushRecentHistory(sub.bytes_group_id(), c.self);
           } else {
             // A second application replaces the first.
             auto& requests = group->joinRequests;

@@ -757,8 +757,8 @@ void LocalContent::applyTo(ImServer& server, const std::string& resourceBase) co
       if (uid != room.ownerUid) im.members.push_back(imMember(tinyIdOf(accounts_, uid), kImMemberRole, ""));
     }
     server.setGroup(room.groupId, im);
-    // What was said there before: a member entering a chat room gets its
-    // newest messages from the access point.
+    // What was said there before, which a viewer who enters is caught up
+    // on (the host's local set).
     keepHistory(room.groupId, historyOf(room.groupId, im.name));
   }
   for (const auto& [a, b] : friendships_) server.makeFriends(tinyIdOf(accounts_, a), tinyIdOf(accounts_, b));
