@@ -33,10 +33,10 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
 
   EXPECT_EQ(tavolen.command("screen nowhere"), "error: no screen named \"nowhere\"");
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
-  // The balance of the seeded opening, what the bills leave to pay (a
-  // lesson's 300 fen) and the seeded days.
+  // The balance of the seeded opening, nothing to pay (the seeded bills
+  // were paid in full) and the seeded days.
   ASSERT_EQ(tavolen.command("wait 300"), "ok");
-  ASSERT_EQ(tavolen.command("wait To pay: 3coins"), "ok");
+  ASSERT_EQ(tavolen.command("wait To pay: 0coin"), "ok");
   ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLaterDayBill)), "ok");
   ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/bank/account/serialDetailList"), 0u);

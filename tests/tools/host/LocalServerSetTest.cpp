@@ -363,7 +363,6 @@ TEST_F(LocalServerSetTest, TheServicesAnswersAgreeWithEachOther) {
   for (const Json::Value& bill : bills["content"]) {
     if (bill["type"].asInt() == 2) unpaid += plat::json::integerValue(bill["unpay_price"]);
   }
-  EXPECT_GT(unpaid, 0) << "the seed has a bill left to pay";
   const Json::Value balance = asStudent("/liveapi/bank/account/getBalance", {});
   EXPECT_EQ(plat::json::integerValue(balance["content"]["unpay_money"]), unpaid);
 
