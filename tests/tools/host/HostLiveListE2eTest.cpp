@@ -95,10 +95,18 @@ TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
       return tree.find("@" + sender + " " + line) != std::string::npos;
     });
   };
+  // The panel fades in a moment after the room builds it.
+  const auto panelShown = [](const std::string& tree) {
+    const size_t at = tree.find("LiveCommonChatView {");
+    if (at == std::string::npos) return false;
+    const size_t end = tree.find("\\n", at);
+    return tree.substr(at, end == std::string::npos ? std::string::npos : end - at).find("alpha=0") ==
+           std::string::npos;
+  };
   std::string roomTree;
   ASSERT_TRUE(hoste2e::until([&] {
     roomTree = tavolen.command("tree");
-    return shows(roomTree, "Oliver Hayes",
+    return panelShown(roomTree) && shows(roomTree, "Oliver Hayes",
                  {"Welcome to everyday English! Today we order food and drinks.", "Hi Leo! What would you like to order?"}) &&
            shows(roomTree, "Leo Wang", {"Hello from Shenzhen!", "A coffee and a croissant, please."});
   })) << (std::ofstream(folder / "room-tree.txt") << roomTree, folder / "room-tree.txt");
