@@ -277,8 +277,9 @@ TEST_F(ProfileLocalContentTest, TheSeededTeachersMeTabAndAStudentsPageAreDrawnFr
   pushed(own);
   ASSERT_TRUE(runUntil([&] { return own->tabBarItem()->badgeValue().has_value(); }));
   EXPECT_EQ(countOf("account/info/getBasic"), 0u) << "the own page reads the cache";
-  EXPECT_EQ(own->tabBarItem()->badgeValue().value_or(""), "0");
-  EXPECT_EQ(own->header()->fansCountLabel()->text(), "0");
+  // The follows the local server keeps: four fans, one of them new.
+  EXPECT_EQ(own->tabBarItem()->badgeValue().value_or(""), "1");
+  EXPECT_EQ(own->header()->fansCountLabel()->text(), "4");
   ASSERT_EQ(own->segments()->viewControllers().size(), 1u);
   EXPECT_EQ(own->segments()->viewControllers()[0], own->profileList());
   EXPECT_TRUE(own->callTeacherButton()->isHidden());

@@ -153,6 +153,8 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // The counts: whom the student follows, then the fans.
   ASSERT_EQ(tavolen_.command("tap Following"), "ok");
   waitForTop("MyFollowListViewController");
+  // The teachers whose notices say "a teacher you follow".
+  ASSERT_EQ(tavolen_.command("wait Oliver Hayes"), "ok");
   backToOwnPage();
   ASSERT_EQ(tavolen_.command("tap Fans"), "ok");
   waitForTop("MyFollowListViewController");
@@ -160,7 +162,7 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
 
   // The settings button: the settings, their language list and feedback.
   tapBarButtonUntil("set_up", "SettingViewController");
-  ASSERT_EQ(tavolen_.command("tap Multiple Language"), "ok");
+  ASSERT_EQ(tavolen_.command("tap Language"), "ok");
   waitForTop("SelectViewController");
   back();
   waitForTop("SettingViewController");

@@ -5,6 +5,7 @@
 // the bill detail with its seeded entries, and the screen command a
 // teacher's super-student list; pictures of each are written. A recharge
 // through the store's own dialogs, and the wallet after it.
+#include "tests/testnet/SeededTimes.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <array>
@@ -18,6 +19,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPhone = "13800000001";  // the seeded student's
 constexpr uint64_t kStudentTinyId = 1100001;
+// A bill of each of the seeded bills' two days (seed/money.json), and the
+// live lesson's.
+constexpr int64_t kLaterDayBill = 1797424800000;
+constexpr int64_t kLiveLessonBill = 1797332400000;
 
 TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-wallet-e2e-" + std::to_string(getpid()));
@@ -34,10 +39,12 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
 
   EXPECT_EQ(tavolen.command("screen nowhere"), "error: no screen named \"nowhere\"");
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
-  // The balance of the seeded opening and the seeded days.
+  // The balance of the seeded opening, nothing to pay (the seeded bills
+  // were paid in full) and the seeded days.
   ASSERT_EQ(tavolen.command("wait 300"), "ok");
-  ASSERT_EQ(tavolen.command("wait 2026-12-16"), "ok");
-  ASSERT_EQ(tavolen.command("wait 2026-12-15"), "ok");
+  ASSERT_EQ(tavolen.command("wait To pay: 0coin"), "ok");
+  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLaterDayBill)), "ok");
+  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/bank/account/serialDetailList"), 0u);
   ASSERT_EQ(tavolen.command("snapshot wallet"), "ok");
   // A recharge bill's row reads "Recharge" too: the card's button.
@@ -52,7 +59,7 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   // A wallet again: its live-lesson row opens the bill detail with the
   // seeded gifts and course fees.
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
-  ASSERT_EQ(tavolen.command("wait 2026-12-15"), "ok");
+  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
   ASSERT_EQ(tavolen.command("scroll \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("tap \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("wait Transaction details"), "ok");
