@@ -5,10 +5,14 @@
 // - a products request answers the catalogue's products of the asked
 //   identifiers, in the catalogue's order, and lists the others as invalid;
 //   a failure a test sets fails it instead;
-// - a payment goes to "purchasing" and then, on a later turn, to the outcome
-//   scripted for it (by default "purchased"; a product outside the
-//   catalogue fails as invalid); a purchase is written into the receipt
-//   file before its observers hear of it;
+// - a payment goes to "purchasing" and then to its outcome: the one a test
+//   scripted for it, on a later turn; else, with a sheet (StoreSheet, the
+//   store's own dialogs), the user's answer to the sheet's confirmation of
+//   the product and its price (buy: "purchased", followed by the sheet's
+//   "purchase complete" notice; cancel: "failed" as cancelled); else
+//   "purchased" on a later turn. A product outside the catalogue, or a
+//   device that cannot pay, fails as invalid without asking. A purchase is
+//   written into the receipt file before its observers hear of it;
 // - transactions stay in the queue until finished; the queue is kept in the
 //   data folder ("StoreKit/queue.json"), so a new start of the application
 //   finds the unfinished ones, and an observer that is added hears them;
@@ -19,6 +23,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,6 +47,18 @@ struct StorePaymentOutcome {
   static StorePaymentOutcome deferred();
 };
 
+// What the store shows the user around a payment: before it charges, its
+// confirmation of the product and its price, which the user answers (buy
+// or cancel); after a purchase, a short notice that it is complete. The
+// interface layer draws them as dialogs (plat::ui::StoreDialogs).
+class StoreSheet {
+ public:
+  virtual ~StoreSheet() = default;
+  // `answer` is called once, on the main loop: true when the user buys.
+  virtual void confirmPayment(const StoreProduct& product, std::function<void(bool buy)> answer) = 0;
+  virtual void purchaseCompleted(const StoreProduct& product) = 0;
+};
+
 class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this<LocalStoreKit> {
  public:
   LocalStoreKit();
@@ -62,8 +79,11 @@ class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this
   // Products requests fail with this text while it is set.
   void setRequestFailure(std::optional<std::string> error);
   void setCanMakePayments(bool can);
-  // The outcomes of the next payments, in order; later ones are purchased.
+  // The outcomes of the next payments, in order, as if the user had
+  // answered already; later ones ask the sheet, or are purchased without.
   void scriptPayments(std::vector<StorePaymentOutcome> outcomes);
+  // The dialogs that ask the user; none: payments are not asked about.
+  void setSheet(std::shared_ptr<StoreSheet> sheet);
 
   // The catalogue of the build setting "store.products" (an array of
   // product dictionaries, as StoreProduct::toDictionary writes them).
@@ -82,7 +102,9 @@ class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this
   void appendToReceipt(const StoreTransaction& transaction) const;
   // Updates the kept transaction and tells every observer on the main loop.
   void deliver(StoreTransaction transaction);
-  void settle(const std::string& transactionIdentifier, StorePaymentOutcome outcome);
+  // Ends the payment; a purchase of `product` shows the sheet's notice.
+  void settle(const std::string& transactionIdentifier, StorePaymentOutcome outcome,
+              const std::optional<StoreProduct>& product);
 
   KitRecorder recorder_;
   mutable std::mutex mutex_;
@@ -90,6 +112,7 @@ class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this
   std::optional<std::string> requestFailure_;
   bool canMakePayments_ = true;
   std::deque<StorePaymentOutcome> scripted_;
+  std::shared_ptr<StoreSheet> sheet_;
   std::vector<Registered> observers_;
   mutable std::vector<StoreTransaction> queue_;
   mutable uint64_t queueGeneration_ = 0;

@@ -195,6 +195,11 @@ void LocalStoreKit::scriptPayments(std::vector<StorePaymentOutcome> outcomes) {
   scripted_.assign(outcomes.begin(), outcomes.end());
 }
 
+void LocalStoreKit::setSheet(std::shared_ptr<StoreSheet> sheet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sheet_ = std::move(sheet);
+}
+
 void LocalStoreKit::startProductsRequest(const std::vector<std::string>& productIdentifiers,
                                          std::weak_ptr<StoreProductsRequestDelegate> delegate) {
   Json::Value args(Json::objectValue);
@@ -274,47 +279,69 @@ void LocalStoreKit::addPayment(const std::string& productIdentifier, int quantit
   transaction.quantity = quantity < 1 ? 1 : quantity;
   transaction.transactionDateMs = Clock::current().unixMillis();
   StorePaymentOutcome outcome;
+  std::optional<StoreProduct> product;
+  std::shared_ptr<StoreSheet> ask;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     loadQueueLocked();
     queue_.push_back(transaction);
     saveQueueLocked();
-    const bool sold = std::any_of(catalogue_.begin(), catalogue_.end(), [&](const StoreProduct& p) {
+    const auto sold = std::find_if(catalogue_.begin(), catalogue_.end(), [&](const StoreProduct& p) {
       return p.productIdentifier == productIdentifier;
     });
+    if (sold != catalogue_.end()) product = *sold;
     if (!scripted_.empty()) {
       outcome = scripted_.front();
       scripted_.pop_front();
+    } else {
+      ask = sheet_;
     }
-    if (!sold || !canMakePayments_) {
+    if (!product || !canMakePayments_) {
       outcome = {StoreTransactionState::kFailed, kStoreErrorPaymentInvalid, "Invalid product identifier"};
+      ask.reset();
     }
   }
   deliver(transaction);
   const std::string id = transaction.transactionIdentifier;
   std::weak_ptr<LocalStoreKit> self = weak_from_this();
-  postToMain([self, id, outcome] {
-    if (auto kit = self.lock()) kit->settle(id, outcome);
+  if (!ask) {
+    postToMain([self, id, outcome, product] {
+      if (auto kit = self.lock()) kit->settle(id, outcome, product);
+    });
+    return;
+  }
+  // Nothing is charged until the user buys on the sheet.
+  postToMain([self, ask, id, product] {
+    ask->confirmPayment(*product, [self, id, product](bool buy) {
+      if (auto kit = self.lock()) {
+        kit->settle(id, buy ? StorePaymentOutcome::purchased() : StorePaymentOutcome::cancelled(), product);
+      }
+    });
   });
 }
 
-void LocalStoreKit::settle(const std::string& transactionIdentifier, StorePaymentOutcome outcome) {
+void LocalStoreKit::settle(const std::string& transactionIdentifier, StorePaymentOutcome outcome,
+                           const std::optional<StoreProduct>& product) {
   StoreTransaction transaction;
+  std::shared_ptr<StoreSheet> sheet;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     loadQueueLocked();
     auto it = std::find_if(queue_.begin(), queue_.end(), [&](const StoreTransaction& t) {
       return t.transactionIdentifier == transactionIdentifier;
     });
-    if (it == queue_.end()) return;
+    // Settled once: a second answer, or one for a transaction gone, is none.
+    if (it == queue_.end() || it->state != StoreTransactionState::kPurchasing) return;
     it->state = outcome.state;
     it->errorCode = outcome.errorCode;
     it->errorText = outcome.errorText;
     transaction = *it;
     saveQueueLocked();
+    sheet = sheet_;
   }
   if (transaction.state == StoreTransactionState::kPurchased) appendToReceipt(transaction);
   deliver(transaction);
+  if (sheet && product && transaction.state == StoreTransactionState::kPurchased) sheet->purchaseCompleted(*product);
 }
 
 void LocalStoreKit::deliver(StoreTransaction transaction) {

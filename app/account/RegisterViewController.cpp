@@ -22,6 +22,8 @@ namespace registration {
 using plat::ui::Rect;
 constexpr double kRowHeight = 50;
 constexpr double kSide = 15;
+// The status bar and the navigation bar over the screen's top.
+constexpr double kBarBottom = 64;
 
 std::shared_ptr<plat::ui::View> line(plat::ui::View& parent, double top, double width) {
   auto v = std::make_shared<plat::ui::View>(Rect{{kSide, top}, {width - 2 * kSide, 1}});
@@ -55,9 +57,12 @@ std::vector<std::shared_ptr<plat::ui::View>> buildScreen(plat::ui::InterfaceFile
     load.outlet(name, b);
     return b;
   };
-  const double top = 20;
+  // The scroll view fills the screen, under the bar too: the form starts
+  // below the bar.
+  const double top = kBarBottom + 20;
   label("phoneLabel", top);
   auto region = button("regionCodeBtn", {{kSide, top + kRowHeight}, {60, kRowHeight}});
+  region->setTitleColor(plat::ui::Color::fromBytes(51, 51, 51), plat::ui::kControlStateNormal);
   auto phone = field("phoneText", top + kRowHeight, w - 190);
   phone->setFrame({{w * 3 / 64 + 60, top + kRowHeight}, {w - 190, kRowHeight}});
   phone->setKeyboardType(plat::ui::KeyboardType::PhonePad);
@@ -197,6 +202,7 @@ void RegisterViewController::updateViewForLanguage() {
   place(phoneText(), "phone");
   place(codeText(), "code");
   place(passwordText(), "password");
+  if (auto finish = loginBtn()) titleFormButton(*finish, "register");
 }
 
 void RegisterViewController::viewDidAppear(bool animated) {

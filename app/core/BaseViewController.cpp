@@ -94,11 +94,13 @@ void BaseViewController::viewDidLoad() {
   const double width = plat::ui::Screen::mainScreen().bounds().size.width;
   navBackgroudView = std::make_shared<plat::ui::ImageView>(Rect{{0, 0}, {width, kNavBackgroundHeight}});
   navBackgroudView->setImage(UIImageUtils::stretchableWidth(plat::ui::Image::imageNamed(kNavBackgroundImage), 0.5, 0.1));
-  // The bar paints its background in a view of its own: the painted view
-  // then sits at the bottom of the screen's content, under the bar; without
-  // one it has to come to the front on the next appearance.
+  // The bar paints its own background inside itself, outside this view, so
+  // there is nothing of it here to sit above: the painted view waits under
+  // the content and comes to the front on the first appearance, in front of
+  // what the screen lays out while it loads. A screen whose content reaches
+  // under the bar so still shows the bar's white title and items on it.
   view()->insertSubviewAtIndex(navBackgroudView, 0);
-  isNeedbringSubviewToFront = !(nav && nav->navigationBar()->backgroundView());
+  isNeedbringSubviewToFront = true;
 
   NotificationUtil::registerNotification(
       this, [this](const plat::Notification&) { updateViewForLanguage(); }, kNotificationLanguageUpdate);

@@ -1,5 +1,7 @@
 #include "app/live/LiveAnchorView.h"
 
+#include <cmath>
+
 #include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
@@ -243,6 +245,10 @@ void LiveAnchorView::updateSubviewsFrame() {
 
   plat::ui::Rect top = imgTopBg_->frame();
   top.size.width = nick.maxX() + ac::kPanelPad;
+  // The count label as wide as its count, so that it never cuts it.
+  plat::ui::Rect num = labNum_->frame();
+  num.size.width = std::ceil(ac::textWidth(*labNum_));
+  labNum_->setFrame(num);
   plat::ui::Rect white = imgWhite_->frame();
   white.size.width = ac::textWidth(*labNum_) + labNum_->frame().origin.x + ac::kPanelPad;
   imgWhite_->setFrame(white);

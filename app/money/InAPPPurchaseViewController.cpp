@@ -144,7 +144,11 @@ void InAPPPurchaseViewController::viewDidLoad() {
       kNotificationIapMgrStatus);
   products_.clear();
   serviceProducts_.clear();
-  tableView_ = std::make_shared<ui::TableView>(view()->bounds());
+  // The list starts under the bar.
+  ui::Rect tableFrame = view()->bounds();
+  tableFrame.origin.y = viewTop();
+  tableFrame.size.height -= viewTop();
+  tableView_ = std::make_shared<ui::TableView>(tableFrame);
   tableView_->setBackgroundColor(ui::Color::fromBytes(242, 242, 242));
   tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));

@@ -38,7 +38,11 @@ void MoneyBillViewController::viewDidLoad() {
   loadListIdx_ = kGifts;
   selectedPath_.reset();
   view()->setBackgroundColor(background());
-  tableView_ = std::make_shared<ui::TableView>(view()->bounds());
+  // The list starts under the bar.
+  ui::Rect tableFrame = view()->bounds();
+  tableFrame.origin.y = viewTop();
+  tableFrame.size.height -= viewTop();
+  tableView_ = std::make_shared<ui::TableView>(tableFrame);
   tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   tableView_->setBackgroundColor(background());
   auto self = std::static_pointer_cast<MoneyBillViewController>(shared_from_this());

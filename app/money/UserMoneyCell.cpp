@@ -144,8 +144,12 @@ void UserMoneyCell::layoutSubviews() {
   if (auto t = withDrawLab()) t->setFrame({{kSide, kTextTop + 78}, {w - 2 * kSide, 40}});
   if (auto row = btnView()) row->setFrame({{0, kCardBottom}, {w, std::max(0.0, view1BottomHeight)}});
   const double buttonHeight = std::min(kButtonRow, std::max(0.0, view1BottomHeight)) - 0.5;
-  if (auto p = payBtn()) p->setFrame({{0, 0}, {btnView1Width - 0.25, std::max(0.0, buttonHeight)}});
-  if (auto area = btnView2()) {
+  // Without the conversion area beside it, the recharge button takes the
+  // whole row rather than leaving the other half empty.
+  auto area = btnView2();
+  const bool alone = !area || area->isHidden();
+  if (auto p = payBtn()) p->setFrame({{0, 0}, {alone ? w : btnView1Width - 0.25, std::max(0.0, buttonHeight)}});
+  if (area) {
     area->setFrame({{btnView1Width + 0.25, 0}, {btn2ViewWidth - 0.25, std::max(0.0, std::min(btnView2Height, buttonHeight))}});
     if (auto wd = withdrawBtn()) wd->setFrame(area->bounds());
   }

@@ -800,6 +800,9 @@ void MyViewController::viewWillAppear(bool animated) {
 
 void MyViewController::viewDidAppear(bool animated) {
   BaseViewController::viewDidAppear(animated);
+  // The header shows through the bar: the painted bar background stays
+  // transparent on this page.
+  if (navBackgroudView) navBackgroudView->setAlpha(0);
   if (isNeedSetContentOffset_ && !didPlaceLists_) {
     didPlaceLists_ = true;
     placeLists();

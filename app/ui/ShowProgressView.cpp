@@ -37,7 +37,8 @@ std::vector<std::shared_ptr<plat::ui::View>> buildOverlay(plat::ui::InterfaceFil
   overlay->setBackgroundColor(Color::white(0, 0.4));
   auto card = std::make_shared<plat::ui::View>(
       Rect{{(screen.size.width - kCardWidth) / 2, (screen.size.height - kCardHeight) / 2}, {kCardWidth, kCardHeight}});
-  card->setBackgroundColor(Color::white(0, 0.75));
+  // Opaque: the page under the caption must not show through it.
+  card->setBackgroundColor(Color::white(0.15));
   card->layer().setCornerRadius(8);
   overlay->addSubview(card);
   const double ringX = (kCardWidth - ShowProgressView::kRingSide) / 2;

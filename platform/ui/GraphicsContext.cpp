@@ -389,8 +389,21 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, BlendMode 
     const double sy[4] = {0, caps.top * s, image.pixelHeight() - caps.bottom * s, static_cast<double>(image.pixelHeight())};
     const double left = std::min(caps.left, rect.width()), right = std::min(caps.right, rect.width() - left);
     const double top = std::min(caps.top, rect.height()), bottom = std::min(caps.bottom, rect.height() - top);
-    const double dx[4] = {rect.x(), rect.x() + left, rect.maxX() - right, rect.maxX()};
-    const double dy[4] = {rect.y(), rect.y() + top, rect.maxY() - bottom, rect.maxY()};
+    double dx[4] = {rect.x(), rect.x() + left, rect.maxX() - right, rect.maxX()};
+    double dy[4] = {rect.y(), rect.y() + top, rect.maxY() - bottom, rect.maxY()};
+    // Where two parts meet inside a device pixel, each would cover part of
+    // it and the two together less than the whole: a seam. The inner edges
+    // go to whole device pixels (on an unturned drawing).
+    cairo_matrix_t ctm;
+    cairo_get_matrix(impl_->cr, &ctm);
+    if (ctm.xy == 0 && ctm.yx == 0 && ctm.xx != 0 && ctm.yy != 0) {
+      for (int k = 1; k <= 2; ++k) {
+        const double x = std::round(ctm.xx * dx[k] + ctm.x0);
+        const double y = std::round(ctm.yy * dy[k] + ctm.y0);
+        dx[k] = std::clamp((x - ctm.x0) / ctm.xx, std::min(dx[0], dx[3]), std::max(dx[0], dx[3]));
+        dy[k] = std::clamp((y - ctm.y0) / ctm.yy, std::min(dy[0], dy[3]), std::max(dy[0], dy[3]));
+      }
+    }
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) {
         paintPart(impl_->cr, surface, Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),

@@ -45,8 +45,22 @@ TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame
 TableView::~TableView() = default;
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> d) {
+  if (d.lock() != delegate_.lock()) layoutAnswersChanged();
   delegate_ = d;
   ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(d.lock()));
+}
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> d) {
+  if (d.lock() != dataSource_.lock()) layoutAnswersChanged();
+  dataSource_ = std::move(d);
+}
+
+void TableView::layoutAnswersChanged() {
+  // The heights, headers and rows were asked of the old one: the next
+  // layout asks the new one.
+  if (!loaded_) return;
+  stale_ = true;
+  setNeedsLayout();
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
@@ -181,6 +195,7 @@ void TableView::computeLayout() {
   if (tableFooter_) y += tableFooter_->frame().height();
   setContentSize({bounds().width(), y});
   loaded_ = true;
+  stale_ = false;
 }
 
 void TableView::reloadData() {
@@ -222,7 +237,7 @@ void TableView::shiftSelection(const std::function<std::optional<IndexPath>(cons
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
   lastUpdateAnimation_ = animation;
-  if (!loaded_) return reloadData();
+  if (!loaded_ || stale_) return reloadData();
   std::set<IndexPath> set(paths.begin(), paths.end());
   dropCells([&](const IndexPath& p) { return set.count(p) != 0; });
   computeLayout();
@@ -237,7 +252,7 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 
 void TableView::reloadSections(const std::set<int>& sections, TableViewRowAnimation animation) {
   lastUpdateAnimation_ = animation;
-  if (!loaded_) return reloadData();
+  if (!loaded_ || stale_) return reloadData();
   dropCells([&](const IndexPath& p) { return sections.count(p.section) != 0; });
   for (int s : sections) {
     if (auto it = headers_.find(s); it != headers_.end()) {
@@ -278,7 +293,7 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 bool TableView::insertRowsInPlace(const std::vector<IndexPath>& sorted,
                                   const std::function<IndexPath(const IndexPath&)>& moved) {
   auto* source = dataSource();
-  if (!loaded_ || updates_ > 0 || !source || sorted.empty()) return false;
+  if (!loaded_ || stale_ || updates_ > 0 || !source || sorted.empty()) return false;
   // Only an insertion that explains the data source's new counts exactly
   // is applied in place; anything else is laid out again from scratch.
   if (std::max(0, source->numberOfSectionsInTableView(*this)) != numberOfSections()) return false;
@@ -595,7 +610,7 @@ void TableView::boundsSizeDidChange(Size oldSize) {
 void TableView::layoutSubviews() {
   ScrollView::layoutSubviews();
   if (backgroundView_) backgroundView_->setFrame(bounds());
-  if (!loaded_) reloadData();
+  if (!loaded_ || stale_) reloadData();
   else tile();
 }
 
@@ -679,7 +694,7 @@ std::shared_ptr<View> TableView::footerViewForSection(int s) const {
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& p, TableViewScrollPosition position, bool animated) {
-  if (!loaded_) reloadData();
+  if (!loaded_ || stale_) reloadData();
   if (!validPath(p)) return;
   const Rect r = rectForRowAtIndexPath(p);
   const double h = bounds().height();

@@ -107,7 +107,9 @@ class TableView : public ScrollView {
   ~TableView() override;
 
   TableViewStyle style() const { return style_; }
-  void setDataSource(std::weak_ptr<TableViewDataSource> d) { dataSource_ = std::move(d); }
+  // A table that has loaded lays itself out again, at its next layout,
+  // when its data source or delegate becomes another.
+  void setDataSource(std::weak_ptr<TableViewDataSource> d);
   TableViewDataSource* dataSource() const { return dataSource_.lock().get(); }
   // Also the scroll view's delegate.
   void setDelegate(std::weak_ptr<TableViewDelegate> d);
@@ -275,6 +277,7 @@ class TableView : public ScrollView {
   void layoutHeaderFooterViews();
   void reloadSectionIndex();
   void layoutSectionIndex();
+  void layoutAnswersChanged();
 
   TableViewStyle style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -292,6 +295,8 @@ class TableView : public ScrollView {
   ReusePool<TableViewCell> pool_;
   std::vector<Section> sections_;
   bool loaded_ = false;
+  // Loaded with another data source or delegate than the present ones.
+  bool stale_ = false;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<int, std::shared_ptr<View>> headers_;
   std::map<int, std::shared_ptr<View>> footers_;

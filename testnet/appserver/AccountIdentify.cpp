@@ -102,7 +102,7 @@ Answer AccountService::identifySubmit(const RecordedRequest& request) {
   Answer refusal;
   if (!checkLocalSignIn(LocalData(server_.store()), request, &refusal)) return refusal;
   const std::string uid = ai::field(request, "login_uid");
-  const Json::Value profile = profileOf(uid);
+  const Json::Value profile = profileOf(uid, uid);
   if (profile.isNull()) return Answer::envelope(ai::kNotSignedInCode, "not signed in", Json::nullValue);
   if (plat::json::textForm(profile["verify_status"]) == "0") {
     return Answer::envelope(kAlreadyUnderReview, "already under review", Json::nullValue);
@@ -156,7 +156,7 @@ Answer AccountService::vipIdentifySubmit(const RecordedRequest& request) {
   Answer refusal;
   if (!checkLocalSignIn(LocalData(server_.store()), request, &refusal)) return refusal;
   const std::string uid = ai::field(request, "login_uid");
-  const Json::Value profile = profileOf(uid);
+  const Json::Value profile = profileOf(uid, uid);
   if (profile.isNull()) return Answer::envelope(ai::kNotSignedInCode, "not signed in", Json::nullValue);
   if (plat::json::textForm(profile["vip_status"]) == "0") {
     return Answer::envelope(kAlreadyUnderReview, "already under review", Json::nullValue);

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalHandlers.h"
 
 namespace testnet {
@@ -34,7 +35,7 @@ std::string accountField(const RecordedRequest& request, const char* name) {
 
 bool AccountService::install(std::string* error) {
   AppServerStore& store = server_.store();
-  if (!LocalData(store).ensureSchema(error)) return false;
+  if (!LocalData(store).ensureSchema(error) || !LocalFollows(store).ensureSchema(error)) return false;
   if (!store.ensureSchema(kAccountModule, kAccountSchemaVersion,
                           {"CREATE TABLE account_profile (uid TEXT NOT NULL, field TEXT NOT NULL, "
                            "value TEXT NOT NULL, PRIMARY KEY (uid, field))",
@@ -92,7 +93,7 @@ bool AccountService::setReferenceList(const std::string& kind, const Json::Value
                                  {Json::Value(kind), Json::Value(plat::json::write(list))});
 }
 
-Json::Value AccountService::profileOf(const std::string& uid) {
+Json::Value AccountService::profileOf(const std::string& uid, const std::string& viewerUid) {
   const auto account = LocalData(server_.store()).account(uid);
   if (!account) return Json::Value();
   Json::Value profile = account->profile;
@@ -101,6 +102,7 @@ Json::Value AccountService::profileOf(const std::string& uid) {
            "SELECT field, value FROM account_profile WHERE uid = ?", {Json::Value(uid)})) {
     profile[row["field"].asString()] = row["value"];
   }
+  LocalFollows(server_.store()).decorate(profile, uid, viewerUid);
   return profile;
 }
 
@@ -109,7 +111,7 @@ Answer AccountService::basic(const RecordedRequest& request) {
   if (!checkLocalSignIn(LocalData(server_.store()), request, &refusal)) return refusal;
   std::string target = accountField(request, "target_uid");
   if (target.empty()) target = accountField(request, "login_uid");
-  Json::Value profile = target.empty() ? Json::Value() : profileOf(target);
+  Json::Value profile = target.empty() ? Json::Value() : profileOf(target, accountField(request, "login_uid"));
   if (profile.isNull()) return Answer::envelope(kAccountNoSuchUserCode, kAccountNoSuchUser, Json::nullValue);
   return Answer::envelope(0, "", profile);
 }
@@ -125,7 +127,7 @@ Answer AccountService::basicList(const RecordedRequest& request) {
     if (end == std::string::npos) end = uids.size();
     const std::string uid = uids.substr(at, end - at);
     if (!uid.empty()) {
-      Json::Value profile = profileOf(uid);
+      Json::Value profile = profileOf(uid, accountField(request, "login_uid"));
       if (!profile.isNull()) users.append(profile);
     }
     at = end + 1;

@@ -114,7 +114,9 @@ class AccountService {
   Answer feedbackWrite(const RecordedRequest& request);
   Answer reference(const RecordedRequest& request, const char* kind);
   Answer storeUserFields(const RecordedRequest& request, const char* insert);
-  Json::Value profileOf(const std::string& uid);
+  // The user's public record with its follow counts and whether
+  // `viewerUid` follows it.
+  Json::Value profileOf(const std::string& uid, const std::string& viewerUid);
 
   Answer checkPhone(const RecordedRequest& request);
   Answer sendCode(const RecordedRequest& request, const char* purpose);

@@ -199,7 +199,7 @@ Answer AccountService::signedIn(const std::string& uid, bool isNew) {
   if (!account) return as::refused(as::kNoSuchUserCode, "no such user");
   account->loginToken = as::randomHex(as::kTokenBytes);
   if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
-  Json::Value content = profileOf(uid);
+  Json::Value content = profileOf(uid, uid);
   content["login_uid"] = static_cast<Json::Int64>(plat::text::integerValue(uid));
   content["login_token"] = account->loginToken;
   if (!content.isMember("nickname")) content["nickname"] = Json::nullValue;

@@ -11,6 +11,7 @@
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/SeedTime.h"
 
 namespace testnet {
 
@@ -127,9 +128,9 @@ bool BillDetailService::seedFromFile(const std::string& path, std::string* error
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  const auto document = in ? plat::json::parse(text.str()) : std::nullopt;
+  auto document = in ? plat::json::parse(text.str()) : std::nullopt;
   std::string why = !in ? "not readable" : "no JSON";
-  if (document && seed(*document, &why)) return true;
+  if (document && seedtime::shiftDocument(*document, &why) && seed(*document, &why)) return true;
   *error = path + ": " + why;
   return false;
 }

@@ -9,6 +9,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/SeedTime.h"
 
 namespace testnet {
 
@@ -98,6 +99,11 @@ bool readSeedFile(const std::string& path, Json::Value* document, std::string* e
     return false;
   }
   *document = withoutNotes(*parsed);
+  std::string why;
+  if (!seedtime::shiftDocument(*document, &why)) {
+    *error = path + ": " + why;
+    return false;
+  }
   return true;
 }
 

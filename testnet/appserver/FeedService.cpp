@@ -14,6 +14,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalHandlers.h"
 
 namespace testnet {
@@ -118,6 +119,7 @@ bool FeedService::install(const std::string& filesFolder, std::string* error) {
   route("v2/dynamic/comment", &FeedService::writeComment);
   route("v2/dynamic/deleteComment", &FeedService::deleteComment);
   route("v2/dynamic/list", &FeedService::postList);
+  route("v2/dynamic/attentionDynamicList", &FeedService::followedPostList);
   route("v2/im/dynamic/message/loadList", &FeedService::admireList);
   route("account/photo/load", &FeedService::photoLoad);
   route("account/photo/delete", &FeedService::photoDelete);
@@ -489,10 +491,32 @@ Answer FeedService::postList(const RecordedRequest& request) {
   return Answer::envelope(0, "", posts);
 }
 
+// "v2/dynamic/attentionDynamicList": the posts of the users the signed-in
+// user follows and the user's own, newest first, a page of them older than
+// the cursor, each as its detail sends it; a guest's page is empty.
+Answer FeedService::followedPostList(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string viewer = feedField(request, "login_uid");
+  const FeedPage page = feedPage(request);
+  Json::Value posts(Json::arrayValue);
+  if (viewer.empty()) return Answer::envelope(0, "", posts);
+  const LocalFollows follows(server_.store());
+  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", "", true)) {
+    if (posts.size() >= page.size) break;
+    if (post.ownerUid != viewer && !follows.follows(viewer, post.ownerUid)) continue;
+    if (!page.takes(post.createdMs)) continue;
+    if (auto item = findLocalPost(data, post.id, viewer)) posts.append(*item);
+  }
+  return Answer::envelope(0, "", posts);
+}
+
 // "v2/im/dynamic/message/loadList": what other users did to the signed-in
 // user's posts, newest first: their comments (type 1, the comment's kind
-// and content) and admirations (type 2), each with the post as JSON text
-// and its kind ("data_type"); a page of them older than the cursor.
+// and content) and admirations (type 2), each with the post as JSON text,
+// its kind ("data_type") and the doer's name and picture; a page of them
+// older than the cursor.
 Answer FeedService::admireList(const RecordedRequest& request) {
   LocalData data(server_.store());
   Answer refusal;
@@ -518,6 +542,12 @@ Answer FeedService::admireList(const RecordedRequest& request) {
       item["type"] = type;
       item["from_uid"] = done.ownerUid;
       item["create_time"] = std::to_string(done.createdMs);
+      // The notice row and the list name the user who did it.
+      if (const auto from = data.account(done.ownerUid)) {
+        for (const char* key : {"nickname", "avatar", "user_type", "vip_status"}) {
+          if (from->profile.isMember(key)) item[key] = from->profile[key];
+        }
+      }
       if (type == kFeedCommentItem) {
         item["content_type"] = done.record["content_type"];
         item["content"] = done.record["content"];

@@ -7,9 +7,11 @@
 // written below its files folder at "user/audio/<name>", which the server
 // serves below the resource base), and delete a comment they wrote or one
 // on their own post. It pages one user's posts ("v2/dynamic/list", newest
-// first by "create_time", "-1" the newest) and the admirations and
-// comments others gave the signed-in user's posts
-// ("v2/im/dynamic/message/loadList", the same way). The post and comment
+// first by "create_time", "-1" the newest), the posts of the users the
+// signed-in user follows with the user's own ("v2/dynamic/attentionDynamicList",
+// the same way) and the admirations and comments others gave the signed-in
+// user's posts ("v2/im/dynamic/message/loadList", the same way, each with
+// the doer's name). The post and comment
 // answers of the local handlers
 // read what it keeps. Each request is answered at the API's path and at
 // the "//" form that a name with a leading "/" reaches. Tests and the
@@ -72,6 +74,7 @@ class FeedService {
   Answer writeComment(const RecordedRequest& request);
   Answer deleteComment(const RecordedRequest& request);
   Answer postList(const RecordedRequest& request);
+  Answer followedPostList(const RecordedRequest& request);
   Answer admireList(const RecordedRequest& request);
   Answer publish(const RecordedRequest& request);
   Answer uploadOne(const RecordedRequest& request);

@@ -130,6 +130,13 @@ bool LiveRoomService::install(std::string* error) {
   return true;
 }
 
+std::optional<int64_t> LiveRoomService::roomLiveStatus(AppServerStore& store, const std::string& courseId) {
+  if (store.schemaVersion(kRoomModule) == 0) return std::nullopt;
+  const auto room = store.query("SELECT live_status FROM live_room WHERE course_id = ?", {courseId});
+  if (room.empty() || room.front()["live_status"].isNull()) return std::nullopt;
+  return roomNumber(room.front(), "live_status");
+}
+
 Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::string& uid) {
   Json::Value row = courses_.rowFor(course, uid);
   row["course_id"] = course.recordId;

@@ -35,6 +35,7 @@
 namespace testnet {
 
 class AppServer;
+class AppServerStore;
 class LiveCourseService;
 struct Answer;
 struct LocalCourse;
@@ -52,6 +53,9 @@ class LiveRoomService {
   // Creates the tables and adds the routes (signed).
   bool install(std::string* error);
 
+  // A course's live state as its room set it (started, stopped); none
+  // while no room changed it, or in a store without the rooms' tables.
+  static std::optional<int64_t> roomLiveStatus(AppServerStore& store, const std::string& courseId);
   // The bytes of event data the course's teacher uploaded.
   int64_t uploadedEventBytes(const std::string& courseId);
   // Those bytes, joined in the order they came.

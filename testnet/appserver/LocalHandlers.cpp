@@ -12,6 +12,8 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalDiscovery.h"
+#include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalGrades.h"
 #include "testnet/appserver/LocalGroups.h"
 
@@ -63,6 +65,7 @@ Answer basicInfo(AppServer& server, const RecordedRequest& request) {
   if (!account) return Answer::envelope(kLocalNoSuchUserCode, kNoSuchUserMessage, Json::nullValue);
   Json::Value profile = account->profile;
   profile["uid"] = account->uid;
+  LocalFollows(server.store()).decorate(profile, account->uid, fieldText(request, "login_uid"));
   return Answer::envelope(0, "", profile);
 }
 
@@ -90,34 +93,31 @@ std::string profileText(const Json::Value& profile, const char* key) {
 }
 
 // The seeded users that `wanted` takes, "pageSizeKey" of them after the
-// first "countKey", each as its public record with "uid", its "hot_tag" as
-// "label" and "isNoticed" "0" (the local server keeps no follows).
+// first "countKey", each as `localUserItem` gives it.
 Json::Value userPage(const LocalData& data, const RecordedRequest& request, const char* countKey,
                      const char* pageSizeKey, const std::function<bool(const Json::Value& profile)>& wanted) {
   const size_t skip = countField(request, countKey);
   const size_t size = countField(request, pageSizeKey);
+  const std::string viewer = fieldText(request, "login_uid");
   Json::Value users(Json::arrayValue);
   size_t matched = 0;
   for (const LocalAccount& account : data.accounts()) {
     if (!wanted(account.profile)) continue;
     if (matched++ < skip || users.size() >= size) continue;
-    Json::Value user = account.profile;
-    user["uid"] = account.uid;
-    user["label"] = profileText(account.profile, "hot_tag");
-    user["isNoticed"] = "0";
-    users.append(user);
+    users.append(localUserItem(data, account, viewer));
   }
   return users;
 }
 
-// "v3/discovery/loadLabelTeacher": every seeded teacher, whatever the label
-// (the local tree's labels name no teachers), paged by "current_count".
+// "v3/discovery/loadLabelTeacher": the seeded teachers under "label_id"
+// (every teacher for "all" or none), paged by "current_count".
 Answer labelTeachers(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  return Answer::envelope(0, "", userPage(data, request, "current_count", "page_size", [](const Json::Value& p) {
-                            return profileText(p, "user_type") == "2";
+  const LocalLabel label = localLabel(server, fieldText(request, "label_id"));
+  return Answer::envelope(0, "", userPage(data, request, "current_count", "page_size", [&](const Json::Value& p) {
+                            return profileText(p, "user_type") == "2" && label.takes(p);
                           }));
 }
 
@@ -707,6 +707,14 @@ void registerCallStatusHandler(AppServer& server) {
 }
 }  // namespace
 
+Json::Value localUserItem(const LocalData& data, const LocalAccount& account, const std::string& viewerUid) {
+  Json::Value user = account.profile;
+  user["uid"] = account.uid;
+  user["label"] = profileText(account.profile, "hot_tag");
+  user["isNoticed"] = LocalFollows(data.store()).follows(viewerUid, account.uid) ? "1" : "0";
+  return user;
+}
+
 bool requireLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
   if (fieldText(request, "login_uid").empty()) {
     *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
@@ -783,6 +791,8 @@ void registerLocalHandlers(AppServer& server) {
   // The super-student groups.
   registerLocalGroupHandlers(server);
   registerLocalGradeHandler(server);
+  registerLocalFollowHandlers(server);
+  registerLocalDiscoveryHandlers(server);
 }
 
 }  // namespace testnet

@@ -16,6 +16,7 @@ class AppServer;
 
 class LocalData;
 struct Answer;
+struct LocalAccount;
 struct RecordedRequest;
 
 // A request that names a signed-in user ("login_uid") must carry that
@@ -37,6 +38,11 @@ bool requireLocalSignIn(const LocalData& data, const RecordedRequest& request, A
 // post, or a course post of the seeded courses), with the praise of
 // `viewerUid` told; none for an unknown id.
 std::optional<Json::Value> findLocalPost(const LocalData& data, const std::string& id, const std::string& viewerUid);
+
+// A seeded user as the user lists send one: its public record with "uid",
+// its "hot_tag" as "label" and "isNoticed" "1" when `viewerUid` follows it,
+// else "0".
+Json::Value localUserItem(const LocalData& data, const LocalAccount& account, const std::string& viewerUid);
 
 // True when both secrets are equal, comparing every byte so that the time
 // taken says nothing of where they part.

@@ -1,5 +1,7 @@
 #include "testnet/appserver/MoneyLedger.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "platform/Json.h"
 #include "testnet/appserver/AppServerStore.h"
@@ -203,7 +205,12 @@ MoneyMove MoneyLedger::seed(const Seeded& bill) {
   MoneyMove result = MoneyMove::kFailed;
   const bool committed = store_.transaction([&] {
     result = moveLocked(bill.uid, bill.delta, bill.kind, bill.title, bill.reference, bill.createTimeMs, bill.face);
-    return result == MoneyMove::kMoved;
+    if (result != MoneyMove::kMoved || bill.pending <= 0) return result == MoneyMove::kMoved;
+    const char* figure = bill.delta < 0 ? "UPDATE money_account SET unpay = unpay + ? WHERE uid = ?"
+                                        : "UPDATE money_account SET duein = duein + ? WHERE uid = ?";
+    if (store_.execute(figure, {number(std::min(bill.pending, kMaxMove)), text(bill.uid)})) return true;
+    result = MoneyMove::kFailed;
+    return false;
   });
   if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
   return result;

@@ -107,7 +107,9 @@ class MoneyLedger {
   // A movement that the local content describes (a seeded bill): `delta`
   // signed fen, its own time (0: now) and the face its bill shows in the
   // client's list (an object of bill fields, kept as JSON). Its reference
-  // moves coins once, like any other.
+  // moves coins once, like any other. `pending` fen of it are still open:
+  // an expense's join the account's unpaid figure, an income's its due-in
+  // figure, in the same transaction.
   struct Seeded {
     std::string uid;
     int64_t delta = 0;
@@ -116,6 +118,7 @@ class MoneyLedger {
     std::string reference;
     int64_t createTimeMs = 0;
     Json::Value face;
+    int64_t pending = 0;
   };
   MoneyMove seed(const Seeded& bill);
   // One page of the account's bills for the bill list: newest first by

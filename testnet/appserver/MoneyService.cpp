@@ -13,6 +13,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/SeedTime.h"
 
 namespace testnet {
 
@@ -172,9 +173,13 @@ bool MoneyService::openBalancesFromFile(const std::string& path, std::string* er
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  const auto document = in ? plat::json::parse(text.str()) : std::nullopt;
-  const Json::Value* balances = document ? plat::json::find(*document, "balances") : nullptr;
+  auto document = in ? plat::json::parse(text.str()) : std::nullopt;
   std::string why = !in ? "not readable" : !document ? "no JSON" : "no \"balances\"";
+  if (document && !seedtime::shiftDocument(*document, &why)) {
+    *error = path + ": " + why;
+    return false;
+  }
+  const Json::Value* balances = document ? plat::json::find(*document, "balances") : nullptr;
   const Json::Value* bills = document ? plat::json::find(*document, "bills") : nullptr;
   const Json::Value* withdrawals = document ? plat::json::find(*document, "withdrawals") : nullptr;
   if (balances && openBalances(*balances, &why) && (!bills || seedBills(*bills, &why)) &&
@@ -213,6 +218,9 @@ bool MoneyService::seedBills(const Json::Value& bills, std::string* error) {
     for (const std::string& name : bill.getMemberNames()) {
       if (name != "uid" && name != "amount" && name != "reference" && name != "create_time") s.face[name] = bill[name];
     }
+    // What the bill still owes (or is owed) counts in the account's figures.
+    const Json::Value* pending = plat::json::find(bill, "unpay_price");
+    if (pending && pending->isIntegral() && pending->asInt64() > 0) s.pending = pending->asInt64();
     seeded.push_back(std::move(s));
   }
   MoneyLedger book = ledger();

@@ -89,8 +89,10 @@ class MoneyService {
   // Seeded bills, each a movement of its own, once ever: an array of
   // {"uid", "amount" (signed fen), "create_time" (ms), "reference", and
   // the bill fields the list shows ("order_src", "recharge_type",
-  // "title", "nickname", "avatar", "order_desc", "unpay_price", ...)}.
-  // The whole array is checked before anything is written.
+  // "title", "nickname", "avatar", "order_desc", "unpay_price", ...)}; a
+  // bill's "unpay_price" joins the account's unpaid figure (an expense) or
+  // its due-in figure (an income). The whole array is checked before
+  // anything is written.
   bool seedBills(const Json::Value& bills, std::string* error);
   // The teachers' withdrawal seeds, once ever per account: an object of
   // uids, each {"withdrawable": fen (whole, above 0, or its text), "card":

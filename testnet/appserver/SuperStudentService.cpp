@@ -14,6 +14,7 @@
 #include "testnet/appserver/LocalGroups.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/SeedTime.h"
 
 namespace testnet {
 
@@ -136,9 +137,9 @@ bool SuperStudentService::seedFromFile(const std::string& path, std::string* err
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  const auto document = in ? plat::json::parse(text.str()) : std::nullopt;
+  auto document = in ? plat::json::parse(text.str()) : std::nullopt;
   std::string why = !in ? "not readable" : "no JSON";
-  if (document && seed(*document, &why)) return true;
+  if (document && seedtime::shiftDocument(*document, &why) && seed(*document, &why)) return true;
   *error = path + ": " + why;
   return false;
 }

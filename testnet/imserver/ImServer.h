@@ -696,6 +696,20 @@ class ImServer {
   // as an accepted group send is; false when the account or the group is
   // not known.
   bool deliverGroupText(const std::string& fromIdentifier, const std::string& groupId, const std::string& text);
+  // Told of each accepted group send that carries a text element: the
+  // group, the sender's tiny id and the first text element's text, on the
+  // loop thread once the send is answered (the local server set hears the
+  // live rooms' messages so).
+  using GroupTextObserver =
+      std::function<void(const std::string& groupId, uint64_t fromTinyId, const std::string& text)>;
+  void setGroupTextObserver(GroupTextObserver observer);
+  // Pushes to `member`'s connections alone, oldest first, the group's
+  // `count` newest kept text messages of others that `take` takes (by
+  // their first text element), once what the loop does now is done (a
+  // room catching up one who comes in); false for an unknown group or one
+  // `member` is not in.
+  bool pushRecentGroupMessages(const std::string& groupId, uint64_t member, size_t count,
+                               const std::function<bool(const std::string& text)>& take);
   // Group sends: the seq of the group's latest accepted message; the next
   // one gets this plus 1 (a counter per group, from 0).
   void setGroupSeq(const std::string& groupId, uint32_t seq);

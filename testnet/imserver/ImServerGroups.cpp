@@ -97,6 +97,7 @@ constexpr const char* kCmdReportPendency = "group_open_svc.report_pendency";
 // A group that is not to be found by a search sets this option to "1".
 constexpr const char* kOptionUnSearchability = "UnSearchability";
 constexpr const char* kGroupTypePublic = "Public";
+
 // Role of a member added by an invitation or an application.
 constexpr uint32_t kRoleMember = 200;
 // Invitation results per member.
@@ -403,6 +404,41 @@ void ImServer::Impl::deliverGroup(const std::string& groupId, uint64_t from,
     // Pushed from the loop once the sender's request is answered.
     post([this, data = *data, account] { pushOnLoop(gh::kCmdPush, data, account); });
   }
+}
+
+bool ImServer::pushRecentGroupMessages(const std::string& groupId, uint64_t member, size_t count,
+                                       const std::function<bool(const std::string& text)>& take) {
+  namespace gh = group_handlers;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto group = impl_->groups.find(groupId);
+  if (group == impl_->groups.end() || !gh::IsMember(group->second, member)) return false;
+  std::vector<corvane::im::im_service::msg_common::Msg> recent;
+  auto history = impl_->groupHistory.find(groupId);
+  if (history != impl_->groupHistory.end()) {
+    for (auto it = history->second.rbegin(); it != history->second.rend() && recent.size() < count; ++it) {
+      corvane::im::im_service::msg_common::Msg msg;
+      if (!msg.ParseFromString(it->second)) continue;
+      if (msg.msg_head().routine_head().group_info().from_uin() == member) continue;
+      const auto& elems = msg.msg_body().msg_rich_text().rpt_msg_elems();
+      if (elems.empty() || !elems[0].has_msg_text() || (take && !take(elems[0].msg_text().bytes_text()))) continue;
+      recent.push_back(std::move(msg));
+    }
+  }
+  const std::string account = std::to_string(member);
+  for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+    it->mutable_msg_head()->mutable_content_head()->set_message_type(gh::kMsgTypeGroup);
+    gh::msg_push::ReqBody body;
+    *body.mutable_msg_msg() = *it;
+    auto data = imcore::frameSsoMessage(body);
+    if (!data) continue;
+    impl_->post([impl = impl_.get(), data = *data, account] { impl->pushOnLoop(gh::kCmdPush, data, account); });
+  }
+  return true;
+}
+
+void ImServer::setGroupTextObserver(GroupTextObserver observer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->groupTextObserver = std::move(observer);
 }
 
 void ImServer::Impl::installGroupHandlers() {

@@ -293,6 +293,9 @@ struct ImServer::Impl {
   // Pushes an accepted group message to the group's other members. Called
   // with `mutex` held.
   void deliverGroup(const std::string& groupId, uint64_t from, const std::string& serverMsg);
+  // The group sends' observer (ImServer::setGroupTextObserver), guarded by
+  // `mutex`.
+  std::function<void(const std::string&, uint64_t, const std::string&)> groupTextObserver;
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;

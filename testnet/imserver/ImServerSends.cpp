@@ -114,6 +114,13 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
     const std::string keptBytes = kept.SerializeAsString();
     storeGroupHistory(sent.groupId, sent.replySeq, keptBytes);
     deliverGroup(sent.groupId, sender, keptBytes);
+    const auto& elems = msg.msg_body().msg_rich_text().rpt_msg_elems();
+    if (groupTextObserver && !elems.empty() && elems[0].has_msg_text()) {
+      // Told from the loop once the send is answered, without the lock.
+      post([observer = groupTextObserver, groupId = sent.groupId, sender, text = elems[0].msg_text().bytes_text()] {
+        observer(groupId, sender, text);
+      });
+    }
     group_send::RspBody rsp;
     rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
     rsp.set_uint32_msg_seq(sent.replySeq);

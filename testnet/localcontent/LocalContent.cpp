@@ -9,7 +9,9 @@
 #include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
+#include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/SeedTime.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
 
@@ -26,6 +28,7 @@ constexpr const char* kCoursesFile = "seed/courses.json";
 constexpr const char* kGroupsFile = "seed/groups.json";
 constexpr const char* kImFile = "seed/im.json";
 constexpr const char* kFeedFile = "seed/feed.json";
+constexpr const char* kFollowsFile = "seed/follows.json";
 constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
@@ -120,6 +123,11 @@ bool readDocument(const fs::path& file, Json::Value* out, std::string* error) {
     return false;
   }
   *out = std::move(*parsed);
+  std::string why;
+  if (!seedtime::shiftDocument(*out, &why)) {
+    *error = file.string() + ": " + why;
+    return false;
+  }
   return true;
 }
 
@@ -356,11 +364,11 @@ bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts,
 }
 
 // {"chat_rooms": [{"group_id", "type", "name", "notification", "owner_uid",
-// "members": [uid]}], "friends": [[uid, uid]]}; content without the file
-// has neither.
+// "members": [uid], "history": [...]}], "friends": [[uid, uid]]}; content
+// without the file has neither. A room's history reads as a group's.
 bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalChatRoom>* rooms,
-            std::vector<std::pair<std::string, std::string>>* friends, std::optional<LocalImAccount>* admin,
-            std::string* error) {
+            std::vector<LocalGroupMessage>* history, std::vector<std::pair<std::string, std::string>>* friends,
+            std::optional<LocalImAccount>* admin, std::string* error) {
   if (!plat::FileManager::fileExists(file.string())) return true;
   Json::Value document;
   if (!readDocument(file, &document, error)) return false;
@@ -400,6 +408,9 @@ bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std
     if (!ok) {
       *error = file.string() + ": chat room " + std::to_string(i) +
                ": needs group_id, type, name, owner_uid and members, all of seeded accounts";
+      return false;
+    }
+    if (!readGroupHistory(entry, room.groupId, file.string() + ": chat room " + std::to_string(i), history, error)) {
       return false;
     }
     rooms->push_back(std::move(room));
@@ -554,6 +565,42 @@ bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, s
                       });
 }
 
+// {"follows": [{"uid", "target_uid", "attention_time" (ms), "read"}]}:
+// seeded accounts following other seeded accounts, each pair once; a
+// content without the file seeds no follows.
+bool readFollows(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFollow>* out,
+                 std::string* error) {
+  if (!plat::FileManager::fileExists(file.string())) return true;
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* list = plat::json::find(document, "follows");
+  if (!list || !list->isArray()) {
+    *error = file.string() + ": no \"follows\" array";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& entry = (*list)[i];
+    LocalFollow follow;
+    const Json::Value* time = plat::json::find(entry, "attention_time");
+    const Json::Value* read = plat::json::find(entry, "read");
+    const bool ok = requiredText(entry, "uid", &follow.uid) && requiredText(entry, "target_uid", &follow.targetUid) &&
+                    seededAccount(accounts, follow.uid) && seededAccount(accounts, follow.targetUid) &&
+                    follow.uid != follow.targetUid && time && time->isIntegral() && (!read || read->isBool());
+    const bool twice = ok && std::any_of(out->begin(), out->end(), [&](const LocalFollow& other) {
+      return other.uid == follow.uid && other.targetUid == follow.targetUid;
+    });
+    if (!ok || twice) {
+      *error = file.string() + ": follow " + std::to_string(i) +
+               ": needs a seeded uid following another seeded target_uid once, with its attention_time";
+      return false;
+    }
+    follow.attentionTimeMs = time->asInt64();
+    follow.read = read && read->asBool();
+    out->push_back(std::move(follow));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string LocalContent::defaultFolder() { return plat::BuildSettings::sourceDir() + kContentFolder; }
@@ -569,21 +616,24 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::vector<std::pair<std::string, std::string>> friends;
   std::optional<LocalImAccount> admin;
   std::vector<LocalFeedItem> feed;
+  std::vector<LocalFollow> follows;
   const fs::path root(folder);
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
       !readAccounts(root / kAccountsFile, &accounts, &why) ||
       !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
       !readGroups(root / kGroupsFile, accounts, &groups, &history, &why) ||
-      !readIm(root / kImFile, accounts, &rooms, &friends, &admin, &why) ||
-      !readFeed(root / kFeedFile, accounts, &feed, &why)) {
+      !readIm(root / kImFile, accounts, &rooms, &history, &friends, &admin, &why) ||
+      !readFeed(root / kFeedFile, accounts, &feed, &why) || !readFollows(root / kFollowsFile, accounts, &follows, &why)) {
     if (error) *error = why;
     return false;
   }
   for (const LocalGroupMessage& message : history) {
     if (seededAccount(accounts, message.sender) || (admin && admin->identifier == message.sender)) continue;
+    const bool room = std::any_of(rooms.begin(), rooms.end(),
+                                  [&](const LocalChatRoom& r) { return r.groupId == message.groupId; });
     if (error) {
-      *error = (root / kGroupsFile).string() + ": group " + message.groupId + ": history sender " + message.sender +
-               " is neither a seeded account nor the admin account";
+      *error = (root / (room ? kImFile : kGroupsFile)).string() + ": group " + message.groupId + ": history sender " +
+               message.sender + " is neither a seeded account nor the admin account";
     }
     return false;
   }
@@ -596,6 +646,7 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   friendships_ = std::move(friends);
   adminAccount_ = std::move(admin);
   feed_ = std::move(feed);
+  follows_ = std::move(follows);
   std::error_code ec;
   filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
   return true;
@@ -617,11 +668,14 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     return true;
   });
   LocalGroups groups(server.store());
+  LocalFollows follows(server.store());
   const bool groupsStored = stored && groups.ensureSchema(&why) && server.store().transaction([&] {
     for (const LocalSuperGroup& group : superGroups_) {
       if (!groups.putGroup(group, &why)) return false;
     }
     return true;
+  }) && follows.ensureSchema(&why) && std::all_of(follows_.begin(), follows_.end(), [&](const LocalFollow& f) {
+    return follows.seed(f, &why);
   });
   if (!groupsStored) {
     if (error) *error = "seeded data not stored: " + (why.empty() ? std::string("transaction failed") : why);
@@ -646,6 +700,30 @@ std::string LocalContent::resourceBaseOf(const AppServer& server) {
 void LocalContent::applyTo(ImServer& server, const std::string& resourceBase) const {
   for (const LocalAccount& account : accounts_) registerImAccount(server, account);
   uint32_t historyCount = 0;
+  // A group's seeded history, numbered from 1 in its order.
+  auto historyOf = [&](const std::string& groupId, const std::string& groupName) {
+    std::vector<std::string> history;
+    for (const LocalGroupMessage& message : groupHistory_) {
+      if (message.groupId != groupId) continue;
+      ServerMessageFields fields;
+      fields.groupId = groupId;
+      fields.groupName = groupName;
+      fields.groupSeq = static_cast<uint32_t>(history.size() + 1);
+      fields.seq = fields.groupSeq;
+      fields.random = kHistoryRandomBase + ++historyCount;
+      fields.time = message.time;
+      const bool fromAdmin = adminAccount_ && adminAccount_->identifier == message.sender;
+      fields.fromTinyId = fromAdmin ? adminAccount_->tinyId : tinyIdOf(accounts_, message.sender);
+      fields.text = plat::text::replaceOccurrences(message.text, kResourceBaseToken, resourceBase);
+      history.push_back(buildServerMessage(fields));
+    }
+    return history;
+  };
+  auto keepHistory = [&server](const std::string& groupId, const std::vector<std::string>& history) {
+    const auto latest = static_cast<uint32_t>(history.size());
+    for (uint32_t seq = 1; seq <= latest; ++seq) server.storeGroupMessage(groupId, seq, history[seq - 1]);
+    if (latest > 0) server.setGroupSeq(groupId, latest);
+  };
   for (const LocalSuperGroup& group : superGroups_) {
     GroupRecord im;
     im.type = kSuperGroupImType;
@@ -659,29 +737,14 @@ void LocalContent::applyTo(ImServer& server, const std::string& resourceBase) co
     for (const LocalGroupMember& member : group.members) {
       im.members.push_back(imMember(tinyIdOf(accounts_, member.uid), kImMemberRole, member.createTime));
     }
-    // The history, numbered from 1 in its order; the members have read it.
-    std::vector<std::string> history;
-    for (const LocalGroupMessage& message : groupHistory_) {
-      if (message.groupId != group.groupId) continue;
-      ServerMessageFields fields;
-      fields.groupId = group.groupId;
-      fields.groupName = im.name;
-      fields.groupSeq = static_cast<uint32_t>(history.size() + 1);
-      fields.seq = fields.groupSeq;
-      fields.random = kHistoryRandomBase + ++historyCount;
-      fields.time = message.time;
-      const bool fromAdmin = adminAccount_ && adminAccount_->identifier == message.sender;
-      fields.fromTinyId = fromAdmin ? adminAccount_->tinyId : tinyIdOf(accounts_, message.sender);
-      fields.text = plat::text::replaceOccurrences(message.text, kResourceBaseToken, resourceBase);
-      history.push_back(buildServerMessage(fields));
-    }
+    // The members have read the history.
+    const std::vector<std::string> history = historyOf(group.groupId, im.name);
     const auto latest = static_cast<uint32_t>(history.size());
     if (latest > 0) {
       for (const GroupMemberRecord& member : im.members) im.readSeqs[member.tinyId] = latest;
     }
     server.setGroup(group.groupId, im);
-    for (uint32_t seq = 1; seq <= latest; ++seq) server.storeGroupMessage(group.groupId, seq, history[seq - 1]);
-    if (latest > 0) server.setGroupSeq(group.groupId, latest);
+    keepHistory(group.groupId, history);
   }
   for (const LocalChatRoom& room : chatRooms_) {
     GroupRecord im;
@@ -694,6 +757,9 @@ void LocalContent::applyTo(ImServer& server, const std::string& resourceBase) co
       if (uid != room.ownerUid) im.members.push_back(imMember(tinyIdOf(accounts_, uid), kImMemberRole, ""));
     }
     server.setGroup(room.groupId, im);
+    // What was said there before, which a viewer who enters is caught up
+    // on (the host's local set).
+    keepHistory(room.groupId, historyOf(room.groupId, im.name));
   }
   for (const auto& [a, b] : friendships_) server.makeFriends(tinyIdOf(accounts_, a), tinyIdOf(accounts_, b));
   if (adminAccount_) {

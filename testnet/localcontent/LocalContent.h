@@ -21,6 +21,7 @@
 
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalGroups.h"
 
 namespace testnet {
@@ -109,6 +110,8 @@ class LocalContent {
   const std::optional<LocalImAccount>& adminAccount() const { return adminAccount_; }
   // The seeded posts, comments, favourites and courseware.
   const std::vector<LocalFeedItem>& feed() const { return feed_; }
+  // "seed/follows.json": who follows whom, seeded once ever per pair.
+  const std::vector<LocalFollow>& follows() const { return follows_; }
   // The folder of the files served below the resource base (empty when
   // the content has none).
   const std::string& filesFolder() const { return filesFolder_; }
@@ -123,6 +126,7 @@ class LocalContent {
   std::vector<std::pair<std::string, std::string>> friendships_;
   std::optional<LocalImAccount> adminAccount_;
   std::vector<LocalFeedItem> feed_;
+  std::vector<LocalFollow> follows_;
   std::string filesFolder_;
 };
 

@@ -3,6 +3,7 @@
 // reader that the server's verification uses.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,68 @@ TEST_F(StoreKitTest, PaymentsEndAsScriptedAndAPurchaseIsInTheReceiptBeforeItsObs
   EXPECT_EQ(receipt->transactions[0].transactionIdentifier, watcher->seen[5].transactionIdentifier);
   EXPECT_EQ(receipt->transactions[0].productIdentifier, "coins60");
   EXPECT_NE(receipt->transactions[0].transactionIdentifier, receipt->transactions[1].transactionIdentifier);
+}
+
+// The user in a test: each confirmation asked, its answer given by the test.
+class AskedSheet : public StoreSheet {
+ public:
+  void confirmPayment(const StoreProduct& product, std::function<void(bool)> answer) override {
+    asked.push_back(product.productIdentifier);
+    answers.push_back(std::move(answer));
+  }
+  void purchaseCompleted(const StoreProduct& product) override { completed.push_back(product.productIdentifier); }
+  std::vector<std::string> asked;
+  std::vector<std::function<void(bool)>> answers;
+  std::vector<std::string> completed;
+};
+
+// With a sheet, nothing is charged before the user buys: the payment stays
+// "purchasing" while the confirmation is open; "Buy" purchases it (into the
+// receipt) and tells the purchase complete, "Cancel" fails it as the store's
+// cancel does. A scripted payment is not asked about; one the store cannot
+// sell fails without asking.
+TEST_F(StoreKitTest, WithASheetAPaymentWaitsForTheUsersBuyOrCancel) {
+  auto sheet = std::make_shared<AskedSheet>();
+  kit_->setSheet(sheet);
+  auto watcher = std::make_shared<Watcher>();
+  kit_->addTransactionObserver(watcher);
+  using S = StoreTransactionState;
+
+  kit_->addPayment("coins60");
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(sheet->asked, std::vector<std::string>{"coins60"});
+  EXPECT_EQ(watcher->states(), std::vector<S>{S::kPurchasing}) << "no answer yet";
+  EXPECT_FALSE(FileManager::fileExists(StoreKit::appStoreReceiptPath())) << "nothing charged";
+  sheet->answers[0](true);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(watcher->states(), (std::vector<S>{S::kPurchasing, S::kPurchased}));
+  EXPECT_EQ(sheet->completed, std::vector<std::string>{"coins60"});
+  const auto receipt = StoreReceipt::parse(FileManager::contentsOfFile(StoreKit::appStoreReceiptPath()).value_or(""));
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(receipt->transactions.size(), 1u);
+  sheet->answers[0](false);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(watcher->seen.size(), 2u) << "a second answer changes nothing";
+
+  kit_->addPayment("coins300");
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(sheet->answers.size(), 2u);
+  sheet->answers[1](false);
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(watcher->seen.size(), 4u);
+  EXPECT_EQ(watcher->seen[3].state, S::kFailed);
+  EXPECT_EQ(watcher->seen[3].errorCode, kStoreErrorPaymentCancelled);
+  EXPECT_EQ(sheet->completed.size(), 1u) << "a cancelled payment is no purchase";
+
+  kit_->scriptPayments({StorePaymentOutcome::deferred()});
+  kit_->addPayment("coins60");
+  kit_->addPayment("unknown");
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(sheet->asked.size(), 2u) << "neither the scripted nor the unsold payment is asked about";
+  ASSERT_EQ(watcher->seen.size(), 8u);
+  EXPECT_EQ(watcher->seen[6].state, S::kDeferred);
+  EXPECT_EQ(watcher->seen[7].errorCode, kStoreErrorPaymentInvalid);
+  EXPECT_EQ(StoreReceipt::parse(*FileManager::contentsOfFile(StoreKit::appStoreReceiptPath()))->transactions.size(), 1u);
 }
 
 TEST_F(StoreKitTest, UnfinishedTransactionsReachAnObserverAddedLaterAlsoAfterANewStart) {

@@ -21,6 +21,7 @@
 #include "testnet/appserver/MoneyLedger.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/testnet/SeededAccounts.h"
+#include "tests/testnet/SeededTimes.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 namespace {
@@ -142,8 +143,8 @@ TEST_F(CourseServicesTest, ReservationsBelongToTheirUserAndCountIntoTheCourse) {
   const Json::Value row = contentOf(mine)[0];
   EXPECT_EQ(row["subscribe_status"].asInt(), 1);
   EXPECT_EQ(row["subscribe_number"].asInt(), 15) << "the seeded 14 and the student's";
-  EXPECT_EQ(row["create_time"].asInt64(), 1798761600000) << "the seed's seconds in milliseconds";
-  EXPECT_EQ(row["course_time"].asInt64(), 1801386000000);
+  EXPECT_EQ(row["create_time"].asInt64(), seeded::servedTime(1798761600000)) << "the seed's seconds in milliseconds";
+  EXPECT_EQ(row["course_time"].asInt64(), seeded::servedTime(1801386000000));
   const auto post = plat::json::parse(row["course_content"].asString());
   ASSERT_TRUE(post && post->isObject());
   EXPECT_EQ((*post)["msg"].asString(), "Small talk that works");
@@ -213,7 +214,7 @@ TEST_F(CourseServicesTest, ListsGoNewestFirstPagedByTheirCursor) {
   const Answer lessons = lessons_.studyList(from(seeded::kStudent, {{"target_uid", seeded::kStudent}, {"create_time", "-1"},
                                                            {"page_size", "8"}}));
   ASSERT_EQ(idsOf(lessons), (std::vector<std::string>{"600001", "600002"}));
-  EXPECT_EQ(contentOf(lessons)[0]["create_time"].asInt64(), 1799496000000);
+  EXPECT_EQ(contentOf(lessons)[0]["create_time"].asInt64(), seeded::servedTime(1799496000000));
   EXPECT_EQ(contentOf(lessons)[0]["unpay_price"].asInt(), 500);
   EXPECT_EQ(contentOf(lessons)[1]["evaluate_star"].asString(), "5");
   // Another user's lessons are not listed to the student.
@@ -221,7 +222,7 @@ TEST_F(CourseServicesTest, ListsGoNewestFirstPagedByTheirCursor) {
 
   const Answer records = live_.recordList(from(seeded::kStudent, {{"target_uid", seeded::kStudent}, {"page_size", "8"}}));
   ASSERT_EQ(idsOf(records), std::vector<std::string>{"299001"});
-  EXPECT_EQ(contentOf(records)[0]["course_time"].asInt64(), 1798880400000);
+  EXPECT_EQ(contentOf(records)[0]["course_time"].asInt64(), seeded::servedTime(1798880400000));
 }
 
 TEST_F(CourseServicesTest, ALessonRecordIsReadByItsStudentAndTeacherOnly) {

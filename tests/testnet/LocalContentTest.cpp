@@ -6,6 +6,7 @@
 // the files the seed names are served.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/net/HttpFormRequest.h"
 #include "platform/Text.h"
@@ -25,6 +27,7 @@
 #include "testnet/imserver/ImServer.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/platform/net/NetTestSupport.h"
+#include "tests/testnet/SeededTimes.h"
 
 namespace localcontenttest {
 
@@ -116,6 +119,11 @@ TEST_F(LocalContentServed, TheProjectsAnswersAreServedWithoutTheirNotes) {
   ASSERT_FALSE(content_.answers().empty());
   for (const auto& answer : content_.answers()) {
     EXPECT_EQ(answer.route.answer.body.find("_comment"), std::string::npos) << answer.path;
+    EXPECT_EQ(answer.route.answer.body.find(testnet::seedtime::kSeededAtKey), std::string::npos) << answer.path;
+    // An answer a local handler gives from the seeded data instead is
+    // checked with its handler.
+    const auto served = server_.route(answer.path);
+    if (!served || served->answer.body != answer.route.answer.body) continue;
     const Fetched fetched = get(answer.path, {}, answer.route.requireSignature);
     EXPECT_EQ(fetched.status, answer.route.answer.status) << answer.path;
     EXPECT_EQ(fetched.body, answer.route.answer.body) << answer.path;
@@ -344,7 +352,7 @@ TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   const auto& student = account("100001");
   auto teachers = [&](const char* count, const char* size) {
     return envelope(get("/liveapi/v3/discovery/loadLabelTeacher",
-                        {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"label_id", "11"},
+                        {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"label_id", "all"},
                          {"parent_label_id", "1"}, {"page_size", size}, {"current_count", count}}));
   };
   const Json::Value first = teachers("0", "20");
@@ -352,7 +360,7 @@ TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   ASSERT_EQ(first["content"].size(), 3u) << "every seeded teacher";
   EXPECT_EQ(first["content"][0]["uid"].asString(), "200001");
   EXPECT_EQ(first["content"][0]["label"].asString(), "Speaking,Pronunciation");
-  EXPECT_EQ(first["content"][0]["isNoticed"].asString(), "0");
+  EXPECT_EQ(first["content"][0]["isNoticed"].asString(), "1") << "the student follows him";
   const Json::Value later = teachers("2", "20");
   ASSERT_EQ(later["content"].size(), 1u) << "after the rows shown";
   EXPECT_EQ(later["content"][0]["uid"].asString(), "200003");
@@ -449,7 +457,10 @@ TEST_F(LocalContentServed, TheSeededGroupIsListedToItsPeopleWithItsMembers) {
 // The group chat's history: the server's advert, then Daniel's live class,
 // as application messages in compact JSON text, read by every member.
 TEST_F(LocalContentServed, TheSeededGroupsHistoryHoldsAnAdvertAndALiveClassItsMembersHaveRead) {
-  const auto& history = content_.groupHistory();
+  std::vector<testnet::LocalGroupMessage> history;
+  for (const auto& m : content_.groupHistory()) {
+    if (m.groupId == "@TGS#2000011") history.push_back(m);
+  }
   ASSERT_EQ(history.size(), 2u);
   for (const auto& m : history) EXPECT_EQ(m.groupId, "@TGS#2000011");
   EXPECT_LT(history[0].time, history[1].time) << "oldest first";
@@ -630,7 +641,7 @@ TEST_F(LocalContentServed, APostsDetailAndCommentsAnswerAtBothPaths) {
     EXPECT_EQ(post["content"]["nickname"].asString(), account("200001").profile["nickname"].asString());
     EXPECT_EQ(post["content"]["comment_count"].asInt(), 3);
     EXPECT_EQ(post["content"]["rewardList"].size(), 2u);
-    EXPECT_EQ(post["content"]["create_time"].asString(), "1799049600000");
+    EXPECT_EQ(post["content"]["create_time"].asString(), seeded::servedTimeText(1799049600000));
     const auto body = plat::json::parse(post["content"]["content"].asString());
     ASSERT_TRUE(body) << "the body is the JSON text the application sent";
     EXPECT_EQ((*body)["image"].asString(), "local/post/400001.jpg");
@@ -686,7 +697,7 @@ TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewe
   EXPECT_EQ(posts["content"][0]["owner_uid"].asString(), student.uid);
   EXPECT_EQ(posts["content"][0]["comment_count"].asInt(), 2);
   EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/list", as(teacher, {{"target_uid", student.uid},
-                                                                   {"create_time", "1799222400000"},
+                                                                   {"create_time", seeded::servedTimeText(1799222400000)},
                                                                    {"page_size", "20"}})))["content"]
                 .size(),
             0u);
@@ -708,6 +719,8 @@ TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewe
   EXPECT_EQ(first[0]["content_type"].asInt(), 2);
   EXPECT_EQ(plat::json::parse(first[0]["content"].asString()).value_or(Json::Value())["duration"].asString(), "4");
   EXPECT_EQ(first[0]["from_uid"].asString(), "200002");
+  EXPECT_EQ(first[0]["nickname"].asString(), "Grace Miller") << "the row names who did it";
+  EXPECT_EQ(first[0]["avatar"].asString(), "local/avatar/200002.jpg");
   EXPECT_EQ(first[1]["type"].asInt(), 2);
   EXPECT_EQ(first[2]["content"].asString(), "Well done, Mia!");
   for (const Json::Value& item : first) {
@@ -720,12 +733,13 @@ TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewe
   const Json::Value next = admirations(first[2]["create_time"].asCString(), "3");
   ASSERT_EQ(next.size(), 1u);
   EXPECT_EQ(next[0]["from_uid"].asString(), "200003");
+  EXPECT_EQ(next[0]["nickname"].asString(), "Oliver Hayes");
   EXPECT_EQ(admirations(next[0]["create_time"].asCString(), "3").size(), 0u);
   // A teacher's posts have only the others' comments; a guest is refused.
-  for (const Json::Value& item : answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
-                                              as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})))["content"]) {
-    EXPECT_NE(item["from_uid"].asString(), teacher.uid);
-  }
+  const Json::Value teachers = answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
+                                            as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})));
+  EXPECT_FALSE(teachers["content"].empty());
+  for (const Json::Value& item : teachers["content"]) EXPECT_NE(item["from_uid"].asString(), teacher.uid);
   EXPECT_EQ(answerOf(get("/liveapi/v2/im/dynamic/message/loadList", {{"create_time", "-1"}, {"page_size", "8"}}))
                 ["code"]
                     .asInt(),
@@ -1333,6 +1347,301 @@ TEST_F(LocalContentServed, AlbumsArePagedByTheirLastUpdateAndOnlyTheirOwnerChang
             0);
   EXPECT_EQ(page(student, teacher.uid, "-1", "24").size(), 2u);
   EXPECT_EQ(page(teacher, student.uid, "-1", "24").size(), 1u);
+}
+
+// ---- The content agrees with itself ----
+
+std::map<std::string, std::string> signedIn(const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
+  fields["login_uid"] = a.uid;
+  fields["login_token"] = a.loginToken;
+  return fields;
+}
+
+std::vector<std::string> idsOf(const Json::Value& list, const char* key) {
+  std::vector<std::string> ids;
+  for (const Json::Value& item : list) ids.push_back(item[key].asString());
+  return ids;
+}
+
+// The live lists are answered from the seeded courses: the course that is
+// live is in both the live-class list and the find tab's live row, the
+// courses still to begin are the recommended ones with their covers, and
+// the student's live-class record names a course the server knows.
+TEST_F(LocalContentServed, TheLiveListsAreTheSeededCoursesInTheirStates) {
+  const auto& student = account("100001");
+  std::vector<std::string> live;
+  std::vector<std::string> toBegin;
+  for (const auto& course : content_.courses()) {
+    if (course.record["type"].asInt() != 1) continue;
+    if (course.record["live_status"].asInt() == 1) live.push_back(course.recordId);
+    if (course.record["live_status"].asInt() == 0) toBegin.push_back(course.recordId);
+  }
+  ASSERT_EQ(live, std::vector<std::string>{"300004"});
+  const Json::Value living = answerOf(get("/liveapi/v3/discovery/loadAllLivingCourse",
+                                          signedIn(student, {{"page_size", "20"}, {"current_count", "0"},
+                                                             {"label_id", "all"}})));
+  ASSERT_EQ(living["code"].asInt(), 0);
+  EXPECT_EQ(idsOf(living["content"], "course_id"), live);
+  const Json::Value row = living["content"][0];
+  EXPECT_EQ(row["uid"].asString(), "200003") << "the row opens its teacher's course";
+  EXPECT_EQ(row["nickname"].asString(), "Oliver Hayes");
+  EXPECT_EQ(row["live_status"].asInt(), 1);
+  EXPECT_EQ(row["isNoticed"].asInt(), 1) << "the student follows Oliver";
+
+  const Json::Value defaults = answerOf(get("/liveapi//v3/discovery/loadDefault",
+                                            signedIn(student, {{"label_id", "11"}, {"page_size", "15"}})))["content"];
+  EXPECT_EQ(idsOf(defaults["livingCourseList"], "course_id"), live);
+  EXPECT_EQ(defaults["adList"].size(), 2u) << "the answer file's adverts stay";
+  const Json::Value& recommended = defaults["recommendCourseList"];
+  EXPECT_EQ(idsOf(recommended, "course_id"), toBegin);
+  EXPECT_EQ(idsOf(answerOf(get("/liveapi/v3/discovery/loadAllRecommendCourse",
+                               signedIn(student, {{"page_size", "20"}, {"current_count", "0"}})))["content"],
+                  "course_id"),
+            toBegin);
+  for (const Json::Value& course : recommended) {
+    const auto body = plat::json::parse(course["content"].asString()).value_or(Json::Value());
+    const std::string image = body["image"].asString();
+    ASSERT_FALSE(image.empty()) << course["course_id"].asString();
+    // The card shows the cover's thumbnail.
+    const std::string thumbnail = image.substr(0, image.rfind('.')) + "-s" + image.substr(image.rfind('.'));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(content_.filesFolder()) / "user/image" /
+                                                 thumbnail))
+        << thumbnail;
+  }
+  // The live course has its chat room; the record's class is known.
+  for (const auto& course : content_.courses()) {
+    if (course.recordId == "300004") EXPECT_EQ(course.record["im_room_id"].asString(), "@TGS#3000004");
+  }
+  const bool roomSeeded = std::any_of(content_.chatRooms().begin(), content_.chatRooms().end(),
+                                      [](const testnet::LocalChatRoom& r) { return r.groupId == "@TGS#3000004"; });
+  EXPECT_TRUE(roomSeeded);
+  const bool recordKnown = std::any_of(content_.courses().begin(), content_.courses().end(), [](const auto& c) {
+    return c.recordId == "299001" && c.record["live_status"].asInt() == 2;
+  });
+  EXPECT_TRUE(recordKnown) << "the live-class record's ended course";
+}
+
+// A label's teachers are those whose teaching tags lie at or below it.
+TEST_F(LocalContentServed, ALabelListsTheTeachersTaggedAtOrBelowIt) {
+  const auto& student = account("100001");
+  struct Case {
+    const char* label;
+    std::vector<std::string> teachers;
+  };
+  for (const Case& c : std::vector<Case>{{"all", {"200001", "200002", "200003"}},
+                                         {"", {"200001", "200002", "200003"}},
+                                         {"11", {"200001"}},
+                                         {"12", {"200002"}},
+                                         {"121", {"200002"}},
+                                         {"2", {"200003"}},
+                                         {"113", {}}}) {
+    SCOPED_TRACE(c.label);
+    const Json::Value related = answerOf(get("/liveapi/v3/discovery/loadLabelTeacher",
+                                             signedIn(student, {{"label_id", c.label}, {"parent_label_id", "1"},
+                                                                {"page_size", "20"}, {"current_count", "0"}})));
+    EXPECT_EQ(idsOf(related["content"], "uid"), c.teachers);
+    const Json::Value section = answerOf(get("/liveapi//v2/discovery/loadLabelUserByPage",
+                                             signedIn(student, {{"label_id", c.label}, {"page_size", "12"},
+                                                                {"current_count", "0"}})));
+    EXPECT_EQ(idsOf(section["content"], "uid"), c.teachers);
+  }
+  // The find tab's sections: each label with its own teachers, the asked
+  // one first.
+  const Json::Value sections = answerOf(get("/liveapi//v3/discovery/loadDefault",
+                                            signedIn(student, {{"label_id", "12"}, {"page_size", "15"}})))
+                                   ["content"]["labelTeacherList"];
+  ASSERT_EQ(idsOf(sections, "label_id"), (std::vector<std::string>{"12", "11", "21"}));
+  EXPECT_EQ(idsOf(sections[0]["userList"], "uid"), std::vector<std::string>{"200002"});
+  EXPECT_EQ(idsOf(sections[1]["userList"], "uid"), std::vector<std::string>{"200001"});
+}
+
+// The follows are kept: the lists, the counts, the profiles and the notices
+// of followed teachers agree, and a follow or an unfollow is remembered.
+TEST_F(LocalContentServed, FollowsAreKeptAndEveryListAgreesWithThem) {
+  const auto& student = account("100001");
+  const auto& daniel = account("200001");
+  const auto& leo = account("100002");
+  auto following = [&](const testnet::LocalAccount& who) {
+    return idsOf(answerOf(get("/liveapi/relation/attention/attentionList",
+                              signedIn(who, {{"target_uid", who.uid}, {"last_time", "-1"}, {"page_size", "20"}})))
+                     ["content"],
+                 "target_uid");
+  };
+  const std::vector<std::string> mine = following(student);
+  EXPECT_EQ(std::set<std::string>(mine.begin(), mine.end()), (std::set<std::string>{"200001", "200002", "200003"}));
+  // Every "a teacher you follow is online" notice names one of them.
+  std::set<std::string> followedNames;
+  for (const std::string& uid : mine) followedNames.insert(account(uid).profile["nickname"].asString());
+  const Json::Value notices =
+      answerOf(get("/liveapi/im/busiNotify/load", signedIn(student, {{"create_time", "-1"}})))["content"];
+  size_t online = 0;
+  for (const Json::Value& notice : notices) {
+    if (notice["type"].asInt() != 1) continue;
+    ++online;
+    EXPECT_TRUE(followedNames.count(notice["nickname"].asString())) << notice["nickname"].asString();
+  }
+  EXPECT_GT(online, 0u);
+
+  auto profile = [&](const testnet::LocalAccount& viewer, const std::string& uid) {
+    return answerOf(get("/liveapi/account/info/getBasic", signedIn(viewer, {{"target_uid", uid}})))["content"];
+  };
+  const Json::Value mia = profile(student, student.uid);
+  EXPECT_EQ(mia["attention_count"].asString(), "3");
+  EXPECT_EQ(profile(student, daniel.uid)["notice_status"].asInt(), 1);
+  const Json::Value danielAsLeoSees = profile(leo, daniel.uid);
+  EXPECT_EQ(danielAsLeoSees["notice_status"].asInt(), 1);
+  const std::string fans = danielAsLeoSees["fans_count"].asString();
+  const Json::Value counts =
+      answerOf(get("/liveapi/relation/attention/count", signedIn(daniel, {{"target_uid", daniel.uid}})))["content"];
+  EXPECT_EQ(std::to_string(counts["fans_count"].asInt()), fans);
+  EXPECT_EQ(counts["fans_new_count"].asInt(), 1) << "Leo is his new fan";
+  const Json::Value fanPage = answerOf(get("/liveapi/relation/attention/fansList",
+                                           signedIn(daniel, {{"last_time", "-1"}, {"page_size", "2"}})))["content"];
+  ASSERT_EQ(fanPage.size(), 2u);
+  const Json::Value rest = answerOf(get("/liveapi/relation/attention/fansList",
+                                        signedIn(daniel, {{"last_time", fanPage[1]["attention_time"].asString()},
+                                                          {"page_size", "20"}})))["content"];
+  EXPECT_EQ(std::to_string(fanPage.size() + rest.size()), fans) << "the pages go on after the last one held";
+  EXPECT_EQ(answerOf(get("/liveapi/relation/attention/read", signedIn(daniel, {})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/relation/attention/count", signedIn(daniel, {{"target_uid", daniel.uid}})))
+                ["content"]["fans_new_count"]
+                    .asInt(),
+            0);
+
+  // An unfollow and a follow are remembered.
+  ASSERT_EQ(answerOf(get("/liveapi/relation/attention/cancel", signedIn(student, {{"target_uid", "200002"}})))["code"]
+                .asInt(),
+            0);
+  EXPECT_EQ(following(student).size(), 2u);
+  EXPECT_EQ(profile(student, "200002")["notice_status"].asInt(), 0);
+  ASSERT_EQ(answerOf(get("/liveapi/relation/attention/add", signedIn(leo, {{"target_uid", "200003"}})))["code"].asInt(),
+            0);
+  ASSERT_EQ(answerOf(get("/liveapi/relation/attention/add", signedIn(leo, {{"target_uid", "200003"}})))["code"].asInt(),
+            0)
+      << "following twice is one follow";
+  EXPECT_EQ(following(leo), (std::vector<std::string>{"200003", "200001"})) << "newest first";
+  // Nobody follows himself or a user there is not; a guest follows nobody.
+  EXPECT_EQ(answerOf(get("/liveapi/relation/attention/add", signedIn(leo, {{"target_uid", leo.uid}})))["code"].asInt(),
+            testnet::kLocalBadRequestCode);
+  EXPECT_EQ(answerOf(get("/liveapi/relation/attention/add", signedIn(leo, {{"target_uid", "999999"}})))["code"].asInt(),
+            testnet::kLocalNoSuchUserCode);
+  EXPECT_EQ(answerOf(get("/liveapi/relation/attention/add", {{"target_uid", "200001"}}))["code"].asInt(),
+            testnet::kLocalSignedOutCode);
+
+  // The feed's "All" holds the followed teachers' posts and the user's own.
+  const Json::Value all = answerOf(get("/liveapi/v2/dynamic/attentionDynamicList",
+                                       signedIn(student, {{"create_time", "-1"}, {"page_size", "20"}})))["content"];
+  EXPECT_EQ(idsOf(all, "dynamic_id"), (std::vector<std::string>{"400003", "400001"}))
+      << "her own and Daniel's, newest first; Grace is no longer followed";
+}
+
+// Seeded history is before the server's start and planned classes after it,
+// on whatever date the server starts.
+TEST(LocalContentTimes, HistoryStaysInThePastAndPlansInTheFutureOnAnyDate) {
+  namespace st = testnet::seedtime;
+  constexpr int64_t at = seeded::kSeededAt;
+  constexpr int64_t day = st::kDayMillis;
+  for (const int64_t start : {at, at + 1, at + day - 1, at + 400 * day + 12345, at - 1, at - 3 * day - 7}) {
+    SCOPED_TRACE(start);
+    const int64_t shift = st::shiftMillis(at, start);
+    EXPECT_EQ(shift % day, 0) << "a time of day stays that time of day";
+    EXPECT_LE(st::shifted(at, shift), start);
+    EXPECT_LE(st::shifted(at - 1800000, shift), start) << "half an hour before the moment";
+    EXPECT_GT(st::shifted(at + day, shift), start) << "a day after the moment";
+    EXPECT_EQ(st::shifted((at - day) / 1000, shift), (at - day + shift) / 1000) << "seconds move alike";
+  }
+  EXPECT_EQ(st::shifted(1000, 86400000), 1000) << "no date";
+  Json::Value document;
+  document["seeded_at"] = Json::Int64(at);
+  document["list"][0]["create_time"] = std::to_string(at - day);
+  document["list"][0]["time"] = Json::Int64((at - day) / 1000);
+  document["list"][0]["duration"] = Json::Int64(at);
+  std::string error;
+  ASSERT_TRUE(st::shiftDocument(document, &error)) << error;
+  EXPECT_FALSE(document.isMember("seeded_at"));
+  const int64_t shift = st::shiftMillis(at);
+  EXPECT_EQ(document["list"][0]["create_time"].asString(), std::to_string(at - day + shift)) << "a text stays a text";
+  EXPECT_EQ(document["list"][0]["time"].asInt64(), (at - day + shift) / 1000);
+  EXPECT_EQ(document["list"][0]["duration"].asInt64(), at) << "not a time";
+  Json::Value wrong;
+  wrong["seeded_at"] = "yesterday";
+  EXPECT_FALSE(st::shiftDocument(wrong, &error));
+}
+
+// Every file of the content writes its times as of the one moment, and
+// what the content tells as past is before it, the planned classes after.
+TEST(LocalContentTimes, TheContentIsWrittenAsOfOneMomentWithItsPlansAfterIt) {
+  namespace fs = std::filesystem;
+  const fs::path root(testnet::LocalContent::defaultFolder());
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().extension() == ".json" && entry.path().string().find("/files/") == std::string::npos) {
+      files.push_back(entry.path());
+    }
+  }
+  ASSERT_FALSE(files.empty());
+  size_t dated = 0;
+  for (const fs::path& file : files) {
+    const auto text = plat::FileManager::contentsOfFile(file.string());
+    ASSERT_TRUE(text) << file;
+    const auto document = plat::json::parse(*text);
+    ASSERT_TRUE(document) << file;
+    if (!document->isMember("seeded_at")) continue;
+    ++dated;
+    EXPECT_EQ((*document)["seeded_at"].asInt64(), seeded::kSeededAt) << file;
+  }
+  EXPECT_GE(dated, 10u);
+  LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(LocalContent::defaultFolder(), &error)) << error;
+  const int64_t start = testnet::seedtime::startMillis();
+  const int64_t served = seeded::servedTime(seeded::kSeededAt);
+  EXPECT_LE(served, start);
+  EXPECT_GT(served + testnet::seedtime::kDayMillis, start);
+  for (const auto& item : content.feed()) EXPECT_LE(item.createdMs, start) << item.kind << " " << item.id;
+  for (const auto& m : content.groupHistory()) EXPECT_LE(int64_t{m.time} * 1000, start) << m.groupId;
+  for (const auto& course : content.courses()) {
+    const int64_t begins = course.record["course_time"].asInt64();
+    if (course.record["live_status"].asInt() == 0) {
+      EXPECT_GT(begins, start) << course.recordId << " is still to begin";
+    } else {
+      EXPECT_LE(begins, start) << course.recordId << " has begun";
+    }
+    EXPECT_LE(course.record["create_time"].asInt64() * 1000, start) << course.recordId;
+  }
+  for (const auto& follow : content.follows()) EXPECT_LE(follow.attentionTimeMs, start);
+}
+
+// The accounts' places and nationalities are codes of the region list, so
+// that their names show.
+TEST(LocalContentPlaces, TheAccountsPlacesAreCodesOfTheRegionList) {
+  const auto text =
+      plat::FileManager::contentsOfFile(plat::BuildSettings::sourceDir() + "/resources/LocalList.json");
+  ASSERT_TRUE(text);
+  const auto regions = plat::json::parse(*text);
+  ASSERT_TRUE(regions && regions->isArray());
+  LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(LocalContent::defaultFolder(), &error)) << error;
+  for (const auto& account : content.accounts()) {
+    SCOPED_TRACE(account.uid);
+    const Json::Value& p = account.profile;
+    const Json::Value* country = nullptr;
+    for (const Json::Value& c : *regions) {
+      if (c["code"].asString() == p["nation"].asString()) country = &c;
+    }
+    ASSERT_TRUE(country) << p["nation"].asString();
+    bool placed = false;
+    for (const Json::Value& province : (*country)["state"]) {
+      if (province["code"].asString() != p["province"].asString()) continue;
+      for (const Json::Value& city : province["city"]) placed = placed || city["code"].asString() == p["city"].asString();
+    }
+    EXPECT_TRUE(placed) << p["province"].asString() << " " << p["city"].asString();
+    const bool nationality = std::any_of(regions->begin(), regions->end(), [&](const Json::Value& c) {
+      return c["code"].asString() == p["nationality"].asString();
+    });
+    EXPECT_TRUE(nationality) << p["nationality"].asString();
+  }
 }
 
 }  // namespace localcontenttest

@@ -297,6 +297,23 @@ TEST_F(MoneyServiceTest, TheProjectsOpeningBalancesAreOfItsSeededAccounts) {
   }
 }
 
+TEST_F(MoneyServiceTest, ASeededBillsOpenPartJoinsTheUnpaidOrDueInFigureOnce) {
+  const auto seeded = plat::json::parse(R"([
+      {"uid": "100001", "reference": "p1", "amount": -300, "create_time": 3000, "unpay_price": 100},
+      {"uid": "100001", "reference": "p2", "amount": -200, "create_time": 4000, "unpay_price": 50},
+      {"uid": "100001", "reference": "p3", "amount": -100, "create_time": 5000, "unpay_price": 0},
+      {"uid": "200001", "reference": "p4", "amount": 700, "create_time": 2500, "unpay_price": 40}])");
+  std::string error;
+  ASSERT_TRUE(money_.seedBills(*seeded, &error)) << error;
+  ASSERT_TRUE(money_.seedBills(*seeded, &error)) << "a second seeding moves nothing";
+  const Json::Value student = envelope(money_.balance(from(seeded::kStudent)))["content"];
+  EXPECT_EQ(student["unpay_money"].asInt64(), 150) << "the expenses' open parts, once";
+  EXPECT_EQ(student["duein_money"].asInt64(), 0);
+  const Json::Value teacher = envelope(money_.balance(from(seeded::kTeacher)))["content"];
+  EXPECT_EQ(teacher["duein_money"].asInt64(), 40) << "an income still to be collected";
+  EXPECT_EQ(teacher["unpay_money"].asInt64(), 0);
+}
+
 TEST_F(MoneyServiceTest, TheBillListPagesTheUsersOwnBillsNewestFirstByTime) {
   // Seeded bills with their own times and faces; the opening is now.
   const auto seeded = plat::json::parse(R"([

@@ -14,11 +14,13 @@
 #include "platform/CaptureSession.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/LocalStoreKit.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PermissionPrompt.h"
+#include "platform/ui/StoreDialogs.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 
@@ -72,6 +74,11 @@ bool Host::start(std::string* error) {
     plat::AudioSession::sharedInstance().answerRecordPermission(true);
   }
   plat::ui::PermissionPrompt::install();
+  // The store asks before it charges and tells once it has: its own
+  // dialogs, which the pictures show and a tap answers.
+  if (auto* store = dynamic_cast<plat::LocalStoreKit*>(&plat::StoreKit::shared())) {
+    store->setSheet(std::make_shared<plat::ui::StoreDialogs>());
+  }
   if (options_.cameraRate > 0) {
     cameraTimer_ = std::make_unique<plat::Timer>(
         plat::seconds(1.0 / options_.cameraRate), true,

@@ -71,6 +71,19 @@ constexpr const char* kGroupRelayPath = "/liveapi/im/group/send";
 constexpr int kGroupRelayRefusedCode = 1201;
 constexpr const char* kGroupRelayRefusedText = "no such chat room";
 constexpr const char* kSmsPrefix = "sms to +";
+// Live-room messages (a JSON object with "type", "text", "sender" in a
+// group's text): a viewer's room sends type 6 once it has entered and
+// built its chat; types 1 and 2 are chat lines and barrages.
+constexpr int64_t kRoomEntered = 6;
+constexpr int64_t kRoomChatLine = 1;
+constexpr int64_t kRoomBarrage = 2;
+// The chat lines a viewer who comes in is caught up on.
+constexpr size_t kRoomCatchUpLines = 20;
+
+int64_t roomMessageType(const std::string& text) {
+  const auto message = plat::json::parse(text);
+  return message && message->isObject() ? plat::json::integerValue((*message)["type"]) : -1;
+}
 
 // Every setting that names a port of the set, and how it names it.
 enum class PortForm { Number, HostAndPort, Address, FirstOfList };
@@ -358,6 +371,16 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     // The history's links name the pages below the application server's
     // resource base.
     if (loaded) content.applyTo(imServer_, testnet::LocalContent::resourceBaseOf(appServer_));
+    // A viewer who enters a live room is caught up on the room's chat so
+    // far, as the class's chat room shows one who comes in late.
+    testnet::ImServer* access = &imServer_;
+    imServer_.setGroupTextObserver([access](const std::string& group, uint64_t from, const std::string& text) {
+      if (roomMessageType(text) != kRoomEntered) return;
+      access->pushRecentGroupMessages(group, from, kRoomCatchUpLines, [](const std::string& line) {
+        const int64_t type = roomMessageType(line);
+        return type == kRoomChatLine || type == kRoomBarrage;
+      });
+    });
     testnet::ImServerOptions im;
     im.serverSet = kLocalServerSet;
     im.tcpListenFd = sockets.imTcp;
@@ -510,6 +533,7 @@ void LocalServerSet::stop() {
   bdhServer_.stop();
   imServer_.stop();
   imServer_.setVideoAppRelay({});
+  imServer_.setGroupTextObserver({});
   avServer_.stop();
   appServer_.stop();
   accountService_.reset();

@@ -4,8 +4,11 @@
 // teacher application screens, the live room's board, the sign-in choice
 // screen's logos and phone mark, the share targets' buttons (the share
 // panel's and the sign-in screen's) and the publish screen's share
-// toggles, the message list's notice avatars, and the live tip's turning
-// loading picture (an animated GIF). Each is drawn
+// toggles, the message list's notice avatars, the tab bar's items, the
+// notices bell and the back chevron of the bars, the publish menu's
+// buttons, the wallet's bill marks, the label choice's "every category"
+// globe, and the live tip's turning loading picture (an animated GIF).
+// Each is drawn
 // by the platform layer's GraphicsContext at the size and scale its file
 // has and written as PNG (the board as JPEG: the room asks for
 // "blackboard.jpg"); the GIF is encoded with FFmpeg's GIF encoder and
@@ -14,14 +17,18 @@
 //
 // It draws as well the pictures of the local server set's content (course
 // covers, post and note pictures, avatars, the teachers' introduction
-// pictures and the introduction video's still, with their thumbnails) into
-// a second folder, as JPEG.
+// pictures and the introduction video's still, with their thumbnails, the
+// find tab's advert banners and the teaching categories' pictures) into a
+// second folder, as JPEG. A thumbnail is at least as large in pixels as
+// the largest place that shows it on a 2x screen
+// (tests/app/home/LocalPicturesTest.cpp holds those places).
 //
 // Usage: tavolen-icons RESOURCES_FOLDER LOCAL_CONTENT_PICTURES_FOLDER
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -728,12 +735,264 @@ void drawEvaluationNotices(GraphicsContext& ctx) {
   fillSoft(ctx, star, 3.5, kWhite);
 }
 
+// ---- The tab bar's items (24 x 24, drawn at 2x) ----
+// One shape for each tab: a white outline on the dark bar while its tab is
+// not chosen, filled in the application's orange once it is, the gaps of
+// the filled shape cleared so that the bar shows through them.
+
+constexpr double kTabLine = 1.6;
+
+// The home tab (the teachers the user follows and the hot list): a house,
+// its roof's eaves over the walls, and its door.
+void drawHomeTab(GraphicsContext& ctx, bool chosen) {
+  if (!chosen) {
+    strokeRound(ctx, polyline({{2.9, 11.3}, {12, 3.4}, {21.1, 11.3}}), kTabLine, kWhite);
+    strokeRound(ctx, polyline({{5.4, 9.4}, {5.4, 20.6}, {18.6, 20.6}, {18.6, 9.4}}), kTabLine, kWhite);
+    strokeRound(ctx, polyline({{10, 20.6}, {10, 15.4}, {14, 15.4}, {14, 20.6}}), kTabLine, kWhite);
+    return;
+  }
+  fillSoft(ctx, polygon({{2.6, 11.6}, {12, 3}, {21.4, 11.6}}), 1.6, kOrange);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(4.6, 9.5, 14.8, 11.9), 1.4), kOrange);
+  // The door goes down through the foot.
+  punch(ctx, BezierPath::pathWithRoundedRect(Rect(9.9, 14.6, 4.2, 8), 1));
+}
+
+// The find-a-teacher tab: a magnifying glass over a teacher.
+void drawFindTab(GraphicsContext& ctx, bool chosen) {
+  const Point lens{10.4, 10.4};
+  const auto teacher = [&](GraphicsContext& c, const Color& colour) {
+    c.fill(circle({lens.x, 8.5}, 2.2), colour);
+    c.saveState();
+    c.clipToEllipse(Rect(lens.x - 5.1, lens.y - 5.1, 10.2, 10.2));
+    c.fill(BezierPath::pathWithOvalInRect(Rect(lens.x - 6, 11.9, 12, 9)), colour);
+    c.restoreState();
+  };
+  strokeRound(ctx, polyline({{15.4, 15.4}, {20.6, 20.6}}), 2.8, chosen ? kOrange : kWhite);
+  if (!chosen) {
+    strokeRound(ctx, circle(lens, 6.9), kTabLine, kWhite);
+    teacher(ctx, kWhite);
+    return;
+  }
+  ctx.fill(circle(lens, 7.7), kOrange);
+  ctx.saveState();
+  ctx.setBlendMode(ui::BlendMode::Clear);
+  teacher(ctx, Color::blackColor());
+  ctx.restoreState();
+}
+
+// A speech bubble with its tail at the lower left, the edge of the
+// messages tab's item.
+BezierPath tabBubble() {
+  const double x0 = 2.8, y0 = 4.2, x1 = 21.2, y1 = 17.4, r = 4.4;
+  BezierPath p;
+  p.moveToPoint({x0 + r, y0});
+  p.addLineToPoint({x1 - r, y0});
+  p.addArcWithCenter({x1 - r, y0 + r}, r, degrees(-90), 0, true);
+  p.addLineToPoint({x1, y1 - r});
+  p.addArcWithCenter({x1 - r, y1 - r}, r, 0, degrees(90), true);
+  p.addLineToPoint({11.2, y1});
+  p.addLineToPoint({5.9, 21});
+  p.addLineToPoint({7.3, y1 - 0.1});
+  p.addArcWithCenter({x0 + r, y1 - r}, r, degrees(100), degrees(180), true);
+  p.addLineToPoint({x0, y0 + r});
+  p.addArcWithCenter({x0 + r, y0 + r}, r, degrees(180), degrees(270), true);
+  p.closePath();
+  return p;
+}
+
+// The messages tab: a speech bubble with the dots of a message.
+void drawMessagesTab(GraphicsContext& ctx, bool chosen) {
+  if (chosen) {
+    fillSoft(ctx, tabBubble(), 0.6, kOrange);
+    for (double x : {7.8, 12.0, 16.2}) punch(ctx, circle({x, 10.8}, 1.25));
+    return;
+  }
+  BezierPath edge = tabBubble();
+  edge.setLineWidth(kTabLine);
+  edge.setLineJoinStyle(ui::LineJoin::Round);
+  ctx.stroke(edge, kWhite);
+  for (double x : {7.8, 12.0, 16.2}) ctx.fill(circle({x, 10.8}, 1.15), kWhite);
+}
+
+// The shoulders of the "me" tab's person, from the left foot over to the
+// right one.
+BezierPath tabShoulders() {
+  BezierPath p;
+  p.moveToPoint({4.4, 20.6});
+  p.addCurveToPoint({12, 13.4}, {4.4, 16.2}, {7.8, 13.4});
+  p.addCurveToPoint({19.6, 20.6}, {16.2, 13.4}, {19.6, 16.2});
+  p.closePath();
+  return p;
+}
+
+// The "me" tab: the user's own person.
+void drawMeTab(GraphicsContext& ctx, bool chosen) {
+  if (chosen) {
+    ctx.fill(circle({12, 7.9}, 4.7), kOrange);
+    fillSoft(ctx, tabShoulders(), 1.6, kOrange);
+    return;
+  }
+  strokeRound(ctx, circle({12, 7.9}, 3.9), kTabLine, kWhite);
+  strokeRound(ctx, tabShoulders(), kTabLine, kWhite);
+}
+
+// ---- Bar marks ----
+
+// "notice3": the message list's bar button to the notices (19 x 20 points,
+// kept as a 38 x 40 picture at scale 1: the class player's menu shows it
+// at that size on its report button). A bell with its clapper.
+void drawNoticeBell(GraphicsContext& ctx) {
+  BezierPath bell;
+  bell.moveToPoint({2.3, 15.4});
+  bell.addCurveToPoint({4.9, 11.2}, {3.9, 14.4}, {4.9, 13.1});
+  bell.addLineToPoint({4.9, 8.4});
+  bell.addCurveToPoint({9.5, 3.4}, {4.9, 5.6}, {6.9, 3.4});
+  bell.addCurveToPoint({14.1, 8.4}, {12.1, 3.4}, {14.1, 5.6});
+  bell.addLineToPoint({14.1, 11.2});
+  bell.addCurveToPoint({16.7, 15.4}, {14.1, 13.1}, {15.1, 14.4});
+  bell.closePath();
+  fillSoft(ctx, bell, 1.2, kWhite);
+  ctx.fill(circle({9.5, 2.7}, 1.35), kWhite);
+  ctx.fill(BezierPath::pathWithArcCenter({9.5, 16.7}, 2.3, 0, kPi, true), kWhite);
+}
+
+// "return": the back button's chevron, white on the bars. The bar's back
+// button is 30 points high and stretches its picture to that, so the
+// picture is that high with the chevron in its middle 21 points; its
+// right-hand column, which a wider button would stretch, stays clear.
+void drawBackChevron(GraphicsContext& ctx) {
+  strokeRound(ctx, polyline({{10.1, 5.6}, {2.4, 15}, {10.1, 24.4}}), 2.3, kWhite);
+}
+
+// ---- The publish menu's buttons (60 x 60): a disc with a white glyph, as
+// the more panel's ----
+
+// "live4": start a live class. A video camera.
+void drawPublishLive(GraphicsContext& ctx) {
+  panelDisc(ctx, kOrange);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(13.5, 21.5, 23, 17), 3.4), kWhite);
+  fillSoft(ctx, polygon({{38.5, 27.3}, {46.5, 22.6}, {46.5, 37.4}, {38.5, 32.7}}), 1.2, kWhite);
+  ctx.fill(circle({20, 27.3}, 2.5), kOrange);
+}
+
+// "text": a post to the moments (words and pictures). A page of lines and
+// the pencil writing it.
+void drawPublishMoment(GraphicsContext& ctx) {
+  panelDisc(ctx, kCameraBlue);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(16, 14, 23, 30), 3), kWhite);
+  for (const auto& [y, length] : {std::pair<double, double>{21.5, 15}, {27, 12}, {32.5, 7}}) {
+    strokeRound(ctx, polyline({{20.5, y}, {20.5 + length, y}}), 2.2, kCameraBlue);
+  }
+  // The pencil, its point at the lower left, with a gap of the disc's
+  // colour around it where it lies on the page.
+  ctx.saveState();
+  ctx.translate(31.5, 42);
+  ctx.rotate(degrees(-52));
+  BezierPath outline;
+  outline.moveToPoint({0, 0});
+  outline.addLineToPoint({6, -3.4});
+  outline.addLineToPoint({21, -3.4});
+  outline.addLineToPoint({21, 3.4});
+  outline.addLineToPoint({6, 3.4});
+  outline.closePath();
+  outline.setLineWidth(4);
+  outline.setLineJoinStyle(ui::LineJoin::Round);
+  ctx.stroke(outline, kCameraBlue);
+  ctx.fill(outline, kCameraBlue);
+  fillSoft(ctx, polygon({{0.4, 0}, {5.2, -2.7}, {5.2, 2.7}}), 0.8, kWhite);
+  ctx.fill(BezierPath::pathWithRect(Rect(6.8, -2.7, 10.4, 5.4)), kWhite);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(18, -2.7, 3.6, 5.4), 1.2), kWhite);
+  ctx.restoreState();
+}
+
+// ---- The wallet's bill marks (40 x 40 points, kept as 80 x 80 pictures
+// at scale 1: the rows draw them in their 40-point avatar circle): a disc
+// of the kind's colour with a white glyph ----
+
+const Color kBenefitGreen = Color::fromBytes(0x00, 0xB8, 0x7E);
+const Color kVipGold = Color::fromBytes(0xD9, 0xA4, 0x1E);
+
+void billDisc(GraphicsContext& ctx, const Color& colour) {
+  ctx.fill(circle({20, 20}, 20), colour);
+}
+
+// "live_share.png": coins for sharing a class. The share mark: three
+// points joined.
+void drawShareBill(GraphicsContext& ctx) {
+  billDisc(ctx, kCameraBlue);
+  const Point from{14, 20}, up{25.6, 13.2}, down{25.6, 26.8};
+  strokeRound(ctx, polyline({up, from, down}), 1.9, kWhite);
+  for (Point p : {from, up, down}) ctx.fill(circle(p, 3.3), kWhite);
+}
+
+// "package.png": coins turned into a red packet. The packet, its flap and
+// its gold seal.
+void drawRedPacketBill(GraphicsContext& ctx) {
+  billDisc(ctx, kOfficialRed);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(12.5, 9, 15, 22), 2.4), kWhite);
+  BezierPath flap;
+  flap.moveToPoint({12.5, 14.2});
+  flap.addCurveToPoint({27.5, 14.2}, {16.5, 18.6}, {23.5, 18.6});
+  strokeRound(ctx, flap, 1.5, kOfficialRed);
+  ctx.fill(circle({20, 17.6}, 2.9), kStarAmber);
+}
+
+// "welfare.png": a benefit given by the service or a teacher. A gift box
+// with its ribbon and bow.
+void drawBenefitBill(GraphicsContext& ctx) {
+  billDisc(ctx, kBenefitGreen);
+  strokeRound(ctx, circle({17.2, 12.4}, 2.5), 1.7, kWhite);
+  strokeRound(ctx, circle({22.8, 12.4}, 2.5), 1.7, kWhite);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(10.5, 15.2, 19, 5.2), 1.2), kWhite);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(12, 21.6, 16, 9.4), 1.2), kWhite);
+  ctx.fill(BezierPath::pathWithRect(Rect(19, 15, 2, 16.2)), kBenefitGreen);
+}
+
+// "super.png": the user became a teacher's VIP student. A crown.
+void drawVipBill(GraphicsContext& ctx) {
+  billDisc(ctx, kVipGold);
+  fillSoft(ctx, polygon({{11.4, 25.6}, {10.4, 15.2}, {15.6, 19.4}, {20, 12.2}, {24.4, 19.4}, {29.6, 15.2}, {28.6, 25.6}}),
+           1.4, kWhite);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(11.4, 27.2, 17.2, 2.8), 1.4), kWhite);
+  for (Point p : {Point{10.2, 13.6}, Point{20, 10.6}, Point{29.8, 13.6}}) ctx.fill(circle(p, 1.6), kWhite);
+}
+
+// "recharge.png": coins bought. A coin with a plus.
+void drawRechargeBill(GraphicsContext& ctx) {
+  billDisc(ctx, kOrange);
+  ctx.fill(circle({20, 20}, 10.8), kWhite);
+  strokeRound(ctx, circle({20, 20}, 8.3), 1.2, kOrange);
+  strokeRound(ctx, polyline({{20, 15.4}, {20, 24.6}}), 2.4, kOrange);
+  strokeRound(ctx, polyline({{15.4, 20}, {24.6, 20}}), 2.4, kOrange);
+}
+
+// ---- The label choice screen ----
+
+// "world": the row of every category (50 x 50, clipped to a circle). A
+// globe of meridians and parallels.
+void drawEveryCategory(GraphicsContext& ctx) {
+  const Color ground = Color::fromBytes(0x5B, 0x9B, 0xD5);
+  ctx.fill(BezierPath::pathWithRect(Rect(0, 0, 50, 50)), ground);
+  const Point c{25, 25};
+  const double r = 14.5;
+  strokeRound(ctx, circle(c, r), 2, kWhite);
+  ctx.saveState();
+  ctx.clipToEllipse(Rect(c.x - r, c.y - r, 2 * r, 2 * r));
+  BezierPath meridian = BezierPath::pathWithOvalInRect(Rect(c.x - 6.5, c.y - r, 13, 2 * r));
+  meridian.setLineWidth(1.6);
+  ctx.stroke(meridian, kWhite);
+  strokeRound(ctx, polyline({{c.x, c.y - r}, {c.x, c.y + r}}), 1.6, kWhite);
+  for (double y : {-7.0, 0.0, 7.0}) strokeRound(ctx, polyline({{c.x - r, c.y + y}, {c.x + r, c.y + y}}), 1.6, kWhite);
+  ctx.restoreState();
+}
+
 // ---- The local content's pictures (the local server set's files) ----
 // What the seeded records stand for: each course's cover, each post's and
 // note's picture, the teachers' introduction pictures, the introduction
 // video's still and every seeded person's avatar, drawn as flat shapes with
-// the words they carry. Each is drawn in its full size's points; the
-// thumbnails ("-s") are the same drawing scaled down. The application's
+// the words they carry. Each is laid out in points of its own and drawn
+// at its file's size; a thumbnail ("-s") is the same drawing at a smaller
+// size. The application's
 // views centre a picture, so the middle of each is kept clear of words and
 // edges: what lies there is the picture's own colour at a glance.
 
@@ -923,7 +1182,7 @@ void drawListRows(GraphicsContext& ctx, const ListRows& list) {
 }
 
 // Post 400001: "Five phrases that make small talk easy." Its cream card of
-// five phrases (also the find tab's first banner, which shows its middle rows).
+// five phrases.
 void drawPostPhrases(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xFD, 0xE8, 0xD7));
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(66, 64, 508, 524), 28), Color::fromBytes(0xF2, 0xCF, 0xB5));
@@ -1099,7 +1358,88 @@ void drawIntroStories(GraphicsContext& ctx) {
   fillSoft(ctx, polygon({{46, 10}, {80, 4}, {80, 11}, {46, 17}}), 1, kPlum);
 }
 
-// A picture of the local content: its file, its size in points (drawn at
+// The find tab's advert banners (640 x 250, drawn at 2x): the carousel is
+// as wide as the screen and 250/640 of that high. Their words keep above
+// the page dots at the middle of the foot.
+
+// A rounded tag with its word, its left end at `x`; where it ends.
+double tag(GraphicsContext& ctx, double x, double y, const std::string& word, const Color& ground, const Color& ink) {
+  const ui::Font font = ui::Font::boldSystemFontOfSize(17);
+  const double width = font.widthOfText(word) + 26;
+  const double height = font.lineHeight() + 10;
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(x, y, width, height), height / 2), ground);
+  drawWords(ctx, word, Rect(x, y + 5, width, font.lineHeight() + 2), font, ink, ui::TextAlignment::Center);
+  return x + width;
+}
+
+// The first advert: Daniel's page. Daniel, and what he teaches one to one.
+void drawAdvertTeacher(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 250), Color::fromBytes(0xDC, 0xE8, 0xF0));
+  ctx.fill(circle({150, 268}, 190), Color::fromBytes(0xC4, 0xD9, 0xE8));
+  ctx.fill(circle({570, 30}, 70), Color::fromBytes(0xE6, 0xEF, 0xF5));
+  ctx.saveState();
+  ctx.translate(36, 20);
+  ctx.scaleBy(1.9, 1.9);
+  drawBust(ctx, kDaniel, false);
+  ctx.restoreState();
+  drawWords(ctx, "Talk with Daniel", Rect(300, 52, 330, 50), ui::Font::boldSystemFontOfSize(38), kInk);
+  drawWords(ctx, "Travel and daily life", Rect(300, 104, 330, 34), ui::Font::systemFontOfSize(24), kTeacherBlue);
+  tag(ctx, 300, 152, "One-to-one lessons", kOrange, kWhite);
+}
+
+// The second advert: the live course "Small talk that works". Its two
+// bubbles, its title and its teacher.
+void drawAdvertCourse(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 250), Color::fromBytes(0xFF, 0xF1, 0xE0));
+  ctx.fill(circle({600, 236}, 120), Color::fromBytes(0xFF, 0xE4, 0xC6));
+  speechBubble(ctx, Rect(28, 34, 204, 74), 64, kTeacherBlue, "How's your day?", 22, kWhite);
+  speechBubble(ctx, Rect(92, 132, 188, 74), 250, kCoral, "Great, thanks!", 22, kWhite);
+  drawWords(ctx, "Small talk", Rect(318, 40, 320, 48), ui::Font::boldSystemFontOfSize(38), kInk);
+  drawWords(ctx, "that works", Rect(318, 86, 320, 48), ui::Font::boldSystemFontOfSize(38), kInk);
+  drawWords(ctx, "with Daniel Brooks", Rect(318, 138, 320, 32), ui::Font::systemFontOfSize(22), kTeacherBlue);
+  tag(ctx, 318, 180, "Live class", kLiveRed, kWhite);
+}
+
+// The teaching categories' pictures (120 x 120; the label rows clip them
+// to a circle): a ground of the category's own colour with a white glyph
+// in the middle.
+
+// "Speaking": two people talking.
+void drawLabelSpeaking(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 120, 120), kTeal);
+  markAt(ctx, kShareChat, {60, 61}, 2.8, kWhite, &kTeal);
+}
+
+// "Exams": a marked paper.
+void drawLabelExams(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 120, 120), kPlum);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(36, 24, 48, 66), 6), kWhite);
+  drawWords(ctx, "A+", Rect(36, 32, 48, 34), ui::Font::boldSystemFontOfSize(26), kPlum, ui::TextAlignment::Center);
+  for (const auto& [y, length] : {std::pair<double, double>{70, 28}, {79, 20}}) {
+    strokeRound(ctx, polyline({{46, y}, {46 + length, y}}), 3, kLineGrey);
+  }
+  // The tick, with a gap of the ground where it crosses the paper.
+  strokeRound(ctx, polyline({{66, 90}, {74, 98}, {90, 80}}), 11, kPlum);
+  strokeRound(ctx, polyline({{66, 90}, {74, 98}, {90, 80}}), 6, kWhite);
+}
+
+// "Beginners": the first letters, on toy blocks.
+void drawLabelBeginners(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 120, 120), kAmber);
+  const struct {
+    Rect face;
+    const char* letter;
+  } blocks[] = {{Rect(26, 62, 30, 30), "A"}, {Rect(64, 62, 30, 30), "B"}, {Rect(45, 28, 30, 30), "C"}};
+  for (const auto& b : blocks) {
+    ctx.fill(BezierPath::pathWithRoundedRect(b.face, 5), kWhite);
+    const ui::Font font = ui::Font::boldSystemFontOfSize(22);
+    drawWords(ctx, b.letter, Rect(b.face.x(), b.face.y() + (b.face.height() - font.lineHeight() - 2) / 2, b.face.width(),
+                                  font.lineHeight() + 2),
+              font, kAmber, ui::TextAlignment::Center);
+  }
+}
+
+// A picture of the local content: its file, its size in pixels (drawn at
 // scale 1) and the size the drawing is laid out in (a thumbnail is the
 // full drawing scaled down).
 struct ContentPicture {
@@ -1110,23 +1450,29 @@ struct ContentPicture {
 };
 
 const ContentPicture kContentPictures[] = {
-    {"avatar/100001.jpg", {120, 120}, {120, 120}, drawAvatarMia},
-    {"avatar/100001-s.jpg", {30, 30}, {120, 120}, drawAvatarMia},
-    {"avatar/200001.jpg", {120, 120}, {120, 120}, drawAvatarDaniel},
-    {"avatar/200001-s.jpg", {30, 30}, {120, 120}, drawAvatarDaniel},
-    {"avatar/200002.jpg", {120, 120}, {120, 120}, drawAvatarGrace},
-    {"avatar/200002-s.jpg", {30, 30}, {120, 120}, drawAvatarGrace},
-    {"avatar/200003.jpg", {120, 120}, {120, 120}, drawAvatarOliver},
-    {"avatar/200003-s.jpg", {30, 30}, {120, 120}, drawAvatarOliver},
-    {"course/300001.jpg", {640, 360}, {640, 360}, drawCourseSmallTalk},
-    {"course/300001-s.jpg", {160, 90}, {640, 360}, drawCourseSmallTalk},
-    {"course/300002.jpg", {640, 360}, {640, 360}, drawCourseExamSpeaking},
-    {"course/300002-s.jpg", {160, 90}, {640, 360}, drawCourseExamSpeaking},
-    {"course/300003.jpg", {640, 360}, {640, 360}, drawCoursePhonics},
-    {"course/300003-s.jpg", {160, 90}, {640, 360}, drawCoursePhonics},
-    {"intro/200001.jpg.120x120.jpg", {120, 120}, {120, 120}, drawIntroTravel},
-    {"intro/200002.jpg.120x120.jpg", {120, 120}, {120, 120}, drawIntroExams},
-    {"intro/200003.jpg.120x120.jpg", {120, 120}, {120, 120}, drawIntroStories},
+    {"avatar/100001.jpg", {480, 480}, {120, 120}, drawAvatarMia},
+    {"avatar/100001-s.jpg", {240, 240}, {120, 120}, drawAvatarMia},
+    {"avatar/200001.jpg", {480, 480}, {120, 120}, drawAvatarDaniel},
+    {"avatar/200001-s.jpg", {240, 240}, {120, 120}, drawAvatarDaniel},
+    {"avatar/200002.jpg", {480, 480}, {120, 120}, drawAvatarGrace},
+    {"avatar/200002-s.jpg", {240, 240}, {120, 120}, drawAvatarGrace},
+    {"avatar/200003.jpg", {480, 480}, {120, 120}, drawAvatarOliver},
+    {"avatar/200003-s.jpg", {240, 240}, {120, 120}, drawAvatarOliver},
+    {"course/300001.jpg", {1280, 720}, {640, 360}, drawCourseSmallTalk},
+    {"course/300001-s.jpg", {640, 360}, {640, 360}, drawCourseSmallTalk},
+    {"course/300002.jpg", {1280, 720}, {640, 360}, drawCourseExamSpeaking},
+    {"course/300002-s.jpg", {640, 360}, {640, 360}, drawCourseExamSpeaking},
+    {"course/300003.jpg", {1280, 720}, {640, 360}, drawCoursePhonics},
+    {"course/300003-s.jpg", {640, 360}, {640, 360}, drawCoursePhonics},
+    // The name gives the size the text lays the picture out at, in points.
+    {"intro/200001.jpg.120x120.jpg", {240, 240}, {120, 120}, drawIntroTravel},
+    {"intro/200002.jpg.120x120.jpg", {240, 240}, {120, 120}, drawIntroExams},
+    {"intro/200003.jpg.120x120.jpg", {240, 240}, {120, 120}, drawIntroStories},
+    {"advert/find-teacher.jpg", {1280, 500}, {640, 250}, drawAdvertTeacher},
+    {"advert/find-course.jpg", {1280, 500}, {640, 250}, drawAdvertCourse},
+    {"label/speaking.jpg", {120, 120}, {120, 120}, drawLabelSpeaking},
+    {"label/exams.jpg", {120, 120}, {120, 120}, drawLabelExams},
+    {"label/beginners.jpg", {120, 120}, {120, 120}, drawLabelBeginners},
     {"note/500002.jpg", {640, 480}, {640, 480}, drawNoteOpeners},
     {"note/500002-s.jpg", {160, 120}, {640, 480}, drawNoteOpeners},
     {"note/500004.jpg", {900, 300}, {900, 300}, drawNoteSteps},
@@ -1134,11 +1480,11 @@ const ContentPicture kContentPictures[] = {
     {"note/550002.jpg", {800, 600}, {800, 600}, drawNotePhrases},
     {"note/550002-s.jpg", {200, 150}, {800, 600}, drawNotePhrases},
     {"post/400001.jpg", {640, 640}, {640, 640}, drawPostPhrases},
-    {"post/400001-s.jpg", {160, 160}, {640, 640}, drawPostPhrases},
+    {"post/400001-s.jpg", {320, 320}, {640, 640}, drawPostPhrases},
     {"post/400002.jpg", {640, 640}, {640, 640}, drawPostChecklist},
-    {"post/400002-s.jpg", {160, 160}, {640, 640}, drawPostChecklist},
+    {"post/400002-s.jpg", {320, 320}, {640, 640}, drawPostChecklist},
     {"post/400003.jpg", {640, 640}, {640, 640}, drawPostCoffee},
-    {"post/400003-s.jpg", {160, 160}, {640, 640}, drawPostCoffee},
+    {"post/400003-s.jpg", {320, 320}, {640, 640}, drawPostCoffee},
     // The still is asked for at full size under both names.
     {"video/intro.jpg", {640, 640}, {640, 640}, drawVideoStill},
     {"video/intro-s.jpg", {640, 640}, {640, 640}, drawVideoStill},
@@ -1197,6 +1543,24 @@ const Picture kPictures[] = {
     {"weibo420160125@2x.png", {36, 36}, 2, [](GraphicsContext& c) { drawShareToggleOn(c, kShareBroadcast); }},
     {"praise3.png", {90, 90}, 1, drawPraiseNotices},
     {"evaluate7.png", {90, 90}, 1, drawEvaluationNotices},
+    {"live_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawHomeTab(c, false); }},
+    {"live2_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawHomeTab(c, true); }},
+    {"one_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawFindTab(c, false); }},
+    {"one2_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawFindTab(c, true); }},
+    {"news_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawMessagesTab(c, false); }},
+    {"news2_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawMessagesTab(c, true); }},
+    {"center_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawMeTab(c, false); }},
+    {"center2_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawMeTab(c, true); }},
+    {"notice3.png", {19, 20}, 2, drawNoticeBell},
+    {"return@2x.png", {12, 30}, 2, drawBackChevron},
+    {"live4@2x.png", {60, 60}, 2, drawPublishLive},
+    {"text@2x.png", {60, 60}, 2, drawPublishMoment},
+    {"live_share.png", {40, 40}, 2, drawShareBill},
+    {"package.png", {40, 40}, 2, drawRedPacketBill},
+    {"welfare.png", {40, 40}, 2, drawBenefitBill},
+    {"super.png", {40, 40}, 2, drawVipBill},
+    {"recharge.png", {40, 40}, 2, drawRechargeBill},
+    {"world@2x.png", {50, 50}, 2, drawEveryCategory},
 };
 
 }  // namespace icons
@@ -1227,6 +1591,8 @@ int main(int argc, char** argv) {
       ctx.scaleBy(p.size.width / p.drawn.width, p.size.height / p.drawn.height);
       p.draw(ctx);
     });
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(content + "/" + p.file).parent_path(), made);
     writeInto(content, p.file, picture->jpegData(0.9));
   }
   if (!icons::writeLoadingGif(folder + "/loading_1.gif")) {

@@ -6,7 +6,9 @@
 
 #include "app/account/RegisterViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextField.h"
+#include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
 
 namespace registerscreentest {
@@ -151,6 +153,37 @@ TEST_F(RegisterScreenTest, SuccessDismissesTheStackAndTheNewAccountSignsIn) {
   ASSERT_TRUE(runUntil([&] { return root_->presentedViewController() == nullptr; }));
   EXPECT_TRUE(LoginMgr::sharedInstance().isLogin());
   ASSERT_TRUE(runUntil([&] { return countOf("account/info/getBasic") == 1; }));
+}
+
+// The form's scroll view fills the screen, under the bar: the form stands
+// below the bar, whose painted ground shows the title, and what the form
+// says reads dark on white or white on its button.
+TEST_F(RegisterScreenTest, TheFormStandsBelowTheBarAndItsTitlesRead) {
+  show();
+  auto drawing = apptest::drawn(*window_, "register");
+  ASSERT_TRUE(drawing);
+  const double barBottom = nav_->navigationBar()->frame().maxY();
+  // Every part of the form: captions, fields, buttons, lines, agreement.
+  ASSERT_TRUE(screen_->scrollView());
+  ASSERT_GT(screen_->scrollView()->subviews().size(), 10u);
+  for (const auto& v : screen_->scrollView()->subviews()) {
+    EXPECT_GE(v->convertRectToView(v->bounds(), nullptr).minY(), barBottom) << v->dumpDetails();
+  }
+  const plat::ui::Color ground = drawing->pixelAt(static_cast<int>(4 * drawing->scale()),
+                                                  static_cast<int>(40 * drawing->scale()));
+  EXPECT_LT(ground.red, 0.5) << "the bar's painted ground, not the form's white: " << apptest::describeColour(ground);
+  // "+86" is drawn: its button holds dark pixels.
+  const auto& region = *screen_->regionCodeBtn();
+  bool dark = false;
+  for (double x = 0; x < region.bounds().width() && !dark; x += 0.5) {
+    for (double y = 0; y < region.bounds().height() && !dark; y += 0.5) {
+      dark = apptest::pixelOfView(*drawing, region, {x, y}).red < 0.5;
+    }
+  }
+  EXPECT_TRUE(dark) << "the calling code is drawn dark";
+  EXPECT_EQ(screen_->regionCodeBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""), "+86");
+  EXPECT_EQ(screen_->loginBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""), "Register");
+  EXPECT_EQ(screen_->loginBtn()->titleForState(plat::ui::kControlStateDisabled).value_or(""), "Register");
 }
 
 }  // namespace registerscreentest

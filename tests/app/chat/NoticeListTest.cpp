@@ -175,8 +175,8 @@ TEST_F(NoticeListTest, EachTypeShowsItsTextIconOrAvatarAndHeight) {
   badContent["content"] = "{not json";
   badContent["remark"] = "kept";
   const std::vector<TypeCase> cases = {
-      {"red packet", notice(kNoticeRedPacket, 0, packet), "You got a red packet of 13", true, true, 55},
-      {"red packet in content", notice(kNoticeRedPacket, 1, packetInContent), "You got a red packet of 3", true, true,
+      {"red packet", notice(kNoticeRedPacket, 0, packet), "You got a red packet of 13 coins", true, true, 55},
+      {"red packet in content", notice(kNoticeRedPacket, 1, packetInContent), "You got a red packet of 3 coins", true, true,
        55},
       {"unlisted type", notice(21, 2), "You cannot read this message, please update", true, false, 55},
       {"became teacher", notice(kNoticeBecameTeacher, 3), "You are a teacher now", true, false, 55},

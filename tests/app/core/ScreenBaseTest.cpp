@@ -21,6 +21,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "tests/app/core/ScreenTestSupport.h"
@@ -109,6 +110,43 @@ TEST_F(ScreenBaseTest, NavigationBackgroundFollowsTheStatusBarHook) {
   }
 }
 
+// Content that reaches up under the bar (a table at the top of the view):
+// the painted bar comes in front of it when the screen appears, so the bar's
+// white title and items stand on the painted ground, not on the content.
+TEST_F(ScreenBaseTest, ThePaintedBarComesInFrontOfContentUnderTheBar) {
+  class ContentUnderTheBar : public CountingScreen {
+   public:
+    void viewDidLoad() override {
+      CountingScreen::viewDidLoad();
+      content = plat::ui::make<plat::ui::View>(view()->bounds());
+      content->setBackgroundColor(plat::ui::Color::whiteColor());
+      view()->addSubview(content);
+    }
+    std::shared_ptr<plat::ui::View> content;
+  };
+  auto screen = std::make_shared<ContentUnderTheBar>();
+  screen->setTitle("Title");
+  auto nav = showInNavigation(screen);
+  ASSERT_TRUE(screen->getNavBackgroudView());
+  EXPECT_EQ(screen->view()->subviews().back(), screen->getNavBackgroudView());
+
+  // The painted ground ("background2") is a dark slate; the content white.
+  auto barPixel = [&] {
+    auto shot = plat::ui::snapshotImage(*window_, 1);
+    return shot ? shot->pixelAt(4, 40) : plat::ui::Color::whiteColor();
+  };
+  auto dark = [](const plat::ui::Color& c) { return c.red < 0.5 && c.green < 0.5 && c.blue < 0.5; };
+  EXPECT_TRUE(dark(barPixel())) << "the bar's ground is painted, not the content's white";
+
+  // Covered and shown again: still in front.
+  screen->pushViewController(std::make_shared<CountingScreen>(), false);
+  settle();
+  nav->popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(screen->view()->subviews().back(), screen->getNavBackgroudView());
+  EXPECT_TRUE(dark(barPixel()));
+}
+
 TEST_F(ScreenBaseTest, ViewTopAndTabBarHeightInsideAndOutsideContainers) {
   auto alone = std::make_shared<CountingScreen>();
   EXPECT_EQ(alone->viewTop(), 0);
@@ -139,6 +177,23 @@ TEST_F(ScreenBaseTest, PushingHidesTheBottomBarUnlessTheScreenNeedsTheTabBar) {
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(root->hidesBottomBarWhenPushed(), !needTabBar) << needTabBar;
   }
+}
+
+// The chevron of the screen below is drawn at its own size: the bar's back
+// button is as high as the picture, so nothing stretches it, and it is a
+// sharp picture of the screen's scale.
+TEST_F(ScreenBaseTest, TheBackButtonShowsTheChevronUnstretched) {
+  auto root = std::make_shared<CountingScreen>();
+  auto nav = showInNavigation(root);
+  nav->pushViewController(std::make_shared<CountingScreen>(), false);
+  settle();
+  window_->layoutTree();
+  const auto back = nav->navigationBar()->backButton();
+  ASSERT_TRUE(back);
+  const auto chevron = back->backgroundImageForState(plat::ui::kControlStateNormal);
+  ASSERT_TRUE(chevron);
+  EXPECT_EQ(back->frame().size, chevron->size());
+  EXPECT_GE(chevron->scale(), plat::ui::Screen::mainScreen().scale());
 }
 
 TEST_F(ScreenBaseTest, BarButtonsAreDisabledBetweenWillDisappearAndDidAppear) {

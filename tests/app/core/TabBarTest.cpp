@@ -85,6 +85,9 @@ TEST_F(TabBarTest, FourTabsWithTheirScreensTitlesAndImages) {
     ASSERT_TRUE(item->image());
     EXPECT_EQ(item->image()->name(), table[i].image);
     EXPECT_EQ(item->selectedImage()->name(), table[i].selected);
+    // Drawn for the screen's scale, so the bar's marks are sharp.
+    EXPECT_GE(item->image()->scale(), plat::ui::Screen::mainScreen().scale());
+    EXPECT_GE(item->selectedImage()->scale(), plat::ui::Screen::mainScreen().scale());
     BQTabbarButton& button = *tabs_->tabButtons()[i];
     EXPECT_EQ(button.tag(), static_cast<int64_t>(i));
     EXPECT_EQ(button.item(), item);

@@ -14,6 +14,7 @@
 #include "app/course/CourseMgr.h"
 #include "platform/MainLoop.h"
 #include "testnet/localcontent/LocalContent.h"
+#include "tests/testnet/SeededTimes.h"
 #include "tests/app/course/CourseTestSupport.h"
 
 namespace coursemgrtest {
@@ -228,7 +229,7 @@ TEST_F(CourseMgrTest, TheLessonRecordCarriesWhatTheEvaluationReads) {
   ASSERT_EQ(owing.contents.size(), 1u);
   ASSERT_EQ(evaluated.contents.size(), 1u);
   EXPECT_EQ(plat::json::integerValue(owing.contents[0]["unpay_price"]), 500);
-  EXPECT_EQ(plat::json::integerValue(owing.contents[0]["create_time"]), 1799496000000);
+  EXPECT_EQ(plat::json::integerValue(owing.contents[0]["create_time"]), seeded::servedTime(1799496000000));
   EXPECT_EQ(owing.contents[0]["evaluate_star"].asString(), "");
   EXPECT_EQ(evaluated.contents[0]["evaluate_star"].asString(), "5");
   EXPECT_FALSE(evaluated.contents[0]["evaluate_tag"].asString().empty());

@@ -193,17 +193,17 @@ TEST_F(LabelsEndToEndTest, TheTeacherChoosesLabelsSeesHisGradeAndHisPriceLimits)
   ASSERT_TRUE(tapButtonTitled(*finger_, *window_, LangUtil::langForKey("done")));
   ASSERT_TRUE(runUntil([&] { return top<MyMainTagsViewController>() == mainTags; }));
   pass();
-  EXPECT_EQ(mainTags->count().size(), 1u);
+  EXPECT_EQ(mainTags->count().size(), 2u) << "his seeded Children labels and the new Speaking ones";
   ASSERT_TRUE(tapButtonTitled(*finger_, *window_, LangUtil::langForKey("done")));
   ASSERT_TRUE(runUntil([&] { return top<EditProfileViewController>() == editor; }));
 
   // The editor's tag row shows the group, and the ids went to the server.
   const auto& shown = editor->teachingCell()->valueLabel()->attributedText();
   ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->string(), "English-Speaking-#Daily conversation #Pronunciation ");
-  EXPECT_EQ(teacher_->labelV3, "Daily conversation,Pronunciation,");
+  EXPECT_EQ(shown->string(), "English-Speaking-#Daily conversation #Pronunciation ") << "the row's first group";
+  EXPECT_EQ(teacher_->labelV3, "Daily conversation,Pronunciation,Phonics,Songs and stories,");
   ASSERT_TRUE(runUntil([&] { return !requestsTo("/liveapi/account/info/modify").empty(); }));
-  EXPECT_EQ(fieldOf(requestsTo("/liveapi/account/info/modify").back(), "labelV3"), "111,112");
+  EXPECT_EQ(fieldOf(requestsTo("/liveapi/account/info/modify").back(), "labelV3"), "111,112,211,212");
   pass();
   editor->tableView()->scrollRectToVisible(editor->teachingCell()->frame(), false);
   window_->layoutIfNeeded();

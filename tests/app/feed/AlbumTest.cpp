@@ -30,6 +30,7 @@
 #include "platform/ui/IndexPath.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/localcontent/LocalContent.h"
+#include "tests/testnet/SeededTimes.h"
 #include "tests/app/feed/FeedTestSupport.h"
 #include "tests/platform/ui/MovieTestFiles.h"
 
@@ -200,11 +201,11 @@ TEST_F(AlbumScreenTest, TheFirstPageSendsNoCursorAndTheNextTheSmallestTime) {
   EXPECT_EQ(list[1]->getURI(), "local/course/300001-s.jpg");
   EXPECT_EQ(list[2]->getURI(), "local/video/intro-s.jpg");
   EXPECT_TRUE(list[2]->isVideo());
-  EXPECT_EQ(screen_->lastTime(), 1799049600);
+  EXPECT_EQ(screen_->lastTime(), seeded::servedTime(1799049600));
   screen_->handleMoreData(PhotoViewController::kMorePageSize);
   ASSERT_TRUE(runUntil([&] { return countOf(AlbumMgr::kLoadApi) == 2 && !screen_->presudoPhoto(); }));
   const auto next = lastTo(AlbumMgr::kLoadApi);
-  EXPECT_EQ(next.field("last_update_time").value_or(""), "1799049600");
+  EXPECT_EQ(next.field("last_update_time").value_or(""), seeded::servedTimeText(1799049600));
   EXPECT_EQ(next.field("page_size").value_or(""), "6");
   settle();
   EXPECT_EQ(shown(), 5u) << "nothing older; the placeholder is gone";

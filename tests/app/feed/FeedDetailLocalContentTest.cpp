@@ -44,8 +44,8 @@ uint32_t studentColour() { return localcontentpictures::centreRgb("user/image/lo
 uint32_t secondTeacherColour() { return localcontentpictures::centreRgb("user/image/local/avatar/200002.jpg"); }
 constexpr double kJpegTolerance = 0.05;
 // The widths of the content's pictures, which tell them from placeholders.
-constexpr int kAvatarThumbnailPixels = 30;
-constexpr int kAvatarPixels = 120;
+constexpr int kAvatarThumbnailPixels = 240;
+constexpr int kAvatarPixels = 480;
 constexpr int kPostPicturePixels = 640;
 
 bool near(const ui::Color& pixel, uint32_t rgb) {
@@ -91,8 +91,8 @@ class FeedDetailLocalContentTest : public feedtest::FeedScreenTest {
     return std::dynamic_pointer_cast<BQDynamicDetailTopCell>(screen_->tableView()->cellForRowAtIndexPath(
         ui::IndexPath::forRow(0, BQDynamicDetailViewController::kPostSection)));
   }
-  // The avatar came from the content: its file (30 pixels for the
-  // thumbnail, 120 for the full picture), not the 100-pixel placeholder.
+  // The avatar came from the content: its file (240 pixels for the
+  // thumbnail, 480 for the full picture), not the 100-pixel placeholder.
   static bool pictured(const BQHeadView& head) {
     const auto image = head.imageView()->image();
     return image && (image->pixelWidth() == kAvatarThumbnailPixels || image->pixelWidth() == kAvatarPixels);

@@ -81,11 +81,15 @@ TEST_F(FeedListsLocalContentTest, TheOwnFeedShowsTheStudentsPostOnMy) {
   auto mine = std::make_shared<BQMyDynamicListViewController>();
   screen_ = mine;
   pushed(mine);
-  ASSERT_TRUE(runUntil([&] { return mine->myList()->sourceData().size() == 1 && allAnswered(); }));
+  ASSERT_TRUE(runUntil([&] {
+    return mine->myList()->sourceData().size() == 1 && mine->allList()->sourceData().size() == 3 && allAnswered();
+  }));
   pass();
-  EXPECT_TRUE(mine->allList()->sourceData().empty()) << "the local set follows nobody";
-  // The server has answered; the empty page shows once the answer is read.
-  EXPECT_TRUE(runUntil([&] { return !mine->allList()->noNotiView()->isHidden(); }));
+  // "All": her own post and the followed teachers', newest first.
+  std::vector<std::string> all;
+  for (const auto& post : mine->allList()->sourceData()) all.push_back(post->record_id);
+  EXPECT_EQ(all, (std::vector<std::string>{"400003", "400002", "400001"}));
+  EXPECT_TRUE(mine->allList()->noNotiView()->isHidden());
   // A finger on "my": its page.
   const ui::Rect my = mine->segmentControl()->rectForSegmentAtIndex(1);
   finger_->tap(mine->segmentControl()->convertPointToView(my.center(), nullptr));
@@ -102,7 +106,7 @@ TEST_F(FeedListsLocalContentTest, TheOwnFeedShowsTheStudentsPostOnMy) {
   ASSERT_TRUE(runUntil([&] {
     const auto picture = cell->mainImageView()->image();
     const auto avatar = cell->headImageView()->imageView()->image();
-    return picture && picture->pixelWidth() == 640 && avatar && avatar->pixelWidth() == 30 &&
+    return picture && picture->pixelWidth() == 640 && avatar && avatar->pixelWidth() == 240 &&
            cell->topName()->text() == "Mia Chen";
   }));
   pass();
@@ -162,7 +166,7 @@ TEST_F(FeedListsLocalContentTest, TheAdmirationPageShowsWhatOthersDidToTheStuden
     const auto cover = voice->cover()->image();
     const auto avatar = voice->avatar()->image();
     // The served picture, not the placeholder (which is as wide).
-    return cover && cover->pixelWidth() > 100 && cover->name().empty() && avatar && avatar->pixelWidth() == 30 &&
+    return cover && cover->pixelWidth() > 100 && cover->name().empty() && avatar && avatar->pixelWidth() == 240 &&
            voice->name()->text() == "Grace Miller";
   }));
   pass();

@@ -103,8 +103,8 @@ TEST_F(LearningNoteLocalContentTest, TheSeededStudentsNotesAreListedAndDrawn) {
 
   ASSERT_TRUE(runUntil([&] {
     return live->picturebig()->image() && live->pictureview()->image() && live->userimage()->image() &&
-           live->userimage()->image()->pixelWidth() == 120;
-  })) << "the avatar file is 120 pixels wide, the placeholder is not";
+           live->userimage()->image()->pixelWidth() == 480;
+  })) << "the avatar file is 480 pixels wide, the placeholder is not";
   for (const auto& request : answeredRequests()) {
     EXPECT_EQ(request.status, 200) << request.path << ": every request is answered locally";
   }

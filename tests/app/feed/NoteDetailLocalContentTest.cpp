@@ -95,8 +95,8 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   EXPECT_DOUBLE_EQ(picture->picture()->frame().height(), 170);
   ASSERT_TRUE(runUntil([&] {
     return picture->picturebig()->image() && picture->pictureview()->image() && wide->picturebig()->image() &&
-           screen_->headImage()->image() && screen_->headImage()->image()->pixelWidth() == 120;
-  })) << "the avatar file is 120 pixels wide, the placeholder is not";
+           screen_->headImage()->image() && screen_->headImage()->image()->pixelWidth() == 480;
+  })) << "the avatar file is 480 pixels wide, the placeholder is not";
   EXPECT_EQ(picture->picturebig()->image()->pixelWidth(), 640);
   EXPECT_EQ(picture->pictureview()->image()->pixelWidth(), 160) << "the thumbnail";
   for (const auto& request : answeredRequests()) {

@@ -1,10 +1,11 @@
 // The find-teacher tab end to end: a stored sign-in, the loopback
 // application server answering from the local content, and the
 // application's tab bar: from start-up tab 1 asks for its configuration
-// and default content; shown, it holds the carousel, the rows and the
-// sections, its picture shows them, and a finger on a card, on "all" and
-// on the one-to-one row opens the teacher's page, the label's related
-// users and the online teachers (whom the local content answers too).
+// and default content; shown, it holds the carousel (pictures of its
+// pages' aspect, two pixels to the point), the rows and the sections, its
+// picture shows them, and a finger on a card, on "all" and on the
+// one-to-one row opens the teacher's page, the label's related users and
+// the online teachers (whom the local content answers too).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "app/core/BQTabBarController.h"
 #include "app/core/BQTabbarButton.h"
+#include "app/feed/BQDynamicListViewController.h"
 #include "app/home/find/BQOnLineTeacherViewController.h"
 #include "app/home/find/FindTeacherCell.h"
 #include "app/home/find/FindteacherViewController.h"
@@ -57,7 +59,10 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
   waitForConfigs(1);
   waitForDefaults(1);
   EXPECT_EQ(fieldOf(lastTo(findtest::kDefaultApi), "label_id"), "11");
-  EXPECT_EQ(find->arraysection().size(), 2u);
+  EXPECT_EQ(find->arraysection().size(), 3u) << "the labels that have teachers";
+  // The live row: the seeded course that is live.
+  ASSERT_EQ(find->arrayliving().size(), 1u);
+  EXPECT_EQ(find->arrayliving()[0]->msg, "Live now: everyday English");
   EXPECT_FALSE(tabs_->pointimageview()->isHidden()) << "a first run's message version lights the tab's dot";
 
   ASSERT_TRUE(finger_->tapView(*tabs_->tabButtons()[1]));
@@ -80,8 +85,18 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
     for (const auto& page : find->adview()->image()) shown += page && page->image() ? 1 : 0;
     return shown >= 2;
   })) << "the pages' pictures load from the local files";
+  // Wide art for the carousel: each picture has its page's aspect and at
+  // least two pixels to the page's point.
+  for (const auto& page : find->adview()->image()) {
+    const auto picture = page ? page->image() : nullptr;
+    if (!picture) continue;
+    const ui::Size frame = page->frame().size;
+    EXPECT_NEAR(static_cast<double>(picture->pixelWidth()) / picture->pixelHeight(), frame.width / frame.height,
+                0.02 * frame.width / frame.height);
+    EXPECT_GE(picture->pixelWidth(), 2 * frame.width);
+  }
   ASSERT_TRUE(find->theAVpairview()) << "one teacher online";
-  ASSERT_EQ(find->sectionCount(), 3u) << "two labels and the courses";
+  ASSERT_EQ(find->sectionCount(), 4u) << "three labels and the courses";
   auto title = std::dynamic_pointer_cast<ui::Label>(find->sectionView(1)->subviews()[0]);
   ASSERT_TRUE(title);
   EXPECT_EQ(title->text(), "Exams");
@@ -124,6 +139,21 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
   ASSERT_TRUE(related);
   EXPECT_EQ(related->strtitle(), std::optional<std::string>("Speaking"));
   EXPECT_EQ(related->strsearch(), "11");
+  // Only the label's own teacher.
+  ASSERT_TRUE(runUntil([&] { return related->searchlist().size() == 1 && allAnswered(); }));
+  EXPECT_EQ(related->searchlist()[0]["uid"].asString(), "200001");
+  tabNav->popToRootViewControllerAnimated(false);
+  pass();
+
+  // The live row: the live classes, whose row is the live course.
+  ASSERT_TRUE(find->entolive());
+  ASSERT_TRUE(finger_->tapView(*find->entolive()));
+  pass();
+  auto living = std::dynamic_pointer_cast<BQDynamicListViewController>(tabNav->topViewController());
+  ASSERT_TRUE(living);
+  ASSERT_TRUE(runUntil([&] { return living->sourceData().size() == 1 && allAnswered(); }));
+  EXPECT_EQ(living->sourceData()[0]->record_id, "300004");
+  EXPECT_EQ(living->sourceData()[0]->msg, "Live now: everyday English");
   tabNav->popToRootViewControllerAnimated(false);
   pass();
 

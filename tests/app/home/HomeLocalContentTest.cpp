@@ -72,10 +72,10 @@ TEST_F(HomeLocalContentTest, ALabelsTeachersAreServedAsOneLastPage) {
   cell->setIdblock([&](const findCellLoadReport& r) { reports.push_back(r); });
   cell->setlabid("11", true, plat::ui::IndexPath::forRow(0, 0), label);
   ASSERT_TRUE(runUntil([&] { return !reports.empty(); }));
-  ASSERT_EQ(reports[0].array.size(), 3u);
+  ASSERT_EQ(reports[0].array.size(), 1u) << "the one teacher tagged under Speaking";
   EXPECT_EQ(reports[0].array[0]["nickname"].asString(), "Daniel Brooks");
   EXPECT_EQ(reports[0].finsh, "yes");
-  EXPECT_EQ(cell->celllist().size(), 3u);
+  EXPECT_EQ(cell->celllist().size(), 1u);
   // The cells then fetch the teachers' avatars from the same server: every
   // request, those included, is answered whole.
   for (const auto& request : answeredRequests()) EXPECT_EQ(request.status, 200) << request.path;

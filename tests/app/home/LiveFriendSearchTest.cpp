@@ -298,8 +298,13 @@ class LiveSearchLocalContentTest : public LiveSearchTest {
 TEST_F(LiveSearchLocalContentTest, TheLocalServerFindsTheSeededLiveCourses) {
   auto screen = show();
   submit(*screen, "ielts");
-  ASSERT_TRUE(runUntil([&] { return screen->data().size() == 1u; }));
-  auto found = std::dynamic_pointer_cast<LiveModel>(screen->data()[0]);
+  // Her course to come and her ended class.
+  ASSERT_TRUE(runUntil([&] { return screen->data().size() == 2u; }));
+  std::shared_ptr<LiveModel> found;
+  for (const auto& item : screen->data()) {
+    auto course = std::dynamic_pointer_cast<LiveModel>(item);
+    if (course && course->course_id == "300002") found = course;
+  }
   ASSERT_TRUE(found);
   EXPECT_EQ(found->course_id, "300002");
   EXPECT_EQ(found->course_title, "IELTS speaking, part two");

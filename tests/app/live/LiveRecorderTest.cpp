@@ -316,6 +316,16 @@ TEST_F(LiveRecorderTest, TheSeededEndedCourseReplaysItsTwoFiles) {
   EXPECT_EQ(r.recordSet().front()->type(), kLiveRecordPlayVideo);
   EXPECT_EQ(r.recordSet().back()->type(), kLiveRecordEnd);
   EXPECT_EQ(r.recordSet().back()->beginMS(), 45000);
+  // The class's chat lines come from its own teacher and a seeded student.
+  std::string teacher;
+  for (const testnet::LocalCourse& course : content.courses()) {
+    if (course.recordId == "300005") teacher = course.teacherUid;
+  }
+  std::vector<std::string> senders;
+  for (const auto& record : r.recordSet()) {
+    if (const auto* chat = dynamic_cast<const IMMsgRecord*>(record.get())) senders.push_back(chat->sender());
+  }
+  EXPECT_EQ(senders, (std::vector<std::string>{teacher, "100001", teacher, teacher}));
 }
 
 }  // namespace liverecordertest

@@ -301,6 +301,13 @@ TEST_F(LivePeripheryTest, NicknameWidthsStopAtOneHundredAndTwentyPoints) {
   EXPECT_EQ(anchor->labNum()->text(), "123456789 watching");
   ASSERT_GT(anchor->imgWhite()->frame().width(), nick.frame().maxX() + 10);
   EXPECT_NEAR(anchor->imgTopBg()->frame().width(), anchor->imgWhite()->frame().width() + 10, 1e-6);
+  // The count label holds its whole text, on its panel, short or long.
+  for (int64_t count : {12, 123456789}) {
+    anchor->setNum(count);
+    const auto& num = *anchor->labNum();
+    EXPECT_GE(num.frame().width(), num.font().widthOfText(num.text())) << num.text();
+    EXPECT_LE(num.frame().maxX(), anchor->imgWhite()->frame().maxX()) << num.text();
+  }
 }
 
 TEST_F(LivePeripheryTest, FollowChangesMadeElsewhereMoveOnlyThisUsersButton) {

@@ -29,6 +29,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TextView.h"
@@ -361,8 +362,13 @@ TEST_F(BillDetailScreenTest, TheSeededLiveBillOpensFromTheWalletAndIsDrawnWithIt
   EXPECT_EQ(detail->topView()->courseTitle()->text(), kesa("LiveKe") + "\xE3\x80\x8A" "Everyday English\xE3\x80\x8B");
   EXPECT_EQ(fieldOf(requestsTo(kFeesPath).back(), "current_count"), "0");
 
+  // The list starts under the bar, whose painted ground stays in front.
+  auto header = detail->topView();
+  EXPECT_GE(header->convertRectToView(header->bounds(), nullptr).minY(), nav_->navigationBar()->frame().maxY());
   auto shot = apptest::drawn(*window_, "bill-detail");
   ASSERT_TRUE(shot);
+  const plat::ui::Color ground = shot->pixelAt(static_cast<int>(4 * shot->scale()), static_cast<int>(40 * shot->scale()));
+  EXPECT_LT(ground.red, 0.5) << "the bar's painted ground: " << apptest::describeColour(ground);
   // The header's amount is drawn dark on white; a gift row's second line
   // is orange.
   auto amount = detail->topView()->money();

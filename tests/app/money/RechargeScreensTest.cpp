@@ -27,6 +27,7 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
@@ -224,6 +225,29 @@ TEST_F(RechargeScreensTest, ThePurchaseScreenLoadsThePackagesThenPricesThem) {
   // A row bought: the package's coins as the purchase's yuan.
   screen->tableViewDidSelectRowAtIndexPath(*table, {0, 1});
   EXPECT_DOUBLE_EQ(MoneyMgr::sharedInstance().moneying(), 300);
+}
+
+// The package list starts under the bar, which stays in front with the
+// title and the back button on its painted ground; a tap in the middle of
+// the first row buys that row's package.
+TEST_F(RechargeScreensTest, ThePackageListStartsUnderTheBarAndItsFirstRowTakesATap) {
+  auto screen = std::make_shared<InAPPPurchaseViewController>();
+  home_->pushViewController(screen, false);
+  ASSERT_TRUE(runUntil([&] { return screen->products().size() == 2; }));
+  settle();
+  auto first = screen->tableView()->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(first);
+  EXPECT_GE(first->convertRectToView(first->bounds(), nullptr).minY(), nav_->navigationBar()->frame().maxY());
+  auto shot = apptest::drawn(*window_, "coin-purchase");
+  ASSERT_TRUE(shot);
+  const plat::ui::Color ground = shot->pixelAt(static_cast<int>(4 * shot->scale()), static_cast<int>(40 * shot->scale()));
+  EXPECT_LT(ground.red, 0.5) << "the bar's painted ground: " << apptest::describeColour(ground);
+  EXPECT_FALSE(nav_->navigationBar()->leftItemViews().empty()) << "the back button";
+
+  plat::ui::TouchInjector finger(*window_);
+  ASSERT_TRUE(finger.tapView(*first));
+  EXPECT_DOUBLE_EQ(MoneyMgr::sharedInstance().moneying(), 60);
+  EXPECT_EQ(store_->recorder().callsOf("addPayment").size(), 1u);
 }
 
 TEST_F(RechargeScreensTest, ATopUpScreenRunsItsBlockAndClosesOnAPurchase) {

@@ -129,8 +129,10 @@ TEST_F(WalletScreenTest, WithoutTheFlagTheConversionAreaGoesAndTheHeaderIsShorte
   open(1);
   const auto& with = *wallet_->usermoneyCell();
   const double full = with.cellHeight();
+  const double width = wallet_->tableView()->bounds().width();
   EXPECT_FALSE(with.btnView2()->isHidden());
   EXPECT_DOUBLE_EQ(full, with.originMainHeight);
+  EXPECT_NEAR(with.payBtn()->frame().width(), width / 2, 0.5) << "recharge and conversion side by side";
   nav_->popViewControllerAnimated(false);
   settle();
   open(0);
@@ -140,6 +142,7 @@ TEST_F(WalletScreenTest, WithoutTheFlagTheConversionAreaGoesAndTheHeaderIsShorte
   EXPECT_DOUBLE_EQ(without.btnView2Height, without.originBtnView2Height - MoneyViewController::kConversionHeight);
   auto table = wallet_->tableView();
   EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 0}).height(), full - MoneyViewController::kConversionHeight);
+  EXPECT_DOUBLE_EQ(without.payBtn()->frame().width(), width) << "no empty half beside the recharge button";
 }
 
 TEST_F(WalletScreenTest, AFullPageKeepsTheFooterAndAShortOneEndsIt) {
@@ -218,6 +221,46 @@ TEST_F(WalletScreenTest, OpeningABillWithANoticeReadsTheNoticeOnce) {
   wallet_->tableViewDidSelectRowAtIndexPath(*wallet_->tableView(), {1, 0});
   settle();
   EXPECT_EQ(requestsTo("/liveapi//bank/repayMessage/read").size(), 1u);
+}
+
+// A recharge while the wallet is covered: the purchase's "MONEY_UPDATE_LIST"
+// reloads the wallet's list while its delegate is cleared. Back on the
+// wallet, the list is laid out by the wallet again: the balance header at
+// its own height above the rows, 55-point rows under their day headers.
+TEST_F(WalletScreenTest, AfterARechargeAndBackTheHeaderRowsAndDayHeadersAreTheWallets) {
+  answer("bank/applePay/loadProductList", 0,
+         plat::json::parse(R"([{"product_id": "coins60", "bank_amount": "6000", "rmb_money": "6"}])").value());
+  open(1, billsOf({kLateMs, kEarlyMs}));
+  ASSERT_EQ(wallet_->sections().size(), 3u);
+  plat::ui::TouchInjector finger(*window_);
+  ASSERT_TRUE(finger.tapView(*wallet_->usermoneyCell()->payBtn()));
+  auto purchase = std::dynamic_pointer_cast<InAPPPurchaseViewController>(nav_->topViewController());
+  ASSERT_TRUE(purchase);
+  ASSERT_TRUE(runUntil([&] { return !purchase->products().empty(); }));
+  settle();
+  const size_t lists = requestsTo(kBillsPath).size();
+  auto row = purchase->tableView()->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(finger.tapView(*row));
+  ASSERT_TRUE(runUntil([&] { return requestsTo(kBillsPath).size() > lists; })) << "the list restarts";
+  settle();
+  nav_->popViewControllerAnimated(false);
+  settle();
+
+  auto& table = *wallet_->tableView();
+  const double cardHeight = wallet_->usermoneyCell()->cellHeight();
+  ASSERT_GT(cardHeight, 55);
+  EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 0}).height(), cardHeight);
+  EXPECT_EQ(table.cellForRowAtIndexPath({0, 0}), wallet_->usermoneyCell());
+  EXPECT_DOUBLE_EQ(table.rectForHeaderInSection(1).height(), 25);
+  EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({1, 0}).height(), 55);
+  EXPECT_GE(table.rectForRowAtIndexPath({1, 0}).minY(), cardHeight + 25) << "no row over the balance";
+  auto dayHeader = table.headerViewForSection(1);
+  ASSERT_TRUE(dayHeader);
+  ASSERT_FALSE(dayHeader->subviews().empty());
+  auto day = std::dynamic_pointer_cast<plat::ui::Label>(dayHeader->subviews().front());
+  ASSERT_TRUE(day);
+  EXPECT_EQ(day->text(), "2026-12-15");
 }
 
 // Against the ledger: the seeded bills of the local content, drawn.

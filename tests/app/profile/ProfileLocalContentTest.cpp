@@ -85,11 +85,11 @@ class ProfileLocalContentTest : public profiletest::ProfileTest {
     page->viewWillAppear(false);
     return page;
   }
-  // The served picture arrived: the attachment holds the 120-pixel file,
+  // The served picture arrived: the attachment holds the 240-pixel file,
   // not the 100-pixel placeholder.
   static bool pictured(const MyProfileViewController& page) {
     const auto& a = page.attachmentArrM();
-    return a.size() == 1 && a[0]->image() && a[0]->image()->pixelWidth() == 120;
+    return a.size() == 1 && a[0]->image() && a[0]->image()->pixelWidth() == 240;
   }
   void TearDown() override {
     TagsMgr::sharedInstance().resetForTesting();
@@ -162,7 +162,7 @@ TEST_F(ProfileLocalContentTest, AFingerOnTheSecondOfThreeIntroductionPicturesOpe
   auto page = open(sue, false);
   ASSERT_TRUE(runUntil([&] {
     const auto& a = page->attachmentArrM();
-    return a.size() == 3 && std::all_of(a.begin(), a.end(), [](const auto& x) { return x->image() && x->image()->pixelWidth() == 120; });
+    return a.size() == 3 && std::all_of(a.begin(), a.end(), [](const auto& x) { return x->image() && x->image()->pixelWidth() == 240; });
   }));
   auto& table = *page->tableView();
   table.reloadData();
@@ -277,8 +277,9 @@ TEST_F(ProfileLocalContentTest, TheSeededTeachersMeTabAndAStudentsPageAreDrawnFr
   pushed(own);
   ASSERT_TRUE(runUntil([&] { return own->tabBarItem()->badgeValue().has_value(); }));
   EXPECT_EQ(countOf("account/info/getBasic"), 0u) << "the own page reads the cache";
-  EXPECT_EQ(own->tabBarItem()->badgeValue().value_or(""), "0");
-  EXPECT_EQ(own->header()->fansCountLabel()->text(), "0");
+  // The follows the local server keeps: four fans, one of them new.
+  EXPECT_EQ(own->tabBarItem()->badgeValue().value_or(""), "1");
+  EXPECT_EQ(own->header()->fansCountLabel()->text(), "4");
   ASSERT_EQ(own->segments()->viewControllers().size(), 1u);
   EXPECT_EQ(own->segments()->viewControllers()[0], own->profileList());
   EXPECT_TRUE(own->callTeacherButton()->isHidden());

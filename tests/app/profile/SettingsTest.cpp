@@ -6,6 +6,8 @@
 // settings page pictured.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -247,6 +249,35 @@ TEST_F(SettingsTest, TheSettingsPageIsDrawnWithItsRows) {
     dark = apptest::pixelOfView(*picture, *key, {x, key->bounds().height() / 2}).red < 0.6;
   }
   EXPECT_TRUE(dark);
+}
+
+// The clearing overlay's card hides the page behind it (the logout button
+// lies under its caption): laid over black and white stripes, the card's
+// margin is drawn in one colour.
+TEST_F(SettingsTest, TheClearingCardHidesThePageBehindIt) {
+  plat::ScopedTestHome home;
+  auto page = open();
+  const plat::ui::Rect screen = window_->bounds();
+  for (double y = 0; y < screen.height(); y += 8) {
+    auto stripe = plat::ui::make<plat::ui::View>(plat::ui::Rect(0, y, screen.width(), 4));
+    stripe->setBackgroundColor(plat::ui::Color::blackColor());
+    window_->addSubview(stripe);
+  }
+  page->clearCache();
+  auto overlay = page->showProgressView();
+  ASSERT_TRUE(overlay && overlay->window());
+  ASSERT_FALSE(overlay->subviews().empty());
+  auto& card = *overlay->subviews().front();
+  auto picture = drawn(*window_, "clearing_cache");
+  ASSERT_TRUE(picture);
+  const plat::ui::Color first = apptest::pixelOfView(*picture, card, {4, 8});
+  for (double y = 8; y < card.bounds().height() - 8; y += 1) {
+    const plat::ui::Color c = apptest::pixelOfView(*picture, card, {4, y});
+    EXPECT_LT(std::abs(c.red - first.red) + std::abs(c.green - first.green) + std::abs(c.blue - first.blue), 0.02)
+        << "at " << y << ": " << apptest::describeColour(c) << " against " << apptest::describeColour(first);
+  }
+  pass(1.1);
+  EXPECT_TRUE(runUntil([&] { return !overlay->window(); }));
 }
 
 TEST_F(SettingsTest, EachSettingsRowDrawsItsArrow) {

@@ -364,6 +364,15 @@ TEST_F(UserPageTest, AnotherTeachersPageIsDrawnAndItsButtonsAct) {
   pass();
   auto picture = drawn(*window_, "userpage_other_teacher");
   ASSERT_TRUE(picture);
+  // The header shows through the bar (no painted bar ground over it): the
+  // blurred header just inside the bar matches it just below the bar.
+  ASSERT_TRUE(teacher->getNavBackgroudView());
+  EXPECT_EQ(teacher->getNavBackgroudView()->alpha(), 0);
+  const double s = picture->scale();
+  const plat::ui::Color inBar = picture->pixelAt(static_cast<int>(8 * s), static_cast<int>(58 * s));
+  const plat::ui::Color below = picture->pixelAt(static_cast<int>(8 * s), static_cast<int>(70 * s));
+  EXPECT_LT(std::abs(inBar.red - below.red) + std::abs(inBar.green - below.green) + std::abs(inBar.blue - below.blue), 0.1)
+      << apptest::describeColour(inBar) << " in the bar, " << apptest::describeColour(below) << " below it";
   // The bottom call button is drawn in its online orange (beside its
   // centred title).
   const plat::ui::View& call = *teacher->callTeacherButton();

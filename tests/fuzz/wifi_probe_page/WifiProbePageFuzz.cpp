@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(result == (begins ? DRXWifiWebAuthDetectorInternal::kResultPage
                                : DRXWifiWebAuthDetectorInternal::kResultLoginPage));
   if (!page.empty()) {
-    // One character before the marker always makes a login page.
-    FUZZ_CHECK(marker.empty() || DRXWifiWebAuthDetectorInternal::classify("<" + marker, marker) ==
+    // One character before the marker, other than its first, always makes a
+    // login page (a marker of one repeated character would begin again).
+    const char before = !marker.empty() && marker[0] == '<' ? '>' : '<';
+    FUZZ_CHECK(marker.empty() || DRXWifiWebAuthDetectorInternal::classify(before + marker, marker) ==
                                      DRXWifiWebAuthDetectorInternal::kResultLoginPage);
   }
   return 0;

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "platform/AppPaths.h"
 #include "platform/AudioSession.h"
 #include "platform/BuildSettings.h"
 #include "platform/CameraAccess.h"
+#include "platform/LocalStoreKit.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/PermissionPrompt.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/StoreDialogs.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TouchInjector.h"
@@ -110,6 +113,68 @@ TEST_F(DialogTest, AlertShownByScreenIsAnsweredByIndex) {
   TouchInjector touch(*window_);
   ASSERT_TRUE(touch.tapView(*alert->buttonAtIndex(0)));
   EXPECT_EQ(screen->answers, (std::vector<int>{2, 1, 0}));
+}
+
+// The local store asking through its own dialogs: the confirmation names
+// the product and its price over the window; a tap on "Buy" purchases and
+// brings the "Purchase complete" notice, a tap on "Cancel" ends the
+// payment as cancelled and brings none.
+TEST_F(DialogTest, TheStoresDialogsConfirmAPaymentAndTellThePurchase) {
+  ScopedTestHome home;
+  auto store = std::make_shared<LocalStoreKit>();
+  StoreProduct coins;
+  coins.productIdentifier = "coins60";
+  coins.localizedTitle = "60 coins";
+  coins.localizedDescription = "60 coins for lessons";
+  coins.price = 6;
+  coins.priceLocale = "zh_CN@currency=CNY";
+  store->setProducts({coins});
+  store->setSheet(std::make_shared<StoreDialogs>());
+  struct Ends : StoreTransactionObserver {
+    void paymentQueueUpdatedTransactions(const std::vector<StoreTransaction>& t) override {
+      for (const auto& one : t) {
+        if (one.state != StoreTransactionState::kPurchasing) ends.push_back(one);
+      }
+    }
+    std::vector<StoreTransaction> ends;
+  };
+  auto ends = std::make_shared<Ends>();
+  store->addTransactionObserver(ends);
+  TouchInjector finger(*window_);
+  auto front = [] { return DialogView::topmost<StoreDialog>(); };
+
+  store->addPayment("coins60");
+  MainLoop::main().runUntilIdle();
+  auto confirm = front();
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->superview(), window_.get());
+  EXPECT_EQ(confirm->title(), kStoreConfirmTitle);
+  EXPECT_EQ(confirm->message(), "60 coins\n60 coins for lessons\n\xC2\xA5" "6.00");
+  EXPECT_EQ(confirm->buttonTitles(), (std::vector<std::string>{"Cancel", "Buy"}));
+  window_->layoutTree();
+  ASSERT_TRUE(finger.tapView(*confirm->buttonAtIndex(1)));
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(ends->ends.size(), 1u);
+  EXPECT_EQ(ends->ends[0].state, StoreTransactionState::kPurchased);
+  auto notice = front();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->title(), kStoreCompleteTitle);
+  EXPECT_EQ(notice->message(), "60 coins");
+  EXPECT_EQ(notice->buttonTitles(), std::vector<std::string>{"OK"});
+  window_->layoutTree();
+  ASSERT_TRUE(finger.tapView(*notice->buttonAtIndex(0)));
+  EXPECT_FALSE(front());
+
+  store->addPayment("coins60");
+  MainLoop::main().runUntilIdle();
+  ASSERT_TRUE(front());
+  window_->layoutTree();
+  ASSERT_TRUE(finger.tapView(*front()->buttonAtIndex(0)));
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(ends->ends.size(), 2u);
+  EXPECT_EQ(ends->ends[1].state, StoreTransactionState::kFailed);
+  EXPECT_EQ(ends->ends[1].errorCode, kStoreErrorPaymentCancelled);
+  EXPECT_FALSE(front()) << "no notice for a cancelled payment";
 }
 
 TEST_F(DialogTest, ActionSheetOrdersDestructiveOthersCancel) {

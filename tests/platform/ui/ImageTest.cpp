@@ -218,6 +218,27 @@ TEST_F(ImageTest, StretchableCapsKeepTheCornersWhenDrawnLarger) {
   expectColor(drawn->pixelAt(10, 10), 255, 255, 255, 255);
 }
 
+// A nine-part picture drawn at fractional points (a bubble laid out at
+// y 10.3 on a 2x screen) shows no seam where its parts meet: inside it,
+// every row and column of a solid picture is solid.
+TEST_F(ImageTest, ANinePartPictureAtFractionalPositionsHasNoSeam) {
+  auto art = drawImage({20, 20}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::blueColor());
+    ctx.fillRect(Rect(0, 0, 20, 20));
+  });
+  auto bubble = art->stretchableImageWithLeftCapWidth(7, 7);
+  for (const Rect& at : {Rect(3.3, 10.3, 61.7, 37.45), Rect(0.25, 0.75, 40.5, 20.25)}) {
+    auto drawn = drawImage({80, 60}, false, 2, [&](GraphicsContext& ctx) { ctx.drawImage(*bubble, at); });
+    int seams = 0;
+    for (int y = static_cast<int>(std::ceil(at.y() * 2)); y < static_cast<int>(std::floor(at.maxY() * 2)); ++y) {
+      for (int x = static_cast<int>(std::ceil(at.x() * 2)); x < static_cast<int>(std::floor(at.maxX() * 2)); ++x) {
+        if (drawn->pixelAt(x, y).alpha < 0.99) ++seams;
+      }
+    }
+    EXPECT_EQ(seams, 0) << toString(at);
+  }
+}
+
 TEST_F(ImageTest, CropClipsToTheBitmapAndBlurKeepsTheSize) {
   auto source = marker();
   auto part = source->croppedToPixelRect(Rect(1, -1, 10, 2));

@@ -127,6 +127,52 @@ TEST_F(TableViewTest, DelegateHeightsAndReloadOfOneSection) {
   EXPECT_EQ(table_->rectForHeaderInSection(1).minY(), 22 + 40);
 }
 
+// A table reloaded while it had no delegate (its screen covered, its
+// delegate cleared) lays itself out again, at its next layout, with the
+// delegate it gets back: that delegate's heights and header views.
+TEST_F(TableViewTest, ALoadedTableLaysItselfOutAgainForANewDelegateOrDataSource) {
+  struct Geometry : TableViewDelegate {
+    std::optional<double> tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) override { return 70; }
+    std::optional<double> tableViewHeightForHeaderInSection(TableView&, int) override { return 25; }
+    std::shared_ptr<View> tableViewViewForHeaderInSection(TableView&, int s) override {
+      auto header = std::make_shared<View>();
+      header->setTag(100 + s);
+      return header;
+    }
+  };
+  auto geometry = std::make_shared<Geometry>();
+  table_->setDelegate({});
+  table_->reloadData();
+  ASSERT_EQ(table_->rectForRowAtIndexPath({0, 0}), (Rect{{0, 22}, {320, 44}})) << "the table's own geometry";
+
+  table_->setDelegate(geometry);
+  window_->layoutIfNeeded();
+  EXPECT_EQ(table_->rectForHeaderInSection(0), (Rect{{0, 0}, {320, 25}}));
+  EXPECT_EQ(table_->rectForRowAtIndexPath({0, 0}), (Rect{{0, 25}, {320, 70}}));
+  EXPECT_EQ(table_->rectForHeaderInSection(1), (Rect{{0, 25 + 4 * 70}, {320, 25}}));
+  EXPECT_EQ(table_->contentSize().height, 3 * 25 + 15 * 70);
+  auto cell = table_->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->frame(), table_->rectForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(table_->headerViewForSection(0));
+  EXPECT_EQ(table_->headerViewForSection(0)->tag(), 100);
+  EXPECT_EQ(visible(), (std::vector<IndexPath>{{0, 0}, {0, 1}, {0, 2}}));
+
+  // The same delegate again changes nothing: the cells stay.
+  table_->setDelegate(geometry);
+  window_->layoutIfNeeded();
+  EXPECT_EQ(table_->cellForRowAtIndexPath({0, 0}), cell);
+
+  // Another data source: its sections and rows.
+  auto other = std::make_shared<Source>();
+  other->rows = {2};
+  table_->setDataSource(other);
+  window_->layoutIfNeeded();
+  EXPECT_EQ(table_->numberOfSections(), 1);
+  EXPECT_EQ(table_->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(table_->contentSize().height, 25 + 2 * 70);
+}
+
 TEST_F(TableViewTest, TapOnVisibleRowReachesDidSelect) {
   table_->setContentOffset({0, 300});
   window_->layoutTree();

@@ -5,6 +5,10 @@
 // changes, and the scripted errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "svccmd_group_open_svc_apply_join_group.pb.h"
 #include "svccmd_group_open_svc_change_group_owner.pb.h"
 #include "svccmd_group_open_svc_create_group.pb.h"
@@ -21,6 +25,9 @@
 #include "svccmd_group_open_svc_report_pendency.pb.h"
 #include "svccmd_group_open_svc_invite_join_group_member.pb.h"
 #include "svccmd_group_open_svc_quit_group.pb.h"
+#include "svccmd_group_open_svc_group_msg_send.pb.h"
+#include "svccmd_im_push_msg_push.pb.h"
+#include "testnet/imserver/ServerMessages.h"
 #include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
@@ -167,6 +174,82 @@ TEST_F(ImServerGroupsTest, AnApplicationAnswersTheScriptedStateAndKey) {
   quit_group::RspBody again;
   ASSERT_TRUE(Ask("group_open_svc.quit_group", quit, &again, kGrpBobAccount));
   EXPECT_EQ(again.msg_cmd_error_code().uint32_code(), 10007u);
+}
+
+// A group send's text reaches the observer once it is answered; a
+// member is caught up on the group's newest texts of others that the
+// filter takes, pushed to him alone, oldest first.
+TEST_F(ImServerGroupsTest, AGroupSendIsObservedAndAMemberIsCaughtUpOnTheNewestTexts) {
+  const std::string id = "room";
+  testnet::GroupRecord room;
+  room.type = "ChatRoom";
+  room.owner = kGrpOwner;
+  room.members = {{kGrpOwner, 400, 100, "", 0, {}}, {kGrpBob, 200, 100, "", 0, {}}};
+  server_.setGroup(id, room);
+  for (uint32_t seq = 1; seq <= 25; ++seq) {
+    testnet::ServerMessageFields fields;
+    fields.groupId = id;
+    fields.groupSeq = seq;
+    // Every fifth line is Bob's own, every seventh one the filter leaves.
+    fields.fromTinyId = seq % 5 == 0 ? kGrpBob : kGrpOwner;
+    fields.text = (seq % 7 == 0 ? "skip " : "line ") + std::to_string(seq);
+    server_.storeGroupMessage(id, seq, testnet::buildServerMessage(fields));
+  }
+  server_.setGroupSeq(id, 25);
+  std::mutex heardMutex;
+  std::condition_variable heardChanged;
+  std::vector<std::string> heard;
+  server_.setGroupTextObserver([&](const std::string& group, uint64_t from, const std::string& text) {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    heard.push_back(group + " " + std::to_string(from) + " " + text);
+    heardChanged.notify_all();
+  });
+
+  // Bob's own connection, bound by his send, which the observer hears.
+  auto bob = ssotest::Socket::connect(server_.tcpPort());
+  ASSERT_TRUE(bob);
+  corvane::im::im_service::group_msg_send::ReqBody send;
+  auto* head = send.mutable_msg_msg()->mutable_msg_head();
+  head->mutable_routine_head()->mutable_group_info()->set_group_id(id);
+  head->mutable_content_head()->set_message_type(0x234);
+  send.mutable_msg_msg()->mutable_msg_body()->mutable_msg_rich_text()->add_rpt_msg_elems()->mutable_msg_text()
+      ->set_bytes_text("I am here");
+  corvane::im::im_service::group_msg_send::RspBody sent;
+  ASSERT_TRUE(Ask("group_open_svc.group_msg_send", send, &sent, kGrpBobAccount, bob.get()));
+  ASSERT_EQ(sent.msg_cmd_error_code().uint32_code(), 0u);
+  {
+    std::unique_lock<std::mutex> lock(heardMutex);
+    ASSERT_TRUE(heardChanged.wait_for(lock, std::chrono::seconds(30), [&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"room 20001 I am here"});
+  }
+
+  ASSERT_TRUE(server_.pushRecentGroupMessages(id, kGrpBob, 5, [](const std::string& text) {
+    return text.rfind("line ", 0) == 0;
+  }));
+  std::vector<std::string> pushed;
+  for (int i = 0; i < 5; ++i) {
+    auto frame = bob->readFrame();
+    ASSERT_TRUE(frame);
+    auto decoded = ssotest::decodeFrame(*frame, "");
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->content.cmd(), "im_open_push.msg_push");
+    corvane::im::im_service::msg_push::ReqBody push;
+    ASSERT_TRUE(imcore::parseFramedSsoMessage(decoded->content.data(), push));
+    const auto& msg = push.msg_msg();
+    EXPECT_EQ(msg.msg_head().content_head().message_type(), 0x234u);
+    EXPECT_EQ(msg.msg_head().routine_head().group_info().from_uin(), kGrpOwner) << "none of his own";
+    pushed.push_back(msg.msg_body().msg_rich_text().rpt_msg_elems(0).msg_text().bytes_text());
+  }
+  EXPECT_EQ(pushed, (std::vector<std::string>{"line 18", "line 19", "line 22", "line 23", "line 24"}))
+      << "the newest taken, oldest first; his own 20, 25 and 26 and the filter's 21 left out";
+  // Nothing more is pushed: the next frame answers his next request.
+  quit_group::ReqBody quit;
+  quit.set_bytes_group_id(id);
+  const auto next = Exchange("group_open_svc.quit_group", *imcore::frameSsoMessage(quit), kGrpBobAccount, bob.get());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->content.cmd(), "group_open_svc.quit_group");
+  EXPECT_FALSE(server_.pushRecentGroupMessages(id, kGrpBob, 5, nullptr)) << "no longer a member";
+  EXPECT_FALSE(server_.pushRecentGroupMessages("nowhere", kGrpBob, 5, nullptr));
 }
 
 TEST_F(ImServerGroupsTest, TheMemberListComesInPagesWithTheAskedFields) {

@@ -6,6 +6,7 @@
 // tab, whose label sections list the local content's teachers.
 #include "platform/Json.h"
 #include "platform/ui/Image.h"
+#include "testnet/appserver/AppServer.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/tools/host/HostPictureChecks.h"
@@ -31,11 +32,29 @@ std::vector<std::string> hotListNames() {
   return names;
 }
 
-// The find-teacher tab's label names and teachers' names, as the local
-// content answers its default content.
+// The find-teacher tab's label names and teachers' names, as a server of
+// the local content answers the seeded student its default content.
 std::vector<std::string> findTabNames() {
   std::vector<std::string> names;
-  const Json::Value content = localAnswer("v3/discovery/loadDefault.json");
+  testnet::LocalContent local;
+  testnet::AppServer server;
+  std::string error;
+  if (!local.load(testnet::LocalContent::defaultFolder(), &error) || !server.start({}, &error) ||
+      !local.applyTo(server, &error)) {
+    ADD_FAILURE() << error;
+    return names;
+  }
+  const auto route = server.route("/liveapi//v3/discovery/loadDefault");
+  if (!route || !route->handler) return names;
+  testnet::RecordedRequest request;
+  for (const auto& account : local.accounts()) {
+    if (account.uid == "100001") request.queryFields = {{"login_uid", account.uid}, {"login_token", account.loginToken}};
+  }
+  request.queryFields.emplace_back("label_id", "11");
+  request.queryFields.emplace_back("page_size", "15");
+  const Json::Value content =
+      plat::json::parse(route->handler(request).body).value_or(Json::Value())["content"];
+  server.stop();
   for (const auto& section : content["labelTeacherList"]) {
     names.push_back(section["label_name"].asString());
     for (const auto& teacher : section["userList"]) names.push_back(teacher["nickname"].asString());

@@ -49,7 +49,8 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
   ASSERT_EQ(tavolen.command("tapbutton Done"), "ok");
   ASSERT_EQ(tavolen.command("wait #Daily conversation #Pronunciation "), "ok");
   ASSERT_EQ(tavolen.command("tapbutton Done"), "ok");
-  ASSERT_EQ(tavolen.command("wait English-Speaking-#Daily conversation #Pronunciation "), "ok");
+  ASSERT_EQ(tavolen.command("wait English-Speaking-#Daily conversation #Pronunciation "), "ok")
+      << "the row's first group, beside his seeded Children labels";
 
   ASSERT_EQ(tavolen.command("screen grade"), "ok");
   ASSERT_EQ(tavolen.command("wait LV.3"), "ok");
@@ -72,7 +73,9 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
   }
   bool labelsSent = false;
   for (const auto& r : set.appServer().recordedRequests()) {
-    if (r.path == "/liveapi/account/info/modify" && r.field("labelV3") == std::string("111,112")) labelsSent = true;
+    if (r.path == "/liveapi/account/info/modify" && r.field("labelV3") == std::string("111,112,211,212")) {
+      labelsSent = true;
+    }
   }
   EXPECT_TRUE(labelsSent);
   set.stop();

@@ -3,6 +3,13 @@
 // the course live now from the local content; its picture is written.
 #include "tests/tools/host/HostE2eSupport.h"
 
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include "platform/Json.h"
+#include "platform/ui/Geometry.h"
+
 namespace hostlivelists2etest {
 
 namespace fs = std::filesystem;
@@ -36,6 +43,84 @@ TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
   }
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+// The find tab's live classes: its live row lists the seeded course that is
+// live, whose row enters the room; the room joins the course's chat room
+// and shows what was said there before the student came in.
+TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-find-live-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::HostProcess tavolen;
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+  ASSERT_EQ(tavolen.command("tap one_v2"), "ok");
+  // The live row is the first row below the adverts, its arrow ("skip")
+  // the highest; the row's own clear button over it takes a finger
+  // anywhere on the row.
+  std::optional<plat::ui::Point> row;
+  std::string seen;
+  ASSERT_TRUE(hoste2e::until([&] {
+    seen = tavolen.command("look");
+    // The answer is "look " and the JSON text.
+    const auto sight = plat::json::parse(seen.substr(std::min<size_t>(seen.size(), 5)));
+    if (!sight) return false;
+    for (const Json::Value& picture : (*sight)["pictures"]) {
+      if (picture["name"].asString() != "skip") continue;
+      const Json::Value& r = picture["rect"];
+      const double middle = r[1].asDouble() + r[3].asDouble() / 2;
+      if (!row || middle < row->y) row = plat::ui::Point{r[0].asDouble() - 150, middle};
+    }
+    return row.has_value();
+  })) << seen.substr(0, 2000);
+  const auto caption = row;
+  ASSERT_EQ(tavolen.command("tapat " + std::to_string(caption->x) + " " + std::to_string(caption->y)), "ok");
+  ASSERT_EQ(tavolen.command("wait Live now: everyday English"), "ok");
+  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v3/discovery/loadAllLivingCourse"), 0u);
+  ASSERT_EQ(tavolen.command("snapshot find-live-classes"), "ok");
+  // The row's cover, below its teacher's line, opens the course.
+  ASSERT_EQ(tavolen.command("tapat 187 300"), "ok");
+  ASSERT_TRUE(hoste2e::until([&] { return tavolen.command("tree").find("WatchLiveViewController") != std::string::npos; }))
+      << tavolen.command("tree");
+  // The chat room's lines so far, the teacher's and a classmate's, each
+  // with its sender's name. (A chat line is a read-only text view, which
+  // "wait" does not read: the tree shows it. The list shows its newest
+  // rows, in the order the senders' records came.)
+  const auto shows = [](const std::string& tree, const std::string& sender, std::initializer_list<const char*> lines) {
+    return std::any_of(lines.begin(), lines.end(), [&](const char* line) {
+      return tree.find("@" + sender + " " + line) != std::string::npos;
+    });
+  };
+  // The panel fades in a moment after the room builds it.
+  const auto panelShown = [](const std::string& tree) {
+    const size_t at = tree.find("LiveCommonChatView {");
+    if (at == std::string::npos) return false;
+    const size_t end = tree.find("\\n", at);
+    return tree.substr(at, end == std::string::npos ? std::string::npos : end - at).find("alpha=0") ==
+           std::string::npos;
+  };
+  std::string roomTree;
+  ASSERT_TRUE(hoste2e::until([&] {
+    roomTree = tavolen.command("tree");
+    return panelShown(roomTree) && shows(roomTree, "Oliver Hayes",
+                 {"Welcome to everyday English! Today we order food and drinks.", "Hi Leo! What would you like to order?"}) &&
+           shows(roomTree, "Leo Wang", {"Hello from Shenzhen!", "A coffee and a croissant, please."});
+  })) << (std::ofstream(folder / "room-tree.txt") << roomTree, folder / "room-tree.txt");
+  ASSERT_EQ(tavolen.command("snapshot live-room-chat"), "ok");
+  ASSERT_EQ(tavolen.command("drag 350 45 350 45"), "ok");
+  ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok");
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(), 0);
+  set.stop();
+  for (const char* name : {"find-live-classes", "live-room-chat"}) {
+    EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", name)) << name << " in " << folder / "shots";
+  }
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder, ec);
 }
 
 }  // namespace hostlivelists2etest

@@ -308,7 +308,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"grade", {"screen grade"}, "LevelViewController", "What a grade brings", back, me},
       {"profile-editor", {"screen profile-editor"}, "EditProfileViewController", "Nickname", back, me},
       {"profile", {"screen profile"}, "MyProfileViewController", "My learning notes", back, me},
-      {"settings", {"screen settings"}, "SettingViewController", "Multiple Language", back, me},
+      {"settings", {"screen settings"}, "SettingViewController", "Language", back, me},
       {"become-teacher", {"screen become-teacher"}, "BQBecomeTeacherViewController", "Teaching direction", back, me},
       {"verification", {"screen verification"}, "VOauthViewController", "Institution", back, me},
       {"album", {"screen album"}, "PhotoViewController", nullptr, back, me},

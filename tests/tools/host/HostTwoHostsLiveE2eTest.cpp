@@ -82,7 +82,9 @@ plat::ui::Image::Ptr picture(const fs::path& shots, const std::string& name) {
 // row across the bubble (12 to 297 points from the left) where the white
 // letters of the line break the bubble's dark ground again and again.
 bool showsBubble(const plat::ui::Image& shot) {
-  const double s = shot.scale();
+  // A picture read back from its file has no scale of its own: points come
+  // from the window's width.
+  const double s = shot.pixelWidth() / 375.0;
   const int h = shot.pixelHeight();
   for (int y = h / 3; y < h - 10; ++y) {
     int whites = 0;

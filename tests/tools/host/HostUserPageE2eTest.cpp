@@ -153,6 +153,8 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // The counts: whom the student follows, then the fans.
   ASSERT_EQ(tavolen_.command("tap Following"), "ok");
   waitForTop("MyFollowListViewController");
+  // The teachers whose notices say "a teacher you follow".
+  ASSERT_EQ(tavolen_.command("wait Oliver Hayes"), "ok");
   backToOwnPage();
   ASSERT_EQ(tavolen_.command("tap Fans"), "ok");
   waitForTop("MyFollowListViewController");
@@ -160,7 +162,7 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
 
   // The settings button: the settings, their language list and feedback.
   tapBarButtonUntil("set_up", "SettingViewController");
-  ASSERT_EQ(tavolen_.command("tap Multiple Language"), "ok");
+  ASSERT_EQ(tavolen_.command("tap Language"), "ok");
   waitForTop("SelectViewController");
   back();
   waitForTop("SettingViewController");
@@ -407,11 +409,12 @@ TEST_F(HostUserPageE2eTest, TheCallButtonsMicrophonePromptAllowedOpensTheWaiting
   const fs::path shots = folder_ / "shots";
   EXPECT_TRUE(hoste2e::hasPicture(shots, "microphone-prompt")) << shots;
   // The prompt lies over the teacher's page: its card in the middle is
-  // white, the page around it dimmed.
+  // light (sampled in its margin, left of the title's wrapped lines), the
+  // page around it dimmed.
   auto prompt = picture(shots, "microphone-prompt");
   ASSERT_TRUE(prompt);
   const double s = prompt->pixelWidth() / 375.0;
-  const auto card = prompt->pixelAt(static_cast<int>(187 * s), static_cast<int>(300 * s));
+  const auto card = prompt->pixelAt(static_cast<int>(60 * s), static_cast<int>(300 * s));
   const auto edge = prompt->pixelAt(static_cast<int>(5 * s), static_cast<int>(600 * s));
   EXPECT_GT(card.red + card.green + card.blue, edge.red + edge.green + edge.blue) << "a card over the dimmed page";
 }

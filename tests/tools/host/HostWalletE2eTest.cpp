@@ -3,8 +3,15 @@
 // which shows the balance and the seeded bills by day, and a tap on
 // "Recharge" opens the coin purchase screen, a tap on the live-lesson row
 // the bill detail with its seeded entries, and the screen command a
-// teacher's super-student list; pictures of each are written.
+// teacher's super-student list; pictures of each are written. A recharge
+// through the store's own dialogs, and the wallet after it.
+#include "tests/testnet/SeededTimes.h"
 #include "tests/tools/host/HostE2eSupport.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/ui/Image.h"
 
 namespace hostwallete2etest {
 
@@ -12,6 +19,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPhone = "13800000001";  // the seeded student's
 constexpr uint64_t kStudentTinyId = 1100001;
+// A bill of each of the seeded bills' two days (seed/money.json), and the
+// live lesson's.
+constexpr int64_t kLaterDayBill = 1797424800000;
+constexpr int64_t kLiveLessonBill = 1797332400000;
 
 TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-wallet-e2e-" + std::to_string(getpid()));
@@ -28,10 +39,12 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
 
   EXPECT_EQ(tavolen.command("screen nowhere"), "error: no screen named \"nowhere\"");
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
-  // The balance of the seeded opening and the seeded days.
+  // The balance of the seeded opening, nothing to pay (the seeded bills
+  // were paid in full) and the seeded days.
   ASSERT_EQ(tavolen.command("wait 300"), "ok");
-  ASSERT_EQ(tavolen.command("wait 2026-12-16"), "ok");
-  ASSERT_EQ(tavolen.command("wait 2026-12-15"), "ok");
+  ASSERT_EQ(tavolen.command("wait To pay: 0coin"), "ok");
+  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLaterDayBill)), "ok");
+  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/bank/account/serialDetailList"), 0u);
   ASSERT_EQ(tavolen.command("snapshot wallet"), "ok");
   // A recharge bill's row reads "Recharge" too: the card's button.
@@ -46,7 +59,7 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   // A wallet again: its live-lesson row opens the bill detail with the
   // seeded gifts and course fees.
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
-  ASSERT_EQ(tavolen.command("wait 2026-12-15"), "ok");
+  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
   ASSERT_EQ(tavolen.command("scroll \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("tap \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("wait Transaction details"), "ok");
@@ -69,6 +82,133 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   EXPECT_TRUE(hoste2e::hasPicture(shots, "bill-detail")) << shots;
   EXPECT_TRUE(hoste2e::hasPicture(shots, "super-students")) << shots;
   fs::remove_all(folder);
+}
+
+// What the host's look says of a text in sight: its rectangle in window
+// points, or none.
+std::optional<std::array<double, 4>> rectOf(const Json::Value& look, const std::string& text) {
+  for (const Json::Value& t : look["texts"]) {
+    if (t["text"].asString() != text) continue;
+    const Json::Value& r = t["rect"];
+    return std::array<double, 4>{r[0].asDouble(), r[1].asDouble(), r[2].asDouble(), r[3].asDouble()};
+  }
+  return std::nullopt;
+}
+
+// A look once `screen` is on top and the screens stand still.
+Json::Value lookAt(hoste2e::HostProcess& host, const std::string& screen) {
+  Json::Value seen;
+  hoste2e::until([&] {
+    const std::string answer = host.command("look");
+    if (answer.rfind("look ", 0) != 0) return answer.empty();
+    seen = plat::json::parse(answer.substr(5)).value_or(Json::Value());
+    return seen["screen"].asString() == screen && seen["settled"].asBool();
+  });
+  return seen;
+}
+
+// The newest picture whose name ends so.
+plat::ui::Image::Ptr pictureNamed(const fs::path& shots, const std::string& name) {
+  std::string newest;
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(shots, ec)) {
+    const std::string n = file.path().filename().string();
+    if (n.size() > 4 && n.substr(3) == "-" + name + ".png" && n > newest) newest = n;
+  }
+  return newest.empty() ? nullptr : plat::ui::Image::imageWithContentsOfFile((shots / newest).string());
+}
+
+// The coin purchase under the bar, the store's confirmation before the
+// charge (Cancel ends the payment, Buy makes it), its notice after, and the
+// wallet when the user comes back to it: its header and rows where they
+// were, the new recharge on top.
+TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsAsBeforeAfterIt) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-recharge-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::HostProcess tavolen;
+  const fs::path shots = folder / "shots";
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kStudentTinyId));
+
+  ASSERT_EQ(tavolen.command("screen wallet"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "300"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "2026-12-16"), "ok");
+  const Json::Value before = lookAt(tavolen, "MoneyViewController");
+  const auto balanceBefore = rectOf(before, "Balance");
+  const auto todayBefore = rectOf(before, "2026-12-31");
+  const auto dayBefore = rectOf(before, "2026-12-16");
+  ASSERT_TRUE(balanceBefore && todayBefore && dayBefore) << plat::json::write(before).substr(0, 3000);
+
+  // The package list under the bar: the bar drawn in front with its title
+  // and back chevron, the first row below it.
+  ASSERT_EQ(tavolen.command("tapbutton Recharge"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "\xC2\xA5" "6.00"), "ok");
+  const Json::Value packages = lookAt(tavolen, "InAPPPurchaseViewController");
+  ASSERT_EQ(tavolen.command("snapshot packages"), "ok");
+  const auto title = rectOf(packages, "Recharge");
+  const auto firstRow = rectOf(packages, "60 coins");
+  ASSERT_TRUE(title && firstRow) << plat::json::write(packages).substr(0, 3000);
+  EXPECT_LE((*title)[1] + (*title)[3], 64) << "the title in the bar";
+  EXPECT_GE((*firstRow)[1], 64) << "the first row below the bar";
+  const auto shot = pictureNamed(shots, "packages");
+  ASSERT_TRUE(shot);
+  const double scale = shot->pixelWidth() / 375.0;  // pixels a point
+  const auto ground = shot->pixelAt(static_cast<int>(200 * scale), static_cast<int>(30 * scale));
+  EXPECT_LT(ground.red + ground.green + ground.blue, 1.5) << "the bar's painted ground behind the title";
+  bool chevron = false;
+  for (int x = static_cast<int>(6 * scale); x < static_cast<int>(24 * scale) && !chevron; ++x) {
+    for (int y = static_cast<int>(26 * scale); y < static_cast<int>(58 * scale) && !chevron; ++y) {
+      const auto c = shot->pixelAt(x, y);
+      chevron = c.red > 0.85 && c.green > 0.85 && c.blue > 0.85;
+    }
+  }
+  EXPECT_TRUE(chevron) << "the white back chevron on the bar";
+
+  // Cancel: no charge, and the list takes taps again.
+  const size_t verifications = hoste2e::requestsTo(set, "/liveapi/bank/applePay/verifyReceipt");
+  ASSERT_EQ(tavolen.command("tap 300 coins"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Confirm purchase"), "ok");
+  ASSERT_EQ(tavolen.command("tap Cancel"), "ok");
+  // Buy: the charge, then the notice.
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "60 coins"), "ok");
+  ASSERT_EQ(tavolen.command("tap 60 coins"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Buy"), "ok");
+  ASSERT_EQ(tavolen.command("snapshot confirmation"), "ok");
+  EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi/bank/applePay/verifyReceipt"), verifications)
+      << "nothing is charged before Buy";
+  ASSERT_EQ(tavolen.command("tap Buy"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Purchase complete"), "ok");
+  ASSERT_EQ(tavolen.command("snapshot purchase-complete"), "ok");
+  ASSERT_EQ(tavolen.command("tap OK"), "ok");
+  EXPECT_TRUE(hoste2e::until([&] {
+    return hoste2e::requestsTo(set, "/liveapi/bank/applePay/verifyReceipt") == verifications + 1;
+  })) << "one purchase verified";
+
+  // Back on the wallet: the balance with the recharge, the header and the
+  // day headers where they were, the new bill first.
+  ASSERT_EQ(tavolen.command("tap Done"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "360"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "+60coins"), "ok");
+  const Json::Value after = lookAt(tavolen, "MoneyViewController");
+  ASSERT_EQ(tavolen.command("snapshot wallet-after-recharge"), "ok");
+  const auto balanceAfter = rectOf(after, "Balance");
+  const auto todayAfter = rectOf(after, "2026-12-31");
+  const auto dayAfter = rectOf(after, "2026-12-16");
+  ASSERT_TRUE(balanceAfter && todayAfter && dayAfter) << plat::json::write(after).substr(0, 3000);
+  EXPECT_EQ(*balanceAfter, *balanceBefore);
+  EXPECT_EQ(*todayAfter, *todayBefore) << "the first day header right under the balance";
+  EXPECT_DOUBLE_EQ((*dayAfter)[1], (*dayBefore)[1] + 55) << "one more 55-point row above";
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(), 0);
+  set.stop();
+
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController-StoreDialog")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "wallet-after-recharge")) << shots;
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
 }  // namespace hostwallete2etest

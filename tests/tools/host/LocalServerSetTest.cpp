@@ -335,6 +335,85 @@ TEST_F(LocalServerSetTest, ALiveRoomsTextIsRelayedIntoAChatRoomTheAccessPointKee
   set.stop();
 }
 
+// What the set's services answer from the one content agrees: the
+// balance's unpaid figure is what the bills leave unpaid, the live-class
+// record's course opens, a course its teacher starts or ends moves between
+// the live list and the others, and the live course's chat room is kept.
+TEST_F(LocalServerSetTest, TheServicesAnswersAgreeWithEachOther) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  const auto ask = [&](const std::string& path, const std::string& uid, const std::string& token,
+                       std::vector<std::pair<std::string, std::string>> fields) {
+    const auto route = set.appServer().route(path);
+    if (!route || !route->handler) return Json::Value();
+    testnet::RecordedRequest request;
+    request.queryFields = {{"login_uid", uid}, {"login_token", token}};
+    request.queryFields.insert(request.queryFields.end(), fields.begin(), fields.end());
+    return plat::json::parse(route->handler(request).body).value_or(Json::Value());
+  };
+  const std::string student = "100001";
+  const std::string studentToken = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
+  const auto asStudent = [&](const std::string& path, std::vector<std::pair<std::string, std::string>> fields) {
+    return ask(path, student, studentToken, std::move(fields));
+  };
+
+  // The unpaid figure is the bills' unpaid parts.
+  const Json::Value bills = asStudent("/liveapi/bank/account/serialDetailList", {{"create_time", "-1"}, {"page_size", "100"}});
+  ASSERT_EQ(bills["code"].asInt(), 0) << plat::json::write(bills);
+  int64_t unpaid = 0;
+  for (const Json::Value& bill : bills["content"]) {
+    if (bill["type"].asInt() == 2) unpaid += plat::json::integerValue(bill["unpay_price"]);
+  }
+  const Json::Value balance = asStudent("/liveapi/bank/account/getBalance", {});
+  EXPECT_EQ(plat::json::integerValue(balance["content"]["unpay_money"]), unpaid);
+
+  // Each live-class record's class is a course the server knows.
+  const Json::Value records =
+      asStudent("/liveapi/v2/multilive/record/list", {{"target_uid", student}, {"create_time", "-1"}, {"page_size", "20"}});
+  ASSERT_FALSE(records["content"].empty());
+  for (const Json::Value& record : records["content"]) {
+    const std::string id = record["record_id"].asString();
+    const Json::Value course = asStudent("/liveapi/v2/multilive/course/getInfo", {{"course_id", id}});
+    EXPECT_EQ(course["code"].asInt(), 0) << id;
+    EXPECT_EQ(course["content"]["live_status"].asInt(), 2) << id << " has ended";
+  }
+
+  // The live list follows the rooms: the seeded live course, then the one
+  // its teacher starts, and not after he ends it.
+  const auto living = [&] {
+    std::vector<std::string> ids;
+    const Json::Value page =
+        asStudent("/liveapi/v3/discovery/loadAllLivingCourse", {{"page_size", "20"}, {"current_count", "0"}});
+    for (const Json::Value& c : page["content"]) ids.push_back(c["course_id"].asString());
+    return ids;
+  };
+  EXPECT_EQ(living(), std::vector<std::string>{"300004"});
+  const std::string teacherToken = "c3a8e1f4b27d4e0a9f6b5c1d8e2a7f30";
+  ASSERT_EQ(ask("/liveapi/multilive/course/start", "200001", teacherToken,
+                {{"course_id", "300001"}, {"live_url", "rtmp://live.local/live/300001"}})["code"]
+                .asInt(),
+            0);
+  const std::vector<std::string> started = living();
+  EXPECT_EQ(std::set<std::string>(started.begin(), started.end()), (std::set<std::string>{"300001", "300004"}));
+  ASSERT_EQ(ask("/liveapi/v2/multilive/course/stop", "200001", teacherToken, {{"course_id", "300001"}})["code"].asInt(), 0);
+  EXPECT_EQ(living(), std::vector<std::string>{"300004"});
+
+  // The live course's chat room: kept, with what was said, and open to the
+  // room's texts.
+  const Json::Value live = asStudent("/liveapi/v2/multilive/course/getInfo", {{"course_id", "300004"}});
+  const std::string room = live["content"]["im_room_id"].asString();
+  ASSERT_FALSE(room.empty());
+  const auto group = set.imServer().group(room);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->type, "ChatRoom");
+  EXPECT_EQ(asStudent("/liveapi/im/group/send", {{"im_room_id", room}, {"content", R"({"type":1,"text":"Hi"})"}})
+                ["code"]
+                    .asInt(),
+            0);
+  set.stop();
+}
+
 TEST_F(LocalServerSetTest, TheDownloadFormListensOnTheSetsFormPort) {
   LocalServerSet set;
   std::string error;
