@@ -317,9 +317,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"learning", {"screen learning"}, "MyCourseViewController", "Daniel Brooks", back, me},
       {"learning-class", {"screen learning", "stand MyCourseViewController", "tapon Lesson",
                           "tap IELTS speaking, part one"},
-       "LivePlaybackViewController", nullptr, {"tapbutton Exit2", "tapbutton Leave", "stand MyCourseViewController",
-                                               "tap return"},
-       me},
+       "BQLiveEndViewController", "Class finished", {"tap return", "stand MyCourseViewController", "tap return"}, me},
       {"reservations", {"screen reservations"}, "MyReservationViewController", "Small talk that works", back, me},
       // A chat, a teacher's page (on top, then pulled up to its sticky
       // segment bar on both tabs), the notes.
