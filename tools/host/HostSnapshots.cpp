@@ -84,24 +84,27 @@ bool isPictureName(const std::string& name) {
 }
 
 // The title of the screen as a person reads it: what its bar shows, else
-// its own title, else its tab's name.
+// its own title, else, for the first screen of a tab, the tab's name.
 std::string titleOf(const plat::ui::ScreenController* top) {
   auto* screen = dynamic_cast<const plat::ui::ViewController*>(top);
   if (!screen) return {};
-  if (plat::ui::NavigationController* nav = screen->navigationController()) {
+  plat::ui::NavigationController* nav = screen->navigationController();
+  if (nav) {
     auto bar = nav->navigationBar();
     if (!nav->isNavigationBarHidden() && bar && visible(*bar) && nav->topViewController().get() == screen) {
       if (auto label = bar->titleLabel(); label && visible(*label) && !label->text().empty()) return label->text();
     }
   }
   if (!screen->title().empty()) return screen->title();
-  for (const plat::ui::ViewController* v = screen; v; v = v->parentViewController()) {
-    if (auto* tabs = v->tabBarController()) {
-      auto item = tabs->tabBar() ? tabs->tabBar()->selectedItem() : nullptr;
-      return item ? item->title() : std::string();
-    }
+  const plat::ui::ViewController* tabChild = screen;
+  if (nav) {
+    if (nav->viewControllers().empty() || nav->viewControllers().front().get() != screen) return {};
+    tabChild = nav;
   }
-  return {};
+  auto* tabs = tabChild->tabBarController();
+  if (!tabs || tabChild->parentViewController() != static_cast<const plat::ui::ViewController*>(tabs)) return {};
+  auto item = tabs->tabBar() ? tabs->tabBar()->selectedItem() : nullptr;
+  return item ? item->title() : std::string();
 }
 
 // Text put in an HTML page as it stands.
