@@ -273,6 +273,9 @@ bool HostSnapshots::writeNamed(const std::string& name, std::string* error) {
     if (error) *error = "a picture's name takes letters, digits, \"-\" and \"_\"";
     return false;
   }
+  // The picture a change waits for comes first: the screen the name is
+  // asked for stands as the asker wants it.
+  flush();
   if (!write(name, look().title)) {
     if (error) *error = "no picture written";
     return false;

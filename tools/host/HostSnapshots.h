@@ -49,8 +49,9 @@ class HostSnapshots {
   void check();
   // Takes the picture of a change at once, standing or not.
   void flush();
-  // A picture now, named `name` (letters, digits, "-" and "_"); false
-  // with `error` set for another name or a failed write.
+  // A picture now, named `name` (letters, digits, "-" and "_"), after the
+  // one a change waits for; false with `error` set for another name or a
+  // failed write.
   bool writeNamed(const std::string& name, std::string* error);
   // The last picture, at exit.
   void writeExitPicture();
