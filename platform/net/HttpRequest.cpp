@@ -30,21 +30,21 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::atomic<size_t>& unanswered() {
+std::atomic<size_t>& unansweredRequests() {
   static std::atomic<size_t> count{0};
   return count;
 }
 
 }  // namespace
 
-size_t HttpRequest::unansweredCount() { return unanswered().load(); }
+size_t HttpRequest::unansweredCount() { return unansweredRequests().load(); }
 
 void HttpRequest::countUnanswered() {
-  if (!unanswered_.exchange(true)) unanswered().fetch_add(1);
+  if (!unanswered_.exchange(true)) unansweredRequests().fetch_add(1);
 }
 
 void HttpRequest::settle() {
-  if (unanswered_.exchange(false)) unanswered().fetch_sub(1);
+  if (unanswered_.exchange(false)) unansweredRequests().fetch_sub(1);
 }
 
 HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}

@@ -31,13 +31,13 @@ void forget(const View* view, const ImageLoadOperation* op) {
 }
 
 // The last load of each view, while the view lives.
-struct Last {
+struct LastViewLoad {
   std::weak_ptr<View> view;
   ImageViewLoadRecord record;
   uint64_t load = 0;
 };
-std::map<const View*, Last>& lastLoads() {
-  static std::map<const View*, Last> loads;
+std::map<const View*, LastViewLoad>& lastLoads() {
+  static std::map<const View*, LastViewLoad> loads;
   return loads;
 }
 
