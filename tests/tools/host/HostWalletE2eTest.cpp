@@ -10,6 +10,8 @@
 
 #include <array>
 #include <optional>
+#include <regex>
+#include <utility>
 
 #include "platform/ui/Image.h"
 
@@ -95,6 +97,19 @@ std::optional<std::array<double, 4>> rectOf(const Json::Value& look, const std::
   return std::nullopt;
 }
 
+// The topmost day header ("yyyy-MM-dd") in sight, with its rectangle.
+std::optional<std::pair<std::string, std::array<double, 4>>> firstDay(const Json::Value& look) {
+  std::optional<std::pair<std::string, std::array<double, 4>>> first;
+  for (const Json::Value& t : look["texts"]) {
+    const std::string text = t["text"].asString();
+    if (!std::regex_match(text, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) continue;
+    const Json::Value& r = t["rect"];
+    const std::array<double, 4> rect{r[0].asDouble(), r[1].asDouble(), r[2].asDouble(), r[3].asDouble()};
+    if (!first || rect[1] < first->second[1]) first = std::make_pair(text, rect);
+  }
+  return first;
+}
+
 // A look once `screen` is on top and the screens stand still.
 Json::Value lookAt(hoste2e::HostProcess& host, const std::string& screen) {
   Json::Value seen;
@@ -136,12 +151,13 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
 
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "300"), "ok");
-  ASSERT_EQ(hoste2e::waitShown(tavolen, "2026-12-16"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, seeded::servedDay(kLiveLessonBill)), "ok");
   const Json::Value before = lookAt(tavolen, "MoneyViewController");
   const auto balanceBefore = rectOf(before, "Balance");
-  const auto todayBefore = rectOf(before, "2026-12-31");
-  const auto dayBefore = rectOf(before, "2026-12-16");
-  ASSERT_TRUE(balanceBefore && todayBefore && dayBefore) << plat::json::write(before).substr(0, 3000);
+  const auto laterBefore = rectOf(before, seeded::servedDay(kLaterDayBill));
+  const auto dayBefore = rectOf(before, seeded::servedDay(kLiveLessonBill));
+  const auto todayBefore = firstDay(before);
+  ASSERT_TRUE(balanceBefore && laterBefore && dayBefore) << plat::json::write(before).substr(0, 3000);
 
   // The package list under the bar: the bar drawn in front with its title
   // and back chevron, the first row below it.
@@ -196,12 +212,22 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   const Json::Value after = lookAt(tavolen, "MoneyViewController");
   ASSERT_EQ(tavolen.command("snapshot wallet-after-recharge"), "ok");
   const auto balanceAfter = rectOf(after, "Balance");
-  const auto todayAfter = rectOf(after, "2026-12-31");
-  const auto dayAfter = rectOf(after, "2026-12-16");
-  ASSERT_TRUE(balanceAfter && todayAfter && dayAfter) << plat::json::write(after).substr(0, 3000);
+  const auto todayAfter = firstDay(after);
+  const auto laterAfter = rectOf(after, seeded::servedDay(kLaterDayBill));
+  const auto dayAfter = rectOf(after, seeded::servedDay(kLiveLessonBill));
+  const auto newBill = rectOf(after, "+60coins");
+  ASSERT_TRUE(balanceAfter && laterAfter && dayAfter && newBill) << plat::json::write(after).substr(0, 3000);
   EXPECT_EQ(*balanceAfter, *balanceBefore);
-  EXPECT_EQ(*todayAfter, *todayBefore) << "the first day header right under the balance";
+  // Today's day (the account's opening bill, written when the server
+  // started) stays the first header right under the balance, the new bill
+  // its first row: every earlier day moves down by one 55-point row.
+  ASSERT_TRUE(todayBefore && todayAfter);
+  EXPECT_EQ(todayAfter->first, todayBefore->first);
+  EXPECT_EQ(todayAfter->second, todayBefore->second) << "the first day header right under the balance";
+  EXPECT_DOUBLE_EQ((*laterAfter)[1], (*laterBefore)[1] + 55) << "one more 55-point row above";
   EXPECT_DOUBLE_EQ((*dayAfter)[1], (*dayBefore)[1] + 55) << "one more 55-point row above";
+  EXPECT_GT((*newBill)[1], todayAfter->second[1]) << "the new bill in today's day";
+  EXPECT_LT((*newBill)[1], (*laterAfter)[1]);
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
