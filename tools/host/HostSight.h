@@ -140,6 +140,29 @@ class SightMemory {
 // `memory` null: each message counts as first seen now.
 Sight lookAt(plat::ui::Window& window, SightMemory* memory = nullptr);
 
+// Whether a person sees what a view shows at a point of its window (its
+// middle), as the look judges its texts: the point lies inside the view
+// where it shows (cut by the views around it that clip) and inside the
+// window, no shade is laid over it and no opaque view drawn after the view
+// covers it, and where the view draws (a label's letters, else its shown
+// part) is more than one flat colour. A clear view in front that draws
+// nothing hides nothing, though it may take the touch. Judges the window
+// as it is when made; its drawing is made on the first question that needs
+// it.
+class SightJudge {
+ public:
+  explicit SightJudge(plat::ui::Window& window);
+  ~SightJudge();
+  SightJudge(const SightJudge&) = delete;
+  SightJudge& operator=(const SightJudge&) = delete;
+  // Seen; else false, and `why` (when given) says why not.
+  bool sees(const plat::ui::View& view, plat::ui::Point at, std::string* why);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // The screens coming or going under the window's root screen.
 std::vector<std::string> movingScreens(plat::ui::Window& window);
 
