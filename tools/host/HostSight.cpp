@@ -539,9 +539,15 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
   sight.screen = top ? top->className() : std::string();
   auto topScreen = std::dynamic_pointer_cast<ui::ViewController>(top);
   sight.moving = movingScreens(window);
-  sight.settled = topScreen && topScreen->isVisible() && sight.moving.empty();
 
   const std::vector<hostsight::Drawn> drawn = hostsight::drawnViews(window);
+  // A paging scroll view sliding to a page moves too: what it holds is
+  // drawn on its way, not where the tree has it.
+  for (const hostsight::Drawn& d : drawn) {
+    auto* pages = dynamic_cast<const ui::ScrollView*>(d.view);
+    if (pages && !(pages->drawnContentOffset() == pages->contentOffset())) sight.moving.push_back(pages->className());
+  }
+  sight.settled = topScreen && topScreen->isVisible() && sight.moving.empty();
   // The pixels a phone's screen shows.
   const double screenScale = ui::Screen::mainScreen().scale();
   hostsight::Pixels pixels{ui::snapshotImage(window, screenScale), screenScale};

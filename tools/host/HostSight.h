@@ -22,7 +22,8 @@
 // it. The toasts, banners and text overlays in front, with how long each
 // has been (a `SightMemory` remembers when each was first seen). Also
 // whether the screens stand still (no screen between its appear and
-// disappear events) and the picture names asked for that found none.
+// disappear events, no paging scroll view sliding to a page) and the
+// picture names asked for that found none.
 // Main thread.
 #pragma once
 
@@ -114,8 +115,11 @@ struct SeenMessage {
 struct Sight {
   std::string screen;  // the top screen's class
   plat::ui::Size window;
-  bool settled = false;  // the top screen has appeared, no screen is coming or going
-  std::vector<std::string> moving;  // the screens coming or going
+  // The top screen has appeared, nothing is coming, going or sliding.
+  bool settled = false;
+  // The screens coming or going, and the paging scroll views sliding to a
+  // page (their classes).
+  std::vector<std::string> moving;
   std::vector<SeenText> texts;
   std::vector<UnseenText> unseen;
   std::vector<SeenPicture> pictures;
