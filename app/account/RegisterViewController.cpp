@@ -1,5 +1,7 @@
 #include "app/account/RegisterViewController.h"
 
+#include <utility>
+
 #include "app/account/LicenseAgreeMentViewController.h"
 #include "app/account/LoginMgr.h"
 #include "app/core/LangUtil.h"
@@ -39,8 +41,9 @@ std::vector<std::shared_ptr<plat::ui::View>> buildScreen(plat::ui::InterfaceFile
   auto scroll = std::make_shared<plat::ui::ScrollView>(screen);
   root->addSubview(scroll);
   load.outlet("scrollView", scroll);
+  // A caption on its own row above its field, as wide as the form.
   auto label = [&](const char* name, double top) {
-    auto l = std::make_shared<plat::ui::Label>(Rect{{kSide, top}, {70, kRowHeight}});
+    auto l = std::make_shared<plat::ui::Label>(Rect{{kSide, top}, {w - 2 * kSide, kRowHeight}});
     l->setFont(plat::ui::Font::systemFontOfSize(15));
     scroll->addSubview(l);
     load.outlet(name, l);
@@ -195,7 +198,12 @@ void RegisterViewController::viewDidLoad() {
 }
 
 void RegisterViewController::updateViewForLanguage() {
-  if (auto l = phoneLabel_.lock()) l->setText(LangUtil::langForKey("phone"));
+  // Each row's caption reads as its field asks.
+  const std::pair<std::weak_ptr<plat::ui::Label>*, const char*> captions[] = {
+      {&phoneLabel_, "phone"}, {&codeLabel_, "code"}, {&passwordLable_, "password"}};
+  for (const auto& [caption, key] : captions) {
+    if (auto l = caption->lock()) l->setText(LangUtil::langForKey(key));
+  }
   auto place = [&](const std::shared_ptr<plat::ui::TextField>& f, const char* key) {
     if (f) f->setPlaceholder(LangUtil::langForKey(key));
   };

@@ -47,6 +47,9 @@ class RegisterViewController : public BaseViewController,
   void goLicenseAgreeMentView();
   void endEditing();
 
+  std::shared_ptr<plat::ui::Label> phoneLabel() const { return phoneLabel_.lock(); }
+  std::shared_ptr<plat::ui::Label> codeLabel() const { return codeLabel_.lock(); }
+  std::shared_ptr<plat::ui::Label> passwordLable() const { return passwordLable_.lock(); }
   std::shared_ptr<plat::ui::TextField> phoneText() const { return phoneText_.lock(); }
   std::shared_ptr<plat::ui::TextField> codeText() const { return codeText_.lock(); }
   std::shared_ptr<plat::ui::TextField> passwordText() const { return passwordText_.lock(); }

@@ -97,8 +97,9 @@ std::vector<std::shared_ptr<ui::View>> buildCell(ui::InterfaceFileLoad& load) {
   pay->setBackgroundColor(orange());
   pay->layer().setCornerRadius(3);
   bottom->addSubview(pay);
-  auto arrow = std::make_shared<ui::ImageView>(ui::Rect{{width - 28, 18}, {8, 14}});
-  arrow->setImage(ui::Image::imageNamed("CellArrow"));
+  // The arrow at its picture's own size, level with the pay button.
+  auto arrow = std::make_shared<ui::ImageView>(ui::Image::imageNamed("CellArrow"));
+  arrow->setFrame({{width - 28, pay->frame().midY() - arrow->frame().size.height / 2}, arrow->frame().size});
   bottom->addSubview(arrow);
   const std::vector<std::pair<const char*, std::shared_ptr<ui::View>>> outlets{
       {"topLine", topLine}, {"dateBtn", date},   {"timeLine", timeLine}, {"avatarView", ring},

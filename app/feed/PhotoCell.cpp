@@ -11,6 +11,9 @@ PhotoCell::PhotoCell(const plat::ui::Rect& frame) : plat::ui::CollectionViewCell
   namespace ui = plat::ui;
   layer().setBackgroundColor(ui::Color::rgba(0.8, 0.8, 0.8, 0.5));
   photoImageView_ = std::make_shared<ui::ImageView>(bounds());
+  // A photo of any shape fills its square at its own aspect, cut to it.
+  photoImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  photoImageView_->setClipsToBounds(true);
   contentView()->addSubview(photoImageView_);
   buttonSelect_ = std::make_shared<ui::Button>(ui::Rect{{0, 0}, {kSelectSide, kSelectSide}});
   buttonSelect_->setImage(ui::Image::imageNamed("check3"), ui::kControlStateNormal);

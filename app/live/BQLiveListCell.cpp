@@ -116,6 +116,8 @@ BQLiveListCell::BQLiveListCell(plat::ui::TableViewCellStyle style, const std::st
   const double pictureTop = detail_->frame().maxY() + kPictureGap;
   mianView_ = std::make_shared<ui::ImageView>(
       ui::Rect{{0, pictureTop}, {areaWidth - kPictureSpare, h - kPictureBottom - pictureTop}});
+  // The cover fills the frame at its own aspect, cut to the frame.
+  mianView_->setContentMode(ui::ContentMode::ScaleAspectFill);
   mianView_->setBackgroundColor(ui::Color::lightGrayColor());
   mianView_->layer().setCornerRadius(5);
   mianView_->setClipsToBounds(true);

@@ -31,7 +31,6 @@ constexpr double kSide = 15;
 constexpr double kAvatarSide = 40;
 constexpr double kTextX = kSide + kAvatarSide + 10;
 constexpr double kMoneyWidth = 130;
-constexpr double kArrowSide = 12;
 constexpr double kDotSide = 8;
 constexpr double kBadgeSide = 14;
 constexpr const char* kPhoneModel = "iPhone";
@@ -100,6 +99,8 @@ std::vector<std::shared_ptr<ui::View>> build(ui::InterfaceFileLoad& load) {
   cell->setBackgroundColor(ui::Color::whiteColor());
   auto& content = *cell->contentView();
   auto avatar = std::make_shared<ui::ImageView>();
+  // Faces, course covers and kind icons fill the circle at their own aspect.
+  avatar->setContentMode(ui::ContentMode::ScaleAspectFill);
   auto name = label(15, dark());
   auto lab1 = label(12, grey());
   auto money = label(16, dark());
@@ -204,7 +205,11 @@ void MoneyHistoryCell::layoutSubviews() {
       s->setFrame({{moneyX + kMoneyWidth - textW, moneyY + 27}, {textW, 1}});
     }
   }
-  if (auto arrow = skipPng()) arrow->setFrame({{w - 10 - kArrowSide, mid - kArrowSide / 2}, {kArrowSide, kArrowSide}});
+  // The arrow at its picture's own size: a chevron keeps its shape.
+  if (auto arrow = skipPng()) {
+    const plat::ui::Size side = arrow->sizeThatFits({});
+    arrow->setFrame({{w - 10 - side.width, mid - side.height / 2}, side});
+  }
   if (auto line = bottomLine()) line->setFrame({{kTextX, h - bottomLineHeight_}, {w - kTextX, bottomLineHeight_}});
 }
 

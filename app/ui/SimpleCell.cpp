@@ -14,7 +14,8 @@
 namespace simplecell {
 constexpr double kHeight = 50;
 constexpr double kSide = 15;
-constexpr double kArrowSide = 12;
+// The room the arrow takes at the row's right end.
+constexpr double kArrowSlot = 12;
 constexpr double kCheckSide = 20;
 constexpr double kSwitchWidth = 51;
 constexpr double kSwitchHeight = 31;
@@ -113,9 +114,12 @@ void SimpleCell::layoutSubviews() {
   BaseCell::layoutSubviews();
   const plat::ui::Rect b = contentView()->bounds();
   const double h = b.height() > 0 ? b.height() : simplecell::kHeight;
-  const double arrowX = b.width() - arrowViewAndRightBorder_ - simplecell::kArrowSide;
+  const double arrowX = b.width() - arrowViewAndRightBorder_ - simplecell::kArrowSlot;
   if (auto arrow = arrowView()) {
-    arrow->setFrame({{arrowX, (h - simplecell::kArrowSide) / 2}, {simplecell::kArrowSide, simplecell::kArrowSide}});
+    // At its picture's own size, at the room's right edge: a chevron
+    // keeps its shape.
+    const plat::ui::Size side = arrow->sizeThatFits({});
+    arrow->setFrame({{arrowX + simplecell::kArrowSlot - side.width, (h - side.height) / 2}, side});
   }
   if (auto value = cellText()) value->setFrame({{b.width() / 2, 0}, {arrowX - 8 - b.width() / 2, h}});
   if (auto status = statusImgView()) status->setFrame({{arrowX - 30, (h - 20) / 2}, {20, 20}});

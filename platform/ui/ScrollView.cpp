@@ -1,6 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/MainLoop.h"
@@ -52,6 +53,13 @@ void ScrollView::setContentOffset(Point offset) {
   installPan();
   Rect b = bounds();
   if (b.origin == offset) return;
+  double duration = 0;
+  double delay = 0;
+  if (paging_ && View::currentAnimationTiming(&duration, &delay) && duration > 0) {
+    slide_ = Slide{drawnContentOffset(), offset, Clock::current().monotonicNow() + seconds(delay), duration};
+  } else {
+    slide_.reset();
+  }
   b.origin = offset;
   setBounds(b);
   contentOffsetDidChange();
@@ -100,9 +108,22 @@ void ScrollView::afterAnimation(std::function<void(ScrollView&)> done) {
   });
 }
 
+Point ScrollView::drawnContentOffset() const {
+  const Point offset = contentOffset();
+  // A slide shows only while the offset is where it goes.
+  if (!slide_ || !(slide_->to == offset)) return offset;
+  const double elapsed = std::chrono::duration<double>(Clock::current().monotonicNow() - slide_->begin).count();
+  const double t = std::clamp(elapsed / slide_->seconds, 0.0, 1.0);
+  const double eased = t * t * (3 - 2 * t);
+  return {slide_->from.x + (offset.x - slide_->from.x) * eased, slide_->from.y + (offset.y - slide_->from.y) * eased};
+}
+
 void ScrollView::setContentOffset(Point offset, bool animated) {
+  const Point from = drawnContentOffset();
+  const bool moves = !(contentOffset() == offset);
   setContentOffset(offset);
   if (!animated) return;
+  if (paging_ && moves) slide_ = Slide{from, offset, Clock::current().monotonicNow(), kScrollAnimationSeconds};
   afterAnimation([](ScrollView& sv) {
     if (auto* d = sv.delegate()) d->scrollViewDidEndScrollingAnimation(sv);
   });

@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/ui/View.h"
 
 namespace plat::ui {
@@ -41,10 +43,18 @@ class ScrollView : public View {
   Size contentSize() const { return contentSize_; }
   void setContentSize(Size size);
   Point contentOffset() const { return bounds().origin; }
+  // Set at once. A paging scroll view moved inside an animations block is
+  // drawn sliding from where it showed to the new offset over the block's
+  // time (eased in and out), as a phone shows the move; its pages are all
+  // laid out, so what lies between shows. Others, which lay out only what
+  // their resting offset shows (a table's rows), are drawn there at once.
   void setContentOffset(Point offset);
-  // Animated: the offset is set at once, the delegate hears the end of
-  // the scrolling animation after 0.3 s of clock time.
+  // Animated: the offset is set at once (a paging one is drawn sliding
+  // there over 0.3 s), the delegate hears the end of the scrolling
+  // animation after 0.3 s of clock time.
   void setContentOffset(Point offset, bool animated);
+  // The offset drawn now: the offset, but while a slide to it runs.
+  Point drawnContentOffset() const;
   EdgeInsets contentInset() const { return contentInset_; }
   void setContentInset(const EdgeInsets& insets) { contentInset_ = insets; }
   EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
@@ -106,6 +116,7 @@ class ScrollView : public View {
  protected:
   // Called after every change of the offset.
   virtual void contentOffsetDidChange() {}
+  Point drawnBoundsOrigin() const override { return drawnContentOffset(); }
 
  private:
   void handlePan();
@@ -138,6 +149,14 @@ class ScrollView : public View {
   bool dragging_ = false;
   Point dragStartOffset_;
   std::weak_ptr<ScrollViewDelegate> delegate_;
+  // A paging move being drawn: from where it showed to the offset set.
+  struct Slide {
+    Point from;
+    Point to;
+    MonoTime begin{};
+    double seconds = 0;
+  };
+  std::optional<Slide> slide_;
   std::shared_ptr<PanGestureRecognizer> pan_;
 };
 

@@ -20,6 +20,9 @@ const Color kDefaultTint = Color::fromBytes(0, 122, 255);
 int gAnimationDepth = 0;
 bool gAnimationsEnabled = true;
 size_t gPendingAnimations = 0;
+// The timing of the innermost animations block that runs.
+double gAnimationDuration = 0;
+double gAnimationDelay = 0;
 // The pending layout pass of the windows, if one is scheduled.
 TimerId gLayoutPass = 0;
 
@@ -456,7 +459,13 @@ void View::animateWithDuration(double duration, double delay, unsigned options,
                                const std::function<void()>& animations,
                                std::function<void(bool)> completion) {
   ++gAnimationDepth;
+  const double outerDuration = gAnimationDuration;
+  const double outerDelay = gAnimationDelay;
+  gAnimationDuration = std::max(0.0, duration);
+  gAnimationDelay = std::max(0.0, delay);
   if (animations) animations();
+  gAnimationDuration = outerDuration;
+  gAnimationDelay = outerDelay;
   --gAnimationDepth;
   // A repeating animation runs for as long as its views show: it has no
   // end for a completion to follow.
@@ -500,6 +509,13 @@ void View::performWithoutAnimation(const std::function<void()>& actions) {
 bool View::areAnimationsEnabled() { return gAnimationsEnabled; }
 void View::setAnimationsEnabled(bool enabled) { gAnimationsEnabled = enabled; }
 bool View::isAnimating() { return gAnimationDepth > 0 && gAnimationsEnabled; }
+
+bool View::currentAnimationTiming(double* duration, double* delay) {
+  if (!isAnimating()) return false;
+  if (duration) *duration = gAnimationDuration;
+  if (delay) *delay = gAnimationDelay;
+  return true;
+}
 size_t View::pendingAnimationCount() { return gPendingAnimations; }
 
 // ---- Drawing ----
@@ -509,16 +525,24 @@ void View::renderInContext(GraphicsContext& ctx) {
   const double opacity = layer_->presentationValue("opacity");
   if (opacity <= 0) return;
   ctx.saveState();
-  ctx.translate(-bounds_.origin.x, -bounds_.origin.y);
+  const Point origin = drawnBoundsOrigin();
+  const Rect drawnBounds(origin, bounds_.size);
+  ctx.translate(-origin.x, -origin.y);
   const bool group = opacity < 1;
   if (group) ctx.beginTransparencyLayer();
   const bool masks = layer_->masksToBounds();
   if (masks) {
     ctx.beginPath();
-    ctx.addPath(BezierPath::pathWithRoundedRect(bounds_, layer_->cornerRadius()));
+    ctx.addPath(BezierPath::pathWithRoundedRect(drawnBounds, layer_->cornerRadius()));
     ctx.clip();
   }
+  // The ground and border stay where the view shows, however far its
+  // content is drawn moved.
+  const Point moved{origin.x - bounds_.origin.x, origin.y - bounds_.origin.y};
+  ctx.saveState();
+  ctx.translate(moved.x, moved.y);
   layer_->drawInContext(ctx);
+  ctx.restoreState();
   ctx.saveState();
   drawRect(ctx, bounds_);
   ctx.restoreState();
@@ -532,6 +556,7 @@ void View::renderInContext(GraphicsContext& ctx) {
     sub->renderInContext(ctx);
     ctx.restoreState();
   }
+  ctx.translate(moved.x, moved.y);
   layer_->drawBorder(ctx);
   if (group) ctx.endTransparencyLayer(opacity);
   ctx.restoreState();

@@ -208,7 +208,9 @@ class View : public Responder {
   // ---- Block animations on the main loop's clock ----
   // The animations block runs at once and sets the end state; the
   // completion runs on the main loop once the clock has passed delay plus
-  // duration, with finished true (never for a repeating animation).
+  // duration, with finished true (never for a repeating animation). A
+  // paging scroll view moved in the block is drawn sliding to its new page
+  // meanwhile (ScrollView).
   static void animateWithDuration(double duration, const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion = {});
   static void animateWithDuration(double duration, double delay, unsigned options,
@@ -231,6 +233,9 @@ class View : public Responder {
   static void setAnimationsEnabled(bool enabled);
   // Inside an animations block (tests and views that want to know).
   static bool isAnimating();
+  // Inside an animations block that animates: its duration and delay in
+  // seconds; false outside one.
+  static bool currentAnimationTiming(double* duration, double* delay);
   // Block animations whose completion has not run yet.
   static size_t pendingAnimationCount();
 
@@ -240,6 +245,9 @@ class View : public Responder {
   void renderInContext(GraphicsContext& context);
 
  protected:
+  // The bounds origin as drawn now: the bounds' own, but while a view
+  // shows a move in progress (a scroll view sliding to a page).
+  virtual Point drawnBoundsOrigin() const { return bounds_.origin; }
   // Called after the bounds size changed (autoresizing has run).
   virtual void boundsSizeDidChange(Size oldSize) { (void)oldSize; }
   // Called when the tint colour seen by this view changes.

@@ -26,6 +26,9 @@ constexpr int kRoomSchemaVersion = 1;
 constexpr const char* kPlaybackModule = "liveplayback";
 constexpr int kPlaybackSchemaVersion = 1;
 constexpr int kRoomEventBytesSchemaVersion = 2;
+// The seeded viewers are marked so that each is put in once.
+constexpr int kRoomSeededSchemaVersion = 3;
+constexpr const char* kRoomMarks = "live_room_seeded";
 constexpr int64_t kNotBegun = 0;
 constexpr int64_t kLive = 1;
 constexpr int64_t kEnded = 2;
@@ -79,7 +82,9 @@ bool LiveRoomService::install(std::string* error) {
           error) &&
       // The uploads keep their bytes (hexadecimal) for the playback.
       server_.store().ensureSchema(kRoomModule, kRoomEventBytesSchemaVersion,
-                                   {"ALTER TABLE live_event ADD COLUMN data_hex TEXT NOT NULL DEFAULT ''"}, error);
+                                   {"ALTER TABLE live_event ADD COLUMN data_hex TEXT NOT NULL DEFAULT ''"}, error) &&
+      server_.store().ensureSchema(kRoomModule, kRoomSeededSchemaVersion,
+                                   {std::string("CREATE TABLE ") + kRoomMarks + " (seed_key TEXT PRIMARY KEY)"}, error);
   if (!schema) return false;
   // The viewers who bought the rest of a course's recording.
   if (!server_.store().ensureSchema(kPlaybackModule, kPlaybackSchemaVersion,
@@ -286,13 +291,68 @@ Answer LiveRoomService::stop(const RecordedRequest& request) {
   return stored ? roomAccepted() : storeFailed();
 }
 
+int64_t LiveRoomService::viewersIn(const std::string& courseId) {
+  const auto rows = server_.store().query("SELECT COUNT(*) AS n FROM live_online WHERE course_id = ?", {courseId});
+  return rows.empty() ? 0 : roomNumber(rows.front(), "n");
+}
+
+void LiveRoomService::tellMembers(const LocalCourse& course, const std::string& uid, int changeType) {
+  if (!memberObserver_) return;
+  MemberChange change;
+  change.courseId = course.recordId;
+  change.teacherUid = course.teacherUid;
+  change.uid = uid;
+  change.changeType = changeType;
+  change.total = viewersIn(course.recordId);
+  change.groupId = roomText(liveRow(course, uid)["im_room_id"]);
+  memberObserver_(change);
+}
+
+bool LiveRoomService::seedViewers(const Json::Value& viewers, std::string* error) {
+  if (!(viewers.isNull() || viewers.isArray())) {
+    *error = "\"viewers\" is an array";
+    return false;
+  }
+  for (const Json::Value& entry : viewers) {
+    const std::string uid = entry.isObject() ? roomText(entry["uid"]) : "";
+    const auto course = entry.isObject() ? courses_.liveCourse(roomText(entry["course_id"])) : std::nullopt;
+    if (uid.empty() || !course) {
+      *error = "a viewer needs a uid and the course_id of a seeded live course";
+      return false;
+    }
+    const std::string courseId = course->recordId;
+    const bool put = seedOnce(server_.store(), kRoomMarks, "viewer:" + courseId + ":" + uid, [&] {
+      return server_.store().execute(
+          "INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
+          {courseId, uid, Json::Int64(roomNowMs())}, error);
+    });
+    if (!put) {
+      if (error->empty()) *error = "the store failed";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LiveRoomService::seedViewersFromFile(const std::string& path, std::string* error) {
+  Json::Value document;
+  if (!readSeedFile(path, &document, error)) return false;
+  std::string why;
+  if (seedViewers(document["viewers"], &why)) return true;
+  *error = path + ": " + why;
+  return false;
+}
+
 Answer LiveRoomService::join(const RecordedRequest& request) {
   Answer answer = courses_.joinCourse(request);
   const auto envelope = plat::json::parse(answer.body);
   if (answer.status == 200 && envelope && roomNumber(*envelope, "code") == 0) {
     const auto uid = request.field("login_uid").value_or("");
+    const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+    const int64_t before = course ? viewersIn(course->recordId) : 0;
     server_.store().execute("INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
                             {request.field("course_id").value_or(""), uid, Json::Int64(roomNowMs())});
+    if (course && viewersIn(course->recordId) > before) tellMembers(*course, uid, kEntered);
   }
   return answer;
 }
@@ -303,9 +363,12 @@ Answer LiveRoomService::quit(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course) return roomNotFound();
-  return server_.store().execute("DELETE FROM live_online WHERE course_id = ? AND uid = ?", {course->recordId, *uid})
-             ? roomAccepted()
-             : storeFailed();
+  const int64_t before = viewersIn(course->recordId);
+  if (!server_.store().execute("DELETE FROM live_online WHERE course_id = ? AND uid = ?", {course->recordId, *uid})) {
+    return storeFailed();
+  }
+  if (viewersIn(course->recordId) < before) tellMembers(*course, *uid, kLeft);
+  return roomAccepted();
 }
 
 Answer LiveRoomService::onlineList(const RecordedRequest& request) {
@@ -345,9 +408,7 @@ Answer LiveRoomService::onlineCount(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course) return roomNotFound();
-  const auto rows =
-      server_.store().query("SELECT COUNT(*) AS n FROM live_online WHERE course_id = ?", {course->recordId});
-  return roomAccepted(Json::Int64(rows.empty() ? 0 : roomNumber(rows.front(), "n")));
+  return roomAccepted(Json::Int64(viewersIn(course->recordId)));
 }
 
 Answer LiveRoomService::studentReport(const RecordedRequest& request) {

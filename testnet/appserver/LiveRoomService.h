@@ -12,7 +12,9 @@
 // new courses ("multilive/course/submit", form or multipart: a live course
 // of the signed-in user), the viewers in the room ("v2/multilive/record/
 // join", "quit", "v2/multilive/course/onlineStudentList" paged by
-// "create_time", "onlineStudentCount"), the viewer's report
+// "create_time", "onlineStudentCount"; viewers seeded in a room count as
+// in it, and an observer hears each viewer who comes or goes), the
+// viewer's report
 // ("v3/multilive/record/studentReport": 503 once the course has ended),
 // coins through the money ledger (the barrage charge, rewards, a playback's
 // purchase: the minute price times the seeded "remain_buy_time" moved once
@@ -27,8 +29,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <json/value.h>
 
@@ -52,6 +56,31 @@ class LiveRoomService {
 
   // Creates the tables and adds the routes (signed).
   bool install(std::string* error);
+
+  // A viewer came into a course's room or left it: the number in the room
+  // after it, and the room's chat group (the room's "im_room_id"; empty
+  // when it has none).
+  static constexpr int kEntered = 1;
+  static constexpr int kLeft = 2;
+  struct MemberChange {
+    std::string courseId;
+    std::string teacherUid;
+    std::string uid;
+    int changeType = kEntered;
+    int64_t total = 0;
+    std::string groupId;
+  };
+  using MemberObserver = std::function<void(const MemberChange&)>;
+  // Told of each change once (a viewer who joins again while in the room,
+  // or leaves a room he is not in, changes nothing), on the server's
+  // threads; set it before the server answers.
+  void setMemberObserver(MemberObserver observer) { memberObserver_ = std::move(observer); }
+  // The viewers already in rooms when the server starts: "viewers" of the
+  // live seed file, each a seeded live course's "course_id" and a "uid",
+  // put into the room once per store (one who left stays gone). Install
+  // first.
+  bool seedViewers(const Json::Value& viewers, std::string* error);
+  bool seedViewersFromFile(const std::string& path, std::string* error);
 
   // A course's live state as its room set it (started, stopped); none
   // while no room changed it, or in a store without the rooms' tables.
@@ -96,8 +125,14 @@ class LiveRoomService {
   Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const std::string& title,
                 bool toTeacher);
 
+  // How many viewers are in the course's room.
+  int64_t viewersIn(const std::string& courseId);
+  // Tells the observer of a change of the course's room.
+  void tellMembers(const LocalCourse& course, const std::string& uid, int changeType);
+
   AppServer& server_;
   LiveCourseService& courses_;
+  MemberObserver memberObserver_;
 };
 
 }  // namespace testnet

@@ -215,7 +215,8 @@ TEST_F(CourseServicesTest, ListsGoNewestFirstPagedByTheirCursor) {
                                                            {"page_size", "8"}}));
   ASSERT_EQ(idsOf(lessons), (std::vector<std::string>{"600001", "600002"}));
   EXPECT_EQ(contentOf(lessons)[0]["create_time"].asInt64(), seeded::servedTime(1799496000000));
-  EXPECT_EQ(contentOf(lessons)[0]["unpay_price"].asInt(), 500);
+  EXPECT_EQ(contentOf(lessons)[0]["unpay_price"].asInt(), 0) << "paid in full, as the bills say";
+  EXPECT_EQ(contentOf(lessons)[0]["price"].asInt(), 2500);
   EXPECT_EQ(contentOf(lessons)[1]["evaluate_star"].asString(), "5");
   // Another user's lessons are not listed to the student.
   EXPECT_NE(codeOf(lessons_.studyList(from(seeded::kStudent, {{"target_uid", seeded::kTeacher}, {"page_size", "8"}}))), 0);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <istream>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -101,28 +103,6 @@ bool shows(const plat::ui::View& view, const std::string& text) {
     return picture->image() && !picture->image()->name().empty() && picture->image()->name() == text;
   }
   return false;
-}
-
-// Whether `hit`, the view a touch lands on, is drawn in front of `view`:
-// not the view, not around it or inside it, and not behind it (a touch on
-// a label that takes no touches goes to the row behind it).
-bool inFront(const plat::ui::View* hit, const plat::ui::View* view) {
-  std::vector<const plat::ui::View*> hitChain;
-  for (const plat::ui::View* v = hit; v; v = v->superview()) hitChain.insert(hitChain.begin(), v);
-  std::vector<const plat::ui::View*> viewChain;
-  for (const plat::ui::View* v = view; v; v = v->superview()) viewChain.insert(viewChain.begin(), v);
-  size_t common = 0;
-  while (common < hitChain.size() && common < viewChain.size() && hitChain[common] == viewChain[common]) ++common;
-  if (common == 0) return true;  // Not in the same window.
-  if (common == hitChain.size() || common == viewChain.size()) return false;
-  const auto& children = hitChain[common - 1]->subviews();
-  size_t hitAt = 0;
-  size_t viewAt = 0;
-  for (size_t i = 0; i < children.size(); ++i) {
-    if (children[i].get() == hitChain[common]) hitAt = i;
-    if (children[i].get() == viewChain[common]) viewAt = i;
-  }
-  return hitAt > viewAt;
 }
 
 // The front visible input that takes typing: an enabled field or an
@@ -609,23 +589,24 @@ plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* 
                                       bool buttonsOnly) {
   const auto found = hostcommands::allShowing(text, buttonsOnly);
   if (why) *why = "no view shows \"" + text + "\"";
+  // Each window judged as it is now, once.
+  std::map<plat::ui::Window*, std::unique_ptr<SightJudge>> judges;
   for (plat::ui::View* view : found) {
     plat::ui::Window* window = view->window();
     if (!window) continue;
     // Where a user's finger would go: the middle of the text, whichever
-    // view under it takes the touch (a button's title, a row's label).
-    plat::ui::TouchInjector finger(*window);
+    // view there takes the touch (a button's title, a row's label, the
+    // row's clear button over it). Seen there as the look sees a text.
     const plat::ui::Point middle = plat::ui::TouchInjector::centerInWindow(*view);
-    plat::ui::View* hit = finger.viewAt(middle);
-    if (hit && !hostcommands::inFront(hit, view)) {
+    auto& judge = judges[window];
+    if (!judge) judge = std::make_unique<SightJudge>(*window);
+    std::string unseen;
+    if (judge->sees(*view, middle, &unseen)) {
       if (at) *at = middle;
       return view;
     }
     // The front one says why.
-    if (why && view == found.front()) {
-      *why = "\"" + text + "\" is covered" +
-             (hit ? " by " + plat::ui::dumpViewTree(*hit).substr(0, 40) : std::string(" or out of sight"));
-    }
+    if (why && view == found.front()) *why = "\"" + text + "\" is not in sight: " + unseen;
   }
   return nullptr;
 }

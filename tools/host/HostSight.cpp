@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include <json/value.h>
@@ -27,6 +28,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/TreeDump.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -427,8 +429,86 @@ bool showsInTree(const ui::View& view) {
   return true;
 }
 
+// The window's views as drawn, in the drawing order: the window first,
+// then each of its children (a layer) with what it holds.
+std::vector<Drawn> drawnViews(ui::Window& window) {
+  std::vector<Drawn> drawn;
+  const auto& layers = window.subviews();
+  drawn.push_back({&window, window.bounds(), kEverywhere, hidesWhatIsUnder(window, 1), 0, 0});
+  for (size_t i = 0; i < layers.size(); ++i) walk(*layers[i], kEverywhere, 1, i + 1, &drawn);
+  drawn[0].end = drawn.size();
+  return drawn;
+}
+
+// A shade laid over the region (a dialog's or a menu's dimming) by a view
+// drawn after the one at `at`, that does not hide it whole.
+const Drawn* shadeOver(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& region) {
+  for (size_t j = drawn[at].end; j < drawn.size(); ++j) {
+    const double shade = drawn[j].view->backgroundColor().alpha * drawn[j].view->alpha();
+    if (shade >= kShade && !drawn[j].opaque && drawn[j].shown.containsRect(region)) return &drawn[j];
+  }
+  return nullptr;
+}
+
+// Where a view draws its text: a label's letters, else its whole shown
+// part; in window points.
+ui::Rect textRegion(const Drawn& d) {
+  if (auto* label = dynamic_cast<const ui::Label*>(d.view)) {
+    const ui::Rect local = label->drawnTextRect();
+    if (!local.isEmpty()) {
+      const ui::Rect clip = label->clipsToBounds() ? d.clip.intersection(d.shown) : d.clip;
+      return label->convertRectToView(local, nullptr).intersection(clip);
+    }
+  }
+  return d.shown;
+}
+
+// The first words of a view's line in the tree, to say which it is.
+std::string nameOf(const ui::View& view) {
+  const std::string line = ui::dumpViewTree(const_cast<ui::View&>(view));
+  return line.substr(0, std::min(line.find('\n'), static_cast<size_t>(40)));
+}
+
 }  // namespace hostsight
 }  // namespace
+
+struct SightJudge::Impl {
+  explicit Impl(plat::ui::Window& w) : window(w), drawn(hostsight::drawnViews(w)) {}
+  plat::ui::Window& window;
+  std::vector<hostsight::Drawn> drawn;
+  std::optional<hostsight::Pixels> pixels;  // drawn on the first question that needs them
+};
+
+SightJudge::SightJudge(plat::ui::Window& window) : impl_(std::make_unique<Impl>(window)) {}
+
+SightJudge::~SightJudge() = default;
+
+bool SightJudge::sees(const plat::ui::View& view, plat::ui::Point at, std::string* why) {
+  namespace ui = plat::ui;
+  const auto& drawn = impl_->drawn;
+  const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const hostsight::Drawn& d) { return d.view == &view; });
+  const auto say = [why](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (it == drawn.end()) return say("it is not drawn");
+  const size_t i = static_cast<size_t>(it - drawn.begin());
+  if (!it->shown.contains(at) || !impl_->window.bounds().contains(at)) return say("it is out of sight");
+  const ui::Rect middle(at.x - 0.5, at.y - 0.5, 1, 1);
+  if (const hostsight::Drawn* shade = hostsight::shadeOver(drawn, i, middle)) {
+    return say("it is behind " + hostsight::nameOf(*shade->view));
+  }
+  for (size_t j = it->end; j < drawn.size(); ++j) {
+    if (drawn[j].opaque && drawn[j].shown.contains(at)) return say("it is covered by " + hostsight::nameOf(*drawn[j].view));
+  }
+  if (!impl_->pixels) {
+    const double scale = ui::Screen::mainScreen().scale();
+    impl_->pixels = hostsight::Pixels{ui::snapshotImage(impl_->window, scale), scale};
+  }
+  const ui::Rect region = hostsight::textRegion(*it).intersection(impl_->window.bounds());
+  if (region.isEmpty() || !impl_->pixels->standsOut(region)) return say("it does not stand out from what lies under it");
+  return true;
+}
 
 double SightMemory::inFront(const plat::ui::View& view) {
   const plat::MonoTime now = plat::Clock::current().monotonicNow();
@@ -459,13 +539,15 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
   sight.screen = top ? top->className() : std::string();
   auto topScreen = std::dynamic_pointer_cast<ui::ViewController>(top);
   sight.moving = movingScreens(window);
-  sight.settled = topScreen && topScreen->isVisible() && sight.moving.empty();
 
-  std::vector<hostsight::Drawn> drawn;
-  const auto& layers = window.subviews();
-  drawn.push_back({&window, window.bounds(), hostsight::kEverywhere, hostsight::hidesWhatIsUnder(window, 1), 0, 0});
-  for (size_t i = 0; i < layers.size(); ++i) hostsight::walk(*layers[i], hostsight::kEverywhere, 1, i + 1, &drawn);
-  drawn[0].end = drawn.size();
+  const std::vector<hostsight::Drawn> drawn = hostsight::drawnViews(window);
+  // A paging scroll view sliding to a page moves too: what it holds is
+  // drawn on its way, not where the tree has it.
+  for (const hostsight::Drawn& d : drawn) {
+    auto* pages = dynamic_cast<const ui::ScrollView*>(d.view);
+    if (pages && !(pages->drawnContentOffset() == pages->contentOffset())) sight.moving.push_back(pages->className());
+  }
+  sight.settled = topScreen && topScreen->isVisible() && sight.moving.empty();
   // The pixels a phone's screen shows.
   const double screenScale = ui::Screen::mainScreen().scale();
   hostsight::Pixels pixels{ui::snapshotImage(window, screenScale), screenScale};
@@ -515,12 +597,9 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
     const bool scrolled = hostsight::scrolledAway(*drawn[i].view, seen);
     // Behind a shade laid over it (a dialog's or a menu's dimming): a
     // person reads what lies in front, not the page behind.
-    for (size_t j = drawn[i].end; j < drawn.size(); ++j) {
-      const double shade = drawn[j].view->backgroundColor().alpha * drawn[j].view->alpha();
-      if (shade >= hostsight::kShade && !drawn[j].opaque && drawn[j].shown.containsRect(seen)) {
-        sight.unseen.push_back({shown, text, "behind", scrolled, false});
-        return;
-      }
+    if (hostsight::shadeOver(drawn, i, seen)) {
+      sight.unseen.push_back({shown, text, "behind", scrolled, false});
+      return;
     }
     if (hostsight::covered(drawn, i, seen)) {
       // Whole, by its own layer: a fault of its screen's layout; by a

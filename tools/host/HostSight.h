@@ -22,7 +22,8 @@
 // it. The toasts, banners and text overlays in front, with how long each
 // has been (a `SightMemory` remembers when each was first seen). Also
 // whether the screens stand still (no screen between its appear and
-// disappear events) and the picture names asked for that found none.
+// disappear events, no paging scroll view sliding to a page) and the
+// picture names asked for that found none.
 // Main thread.
 #pragma once
 
@@ -114,8 +115,11 @@ struct SeenMessage {
 struct Sight {
   std::string screen;  // the top screen's class
   plat::ui::Size window;
-  bool settled = false;  // the top screen has appeared, no screen is coming or going
-  std::vector<std::string> moving;  // the screens coming or going
+  // The top screen has appeared, nothing is coming, going or sliding.
+  bool settled = false;
+  // The screens coming or going, and the paging scroll views sliding to a
+  // page (their classes).
+  std::vector<std::string> moving;
   std::vector<SeenText> texts;
   std::vector<UnseenText> unseen;
   std::vector<SeenPicture> pictures;
@@ -139,6 +143,29 @@ class SightMemory {
 
 // `memory` null: each message counts as first seen now.
 Sight lookAt(plat::ui::Window& window, SightMemory* memory = nullptr);
+
+// Whether a person sees what a view shows at a point of its window (its
+// middle), as the look judges its texts: the point lies inside the view
+// where it shows (cut by the views around it that clip) and inside the
+// window, no shade is laid over it and no opaque view drawn after the view
+// covers it, and where the view draws (a label's letters, else its shown
+// part) is more than one flat colour. A clear view in front that draws
+// nothing hides nothing, though it may take the touch. Judges the window
+// as it is when made; its drawing is made on the first question that needs
+// it.
+class SightJudge {
+ public:
+  explicit SightJudge(plat::ui::Window& window);
+  ~SightJudge();
+  SightJudge(const SightJudge&) = delete;
+  SightJudge& operator=(const SightJudge&) = delete;
+  // Seen; else false, and `why` (when given) says why not.
+  bool sees(const plat::ui::View& view, plat::ui::Point at, std::string* why);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The screens coming or going under the window's root screen.
 std::vector<std::string> movingScreens(plat::ui::Window& window);

@@ -79,10 +79,29 @@ constexpr int64_t kRoomChatLine = 1;
 constexpr int64_t kRoomBarrage = 2;
 // The chat lines a viewer who comes in is caught up on.
 constexpr size_t kRoomCatchUpLines = 20;
+// A viewer came into the room or left it: the service tells the room.
+constexpr int64_t kRoomMemberChange = 18;
 
 int64_t roomMessageType(const std::string& text) {
   const auto message = plat::json::parse(text);
   return message && message->isObject() ? plat::json::integerValue((*message)["type"]) : -1;
+}
+
+// The room message of a member change as the service sends it into the
+// room's group: its text the change's record (who, entered or left, how
+// many are in the room now, whether a super student of the teacher's).
+std::string memberChangeMessage(const testnet::LiveRoomService::MemberChange& change, bool superStudent,
+                                const std::string& sender) {
+  Json::Value record(Json::objectValue);
+  record["change_type"] = change.changeType;
+  record["total_number"] = Json::Int64(change.total);
+  record["uid"] = change.uid;
+  record["is_superstudent"] = superStudent;
+  Json::Value message(Json::objectValue);
+  message["type"] = Json::Int64(kRoomMemberChange);
+  message["text"] = plat::json::write(record, plat::json::Style::kCompact);
+  message["sender"] = sender;
+  return plat::json::write(message, plat::json::Style::kCompact);
 }
 
 // Every setting that names a port of the set, and how it names it.
@@ -458,6 +477,13 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
     lessonService_->setNoticeSender([im, from](const std::string& to, const std::string& text) {
       if (!im->deliverText(from, to, text)) hostLog("local IM access point knows no account " + to);
     });
+    // So are a live room's member changes, which keep its viewer count.
+    testnet::SuperStudentService* superStudents = superStudentService_.get();
+    liveRoomService_->setMemberObserver([im, from, superStudents](const testnet::LiveRoomService::MemberChange& change) {
+      if (change.groupId.empty()) return;
+      const bool super = superStudents && superStudents->isSuperStudent(change.teacherUid, change.uid);
+      im->deliverGroupText(from, change.groupId, memberChangeMessage(change, super, from));
+    });
   }
   return true;
 }
@@ -487,7 +513,8 @@ bool LocalServerSet::serveCourses(std::string* error) {
   return lessonService_->install(error) && lessonService_->seedFromFile((folder / kLessonSeedFile).string(), error) &&
          liveCourseService_->install(error) &&
          liveCourseService_->seedFromFile((folder / kLiveCourseSeedFile).string(), error) &&
-         liveRoomService_->install(error);
+         liveRoomService_->install(error) &&
+         liveRoomService_->seedViewersFromFile((folder / kLiveCourseSeedFile).string(), error);
 }
 
 bool LocalServerSet::serveMoneyActivities(std::string* error) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/account/RegisterViewController.h"
+#include "app/core/LangUtil.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/core/WindowTestSupport.h"
@@ -157,7 +159,7 @@ TEST_F(RegisterScreenTest, SuccessDismissesTheStackAndTheNewAccountSignsIn) {
 
 // The form's scroll view fills the screen, under the bar: the form stands
 // below the bar, whose painted ground shows the title, and what the form
-// says reads dark on white or white on its button.
+// says (its captions too) reads dark on white or white on its button.
 TEST_F(RegisterScreenTest, TheFormStandsBelowTheBarAndItsTitlesRead) {
   show();
   auto drawing = apptest::drawn(*window_, "register");
@@ -184,6 +186,18 @@ TEST_F(RegisterScreenTest, TheFormStandsBelowTheBarAndItsTitlesRead) {
   EXPECT_EQ(screen_->regionCodeBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""), "+86");
   EXPECT_EQ(screen_->loginBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""), "Register");
   EXPECT_EQ(screen_->loginBtn()->titleForState(plat::ui::kControlStateDisabled).value_or(""), "Register");
+  // Each row's caption reads whole above its field.
+  for (const auto& [caption, key] : {std::pair{screen_->phoneLabel(), "phone"}, std::pair{screen_->codeLabel(), "code"},
+                                     std::pair{screen_->passwordLable(), "password"}}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), LangUtil::langForKey(key));
+    EXPECT_LE(caption->sizeThatFits({1e4, 1e4}).width, caption->bounds().width()) << "cut";
+    bool dark = false;
+    const plat::ui::Rect b = caption->bounds();
+    for (double x = 0; x < b.width() && !dark; x += 0.5) dark = apptest::pixelOfView(*drawing, *caption, {x, b.midY()}).red < 0.5;
+    EXPECT_TRUE(dark) << "drawn";
+  }
 }
 
 }  // namespace registerscreentest

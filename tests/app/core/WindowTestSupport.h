@@ -2,7 +2,8 @@
 // new navigation stack, a drawn picture of a view that is also written as
 // PNG into TAVOLEN_SNAPSHOT_DIR when that is set, and WindowedTest, which
 // adds a key window, a finger and such a stack to a test fixture; a drawn
-// pixel compared with a colour.
+// pixel compared with a colour; a wide picture whose drawing tells whether
+// a view squeezed it.
 #pragma once
 
 #include <cmath>
@@ -74,6 +75,32 @@ inline plat::ui::Color centreOfView(const plat::ui::Image& drawing, const plat::
 // The pixel's components, for a failure's message.
 inline std::string describeColour(const plat::ui::Color& c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+}
+
+// A wide picture of `w` x `h` pixels: blue in its outer fifths across, red
+// between. Squeezed into a square its blue shows at the square's left and
+// right edges; drawn at its own aspect to fill the square (and cut to it),
+// only red shows there.
+inline plat::ui::Image::Ptr bandedPicture(int w, int h) {
+  auto picture = std::make_shared<plat::ui::Image>(w, h);
+  auto& pixels = picture->mutablePixels();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool side = x < w / 5 || x >= w - w / 5;
+      pixels[static_cast<size_t>(y) * w + x] = side ? 0xFF0000FFu : 0xFFFF0000u;
+    }
+  }
+  return picture;
+}
+
+// Whether the drawing shows the banded picture's red, not its blue, just
+// inside the left and right edges of `view`, halfway down.
+inline bool showsBandedMiddleAtItsSides(const plat::ui::Image& drawing, const plat::ui::View& view) {
+  const plat::ui::Rect b = view.bounds();
+  for (const double x : {b.minX() + 2, b.maxX() - 2}) {
+    if (!nearColour(pixelOfView(drawing, view, {x, b.midY()}), 0xFF0000, 0.1)) return false;
+  }
+  return true;
 }
 
 // `Base` with a key window of the main screen's size, a finger for it and

@@ -221,20 +221,21 @@ TEST_F(CourseMgrTest, SingleOperationsSendTheirFieldsAndHandOnContentOrMsg) {
 TEST_F(CourseMgrTest, TheLessonRecordCarriesWhatTheEvaluationReads) {
   std::string error;
   ASSERT_TRUE(lessons_.seedFromFile(testnet::LocalContent::defaultFolder() + "/seed/lessons.json", &error)) << error;
-  Heard owing;
+  Heard unrated;
   Heard evaluated;
   CourseMgr& mgr = CourseMgr::sharedInstance();
-  ASSERT_TRUE(finished(mgr.getOneToOneByCourseID("600001", owing.completion(), owing.faild())));
+  ASSERT_TRUE(finished(mgr.getOneToOneByCourseID("600001", unrated.completion(), unrated.faild())));
   ASSERT_TRUE(finished(mgr.getOneToOneByCourseID("600002", evaluated.completion(), evaluated.faild())));
-  ASSERT_EQ(owing.contents.size(), 1u);
+  ASSERT_EQ(unrated.contents.size(), 1u);
   ASSERT_EQ(evaluated.contents.size(), 1u);
-  EXPECT_EQ(plat::json::integerValue(owing.contents[0]["unpay_price"]), 500);
-  EXPECT_EQ(plat::json::integerValue(owing.contents[0]["create_time"]), seeded::servedTime(1799496000000));
-  EXPECT_EQ(owing.contents[0]["evaluate_star"].asString(), "");
+  EXPECT_EQ(plat::json::integerValue(unrated.contents[0]["total_price"]), 2500);
+  EXPECT_EQ(plat::json::integerValue(unrated.contents[0]["unpay_price"]), 0) << "paid in full, as the bills say";
+  EXPECT_EQ(plat::json::integerValue(unrated.contents[0]["create_time"]), seeded::servedTime(1799496000000));
+  EXPECT_EQ(unrated.contents[0]["evaluate_star"].asString(), "");
   EXPECT_EQ(evaluated.contents[0]["evaluate_star"].asString(), "5");
   EXPECT_FALSE(evaluated.contents[0]["evaluate_tag"].asString().empty());
   for (const char* key : {"duration", "total_price", "original_price", "teacher_uid"}) {
-    EXPECT_TRUE(owing.contents[0].isMember(key)) << key;
+    EXPECT_TRUE(unrated.contents[0].isMember(key)) << key;
   }
 }
 

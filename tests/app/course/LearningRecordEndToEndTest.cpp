@@ -5,8 +5,10 @@
 // button opens the coin purchase; taps on "Edit", two rows and "Delete"
 // send the deletion, and the next list no longer holds the two lessons.
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@
 #include "app/course/OneToOneCourseTableView.h"
 #include "app/live/LiveCourseTableView.h"
 #include "app/money/InAPPPurchaseViewController.h"
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
+#include "platform/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -82,7 +87,17 @@ class LearningRecordEndToEndTest : public apptest::WindowedTest<apptest::Manager
     ASSERT_TRUE(content_.load(folder, &error)) << error;
     ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
     ASSERT_TRUE(lessons_.install(&error)) << error;
-    ASSERT_TRUE(lessons_.seedFromFile(folder + "/seed/lessons.json", &error)) << error;
+    // The seeded lessons, the first of them still owing 500 fen here (the
+    // project's own are paid in full), so that its row offers to pay.
+    std::ifstream in(folder + "/seed/lessons.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto document = plat::json::parse(text.str());
+    ASSERT_TRUE(document && (*document)["lessons"].size() == 2);
+    (*document)["lessons"][0]["unpay_price"] = 500;
+    const std::string owing = plat::AppPaths::temporary() + "/lessons-owing.json";
+    ASSERT_TRUE(plat::FileManager::writeAtomically(owing, plat::json::write(*document)));
+    ASSERT_TRUE(lessons_.seedFromFile(owing, &error)) << error;
     ASSERT_TRUE(live_.install(&error)) << error;
     ASSERT_TRUE(live_.seedFromFile(folder + "/seed/live.json", &error)) << error;
     apptest::signIn(kSeededStudent, kSeededToken);

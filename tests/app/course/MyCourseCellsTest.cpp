@@ -95,6 +95,13 @@ TEST_F(MyCourseCellsTest, TheStruckOriginalPriceAndTheUnpaidRowFollowTheAmounts)
     EXPECT_EQ(lesson->lab3()->text(), MoneyUtil::getUnit(c.price));
     EXPECT_EQ(live->priceLabel()->text(), MoneyUtil::getUnit(c.price));
   }
+  // The arrow beside the pay button keeps its picture's size, level with it.
+  for (const auto& [arrow, pay] : {std::pair{lesson->arrowView(), lesson->payBtn()}, std::pair{live->arrowView(), live->payBtn()}}) {
+    ASSERT_TRUE(arrow->image());
+    EXPECT_EQ(arrow->frame().size.width, arrow->image()->size().width);
+    EXPECT_EQ(arrow->frame().size.height, arrow->image()->size().height);
+    EXPECT_DOUBLE_EQ(arrow->frame().midY(), pay->frame().midY());
+  }
 }
 
 TEST_F(MyCourseCellsTest, ALiveTitleOverTwoLinesMovesTheStruckPriceDown) {

@@ -1,4 +1,5 @@
-// The album: its records' names and addresses, the store's batches, and the
+// The album: its records' names and addresses, the store's batches, a wide
+// photo in its square tile, and the
 // album screen against the loopback application server (paging cursor,
 // the add tile, another user's album, deletion of the visible selection,
 // the sizes of an upload), and the seeded teacher's own album from the
@@ -24,6 +25,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -94,6 +96,26 @@ TEST_F(AlbumRecordsTest, FullSizeNamesBecomeThumbnailNamesAndAddresses) {
   EXPECT_FALSE(bare.image());
   EXPECT_TRUE(Photo::initPresudo()->isPresudo());
   EXPECT_TRUE(Photo::initAddSign()->isAddSign());
+}
+
+// A wide photo fills its square tile at its own aspect, cut to the tile,
+// not squeezed into it.
+TEST_F(AlbumRecordsTest, AWidePhotoFillsItsSquareTileAtItsOwnAspect) {
+  auto cell = std::make_shared<PhotoCell>(ui::Rect{{0, 0}, {120, 120}});
+  cell->setImageContent(apptest::bandedPicture(160, 90), true, 0, 0);
+  const auto drawing = apptest::drawn(*cell, "album-wide-photo");
+  ASSERT_TRUE(drawing);
+  EXPECT_TRUE(apptest::showsBandedMiddleAtItsSides(*drawing, *cell->photoImageView()));
+  // Nothing of it is drawn beside the tile.
+  auto row = std::make_shared<ui::View>(ui::Rect{{0, 0}, {360, 120}});
+  row->setBackgroundColor(ui::Color::whiteColor());
+  cell->setFrame({{120, 0}, {120, 120}});
+  row->addSubview(cell);
+  const auto inRow = apptest::drawn(*row, "album-wide-photo-row");
+  ASSERT_TRUE(inRow);
+  for (const double x : {60.0, 300.0}) {
+    EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*inRow, *row, {x, 60}), 0xFFFFFF)) << x;
+  }
 }
 
 TEST_F(AlbumRecordsTest, TheStoreAnswersNilPastItsEndAndAnEmptyBatchCompletesWithNil) {

@@ -1,5 +1,6 @@
 // The live-list rows: the course row's button by owner, status, booking
-// and start time, its price and avatar taps; the title row; the feed row
+// and start time, its price and avatar taps, its picture's shape; the
+// title row; the feed row
 // with and without a picture; the row records read from dictionaries.
 #include <gtest/gtest.h>
 
@@ -127,6 +128,16 @@ TEST_F(LiveListCellsTest, PriceTextsAndTheLabelCentredOnTheButton) {
   EXPECT_EQ(cell_.detail()->text(), "Dan");
   EXPECT_EQ(cell_.duration()->text(), "45分钟");
   EXPECT_DOUBLE_EQ(BQLiveListCell::rowHeight(), ui::Screen::mainScreen().bounds().width() * 250 / 375);
+}
+
+// The course picture fills its frame at its own aspect, cut to the frame,
+// however its shape differs from the frame's.
+TEST_F(LiveListCellsTest, TheCoursePictureFillsItsFrameAtItsOwnAspect) {
+  cell_.setContent(course(200001, 2, 0, -60));
+  cell_.mianView()->setImage(apptest::bandedPicture(900, 200));
+  const auto drawing = apptest::drawn(cell_, "live-list-wide-cover");
+  ASSERT_TRUE(drawing);
+  EXPECT_TRUE(apptest::showsBandedMiddleAtItsSides(*drawing, *cell_.mianView())) << "the picture is squeezed";
 }
 
 TEST_F(LiveListCellsTest, OnlyAnotherTeachersAvatarOpensHisPageAndTheButtonTellsTheDelegate) {

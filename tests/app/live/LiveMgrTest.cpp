@@ -1,11 +1,13 @@
 // The live-class manager against the loopback application server with the
 // local live courses: what each request sends, the reply styles, the
 // notifications around start, stop and subscribe, rewards and the wallet,
-// the event upload, the stream-address table and the video-key list.
+// the viewers in a room and their comings and goings, the event upload,
+// the stream-address table and the video-key list.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -189,6 +191,71 @@ TEST_F(LiveMgrTest, TheStartedCourseAnswersItsAddressAndGroupAndCountsItsViewers
     ASSERT_TRUE(runUntil([&] { return done; }));
     EXPECT_EQ(count(), 0);
   }
+}
+
+// A viewer seeded in the room counts until he leaves, and stays gone when
+// the seed is read again; every viewer who comes or goes is told once,
+// with the number in the room after it and the room's chat group.
+TEST_F(LiveMgrTest, SeededViewersCountAndEachComingAndGoingIsToldOnce) {
+  std::vector<testnet::LiveRoomService::MemberChange> told;
+  std::mutex tellings;
+  rooms_.setMemberObserver([&](const testnet::LiveRoomService::MemberChange& change) {
+    std::lock_guard<std::mutex> lock(tellings);
+    told.push_back(change);
+  });
+  const auto toldNow = [&] {
+    std::lock_guard<std::mutex> lock(tellings);
+    return told;
+  };
+  // A classmate in the room before the student comes.
+  constexpr const char* kClassmate = "100002";
+  constexpr const char* kClassmateToken = "classmate-token";
+  seed(kClassmate, kClassmateToken, R"({"nickname": "Leo", "user_type": "1"})");
+  std::string error;
+  const auto seeded = plat::json::parse(std::string(R"([{"course_id": ")") + kCourse + R"(", "uid": ")" + kClassmate +
+                                        R"("}])");
+  ASSERT_TRUE(rooms_.seedViewers(*seeded, &error)) << error;
+  EXPECT_FALSE(rooms_.seedViewers(*plat::json::parse(R"([{"course_id": "999999", "uid": "1"}])"), &error))
+      << "not a seeded live course";
+  signInAs(moneytest::kTeacherUid, moneytest::kTeacherToken);
+  bool done = false;
+  mgr().startCourseWithCourseID(kCourse, "rtmp://127.0.0.1/live/900001", "", "@TGS#live300001", "900001",
+                                std::string(), [&](const Json::Value&) { done = true; });
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  auto count = [&] {
+    std::optional<int64_t> n;
+    mgr().courseOnlineStudentCountWithCourseID(
+        kCourse, [&](const Json::Value& v) { n = v.asInt64(); }, [&](const std::string&) { n = -1; });
+    EXPECT_TRUE(runUntil([&] { return n.has_value(); }));
+    return n.value_or(-2);
+  };
+  signInAs(moneytest::kUid, moneytest::kToken);
+  EXPECT_EQ(count(), 1) << "the seeded viewer";
+  for (int i = 0; i < 2; ++i) {
+    done = false;
+    mgr().recordJoinCourseID(kCourse, [&](const Json::Value&) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+  }
+  EXPECT_EQ(count(), 2);
+  ASSERT_EQ(toldNow().size(), 1u) << "a second join changes nothing";
+  EXPECT_EQ(toldNow()[0].uid, moneytest::kUid);
+  EXPECT_EQ(toldNow()[0].changeType, testnet::LiveRoomService::kEntered);
+  EXPECT_EQ(toldNow()[0].total, 2);
+  EXPECT_EQ(toldNow()[0].groupId, "@TGS#live300001");
+  EXPECT_EQ(toldNow()[0].teacherUid, moneytest::kTeacherUid);
+  // The classmate leaves; read again, the seed does not bring him back.
+  signInAs(kClassmate, kClassmateToken);
+  for (int i = 0; i < 2; ++i) {
+    done = false;
+    mgr().recordQuitCourseID(kCourse, [&](const Json::Value&) { done = true; }, [&](const std::string&) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+  }
+  ASSERT_TRUE(rooms_.seedViewers(*seeded, &error)) << error;
+  EXPECT_EQ(count(), 1);
+  ASSERT_EQ(toldNow().size(), 2u) << "leaving twice is one change";
+  EXPECT_EQ(toldNow()[1].uid, kClassmate);
+  EXPECT_EQ(toldNow()[1].changeType, testnet::LiveRoomService::kLeft);
+  EXPECT_EQ(toldNow()[1].total, 1);
 }
 
 TEST_F(LiveMgrTest, SubscribePostsTheCourseBeforeAndTheReloadAfterTheBlock) {

@@ -1,7 +1,8 @@
 // The money history row in its three configurations: texts by kind and
 // direction, amount signs and colours, the pending line, the struck list
 // price and the amount's offset, kind icons against picture downloads,
-// and entries whose user is or is not cached.
+// entries whose user is or is not cached, and the row's pictures drawn in
+// their own shapes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/money/MoneyTestSupport.h"
 
 namespace moneyhistorycelltest {
@@ -240,6 +242,26 @@ TEST_F(MoneyHistoryCellTest, EntriesShowTheirCachedUserOrThePlaceholder) {
   EXPECT_NE(cell_->pictureURL().find("k-s.jpg"), std::string::npos);
   EXPECT_EQ(cell_->readyToPayLabel()->text(),
             LangUtil::fill("%@ %@", {kesa("Have not collect"), MoneyUtil::getUnit(50)}));
+}
+
+// The forward arrow keeps its picture's size at the row's right end, and a
+// wide course cover fills the round picture at its own aspect, cut to the
+// circle, not squeezed into it.
+TEST_F(MoneyHistoryCellTest, TheArrowAndACoverKeepTheirShape) {
+  cell_->updateForMoneyMainView(billOf(R"({"type": 2, "order_src": 2, "title": "Everyday English"})"));
+  cell_->avatar()->setImage(apptest::bandedPicture(160, 90));
+  cell_->layoutSubviews();
+  const auto arrow = cell_->skipPng();
+  ASSERT_TRUE(arrow->image());
+  const plat::ui::Rect at = arrow->frame();
+  EXPECT_EQ(at.size.width, arrow->image()->size().width);
+  EXPECT_EQ(at.size.height, arrow->image()->size().height);
+  EXPECT_DOUBLE_EQ(at.maxX(), cell_->contentView()->bounds().width() - 10);
+  EXPECT_DOUBLE_EQ(at.midY(), cell_->contentView()->bounds().midY());
+  const auto drawing = apptest::drawn(*cell_, "money-history-cover");
+  ASSERT_TRUE(drawing);
+  EXPECT_TRUE(apptest::showsBandedMiddleAtItsSides(*drawing, *cell_->avatar()))
+      << "the cover is squeezed into its circle";
 }
 
 }  // namespace moneyhistorycelltest

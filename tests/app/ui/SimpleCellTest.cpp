@@ -1,5 +1,5 @@
-// The generic list cell filled from its four kinds of record, the switch
-// row, the row record read from a dictionary and a dictionary as text.
+// The generic list cell filled from its four kinds of record, its arrow,
+// the switch row, the row record read from a dictionary and a dictionary as text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +84,21 @@ TEST_F(SimpleCellTest, CellFromItsFileTakesNoSelectionAndNoTouchOnTheCheckButton
   cell->layoutIfNeeded();
   EXPECT_DOUBLE_EQ(cell->bottomLine()->frame().height(), 0.5);
   EXPECT_DOUBLE_EQ(cell->bottomLine()->frame().maxY(), cell->contentView()->bounds().height());
+}
+
+// The arrow keeps its picture's size, its right edge at the border the
+// screen sets, halfway down the row.
+TEST_F(SimpleCellTest, TheArrowKeepsItsPicturesSizeAtTheRightBorder) {
+  auto cell = SimpleCell::create();
+  ASSERT_TRUE(cell && cell->arrowView() && cell->arrowView()->image());
+  cell->setArrowViewAndRightBorder(20);
+  cell->layoutSubviews();
+  const plat::ui::Rect at = cell->arrowView()->frame();
+  const plat::ui::Size picture = cell->arrowView()->image()->size();
+  EXPECT_EQ(at.size.width, picture.width);
+  EXPECT_EQ(at.size.height, picture.height);
+  EXPECT_DOUBLE_EQ(at.maxX(), cell->contentView()->bounds().width() - 20);
+  EXPECT_DOUBLE_EQ(at.midY(), cell->contentView()->bounds().midY());
 }
 
 TEST_F(SimpleCellTest, RowRecordsNeverLeaveThePreviousRowsValue) {

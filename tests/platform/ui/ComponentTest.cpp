@@ -2,6 +2,7 @@
 // scroll-view gestures, interface files, the circular progress view, the
 // image cropper and the segmented page controller with its drawn segment
 // bar.
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -289,6 +290,57 @@ TEST_F(ComponentTest, ScrollViewDelegateHearsDragsDecelerationAndPinches) {
   scroll->setContentOffset({0, 50});
   scroll->scrollToTop();
   EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+// A paging scroll view moved to a page inside an animation is drawn
+// sliding there over the animation's time, its offset set at once; a move
+// outside an animation, or of a scroll view that does not page, is drawn
+// at once; a move during a slide ends it where it is set.
+TEST_F(ComponentTest, APagingScrollViewIsDrawnSlidingToItsPageDuringAnAnimation) {
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+  const auto makePages = [&](bool paging) {
+    auto pages = std::make_shared<ScrollView>(Rect{{0, 0}, {100, 50}});
+    pages->setPagingEnabled(paging);
+    pages->setContentSize({300, 50});
+    for (int i = 0; i < 3; ++i) {
+      auto page = std::make_shared<View>(Rect{{100.0 * i, 0}, {100, 50}});
+      page->setBackgroundColor(Color::fromBytes((colours[i] >> 16) & 0xFF, (colours[i] >> 8) & 0xFF, colours[i] & 0xFF));
+      pages->addSubview(page);
+    }
+    pages->setContentOffset({100, 0});
+    return pages;
+  };
+  // The colour drawn at a point of the scroll view, as 0xRRGGBB.
+  const auto drawnAt = [](ScrollView& view, double x) {
+    const auto picture = snapshotImage(view, 1);
+    const Color c = picture->pixelAt(static_cast<int>(x), 25);
+    return (static_cast<uint32_t>(std::lround(c.red * 255)) << 16) |
+           (static_cast<uint32_t>(std::lround(c.green * 255)) << 8) | static_cast<uint32_t>(std::lround(c.blue * 255));
+  };
+  auto paging = makePages(true);
+  View::animateWithDuration(0.7, [&] { paging->setContentOffset({200, 0}); });
+  EXPECT_EQ(paging->contentOffset().x, 200) << "set at once";
+  EXPECT_EQ(drawnAt(*paging, 50), colours[1]) << "the slide begins on the page it leaves";
+  advance(0.35);
+  EXPECT_NEAR(paging->drawnContentOffset().x, 150, 0.5) << "halfway";
+  EXPECT_EQ(drawnAt(*paging, 25), colours[1]);
+  EXPECT_EQ(drawnAt(*paging, 75), colours[2]);
+  advance(0.36);
+  EXPECT_EQ(drawnAt(*paging, 50), colours[2]) << "on the new page once the time is over";
+  // Set again during a slide: drawn where it is set, at once.
+  View::animateWithDuration(0.7, [&] { paging->setContentOffset({0, 0}); });
+  advance(0.2);
+  paging->setContentOffset({100, 0});
+  EXPECT_EQ(drawnAt(*paging, 50), colours[1]);
+  // Animated scrolling slides too, over 0.3 s.
+  paging->setContentOffset({200, 0}, true);
+  EXPECT_EQ(drawnAt(*paging, 50), colours[1]);
+  advance(0.31);
+  EXPECT_EQ(drawnAt(*paging, 50), colours[2]);
+
+  auto plain = makePages(false);
+  View::animateWithDuration(0.7, [&] { plain->setContentOffset({200, 0}); });
+  EXPECT_EQ(drawnAt(*plain, 50), colours[2]) << "a scroll view that does not page is drawn at its offset";
 }
 
 // A view whose outlets an interface file binds.

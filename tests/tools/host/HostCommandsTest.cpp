@@ -214,6 +214,8 @@ TEST(HostCommandsTest, TapFindsAButtonByAPictureOfItsOwn) {
     window->makeKeyAndVisible();
     auto front = std::make_shared<BaseViewController>();
     window->setRootViewController(front);
+    // The dark ground of a bar, on which its white pictures show.
+    front->view()->setBackgroundColor(plat::ui::Color::fromBytes(60, 60, 60));
     auto image = plat::ui::Image::imageNamed(c.picture);
     ASSERT_NE(image, nullptr);
     int taps = 0;
@@ -326,27 +328,36 @@ TEST(HostCommandsTest, TapWaitsUntilTheButtonTakesTheTouchItself) {
   }
 }
 
-// A row's name is in sight over the row behind it (a touch on it goes to the
-// row), not under a view in front of it, not outside the window; the first
-// of two names that is in sight is the one found.
-TEST(HostCommandsTest, ANameIsInSightWhenNothingIsDrawnInFrontOfIt) {
+// A row's name is in sight as the look sees a text: over the row behind it
+// (a touch on it goes to the row), and under a clear view in front that
+// draws nothing (the row's clear button: the touch goes to it); not under
+// an opaque view in front, not white on white, not outside the window.
+// The first of two names that is in sight is the one found.
+TEST(HostCommandsTest, ANameIsInSightAsAPersonSeesIt) {
+  enum class Front { kNothing, kOpaque, kClear };
   struct Case {
     const char* what;
-    bool coverInFront;
+    Front front;
+    bool white;
     double nameX;
     bool secondNameInSight;
     bool found;
     const char* why;
   };
   const Case cases[] = {
-      {"over the row behind it", false, 20, false, true, ""},
-      {"under a view in front", true, 20, false, false, "\"Daniel\" is covered by"},
-      {"outside the window", false, 2000, false, false, "\"Daniel\" is covered or out of sight"},
-      {"second name in sight", false, 2000, true, true, ""},
+      {"over the row behind it", Front::kNothing, false, 20, false, true, ""},
+      {"under an opaque view in front", Front::kOpaque, false, 20, false, false,
+       "\"Daniel\" is not in sight: it is covered by"},
+      {"under a clear view in front", Front::kClear, false, 20, false, true, ""},
+      {"white on white", Front::kNothing, true, 20, false, false,
+       "\"Daniel\" is not in sight: it does not stand out"},
+      {"outside the window", Front::kNothing, false, 2000, false, false, "\"Daniel\" is not in sight: it is out of sight"},
+      {"second name in sight", Front::kNothing, false, 2000, true, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+    window->setBackgroundColor(plat::ui::Color::whiteColor());
     window->makeKeyAndVisible();
     auto second = std::make_shared<plat::ui::Label>(plat::ui::Rect(20, 300, 80, 20));
     second->setText(c.secondNameInSight ? "Daniel" : "Grace");
@@ -354,23 +365,59 @@ TEST(HostCommandsTest, ANameIsInSightWhenNothingIsDrawnInFrontOfIt) {
     auto row = std::make_shared<plat::ui::View>(plat::ui::Rect(0, 100, 375, 110));
     window->addSubview(row);
     auto background = std::make_shared<plat::ui::View>(plat::ui::Rect(0, 0, 375, 110));
+    background->setBackgroundColor(plat::ui::Color::whiteColor());
     row->addSubview(background);
     auto name = std::make_shared<plat::ui::Label>(plat::ui::Rect(c.nameX, 80, 80, 20));
     name->setText("Daniel");
+    if (c.white) name->setTextColor(plat::ui::Color::whiteColor());
     row->addSubview(name);
-    if (c.coverInFront) window->addSubview(std::make_shared<plat::ui::View>(plat::ui::Rect(0, 0, 375, 400)));
+    auto cover = std::make_shared<plat::ui::Button>(plat::ui::Rect(0, 0, 375, 400));
+    if (c.front == Front::kOpaque) cover->setBackgroundColor(plat::ui::Color::whiteColor());
+    if (c.front != Front::kNothing) window->addSubview(cover);
 
     plat::ui::Point at;
     std::string why;
     plat::ui::View* found = host::HostCommands::inSight("Daniel", &at, &why);
-    EXPECT_EQ(found != nullptr, c.found);
+    EXPECT_EQ(found != nullptr, c.found) << why;
     if (found) {
       EXPECT_EQ(found, c.secondNameInSight ? second.get() : name.get());
       EXPECT_EQ(at, plat::ui::TouchInjector::centerInWindow(*found));
+      if (c.front == Front::kClear) {
+        EXPECT_EQ(plat::ui::TouchInjector(*window).viewAt(at), cover.get()) << "the clear button takes the touch";
+      }
     } else {
       EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     }
   }
+}
+
+// A tap on a text under a clear button taps the button, which takes the
+// touch.
+TEST(HostCommandsTest, ATapOnATextUnderAClearButtonTapsTheButton) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scope(clock);
+  plat::MainLoop::main().bindToCurrentThread();
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->setBackgroundColor(plat::ui::Color::whiteColor());
+  window->makeKeyAndVisible();
+  auto caption = std::make_shared<plat::ui::Label>(plat::ui::Rect(20, 120, 120, 20));
+  caption->setText("Live classes");
+  window->addSubview(caption);
+  auto overlay = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+  overlay->setFrame(plat::ui::Rect(0, 100, 375, 60));
+  int taps = 0;
+  overlay->addTarget(nullptr, [&](plat::ui::Control&) { ++taps; }, plat::ui::kControlEventTouchUpInside);
+  window->addSubview(overlay);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::optional<std::string> waited;
+  commands.run("wait Live classes", [&](const std::string& a) { waited = a; });
+  std::optional<std::string> tapped;
+  commands.run("tap Live classes", [&](const std::string& a) { tapped = a; });
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(waited.value_or(""), "ok");
+  EXPECT_EQ(tapped.value_or(""), "ok");
+  EXPECT_EQ(taps, 1);
 }
 
 TEST(HostCommandsTest, AButtonShowingAPictureOnlyIsNamedByItsPicture) {
@@ -510,6 +557,7 @@ TEST(HostCommandsTest, PickHandsAPictureFileToThePickerInFront) {
 // in no scrolling view, or none shown, is refused.
 TEST(HostCommandsTest, ScrollBringsANameDownTheListIntoSight) {
   auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->setBackgroundColor(plat::ui::Color::whiteColor());
   window->makeKeyAndVisible();
   auto list = std::make_shared<plat::ui::ScrollView>(plat::ui::Rect(0, 64, 375, 300));
   list->setContentSize({375, 2000});

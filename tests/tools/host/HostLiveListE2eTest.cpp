@@ -5,10 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <optional>
-
-#include "platform/Json.h"
-#include "platform/ui/Geometry.h"
 
 namespace hostlivelists2etest {
 
@@ -46,8 +42,9 @@ TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
 }
 
 // The find tab's live classes: its live row lists the seeded course that is
-// live, whose row enters the room; the room joins the course's chat room
-// and shows what was said there before the student came in.
+// live, whose row enters the room; the room joins the course's chat room,
+// shows what was said there before the student came in and counts who
+// watches.
 TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-find-live-e2e-" + std::to_string(getpid()));
   fs::remove_all(folder);
@@ -59,26 +56,9 @@ TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
   hoste2e::HostProcess tavolen;
   ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
   ASSERT_EQ(tavolen.command("tap one_v2"), "ok");
-  // The live row is the first row below the adverts, its arrow ("skip")
-  // the highest; the row's own clear button over it takes a finger
-  // anywhere on the row.
-  std::optional<plat::ui::Point> row;
-  std::string seen;
-  ASSERT_TRUE(hoste2e::until([&] {
-    seen = tavolen.command("look");
-    // The answer is "look " and the JSON text.
-    const auto sight = plat::json::parse(seen.substr(std::min<size_t>(seen.size(), 5)));
-    if (!sight) return false;
-    for (const Json::Value& picture : (*sight)["pictures"]) {
-      if (picture["name"].asString() != "skip") continue;
-      const Json::Value& r = picture["rect"];
-      const double middle = r[1].asDouble() + r[3].asDouble() / 2;
-      if (!row || middle < row->y) row = plat::ui::Point{r[0].asDouble() - 150, middle};
-    }
-    return row.has_value();
-  })) << seen.substr(0, 2000);
-  const auto caption = row;
-  ASSERT_EQ(tavolen.command("tapat " + std::to_string(caption->x) + " " + std::to_string(caption->y)), "ok");
+  // The live row's caption, under the row's own clear button, which takes
+  // the finger.
+  ASSERT_EQ(tavolen.command("tap Live classes"), "ok");
   ASSERT_EQ(tavolen.command("wait Live now: everyday English"), "ok");
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v3/discovery/loadAllLivingCourse"), 0u);
   ASSERT_EQ(tavolen.command("snapshot find-live-classes"), "ok");
@@ -110,6 +90,9 @@ TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
                  {"Welcome to everyday English! Today we order food and drinks.", "Hi Leo! What would you like to order?"}) &&
            shows(roomTree, "Leo Wang", {"Hello from Shenzhen!", "A coffee and a croissant, please."});
   })) << (std::ofstream(folder / "room-tree.txt") << roomTree, folder / "room-tree.txt");
+  // Who watches: the classmate already in the class, and the student once
+  // the room has joined the course.
+  ASSERT_EQ(tavolen.command("wait 2 watching"), "ok");
   ASSERT_EQ(tavolen.command("snapshot live-room-chat"), "ok");
   ASSERT_EQ(tavolen.command("drag 350 45 350 45"), "ok");
   ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok");

@@ -128,8 +128,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     return nullptr;
   }
   // A command of the host, or one of the walk's own: "tapon TEXT" taps the
-  // middle of a text in sight (a segment's title, a row's caption under
-  // its clear button), "stand SCREEN" waits for the screen to stand,
+  // middle of a text in sight (a segment's title, which names no view), "stand SCREEN" waits for the screen to stand,
   // "scrollto TEXT" scrolls until the text is in sight (a list that grows
   // as it loads), "tapuntil SCREEN TEXT" taps the text until the screen
   // is on top (entries still rising let a tap through).
@@ -288,7 +287,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       // The find tab, a search with a result, and its live classes.
       {"find-tab", {"tap one_v2"}, find, "Daniel Brooks", {}, nullptr},
       {"search", {"tap found_search", "type Daniel", "return"}, "searchViewController", "Users", {"tap Cancel"}, find},
-      {"live-classes", {"tapon Live classes"}, "BQDynamicListViewController", "Live now: everyday English", back, find},
+      {"live-classes", {"tap Live classes"}, "BQDynamicListViewController", "Live now: everyday English", back, find},
       // The messages tab, its notices, and the advert of the group chat.
       {"messages-tab", {"tap news_v2"}, messages, "Speaking Club", {}, nullptr},
       {"notices", {"tap notice3"}, "BQNotiFicationListViewController", "Added to your red packets", back, messages},

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <set>
@@ -338,7 +339,8 @@ TEST_F(LocalServerSetTest, ALiveRoomsTextIsRelayedIntoAChatRoomTheAccessPointKee
 // What the set's services answer from the one content agrees: the
 // balance's unpaid figure is what the bills leave unpaid, the live-class
 // record's course opens, a course its teacher starts or ends moves between
-// the live list and the others, and the live course's chat room is kept.
+// the live list and the others, and the live course's chat room is kept
+// with its viewers counted.
 TEST_F(LocalServerSetTest, TheServicesAnswersAgreeWithEachOther) {
   LocalServerSet set;
   std::string error;
@@ -411,6 +413,17 @@ TEST_F(LocalServerSetTest, TheServicesAnswersAgreeWithEachOther) {
                 ["code"]
                     .asInt(),
             0);
+  // Its viewers are who is in the class: the classmate who talks in its
+  // chat room, then the student who joins too.
+  const auto viewers = [&] {
+    return plat::json::integerValue(asStudent("/liveapi/v2/multilive/course/onlineStudentCount", {{"course_id", "300004"}})["content"]);
+  };
+  EXPECT_EQ(viewers(), 1);
+  EXPECT_TRUE(std::any_of(group->members.begin(), group->members.end(),
+                          [](const testnet::GroupMemberRecord& m) { return m.tinyId == 1100002; }))
+      << "the classmate is in the chat room";
+  ASSERT_EQ(asStudent("/liveapi/v2/multilive/record/join", {{"course_id", "300004"}})["code"].asInt(), 0);
+  EXPECT_EQ(viewers(), 2);
   set.stop();
 }
 
