@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -290,10 +291,12 @@ class Engine {
 
   // The engine's lock, which every entry point takes (it may be taken
   // again inside). A step of the background set-up gives way to every text
-  // that waits for it.
+  // that waits for it, and to texts being measured.
   class Lock {
    public:
     explicit Lock(Engine& engine) : engine_(engine) {
+      engine_.lastUse_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                             std::memory_order_relaxed);
       engine_.waiting_.fetch_add(1);
       engine_.mutex_.lock();
       engine_.waiting_.fetch_sub(1);
@@ -306,13 +309,26 @@ class Engine {
     Engine& engine_;
   };
 
-  // Runs `step` under the lock once no text waits for it.
+  // Runs `step` under the lock once no text waits for it and none has been
+  // measured for a while (kQuietBeforeStep). While the interface is being
+  // built, as in a launch, texts come one after the other: the set-up then
+  // waits, and the texts ready the fonts they need themselves, rather than
+  // waiting for steps that ready fonts they may never use.
   template <class F>
   void whenIdle(F step) {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::recursive_mutex> lock(mutex_);
-    while (waiting_.load() > 0) {
+    for (;;) {
+      const Clock::time_point quietFrom =
+          Clock::time_point(Clock::duration(lastUse_.load(std::memory_order_relaxed))) + kQuietBeforeStep;
+      const bool waited = waiting_.load() > 0;
+      if (!waited && Clock::now() >= quietFrom) break;
       lock.unlock();
-      std::this_thread::yield();
+      if (waited) {
+        std::this_thread::yield();
+      } else {
+        std::this_thread::sleep_until(quietFrom);
+      }
       lock.lock();
     }
     step();
@@ -394,8 +410,13 @@ class Engine {
     std::string key;
     std::shared_ptr<const ShapedText> value;
   };
+  static constexpr std::chrono::milliseconds kQuietBeforeStep{20};
+
   std::recursive_mutex mutex_;
   std::atomic<int> waiting_{0};
+  // When a text last took the lock (the steady clock's count).
+  std::atomic<std::chrono::steady_clock::rep> lastUse_{
+      std::chrono::steady_clock::time_point::min().time_since_epoch().count()};
   std::list<Entry> lru_;
   std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
   size_t keyBytes_ = 0;
@@ -814,8 +835,10 @@ void readyFont(Engine& engine, const Font& font, const char* sample) {
 }
 
 // The engine's set-up, then the usual fonts and the fallback faces, each
-// a step under the engine's lock taken when no text waits for it: a text
-// measured meanwhile waits for one step at most.
+// a step under the engine's lock taken when no text waits for it nor was
+// measured just before: a text measured meanwhile waits for one step at
+// most, and texts measured one after the other wait for none after the
+// first.
 void readyInBackground() {
   Engine& engine = Engine::shared();
   for (const bool bold : {false, true}) {
