@@ -814,10 +814,17 @@ ShapedText::~ShapedText() {
 
 namespace {
 
-// The fonts the interface sets most, which the background set-up readies
-// first: the system font at its usual sizes, regular and bold, most used
-// first.
+// The fonts the interface sets most, which the background set-up readies:
+// the system font at its usual sizes, regular and bold, most used first,
+// and before them those the first screens set (the tab bar's first screen
+// and the sign-in screen), which their texts would otherwise load
+// themselves.
 constexpr double kUsualSizes[] = {14, 15, 12, 13, 17, 16};
+struct UsualFont {
+  double size;
+  bool bold;
+};
+constexpr UsualFont kFirstScreensFonts[] = {{14, false}, {15, false}, {12, true}, {14, true}};
 
 // Lays a sample out in `font` (the engine's lock held): Pango finds and
 // loads the font, its metrics and HarfBuzz's plan for the sample's script,
@@ -841,11 +848,17 @@ void readyFont(Engine& engine, const Font& font, const char* sample) {
 // first.
 void readyInBackground() {
   Engine& engine = Engine::shared();
+  std::vector<UsualFont> order(std::begin(kFirstScreensFonts), std::end(kFirstScreensFonts));
   for (const bool bold : {false, true}) {
     for (const double size : kUsualSizes) {
-      const Font font = bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
-      engine.whenIdle([&] { readyFont(engine, font, "Aa"); });
+      const bool first = std::any_of(std::begin(kFirstScreensFonts), std::end(kFirstScreensFonts),
+                                     [&](const UsualFont& f) { return f.size == size && f.bold == bold; });
+      if (!first) order.push_back({size, bold});
     }
+  }
+  for (const UsualFont& usual : order) {
+    const Font font = usual.bold ? Font::boldSystemFontOfSize(usual.size) : Font::systemFontOfSize(usual.size);
+    engine.whenIdle([&] { readyFont(engine, font, "Aa"); });
   }
   // The CJK and emoji faces, whose files, once open, serve every size.
   for (const char* sample : {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}) {
