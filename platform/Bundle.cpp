@@ -240,6 +240,12 @@ Json::Value Bundle::infoDictionary() const {
 }
 
 Json::Value Bundle::objectForInfoDictionaryKey(const std::string& key) const {
+  // One value asked for often (the bundle identifier): looked up in place
+  // rather than through a copy of the whole dictionary, unless the key has
+  // a dot, which a settings path would read as a step.
+  if (isMain_ && !key.empty() && key.find('.') == std::string::npos) {
+    return BuildSettings::shared().value("bundle." + key);
+  }
   const Json::Value info = infoDictionary();
   return info.isMember(key) ? info[key] : Json::Value();
 }
