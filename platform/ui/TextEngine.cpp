@@ -295,8 +295,7 @@ class Engine {
   class Lock {
    public:
     explicit Lock(Engine& engine) : engine_(engine) {
-      engine_.lastUse_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
-                             std::memory_order_relaxed);
+      engine_.markUse();
       engine_.waiting_.fetch_add(1);
       engine_.mutex_.lock();
       engine_.waiting_.fetch_sub(1);
@@ -308,6 +307,11 @@ class Engine {
    private:
     Engine& engine_;
   };
+
+  // Counts as a text measured now for whenIdle.
+  void markUse() {
+    lastUse_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  }
 
   // Runs `step` under the lock once no text waits for it and none has been
   // measured for a while (kQuietBeforeStep). While the interface is being
@@ -816,15 +820,15 @@ namespace {
 
 // The fonts the interface sets most, which the background set-up readies:
 // the system font at its usual sizes, regular and bold, most used first,
-// and before them those the first screens set (the tab bar's first screen
-// and the sign-in screen), which their texts would otherwise load
-// themselves.
+// and before them those the first screens set (the tab bar's screens and
+// the sign-in screen), which their texts would otherwise load themselves.
 constexpr double kUsualSizes[] = {14, 15, 12, 13, 17, 16};
 struct UsualFont {
   double size;
   bool bold;
 };
-constexpr UsualFont kFirstScreensFonts[] = {{14, false}, {15, false}, {12, true}, {14, true}};
+constexpr UsualFont kFirstScreensFonts[] = {{14, false}, {15, false}, {12, false},
+                                            {13, false}, {12, true},  {14, true}};
 
 // Lays a sample out in `font` (the engine's lock held): Pango finds and
 // loads the font, its metrics and HarfBuzz's plan for the sample's script,
@@ -841,29 +845,35 @@ void readyFont(Engine& engine, const Font& font, const char* sample) {
   g_object_unref(layout);
 }
 
-// The engine's set-up, then the usual fonts and the fallback faces, each
-// a step under the engine's lock taken when no text waits for it nor was
-// measured just before: a text measured meanwhile waits for one step at
-// most, and texts measured one after the other wait for none after the
-// first.
+// The engine's set-up, then the first screens' fonts, the other usual
+// fonts and the fallback faces, each a step under the engine's lock taken
+// when no text waits for it nor was measured just before: a text measured
+// meanwhile waits for one step at most, and texts measured one after the
+// other wait for none after the first.
 void readyInBackground() {
   Engine& engine = Engine::shared();
-  std::vector<UsualFont> order(std::begin(kFirstScreensFonts), std::end(kFirstScreensFonts));
+  const auto ready = [&engine](const Font& font, const char* sample) {
+    engine.whenIdle([&] { readyFont(engine, font, sample); });
+  };
+  const auto fontOf = [](const UsualFont& f) {
+    return f.bold ? Font::boldSystemFontOfSize(f.size) : Font::systemFontOfSize(f.size);
+  };
+  // The fonts of the first screens, and the CJK face (their titles are
+  // CJK), whose file, once open, serves every size.
+  for (const UsualFont& f : kFirstScreensFonts) ready(fontOf(f), "Aa");
+  const Font fallbackFont = Font::systemFontOfSize(kUsualSizes[0]);
+  ready(fallbackFont, "\xE4\xB8\xAD");
+  // The rest once the interface rests: the first screens, built meanwhile,
+  // measure their texts within the quiet time.
+  engine.markUse();
   for (const bool bold : {false, true}) {
     for (const double size : kUsualSizes) {
-      const bool first = std::any_of(std::begin(kFirstScreensFonts), std::end(kFirstScreensFonts),
-                                     [&](const UsualFont& f) { return f.size == size && f.bold == bold; });
-      if (!first) order.push_back({size, bold});
+      const bool done = std::any_of(std::begin(kFirstScreensFonts), std::end(kFirstScreensFonts),
+                                    [&](const UsualFont& f) { return f.size == size && f.bold == bold; });
+      if (!done) ready(fontOf({size, bold}), "Aa");
     }
   }
-  for (const UsualFont& usual : order) {
-    const Font font = usual.bold ? Font::boldSystemFontOfSize(usual.size) : Font::systemFontOfSize(usual.size);
-    engine.whenIdle([&] { readyFont(engine, font, "Aa"); });
-  }
-  // The CJK and emoji faces, whose files, once open, serve every size.
-  for (const char* sample : {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}) {
-    engine.whenIdle([&] { readyFont(engine, Font::systemFontOfSize(kUsualSizes[0]), sample); });
-  }
+  ready(fallbackFont, "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

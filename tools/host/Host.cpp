@@ -19,6 +19,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PermissionPrompt.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 
@@ -48,6 +49,9 @@ std::string newPicturesFolder(const std::string& dataDir) {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
+  // The interface's text engine sets itself up meanwhile, as the system's
+  // own start has it ready for the application's first screens.
+  plat::ui::prepareTextInBackground();
   std::string why;
   if (!plat::AppPaths::setHome(options_.dataDir, &why) || !plat::AppPaths::ensureFolders(&why)) {
     if (error) *error = "cannot prepare data folder " + options_.dataDir + ": " + why;
