@@ -102,10 +102,12 @@ bool Host::start(std::string* error) {
     localServers_->setSmsOutput([](const std::string& line) {
       plat::postToMain([line] { std::cout << (line + "\n") << std::flush; });
     });
-    // The servers fill themselves while the application launches; what it
-    // asks of them meanwhile waits on their sockets.
+    // The servers fill themselves once the application's first window is
+    // up (run()): their filling, on a thread of its own, would otherwise
+    // slow the launch down. What the application asks of them meanwhile
+    // waits on their sockets.
     LocalServerSet* servers = localServers_.get();
-    servers->startInBackground(options_.dataDir, [servers](bool ok, const std::string& failures) {
+    servers->startLater(options_.dataDir, [servers](bool ok, const std::string& failures) {
       // Most often another host serves the set on these ports already; the
       // application then talks to that one.
       if (!ok) hostLog("local server set not fully started: " + failures);
@@ -150,6 +152,7 @@ int Host::run() {
   app.launch();
   // What the launch put on the screen.
   if (plat::ui::Window* key = app.keyWindow()) std::cout << plat::ui::dumpWindow(*key) << std::flush;
+  if (localServers_) localServers_->fill();
   if (snapshots_) snapshots_->check();
   commands_ = std::make_unique<HostCommands>(std::cout);
   HostSnapshots* snapshots = snapshots_.get();

@@ -242,6 +242,17 @@ bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
 }
 
 void LocalServerSet::startInBackground(const std::string& dataDir, Started started) {
+  startLater(dataDir, std::move(started));
+  fill();
+}
+
+void LocalServerSet::fill() {
+  if (!filling_) return;
+  starting_ = std::thread(std::move(filling_));
+  filling_ = nullptr;
+}
+
+void LocalServerSet::startLater(const std::string& dataDir, Started started) {
   stop();
   const std::filesystem::path folder = std::filesystem::path(dataDir) / "LocalServers";
   std::error_code ec;
@@ -287,15 +298,16 @@ void LocalServerSet::startInBackground(const std::string& dataDir, Started start
   listening_.bdhTcp = sockets.bdhTcp >= 0 ? boundPort(sockets.bdhTcp) : 0;
   listening_.bdhHttp = sockets.bdhHttp >= 0 ? boundPort(sockets.bdhHttp) : 0;
   listening_.bdhForm = sockets.bdhForm >= 0 ? boundPort(sockets.bdhForm) : 0;
-  starting_ = std::thread([this, folder, sockets, failures, started]() mutable {
+  filling_ = [this, folder, sockets, failures, started]() mutable {
     startServers(folder.string(), sockets, failures);
     started_ = failures.empty();
     startError_ = failures;
     if (started) started(started_, startError_);
-  });
+  };
 }
 
 void LocalServerSet::waitUntilStarted() {
+  fill();
   if (starting_.joinable()) starting_.join();
 }
 
