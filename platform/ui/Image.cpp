@@ -54,6 +54,9 @@ struct Image::Bitmap {
   size_t count = 0;
   Fill fill;  // until the pixels are made
   std::once_flag made;
+  // The PNG file the pixels are the picture of (a bundle picture's), kept
+  // as the picture's PNG data until the pixels are changed.
+  std::shared_ptr<const std::vector<uint8_t>> png;
 
   const std::vector<uint32_t>& ready() {
     std::call_once(made, [this] {
@@ -92,6 +95,7 @@ std::vector<uint32_t>& Image::mutablePixels() {
     own->count = current.size();
     bitmap_ = std::move(own);
   }
+  bitmap_->png.reset();
   return bitmap_->pixels;
 }
 
@@ -105,10 +109,12 @@ std::shared_ptr<Image> Image::namedFromFile(const std::string& path, double scal
     auto image = std::make_shared<Image>(0, 0, scale);
     image->width_ = static_cast<int>(width);
     image->height_ = static_cast<int>(height);
+    auto file = std::make_shared<const std::vector<uint8_t>>(std::move(data));
     image->bitmap_ = lazyBitmap(static_cast<size_t>(width) * height,
-                                [data = std::move(data), width, height](std::vector<uint32_t>& pixels) {
-                                  codec::decodePngPixels(data, width, height, &pixels);
+                                [file, width, height](std::vector<uint32_t>& pixels) {
+                                  codec::decodePngPixels(*file, width, height, &pixels);
                                 });
+    image->bitmap_->png = std::move(file);
     return image;
   }
   auto decoded = imageWithData(data, scale);
@@ -207,6 +213,9 @@ Image::Ptr Image::imageWithImage(const Ptr& image, double scale, ImageOrientatio
 }
 
 std::vector<uint8_t> Image::pngData() const {
+  // A bundle picture as it came is its own file's PNG, with the very pixels
+  // it decodes to.
+  if (orientation_ == ImageOrientation::Up && bitmap_->png) return *bitmap_->png;
   if (orientation_ == ImageOrientation::Up) return codec::encodePng(*this);
   return codec::encodePng(*uprightImage());
 }

@@ -62,7 +62,8 @@ class Image {
 
   // ---- Encoding ----
   // PNG of the picture as it shows (the orientation drawn in: PNG keeps
-  // no orientation); empty on failure.
+  // no orientation); empty on failure. A bundle PNG picture whose pixels
+  // were not changed gives its file's own bytes.
   std::vector<uint8_t> pngData() const;
   // JPEG at `quality` 0 to 1, the orientation kept as the file's
   // orientation tag; empty on failure.

@@ -387,8 +387,9 @@ TEST_F(NamedImageTest, ANameWithItsTypeFindsItsScaledFileFirst) {
 
 // A bundle picture is decoded when first drawn: named, it has its size and
 // scale from the file's header; drawn, the same pixels as the file decoded
-// at once. A file whose compressed data turn out wrong only then (right
-// checksums, wrong contents) keeps its size and shows clear.
+// at once; as PNG, the file itself. A file whose compressed data turn out
+// wrong only then (right checksums, wrong contents) keeps its size and
+// shows clear.
 TEST_F(NamedImageTest, ABundlePictureHasItsSizeAtOnceAndItsPixelsWhenDrawn) {
   const auto png = drawImage({5, 3}, false, 1, [](GraphicsContext& ctx) {
                      ctx.setFillColor(Color::rgba(1, 0, 0, 0.5));
@@ -411,6 +412,16 @@ TEST_F(NamedImageTest, ABundlePictureHasItsSizeAtOnceAndItsPixelsWhenDrawn) {
   EXPECT_EQ(shown->pixels(), snapshotImage(*view, 2)->pixels());
   EXPECT_EQ(named->pixels(), eager->pixels());
   expectColor(named->pixelAt(4, 2), 0, 255, 0, 255);
+  // Its PNG data are the file's own bytes until its pixels change.
+  EXPECT_EQ(named->pngData(), png);
+  auto changed = std::make_shared<Image>(*named);
+  changed->mutablePixels()[0] = 0xFF0000FFu;
+  auto back = Image::imageWithData(changed->pngData());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixels()[0], 0xFF0000FFu);
+  EXPECT_EQ(std::vector<uint32_t>(back->pixels().begin() + 1, back->pixels().end()),
+            std::vector<uint32_t>(eager->pixels().begin() + 1, eager->pixels().end()));
+  EXPECT_EQ(named->pngData(), png);
 
   // Readers on several threads at once find the one decoded bitmap.
   Image::clearNamedCache();
