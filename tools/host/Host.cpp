@@ -16,6 +16,7 @@
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
+#include "platform/net/HttpQueue.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PermissionPrompt.h"
@@ -49,9 +50,11 @@ std::string newPicturesFolder(const std::string& dataDir) {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
-  // The interface's text engine sets itself up meanwhile, as the system's
-  // own start has it ready for the application's first screens.
+  // The interface's text engine and the HTTP client's network thread set
+  // themselves up meanwhile, as the system's own start has them ready for
+  // the application's first screens and requests.
   plat::ui::prepareTextInBackground();
+  plat::net::HttpQueue::prepareInBackground();
   std::string why;
   if (!plat::AppPaths::setHome(options_.dataDir, &why) || !plat::AppPaths::ensureFolders(&why)) {
     if (error) *error = "cannot prepare data folder " + options_.dataDir + ": " + why;
