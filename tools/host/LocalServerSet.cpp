@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/web/WebView.h"
@@ -505,13 +506,12 @@ size_t LocalServerSet::registerPages(const std::string& folder, const std::strin
   for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::stringstream html;
-    html << in.rdbuf();
+    const std::optional<std::string> html = plat::FileManager::contentsOfFile(it->path().string());
     // The pages' paths start with "/" below a base that ends with one, as
-    // the application joins them.
-    const std::string path = std::filesystem::relative(it->path(), root, ec).generic_string();
-    plat::ui::WebView::registerHTML(resourceBase + "/" + path, html.str());
+    // the application joins them; the walk's paths begin with the folder's,
+    // so the page's path is read off without asking the file system.
+    const std::string path = it->path().lexically_relative(root).generic_string();
+    plat::ui::WebView::registerHTML(resourceBase + "/" + path, html.value_or(std::string()));
     ++count;
   }
   return count;
