@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <unordered_set>
 
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
@@ -206,8 +207,30 @@ std::string resourceName(const std::string& name, const std::string& type) {
 
 }  // namespace
 
+struct Bundle::Listing {
+  uint64_t generation = 0;
+  std::string folder;
+  std::unordered_set<std::string> names;
+};
+
 Bundle::Bundle(std::string resourcePath, bool isMain)
-    : resourcePath_(std::move(resourcePath)), isMain_(isMain) {}
+    : resourcePath_(resourcePath), isMain_(isMain), builtResources_(isMain ? resourcePath : std::string()) {}
+
+std::shared_ptr<const Bundle::Listing> Bundle::listingOf(const std::string& folder, bool top) const {
+  const uint64_t generation = gCacheGeneration.load();
+  std::shared_ptr<const Listing>& slot = top ? topListing_ : languageListing_;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (slot && slot->generation == generation && slot->folder == folder) return slot;
+  }
+  auto made = std::make_shared<Listing>();
+  made->generation = generation;
+  made->folder = folder;
+  if (auto names = FileManager::contentsOfDirectory(folder)) made->names.insert(names->begin(), names->end());
+  std::lock_guard<std::mutex> lock(mutex_);
+  slot = made;
+  return made;
+}
 
 Bundle& Bundle::main() {
   static Bundle* bundle = new Bundle(BuildSettings::sourceDir() + "/resources", true);
@@ -240,6 +263,12 @@ Json::Value Bundle::infoDictionary() const {
 }
 
 Json::Value Bundle::objectForInfoDictionaryKey(const std::string& key) const {
+  // One value asked for often (the bundle identifier): looked up in place
+  // rather than through a copy of the whole dictionary, unless the key has
+  // a dot, which a settings path would read as a step.
+  if (isMain_ && !key.empty() && key.find('.') == std::string::npos) {
+    return BuildSettings::shared().value("bundle." + key);
+  }
   const Json::Value info = infoDictionary();
   return info.isMember(key) ? info[key] : Json::Value();
 }
@@ -255,6 +284,14 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name,
   const std::string root = resourcePath();
   const std::string file = resourceName(name, type);
   const std::string top = joinPath(root, file);
+  if (!builtResources_.empty() && root == builtResources_ && file.find('/') == std::string::npos) {
+    if (listingOf(root, true)->names.count(file)) return top;
+    const std::string language = preferredLocalization();
+    if (language.empty()) return std::nullopt;
+    const std::string folder = joinPath(root, language + "." + kLanguageFolderType);
+    if (listingOf(folder, false)->names.count(file)) return joinPath(folder, file);
+    return std::nullopt;
+  }
   if (FileManager::fileExists(top)) return top;
   const std::string language = preferredLocalization();
   if (!language.empty()) {

@@ -46,7 +46,10 @@ class Bundle {
 
   // The path of the resource "<name>.<type>" (type empty: the name as it
   // is): at the top of the resource folder, else in the preferred language
-  // folder. Folders count ("en", "lproj" gives the English folder).
+  // folder. Folders count ("en", "lproj" gives the English folder). The
+  // build's own resource folder, which does not change while the
+  // application runs, is listed once a cache generation and answered from
+  // the list; any other folder is looked at anew each time.
   std::optional<std::string> pathForResource(const std::string& name,
                                              const std::string& type) const;
 
@@ -97,6 +100,14 @@ class Bundle {
   // not at the top level asks for them.
   mutable std::vector<std::string> localizations_;
   mutable uint64_t localizationsGeneration_ = 0;
+  // The build's resource folder, and the names at its top and in the
+  // language folder last asked for, as listed in a cache generation (under
+  // mutex_).
+  const std::string builtResources_;
+  struct Listing;
+  mutable std::shared_ptr<const Listing> topListing_;
+  mutable std::shared_ptr<const Listing> languageListing_;
+  std::shared_ptr<const Listing> listingOf(const std::string& folder, bool top) const;
 };
 
 }  // namespace plat

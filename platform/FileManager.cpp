@@ -1,6 +1,8 @@
 #include "platform/FileManager.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -116,19 +118,26 @@ bool FileManager::removeItem(const std::string& path, std::string* error) {
 
 std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path,
                                                                          std::string* error) {
-  std::error_code ec;
-  fs::directory_iterator it(path, ec);
-  if (ec) {
-    fail(error, "cannot list", path, ec);
+  // The entries' names as the folder gives them: no path is built for
+  // each (the bundle's folder has hundreds).
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) {
+    fail(error, "cannot list", path, errno);
     return std::nullopt;
   }
   std::vector<std::string> names;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    names.push_back(it->path().filename().string());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    names.emplace_back(name);
   }
-  if (ec) {
-    fail(error, "cannot list", path, ec);
+  const int code = errno;
+  ::closedir(dir);
+  if (code != 0) {
+    fail(error, "cannot list", path, code);
     return std::nullopt;
   }
   std::sort(names.begin(), names.end());

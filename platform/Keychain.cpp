@@ -131,18 +131,44 @@ std::string Keychain::filePath() const {
   return currentPathLocked();
 }
 
+std::optional<Keychain::FileIdentity> Keychain::identityOf(const std::string& path, unsigned* mode) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (mode) *mode = st.st_mode;
+  FileIdentity id;
+  id.path = path;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.modified = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+  id.changed = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+  return id;
+}
+
 bool Keychain::loadLocked(std::vector<KeychainItem>* items) const {
   const std::string path = currentPathLocked();
-  if (!FileManager::fileExists(path)) {
-    items->clear();
-    return true;
+  unsigned mode = 0;
+  std::optional<FileIdentity> id = identityOf(path, &mode);
+  if (!id) {
+    if (!FileManager::fileExists(path)) {
+      cachedFile_.reset();
+      items->clear();
+      return true;
+    }
+    return false;
   }
   // A file left readable by others (copied in, or from an old build) is
   // narrowed before anything else happens.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077) != 0) {
+  if ((mode & 0077) != 0) {
     ::chmod(path.c_str(), kFilePermissions);
+    id = identityOf(path);
+    if (!id) return false;
   }
+  if (cachedFile_ == id) {
+    *items = cachedItems_;
+    return true;
+  }
+  cachedFile_.reset();
   auto content = FileManager::contentsOfFile(path);
   if (!content) return false;
   Json::CharReaderBuilder builder;
@@ -165,6 +191,10 @@ bool Keychain::loadLocked(std::vector<KeychainItem>* items) const {
     }
     loaded.push_back(std::move(item));
   }
+  // The identity taken before reading: a change made meanwhile gives the
+  // file another one, and the next call reads it again.
+  cachedFile_ = id;
+  cachedItems_ = loaded;
   *items = std::move(loaded);
   return true;
 }
@@ -186,6 +216,9 @@ bool Keychain::storeLocked(const std::vector<KeychainItem>& items) const {
   builder["emitUTF8"] = true;
   // The new file is created 0600 and renamed over the old one. A secret's
   // creation, change or removal is on the disk before the call answers.
+  // The next call reads the new file once (taking its identity before it
+  // reads, so no other writer's file is ever taken for this one).
+  cachedFile_.reset();
   return FileManager::writeAtomically(path, Json::writeString(builder, root) + "\n", nullptr,
                                       kFilePermissions, WriteDurability::flushToDisk);
 }

@@ -8,7 +8,12 @@
 // folder and a file that only the owner can read: mode 0700 / 0600 from
 // their creation on, never readable by others even for a moment. Every
 // change replaces the file atomically, so items survive a crash and a
-// restart. Item data never reaches a log. Thread-safe. The process-wide
+// restart. What the file holds is kept in memory beside the file's identity
+// (device, inode, size, change times): a call reads the file again only
+// when another writer has replaced or changed it (every keychain replaces
+// it; a change written in place that keeps its size within one tick of the
+// file system's time stamps would go unseen). Item data never reaches a
+// log. Thread-safe. The process-wide
 // keychain is shared(); owned by the platform layer.
 #pragma once
 
@@ -98,6 +103,18 @@ class Keychain {
   bool loadLocked(std::vector<KeychainItem>* items) const;
   bool storeLocked(const std::vector<KeychainItem>& items) const;
   std::string currentPathLocked() const;
+
+  // The items of the file as last read or written here, and the file as it
+  // was then (under mutex_).
+  struct FileIdentity {
+    std::string path;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds since 1970
+    bool operator==(const FileIdentity&) const = default;
+  };
+  static std::optional<FileIdentity> identityOf(const std::string& path, unsigned* mode = nullptr);
+  mutable std::optional<FileIdentity> cachedFile_;
+  mutable std::vector<KeychainItem> cachedItems_;
 
   mutable std::mutex mutex_;
   const bool followsDataFolder_ = false;

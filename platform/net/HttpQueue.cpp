@@ -1,12 +1,14 @@
 #include "platform/net/HttpQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
 
 #include "platform/net/HttpEngine.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/WorkQueue.h"
 
 namespace plat::net {
 
@@ -79,6 +81,12 @@ HttpQueue::~HttpQueue() {
     waiting.swap(state_->waiting);
   }
   for (auto& request : waiting) request->cancel();
+}
+
+void HttpQueue::prepareInBackground() {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) return;
+  WorkQueue::global().async([] { HttpEngine::shared(); });
 }
 
 HttpQueue& HttpQueue::sharedQueue() {

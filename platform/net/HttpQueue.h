@@ -23,6 +23,10 @@ class HttpQueue {
   HttpQueue& operator=(const HttpQueue&) = delete;
 
   static HttpQueue& sharedQueue();
+  // Sets the HTTP client's network thread up (the TLS library's own set-up
+  // first) on the global work queue, once a process: the system's start
+  // calls it, so that the application's first request finds it running.
+  static void prepareInBackground();
 
   void addOperation(std::shared_ptr<HttpRequest> request);
   void setSuspended(bool suspended);

@@ -1,9 +1,12 @@
 #include "platform/ui/Image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -28,10 +31,23 @@ std::vector<std::string>& notFound() {
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  // In one piece, into a buffer of the file's size.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    out->resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (ok && done < out->size()) {
+      const ssize_t n = ::read(fd, out->data() + done, out->size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else done += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 bool swapsAxes(ImageOrientation o) {
@@ -46,11 +62,78 @@ inline uint32_t premultiply(double r, double g, double b, double a) {
 
 }  // namespace
 
+// The pixels, made once by `fill` when the image was made lazily.
+struct Image::Bitmap {
+  std::vector<uint32_t> pixels;
+  size_t count = 0;
+  Fill fill;  // until the pixels are made
+  std::once_flag made;
+  // The PNG file the pixels are the picture of (a bundle picture's), kept
+  // as the picture's PNG data until the pixels are changed.
+  std::shared_ptr<const std::vector<uint8_t>> png;
+
+  const std::vector<uint32_t>& ready() {
+    std::call_once(made, [this] {
+      if (!fill) return;
+      fill(pixels);
+      Fill().swap(fill);
+      if (pixels.size() != count) pixels.assign(count, 0);
+    });
+    return pixels;
+  }
+};
+
 Image::Image(int pixelWidth, int pixelHeight, double scale)
     : width_(std::max(0, pixelWidth)),
       height_(std::max(0, pixelHeight)),
       scale_(scale > 0 ? scale : 1),
-      pixels_(static_cast<size_t>(width_) * height_, 0) {}
+      bitmap_(std::make_shared<Bitmap>()) {
+  bitmap_->count = static_cast<size_t>(width_) * height_;
+  bitmap_->pixels.assign(bitmap_->count, 0);
+}
+
+std::shared_ptr<Image::Bitmap> Image::lazyBitmap(size_t count, Fill fill) {
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->count = count;
+  bitmap->fill = std::move(fill);
+  return bitmap;
+}
+
+const std::vector<uint32_t>& Image::pixels() const { return bitmap_->ready(); }
+
+std::vector<uint32_t>& Image::mutablePixels() {
+  const std::vector<uint32_t>& current = bitmap_->ready();
+  if (bitmap_.use_count() > 1) {
+    auto own = std::make_shared<Bitmap>();
+    own->pixels = current;
+    own->count = current.size();
+    bitmap_ = std::move(own);
+  }
+  bitmap_->png.reset();
+  return bitmap_->pixels;
+}
+
+std::shared_ptr<Image> Image::namedFromFile(const std::string& path, double scale) {
+  std::vector<uint8_t> data;
+  if (!readFile(path, &data)) return nullptr;
+  uint32_t width = 0, height = 0;
+  if (codec::isPng(data)) {
+    // Only the header now; the pixels when the picture is first drawn.
+    if (!codec::readPngSize(data, &width, &height)) return nullptr;
+    auto image = std::make_shared<Image>(0, 0, scale);
+    image->width_ = static_cast<int>(width);
+    image->height_ = static_cast<int>(height);
+    auto file = std::make_shared<const std::vector<uint8_t>>(std::move(data));
+    image->bitmap_ = lazyBitmap(static_cast<size_t>(width) * height,
+                                [file, width, height](std::vector<uint32_t>& pixels) {
+                                  codec::decodePngPixels(*file, width, height, &pixels);
+                                });
+    image->bitmap_->png = std::move(file);
+    return image;
+  }
+  auto decoded = imageWithData(data, scale);
+  return decoded ? std::make_shared<Image>(*decoded) : nullptr;
+}
 
 Image::Ptr Image::imageNamed(const std::string& name) {
   if (name.empty()) return nullptr;
@@ -89,11 +172,8 @@ Image::Ptr Image::imageNamed(const std::string& name) {
   for (const auto& [file, scale] : candidates) {
     auto path = bundle.pathForResource(file, "");
     if (!path) continue;
-    std::vector<uint8_t> data;
-    if (!readFile(*path, &data)) continue;
-    auto decoded = imageWithData(data, scale);
-    if (!decoded) continue;
-    auto named = std::make_shared<Image>(*decoded);
+    auto named = namedFromFile(*path, scale);
+    if (!named) continue;
     named->name_ = name;
     std::lock_guard<std::mutex> lock(gNamedMutex);
     namedCache()[name] = named;
@@ -147,6 +227,9 @@ Image::Ptr Image::imageWithImage(const Ptr& image, double scale, ImageOrientatio
 }
 
 std::vector<uint8_t> Image::pngData() const {
+  // A bundle picture as it came is its own file's PNG, with the very pixels
+  // it decodes to.
+  if (orientation_ == ImageOrientation::Up && bitmap_->png) return *bitmap_->png;
   if (orientation_ == ImageOrientation::Up) return codec::encodePng(*this);
   return codec::encodePng(*uprightImage());
 }
@@ -162,14 +245,15 @@ Size Image::size() const {
 
 Color Image::pixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clearColor();
-  const uint32_t p = pixels_[static_cast<size_t>(y) * width_ + x];
+  const uint32_t p = pixels()[static_cast<size_t>(y) * width_ + x];
   const double a = ((p >> 24) & 0xFF) / 255.0;
   if (a <= 0) return Color::clearColor();
   return {((p >> 16) & 0xFF) / 255.0 / a, ((p >> 8) & 0xFF) / 255.0 / a, (p & 0xFF) / 255.0 / a, a};
 }
 
 bool Image::hasAlpha() const {
-  return std::any_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return (p >> 24) != 0xFF; });
+  const std::vector<uint32_t>& px = pixels();
+  return std::any_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) != 0xFF; });
 }
 
 Image::Ptr Image::stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const {
@@ -204,7 +288,7 @@ Image::Ptr Image::imageWithRenderingMode(ImageRenderingMode mode) const {
 
 Image::Ptr Image::imageTintedWithColor(const Color& color) const {
   auto copy = std::make_shared<Image>(*this);
-  for (uint32_t& p : copy->pixels_) {
+  for (uint32_t& p : copy->mutablePixels()) {
     const double a = ((p >> 24) & 0xFF) / 255.0 * color.alpha;
     p = premultiply(color.red, color.green, color.blue, a);
   }
@@ -218,8 +302,10 @@ Image::Ptr Image::croppedToPixelRect(const Rect& pixelRect) const {
   const int x0 = static_cast<int>(inside.x()), y0 = static_cast<int>(inside.y());
   const int w = static_cast<int>(inside.width()), h = static_cast<int>(inside.height());
   auto out = std::make_shared<Image>(w, h, 1);
+  const std::vector<uint32_t>& from = pixels();
+  std::vector<uint32_t>& to = out->mutablePixels();
   for (int y = 0; y < h; ++y) {
-    std::copy_n(&pixels_[static_cast<size_t>(y0 + y) * width_ + x0], w, &out->pixels_[static_cast<size_t>(y) * w]);
+    std::copy_n(&from[static_cast<size_t>(y0 + y) * width_ + x0], w, &to[static_cast<size_t>(y) * w]);
   }
   return out;
 }
@@ -227,40 +313,47 @@ Image::Ptr Image::croppedToPixelRect(const Rect& pixelRect) const {
 Image::Ptr Image::gaussianBlur(double radius) const {
   auto out = std::make_shared<Image>(*this);
   if (radius <= 0 || width_ == 0 || height_ == 0) return out;
-  // A Gaussian with sigma = radius, cut at three sigmas; separable, edges
-  // clamped, on premultiplied channels.
-  const int reach = std::max(1, static_cast<int>(std::ceil(radius * 3)));
-  std::vector<double> kernel(2 * reach + 1);
-  double sum = 0;
-  for (int i = -reach; i <= reach; ++i) sum += kernel[i + reach] = std::exp(-(i * i) / (2 * radius * radius));
-  for (double& k : kernel) k /= sum;
-  std::vector<double> tmp(static_cast<size_t>(width_) * height_ * 4);
-  auto channel = [](uint32_t p, int c) { return static_cast<double>((p >> (24 - 8 * c)) & 0xFF); };
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      double acc[4] = {0, 0, 0, 0};
-      for (int i = -reach; i <= reach; ++i) {
-        const int sx = std::clamp(x + i, 0, width_ - 1);
-        const uint32_t p = pixels_[static_cast<size_t>(y) * width_ + sx];
-        for (int c = 0; c < 4; ++c) acc[c] += kernel[i + reach] * channel(p, c);
+  // Made when first drawn: the source's bitmap is kept till then.
+  const Image source(*this);
+  out->bitmap_ = lazyBitmap(static_cast<size_t>(width_) * height_, [source, radius](std::vector<uint32_t>& blurred) {
+    const int width = source.width_, height = source.height_;
+    const std::vector<uint32_t>& pixels = source.pixels();
+    // A Gaussian with sigma = radius, cut at three sigmas; separable, edges
+    // clamped, on premultiplied channels.
+    const int reach = std::max(1, static_cast<int>(std::ceil(radius * 3)));
+    std::vector<double> kernel(2 * reach + 1);
+    double sum = 0;
+    for (int i = -reach; i <= reach; ++i) sum += kernel[i + reach] = std::exp(-(i * i) / (2 * radius * radius));
+    for (double& k : kernel) k /= sum;
+    std::vector<double> tmp(static_cast<size_t>(width) * height * 4);
+    auto channel = [](uint32_t p, int c) { return static_cast<double>((p >> (24 - 8 * c)) & 0xFF); };
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        double acc[4] = {0, 0, 0, 0};
+        for (int i = -reach; i <= reach; ++i) {
+          const int sx = std::clamp(x + i, 0, width - 1);
+          const uint32_t p = pixels[static_cast<size_t>(y) * width + sx];
+          for (int c = 0; c < 4; ++c) acc[c] += kernel[i + reach] * channel(p, c);
+        }
+        for (int c = 0; c < 4; ++c) tmp[(static_cast<size_t>(y) * width + x) * 4 + c] = acc[c];
       }
-      for (int c = 0; c < 4; ++c) tmp[(static_cast<size_t>(y) * width_ + x) * 4 + c] = acc[c];
     }
-  }
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      double acc[4] = {0, 0, 0, 0};
-      for (int i = -reach; i <= reach; ++i) {
-        const int sy = std::clamp(y + i, 0, height_ - 1);
-        for (int c = 0; c < 4; ++c) acc[c] += kernel[i + reach] * tmp[(static_cast<size_t>(sy) * width_ + x) * 4 + c];
+    blurred.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        double acc[4] = {0, 0, 0, 0};
+        for (int i = -reach; i <= reach; ++i) {
+          const int sy = std::clamp(y + i, 0, height - 1);
+          for (int c = 0; c < 4; ++c) acc[c] += kernel[i + reach] * tmp[(static_cast<size_t>(sy) * width + x) * 4 + c];
+        }
+        uint32_t p = 0;
+        for (int c = 0; c < 4; ++c) {
+          p |= static_cast<uint32_t>(std::clamp(std::lround(acc[c]), 0L, 255L)) << (24 - 8 * c);
+        }
+        blurred[static_cast<size_t>(y) * width + x] = p;
       }
-      uint32_t p = 0;
-      for (int c = 0; c < 4; ++c) {
-        p |= static_cast<uint32_t>(std::clamp(std::lround(acc[c]), 0L, 255L)) << (24 - 8 * c);
-      }
-      out->pixels_[static_cast<size_t>(y) * width_ + x] = p;
     }
-  }
+  });
   return out;
 }
 

@@ -3,10 +3,15 @@
 // be drawn (stretchable or resizable caps, template rendering). Decodes
 // and encodes PNG and JPEG; images by name come from the main bundle and
 // are cached for the process. Immutable once made; shared by
-// std::shared_ptr and safe to read from any thread.
+// std::shared_ptr and safe to read from any thread. Images made from one
+// another share one bitmap until one of them is changed. A bundle PNG is
+// decoded when its pixels are first needed (drawn, read, encoded), as a
+// phone does it; its size is known from the file's header at once. A
+// blurred image is likewise made when its pixels are first needed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +62,8 @@ class Image {
 
   // ---- Encoding ----
   // PNG of the picture as it shows (the orientation drawn in: PNG keeps
-  // no orientation); empty on failure.
+  // no orientation); empty on failure. A bundle PNG picture whose pixels
+  // were not changed gives its file's own bytes.
   std::vector<uint8_t> pngData() const;
   // JPEG at `quality` 0 to 1, the orientation kept as the file's
   // orientation tag; empty on failure.
@@ -74,9 +80,13 @@ class Image {
   // The bitmap's pixel, unpremultiplied, in the bitmap's own (unrotated)
   // coordinates; clear outside.
   Color pixelAt(int x, int y) const;
-  // Premultiplied ARGB, native byte order, rows of pixelWidth().
-  const std::vector<uint32_t>& pixels() const { return pixels_; }
-  std::vector<uint32_t>& mutablePixels() { return pixels_; }
+  // Premultiplied ARGB, native byte order, rows of pixelWidth(). The first
+  // call on a picture made lazily makes its pixels (and may wait for
+  // another thread making them).
+  const std::vector<uint32_t>& pixels() const;
+  // This image's own pixels to change: a bitmap shared with another image
+  // is copied first.
+  std::vector<uint32_t>& mutablePixels();
   // True when some pixel is not fully opaque.
   bool hasAlpha() const;
   // The bundle name it was loaded by ("" for others), for dumps.
@@ -111,11 +121,20 @@ class Image {
   Image(const Image&) = default;
 
  private:
+  struct Bitmap;
+  using Fill = std::function<void(std::vector<uint32_t>& pixels)>;
+  // A bitmap of `count` pixels that `fill` makes on first need; pixels it
+  // leaves of another count show clear.
+  static std::shared_ptr<Bitmap> lazyBitmap(size_t count, Fill fill);
+  // The picture of a bundle file, a PNG not yet decoded; null when the
+  // file cannot be read or is no whole picture.
+  static std::shared_ptr<Image> namedFromFile(const std::string& path, double scale);
+
   int width_ = 0;
   int height_ = 0;
   double scale_ = 1;
   ImageOrientation orientation_ = ImageOrientation::Up;
-  std::vector<uint32_t> pixels_;
+  std::shared_ptr<Bitmap> bitmap_;
   EdgeInsets capInsets_;
   bool resizable_ = false;
   ImageResizingMode resizingMode_ = ImageResizingMode::Tile;
@@ -135,6 +154,19 @@ inline constexpr uint32_t kMaxDecodedSide = 32768;
 bool fitsDecodeLimits(uint64_t width, uint64_t height);
 // Fills an image with the decoded pixels; false on damaged data.
 bool decodePng(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale);
+// The pixel size of a PNG file whose structure is whole, read without
+// decoding it: what the decoder reads before the image data, with its own
+// checks (signature, header within the decode limits, palette, checksums),
+// then the image data chunks, whole and with right checksums. False for a
+// truncated or damaged file, also one damaged only in an image data chunk
+// after the end of its compressed stream, which the decoder never reads; a
+// file it passes fails to decode only when its compressed data are wrong
+// under a right checksum.
+bool readPngSize(const std::vector<uint8_t>& data, uint32_t* width, uint32_t* height);
+// Decodes a PNG of that pixel size into premultiplied pixels; false when it
+// does not decode or has another size.
+bool decodePngPixels(const std::vector<uint8_t>& data, uint32_t width, uint32_t height,
+                     std::vector<uint32_t>* pixels);
 bool decodeJpeg(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale,
                 ImageOrientation* orientation);
 std::vector<uint8_t> encodePng(const Image& upright);

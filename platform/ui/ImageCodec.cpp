@@ -2,6 +2,7 @@
 // the JPEG orientation tag (EXIF) read on decode and written on encode.
 #include <png.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -127,15 +128,84 @@ bool fitsDecodeLimits(uint64_t width, uint64_t height) {
          width * height <= kMaxDecodedPixels;
 }
 
-bool decodePng(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale) {
+namespace {
+
+// libpng's reading of everything before the image data (the header, the
+// palette, the chunks between, with its own checks); the size when all
+// passed and fits the limits.
+bool beginPngRead(const std::vector<uint8_t>& data, png_image* image) {
+  std::memset(image, 0, sizeof *image);
+  image->version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(image, data.data(), data.size())) return false;
+  if (!fitsDecodeLimits(image->width, image->height)) {
+    png_image_free(image);
+    return false;
+  }
+  return true;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// True when the image data chunks are there, whole and with right
+// checksums: the run of "IDAT" chunks the decoder reads, which it ends at
+// the first chunk of another type (what follows the run, the end chunk
+// too, it never reads).
+bool pngImageDataWhole(const std::vector<uint8_t>& data) {
+  size_t pos = 8;
+  bool inData = false;
+  while (pos + 8 <= data.size()) {
+    const uint32_t length = bigEndian32(&data[pos]);
+    const bool isData = std::memcmp(&data[pos + 4], "IDAT", 4) == 0;
+    if (inData && !isData) return true;
+    // A chunk is at most 2^31 - 1 bytes long; this one must fit the file.
+    if (length > 0x7FFFFFFFu || data.size() - pos < 12 + size_t{length}) return false;
+    if (isData) {
+      inData = true;
+      const uint32_t stored = bigEndian32(&data[pos + 8 + length]);
+      if (crc32(crc32(0L, Z_NULL, 0), &data[pos + 4], length + 4) != stored) return false;
+    }
+    pos += 12 + size_t{length};
+  }
+  return inData;
+}
+
+}  // namespace
+
+bool readPngSize(const std::vector<uint8_t>& data, uint32_t* width, uint32_t* height) {
+  if (!isPng(data)) return false;
   png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
-  if (!fitsDecodeLimits(image.width, image.height)) {
+  if (!beginPngRead(data, &image)) return false;
+  png_image_free(&image);
+  if (!pngImageDataWhole(data)) return false;
+  *width = image.width;
+  *height = image.height;
+  return true;
+}
+
+bool decodePngPixels(const std::vector<uint8_t>& data, uint32_t width, uint32_t height,
+                     std::vector<uint32_t>* pixels) {
+  png_image image;
+  if (!beginPngRead(data, &image)) return false;
+  if (image.width != width || image.height != height) {
     png_image_free(&image);
     return false;
   }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  pixels->resize(static_cast<size_t>(width) * height);
+  fromRgba(rgba.data(), pixels->size(), pixels->data());
+  return true;
+}
+
+bool decodePng(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale) {
+  png_image image;
+  if (!beginPngRead(data, &image)) return false;
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -290,10 +291,11 @@ class Engine {
 
   // The engine's lock, which every entry point takes (it may be taken
   // again inside). A step of the background set-up gives way to every text
-  // that waits for it.
+  // that waits for it, and to texts being measured.
   class Lock {
    public:
     explicit Lock(Engine& engine) : engine_(engine) {
+      engine_.markUse();
       engine_.waiting_.fetch_add(1);
       engine_.mutex_.lock();
       engine_.waiting_.fetch_sub(1);
@@ -306,13 +308,31 @@ class Engine {
     Engine& engine_;
   };
 
-  // Runs `step` under the lock once no text waits for it.
+  // Counts as a text measured now for whenIdle.
+  void markUse() {
+    lastUse_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  }
+
+  // Runs `step` under the lock once no text waits for it and none has been
+  // measured for a while (kQuietBeforeStep). While the interface is being
+  // built, as in a launch, texts come one after the other: the set-up then
+  // waits, and the texts ready the fonts they need themselves, rather than
+  // waiting for steps that ready fonts they may never use.
   template <class F>
   void whenIdle(F step) {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::recursive_mutex> lock(mutex_);
-    while (waiting_.load() > 0) {
+    for (;;) {
+      const Clock::time_point quietFrom =
+          Clock::time_point(Clock::duration(lastUse_.load(std::memory_order_relaxed))) + kQuietBeforeStep;
+      const bool waited = waiting_.load() > 0;
+      if (!waited && Clock::now() >= quietFrom) break;
       lock.unlock();
-      std::this_thread::yield();
+      if (waited) {
+        std::this_thread::yield();
+      } else {
+        std::this_thread::sleep_until(quietFrom);
+      }
       lock.lock();
     }
     step();
@@ -394,8 +414,13 @@ class Engine {
     std::string key;
     std::shared_ptr<const ShapedText> value;
   };
+  static constexpr std::chrono::milliseconds kQuietBeforeStep{20};
+
   std::recursive_mutex mutex_;
   std::atomic<int> waiting_{0};
+  // When a text last took the lock (the steady clock's count).
+  std::atomic<std::chrono::steady_clock::rep> lastUse_{
+      std::chrono::steady_clock::time_point::min().time_since_epoch().count()};
   std::list<Entry> lru_;
   std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
   size_t keyBytes_ = 0;
@@ -793,10 +818,17 @@ ShapedText::~ShapedText() {
 
 namespace {
 
-// The fonts the interface sets most, which the background set-up readies
-// first: the system font at its usual sizes, regular and bold, most used
-// first.
+// The fonts the interface sets most, which the background set-up readies:
+// the system font at its usual sizes, regular and bold, most used first,
+// and before them those the first screens set (the tab bar's screens and
+// the sign-in screen), which their texts would otherwise load themselves.
 constexpr double kUsualSizes[] = {14, 15, 12, 13, 17, 16};
+struct UsualFont {
+  double size;
+  bool bold;
+};
+constexpr UsualFont kFirstScreensFonts[] = {{14, false}, {15, false}, {12, false},
+                                            {13, false}, {12, true},  {14, true}};
 
 // Lays a sample out in `font` (the engine's lock held): Pango finds and
 // loads the font, its metrics and HarfBuzz's plan for the sample's script,
@@ -813,21 +845,35 @@ void readyFont(Engine& engine, const Font& font, const char* sample) {
   g_object_unref(layout);
 }
 
-// The engine's set-up, then the usual fonts and the fallback faces, each
-// a step under the engine's lock taken when no text waits for it: a text
-// measured meanwhile waits for one step at most.
+// The engine's set-up, then the first screens' fonts, the other usual
+// fonts and the fallback faces, each a step under the engine's lock taken
+// when no text waits for it nor was measured just before: a text measured
+// meanwhile waits for one step at most, and texts measured one after the
+// other wait for none after the first.
 void readyInBackground() {
   Engine& engine = Engine::shared();
+  const auto ready = [&engine](const Font& font, const char* sample) {
+    engine.whenIdle([&] { readyFont(engine, font, sample); });
+  };
+  const auto fontOf = [](const UsualFont& f) {
+    return f.bold ? Font::boldSystemFontOfSize(f.size) : Font::systemFontOfSize(f.size);
+  };
+  // The fonts of the first screens, and the CJK face (their titles are
+  // CJK), whose file, once open, serves every size.
+  for (const UsualFont& f : kFirstScreensFonts) ready(fontOf(f), "Aa");
+  const Font fallbackFont = Font::systemFontOfSize(kUsualSizes[0]);
+  ready(fallbackFont, "\xE4\xB8\xAD");
+  // The rest once the interface rests: the first screens, built meanwhile,
+  // measure their texts within the quiet time.
+  engine.markUse();
   for (const bool bold : {false, true}) {
     for (const double size : kUsualSizes) {
-      const Font font = bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
-      engine.whenIdle([&] { readyFont(engine, font, "Aa"); });
+      const bool done = std::any_of(std::begin(kFirstScreensFonts), std::end(kFirstScreensFonts),
+                                    [&](const UsualFont& f) { return f.size == size && f.bold == bold; });
+      if (!done) ready(fontOf({size, bold}), "Aa");
     }
   }
-  // The CJK and emoji faces, whose files, once open, serve every size.
-  for (const char* sample : {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}) {
-    engine.whenIdle([&] { readyFont(engine, Font::systemFontOfSize(kUsualSizes[0]), sample); });
-  }
+  ready(fallbackFont, "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

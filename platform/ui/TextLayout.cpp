@@ -74,4 +74,6 @@ Size measureAttributedText(const AttributedString& text, Size maxSize, int numbe
   return measured(text, options, maxSize);
 }
 
+void prepareTextInBackground() { textengine::prepareInBackground(); }
+
 }  // namespace plat::ui

@@ -85,4 +85,10 @@ Size measureText(const std::string& text, const Font& font, Size maxSize,
                  double lineSpacing = 0, int numberOfLines = 0);
 Size measureAttributedText(const AttributedString& text, Size maxSize, int numberOfLines = 0);
 
+// Sets the text engine up and readies the fonts the interface sets most in
+// the background, once a process (later calls do nothing). The system's
+// start calls it before the application's launch, which calls it too, so
+// the first screens find the engine ready.
+void prepareTextInBackground();
+
 }  // namespace plat::ui

@@ -173,6 +173,17 @@ TEST_F(BundleTest, ResourcesByNameAndType) {
   EXPECT_EQ(Bundle::main().localizations(), (std::vector<std::string>{"en", "zh-Hans", "zh-Hant"}));
 }
 
+// A folder the host sets is looked at anew on every lookup: a file written
+// after a lookup is found by the next one.
+TEST_F(BundleTest, ASetFolderShowsAFileWrittenAfterALookup) {
+  prefer({"en"});
+  EXPECT_FALSE(Bundle::main().pathForResource("later", "png"));
+  write("later.png", "x");
+  EXPECT_EQ(Bundle::main().pathForResource("later", "png"), resources_ + "/later.png");
+  write("en.lproj/later.txt", "x");
+  EXPECT_EQ(Bundle::main().pathForResource("later", "txt"), resources_ + "/en.lproj/later.txt");
+}
+
 TEST_F(BundleTest, TablesAreParsedOnceAndCached) {
   prefer({"en"});
   EXPECT_EQ(Bundle::main().localizedStringForKey("ok", "", "tobrek"), "OK");
@@ -188,6 +199,42 @@ TEST_F(BundleTest, ABrokenTableAnswersTheKeys) {
   write("en.lproj/varsk.strings", "\"today\" = \"Today\"");  // no ";"
   EXPECT_EQ(Bundle::main().localizedStringForKey("today", "", "varsk", "en"), "today");
   EXPECT_EQ(Bundle::main().stringTable("varsk", "en"), nullptr);
+}
+
+// The build's own resources are answered from their listing: the same
+// answers as looking at the files, at the top, in the preferred language
+// folder, for folders, subpaths and names that are nowhere.
+TEST(BuiltResourcesTest, AreAnsweredFromTheirListingAsTheFilesAre) {
+  Bundle& bundle = Bundle::main();
+  const std::string root = bundle.resourcePath();
+  ASSERT_EQ(root, BuildSettings::sourceDir() + "/resources");
+  BuildSettings::shared().overrideForTesting("device.preferredLanguages", Json::Value(Json::arrayValue).append("en"));
+  Bundle::clearCaches();
+  const struct {
+    const char* name;
+    const char* type;
+    const char* where;  // "" nowhere, "top", "en"
+  } cases[] = {
+      {"head", "png", "top"},          {"head@2x", "png", ""},         {"en", "lproj", "top"},
+      {"Localizable", "strings", "en"}, {"no-such-picture", "png", ""}, {"en.lproj/Localizable", "strings", "top"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "." + c.type);
+    const std::string file = std::string(c.name) + "." + c.type;
+    const auto found = bundle.pathForResource(c.name, c.type);
+    const std::string where = c.where;
+    if (where.empty()) {
+      EXPECT_FALSE(found);
+      EXPECT_FALSE(FileManager::fileExists(root + "/" + file));
+      EXPECT_FALSE(FileManager::fileExists(root + "/en.lproj/" + file));
+    } else {
+      const std::string expected = where == "top" ? root + "/" + file : root + "/en.lproj/" + file;
+      EXPECT_EQ(found, expected);
+      EXPECT_TRUE(FileManager::fileExists(expected));
+    }
+  }
+  BuildSettings::shared().resetForTesting();
+  Bundle::clearCaches();
 }
 
 }  // namespace

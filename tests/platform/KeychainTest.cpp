@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 #include "platform/AppPaths.h"
@@ -190,6 +191,36 @@ TEST_F(KeychainTest, FileAndFolderAreOnlyForTheOwnerAndHoldNoClearData) {
   EXPECT_EQ(Keychain::shared().update(byGeneric(), changes), KeychainStatus::success);
   EXPECT_EQ(modeOf(path), 0600u);
   EXPECT_EQ(modeOf(path.substr(0, path.find_last_of('/'))), 0700u);
+}
+
+// What a keychain has read is kept only while the file stays as it was:
+// another keychain's change, a file written over in place, a file removed
+// each show on the next call.
+TEST_F(KeychainTest, AnotherWritersChangeShowsOnTheNextCall) {
+  const std::string path = Keychain::shared().filePath();
+  Keychain other(path);
+  ASSERT_EQ(Keychain::shared().add(deviceMarker("first")), KeychainStatus::success);
+  KeychainItem found;
+  ASSERT_EQ(Keychain::shared().find(byGeneric(), &found), KeychainStatus::success);
+  EXPECT_EQ(found.data, "first");
+  KeychainUpdate changes;
+  changes.data = "the second value";
+  ASSERT_EQ(other.update(byGeneric(), changes), KeychainStatus::success);
+  ASSERT_EQ(Keychain::shared().find(byGeneric(), &found), KeychainStatus::success);
+  EXPECT_EQ(found.data, "the second value");
+  ASSERT_EQ(other.remove(byGeneric()), KeychainStatus::success);
+  EXPECT_EQ(Keychain::shared().find(byGeneric()), KeychainStatus::itemNotFound);
+
+  ASSERT_EQ(other.add(deviceMarker("third")), KeychainStatus::success);
+  ASSERT_EQ(Keychain::shared().find(byGeneric(), &found), KeychainStatus::success);
+  EXPECT_EQ(found.data, "third");
+  {
+    std::ofstream inPlace(path, std::ios::trunc);
+    inPlace << "{ \"items\": [ broken";
+  }
+  EXPECT_EQ(Keychain::shared().find(byGeneric()), KeychainStatus::io);
+  ASSERT_TRUE(FileManager::removeItem(path));
+  EXPECT_EQ(Keychain::shared().find(byGeneric()), KeychainStatus::itemNotFound);
 }
 
 TEST_F(KeychainTest, ADamagedFileIsReportedAndLeftAlone) {

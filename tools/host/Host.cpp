@@ -17,10 +17,12 @@
 #include "platform/LocalStoreKit.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
+#include "platform/net/HttpQueue.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PermissionPrompt.h"
 #include "platform/ui/StoreDialogs.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 
@@ -50,6 +52,11 @@ std::string newPicturesFolder(const std::string& dataDir) {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
+  // The interface's text engine and the HTTP client's network thread set
+  // themselves up meanwhile, as the system's own start has them ready for
+  // the application's first screens and requests.
+  plat::ui::prepareTextInBackground();
+  plat::net::HttpQueue::prepareInBackground();
   std::string why;
   if (!plat::AppPaths::setHome(options_.dataDir, &why) || !plat::AppPaths::ensureFolders(&why)) {
     if (error) *error = "cannot prepare data folder " + options_.dataDir + ": " + why;
@@ -105,10 +112,12 @@ bool Host::start(std::string* error) {
     localServers_->setSmsOutput([](const std::string& line) {
       plat::postToMain([line] { std::cout << (line + "\n") << std::flush; });
     });
-    // The servers fill themselves while the application launches; what it
-    // asks of them meanwhile waits on their sockets.
+    // The servers fill themselves once the application's first window is
+    // up (run()): their filling, on a thread of its own, would otherwise
+    // slow the launch down. What the application asks of them meanwhile
+    // waits on their sockets.
     LocalServerSet* servers = localServers_.get();
-    servers->startInBackground(options_.dataDir, [servers](bool ok, const std::string& failures) {
+    servers->startLater(options_.dataDir, [servers](bool ok, const std::string& failures) {
       // Most often another host serves the set on these ports already; the
       // application then talks to that one.
       if (!ok) hostLog("local server set not fully started: " + failures);
@@ -153,6 +162,7 @@ int Host::run() {
   app.launch();
   // What the launch put on the screen.
   if (plat::ui::Window* key = app.keyWindow()) std::cout << plat::ui::dumpWindow(*key) << std::flush;
+  if (localServers_) localServers_->fill();
   if (snapshots_) snapshots_->check();
   commands_ = std::make_unique<HostCommands>(std::cout);
   HostSnapshots* snapshots = snapshots_.get();

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/web/WebView.h"
@@ -274,6 +275,17 @@ bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
 }
 
 void LocalServerSet::startInBackground(const std::string& dataDir, Started started) {
+  startLater(dataDir, std::move(started));
+  fill();
+}
+
+void LocalServerSet::fill() {
+  if (!filling_) return;
+  starting_ = std::thread(std::move(filling_));
+  filling_ = nullptr;
+}
+
+void LocalServerSet::startLater(const std::string& dataDir, Started started) {
   stop();
   const std::filesystem::path folder = std::filesystem::path(dataDir) / "LocalServers";
   std::error_code ec;
@@ -319,15 +331,16 @@ void LocalServerSet::startInBackground(const std::string& dataDir, Started start
   listening_.bdhTcp = sockets.bdhTcp >= 0 ? boundPort(sockets.bdhTcp) : 0;
   listening_.bdhHttp = sockets.bdhHttp >= 0 ? boundPort(sockets.bdhHttp) : 0;
   listening_.bdhForm = sockets.bdhForm >= 0 ? boundPort(sockets.bdhForm) : 0;
-  starting_ = std::thread([this, folder, sockets, failures, started]() mutable {
+  filling_ = [this, folder, sockets, failures, started]() mutable {
     startServers(folder.string(), sockets, failures);
     started_ = failures.empty();
     startError_ = failures;
     if (started) started(started_, startError_);
-  });
+  };
 }
 
 void LocalServerSet::waitUntilStarted() {
+  fill();
   if (starting_.joinable()) starting_.join();
 }
 
@@ -543,13 +556,12 @@ size_t LocalServerSet::registerPages(const std::string& folder, const std::strin
   for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::stringstream html;
-    html << in.rdbuf();
+    const std::optional<std::string> html = plat::FileManager::contentsOfFile(it->path().string());
     // The pages' paths start with "/" below a base that ends with one, as
-    // the application joins them.
-    const std::string path = std::filesystem::relative(it->path(), root, ec).generic_string();
-    plat::ui::WebView::registerHTML(resourceBase + "/" + path, html.str());
+    // the application joins them; the walk's paths begin with the folder's,
+    // so the page's path is read off without asking the file system.
+    const std::string path = it->path().lexically_relative(root).generic_string();
+    plat::ui::WebView::registerHTML(resourceBase + "/" + path, html.value_or(std::string()));
     ++count;
   }
   return count;

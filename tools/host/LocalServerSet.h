@@ -94,6 +94,13 @@ class LocalServerSet {
   // start() would answer.
   using Started = std::function<void(bool ok, const std::string& error)>;
   void startInBackground(const std::string& dataDir, Started started);
+  // The same start with the servers filled only from fill() on (or from
+  // waitUntilStarted() or stop() on, when fill() never came): their ports
+  // are bound before it returns, so a client that connects before waits
+  // for its answer. The host fills them once the application's first
+  // window is up, so that the filling does not slow the launch down.
+  void startLater(const std::string& dataDir, Started started);
+  void fill();
   // Returns once a start has ended.
   void waitUntilStarted();
   void stop();
@@ -164,6 +171,8 @@ class LocalServerSet {
   Ports listening_;
   SmsOutput smsOutput_;
   std::thread starting_;
+  // The filling a start left for fill() (none once begun).
+  std::function<void()> filling_;
   bool started_ = false;
   std::string startError_;
 

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 
+#include "platform/WorkQueue.h"
 #include "platform/net/HttpEngine.h"
+#include "platform/net/HttpQueue.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/SocketLoop.h"
 
@@ -66,6 +68,16 @@ TEST_F(NetworkThreadsExitTest, ARequestHandedToTheHttpEngineAfterExitBeganIsDrop
       {
         std::atexit(&StartARequestAfterExitBegan);
         HttpEngine::shared();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(kStopped), "");
+  // The same with the engine set up on the global work queue, as the
+  // system's start has it.
+  EXPECT_EXIT(
+      {
+        std::atexit(&StartARequestAfterExitBegan);
+        plat::net::HttpQueue::prepareInBackground();
+        plat::WorkQueue::global().drain();
         std::exit(0);
       },
       ::testing::ExitedWithCode(kStopped), "");

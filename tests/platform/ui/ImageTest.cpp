@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "platform/FileManager.h"
 #include "platform/Bundle.h"
@@ -258,11 +261,77 @@ TEST_F(ImageTest, CropClipsToTheBitmapAndBlurKeepsTheSize) {
   EXPECT_GT(mid.blue, 0.2);
 }
 
+// Images made from one another share a bitmap: a change to one copy is its
+// own, and a blur made before a change shows the picture as it was.
+TEST_F(ImageTest, ACopyChangedLaterLeavesItsSourceAndTheBlurAsTheyWere) {
+  auto source = std::make_shared<Image>(*marker());
+  const std::vector<uint32_t> before = source->pixels();
+  auto blurred = source->gaussianBlur(1);
+  const std::vector<uint32_t> blurredBefore = marker()->gaussianBlur(1)->pixels();
+  auto copy = std::make_shared<Image>(*source);
+  copy->mutablePixels().assign(copy->pixels().size(), 0xFF000000u);
+  source->mutablePixels()[0] = 0xFFFFFFFFu;
+  EXPECT_EQ(copy->pixels(), std::vector<uint32_t>(before.size(), 0xFF000000u));
+  EXPECT_EQ(source->pixels()[0], 0xFFFFFFFFu);
+  EXPECT_EQ(std::vector<uint32_t>(source->pixels().begin() + 1, source->pixels().end()),
+            std::vector<uint32_t>(before.begin() + 1, before.end()));
+  EXPECT_EQ(blurred->pixels(), blurredBefore);
+  auto tinted = source->imageTintedWithColor(Color::blueColor());
+  EXPECT_EQ(source->pixels()[0], 0xFFFFFFFFu) << "the tint is drawn into a copy";
+  EXPECT_NE(tinted->pixels(), source->pixels());
+}
+
 }  // namespace
 }  // namespace plat::ui
 
 namespace plat::ui {
 namespace {
+
+// A PNG file as its chunks, to damage one and write the file again.
+struct PngChunk {
+  std::string type;
+  std::vector<uint8_t> data;
+  bool rightCrc = true;
+};
+
+uint32_t pngCrc(const std::string& type, const std::vector<uint8_t>& data) {
+  uint32_t crc = 0xFFFFFFFFu;
+  const auto add = [&crc](uint8_t byte) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  };
+  for (char c : type) add(static_cast<uint8_t>(c));
+  for (uint8_t b : data) add(b);
+  return ~crc;
+}
+
+std::vector<PngChunk> pngChunks(const std::vector<uint8_t>& png) {
+  std::vector<PngChunk> chunks;
+  for (size_t pos = 8; pos + 12 <= png.size();) {
+    const uint32_t length = (uint32_t{png[pos]} << 24) | (uint32_t{png[pos + 1]} << 16) |
+                            (uint32_t{png[pos + 2]} << 8) | png[pos + 3];
+    chunks.push_back({std::string(png.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                                  png.begin() + static_cast<std::ptrdiff_t>(pos + 8)),
+                      std::vector<uint8_t>(png.begin() + static_cast<std::ptrdiff_t>(pos + 8),
+                                           png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length))});
+    pos += 12 + length;
+  }
+  return chunks;
+}
+
+std::vector<uint8_t> pngFile(const std::vector<PngChunk>& chunks) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const auto put32 = [&out](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  for (const PngChunk& chunk : chunks) {
+    put32(static_cast<uint32_t>(chunk.data.size()));
+    out.insert(out.end(), chunk.type.begin(), chunk.type.end());
+    out.insert(out.end(), chunk.data.begin(), chunk.data.end());
+    put32(pngCrc(chunk.type, chunk.data) ^ (chunk.rightCrc ? 0u : 1u));
+  }
+  return out;
+}
 
 class NamedImageTest : public testing::UiTest {
  protected:
@@ -334,6 +403,126 @@ TEST_F(NamedImageTest, ANameWithItsTypeFindsItsScaledFileFirst) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->scale(), c.scale);
     EXPECT_EQ(image->size(), (Size{c.side, c.side}));
+  }
+}
+
+// A bundle picture is decoded when first drawn: named, it has its size and
+// scale from the file's header; drawn, the same pixels as the file decoded
+// at once; as PNG, the file itself. A file whose compressed data turn out
+// wrong only then (right checksums, wrong contents) keeps its size and
+// shows clear.
+TEST_F(NamedImageTest, ABundlePictureHasItsSizeAtOnceAndItsPixelsWhenDrawn) {
+  const auto png = drawImage({5, 3}, false, 1, [](GraphicsContext& ctx) {
+                     ctx.setFillColor(Color::rgba(1, 0, 0, 0.5));
+                     ctx.fillRect(Rect(0, 0, 2, 3));
+                     ctx.setFillColor(Color::greenColor());
+                     ctx.fillRect(Rect(4, 2, 1, 1));
+                   })->pngData();
+  write("sample@2x.png", png);
+  auto named = Image::imageNamed("sample");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->size(), (Size{2.5, 1.5}));
+  EXPECT_EQ(named->scale(), 2);
+  EXPECT_EQ(named->pixelWidth(), 5);
+  auto eager = Image::imageWithData(png, 2);
+  ASSERT_TRUE(eager);
+  auto view = make<ImageView>(named);
+  view->setFrame(Rect(0, 0, 2.5, 1.5));
+  auto shown = snapshotImage(*view, 2);
+  view->setImage(eager);
+  EXPECT_EQ(shown->pixels(), snapshotImage(*view, 2)->pixels());
+  EXPECT_EQ(named->pixels(), eager->pixels());
+  expectColor(named->pixelAt(4, 2), 0, 255, 0, 255);
+  // Its PNG data are the file's own bytes until its pixels change.
+  EXPECT_EQ(named->pngData(), png);
+  auto changed = std::make_shared<Image>(*named);
+  changed->mutablePixels()[0] = 0xFF0000FFu;
+  auto back = Image::imageWithData(changed->pngData());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixels()[0], 0xFF0000FFu);
+  EXPECT_EQ(std::vector<uint32_t>(back->pixels().begin() + 1, back->pixels().end()),
+            std::vector<uint32_t>(eager->pixels().begin() + 1, eager->pixels().end()));
+  EXPECT_EQ(named->pngData(), png);
+
+  // Readers on several threads at once find the one decoded bitmap.
+  Image::clearNamedCache();
+  auto again = Image::imageNamed("sample");
+  ASSERT_TRUE(again);
+  std::vector<const std::vector<uint32_t>*> seen(4);
+  std::vector<std::thread> readers;
+  for (auto& pixels : seen) readers.emplace_back([&pixels, again] { pixels = &again->pixels(); });
+  for (auto& reader : readers) reader.join();
+  for (const auto* pixels : seen) EXPECT_EQ(*pixels, eager->pixels());
+
+  auto chunks = pngChunks(png);
+  for (PngChunk& chunk : chunks) {
+    if (chunk.type == "IDAT") chunk.data.assign(chunk.data.size(), 0x55);
+  }
+  write("garbled.png", pngFile(chunks));
+  ASSERT_EQ(Image::imageWithData(pngFile(chunks)), nullptr);
+  auto garbled = Image::imageNamed("garbled");
+  ASSERT_TRUE(garbled);
+  EXPECT_EQ(garbled->size(), (Size{5, 3}));
+  EXPECT_EQ(garbled->pixels(), std::vector<uint32_t>(15, 0));
+}
+
+// A damaged file fails by name exactly when decoding it at once fails: its
+// header and its image data chunks are read whole when it is named.
+TEST_F(NamedImageTest, ADamagedFileFailsByNameAsItFailsToDecode) {
+  const auto png = drawImage({6, 4}, false, 1, [](GraphicsContext& ctx) {
+                     ctx.setFillColor(Color::blueColor());
+                     ctx.fillRect(Rect(1, 1, 3, 2));
+                   })->pngData();
+  const auto chunks = pngChunks(png);
+  ASSERT_GE(chunks.size(), 3u);
+  ASSERT_EQ(chunks.front().type, "IHDR");
+  ASSERT_EQ(chunks.back().type, "IEND");
+  const auto changed = [&chunks](const std::function<void(std::vector<PngChunk>&)>& change) {
+    auto copy = chunks;
+    change(copy);
+    return pngFile(copy);
+  };
+  const auto idat = [](std::vector<PngChunk>& c) -> PngChunk& {
+    return *std::find_if(c.begin(), c.end(), [](const PngChunk& k) { return k.type == "IDAT"; });
+  };
+  auto cut = [&png](size_t size) { return std::vector<uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(size)); };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool fails;
+  } cases[] = {
+      {"whole", png, false},
+      {"empty", {}, true},
+      {"signature only", cut(8), true},
+      {"cut in half", cut(png.size() / 2), true},
+      {"cut in the image data's checksum", cut(png.size() - 14), true},
+      {"no end chunk", cut(png.size() - 12), false},
+      {"a bad end chunk checksum", changed([](auto& c) { c.back().rightCrc = false; }), false},
+      {"a bad image data checksum", changed([&](auto& c) { idat(c).rightCrc = false; }), true},
+      {"a bad header checksum", changed([](auto& c) { c.front().rightCrc = false; }), true},
+      {"a zero width", changed([](auto& c) { c.front().data[3] = 0; }), true},
+      {"too wide to decode", changed([](auto& c) { c.front().data[0] = 0x7F; }), true},
+      {"a bad ancillary checksum",
+       changed([](auto& c) { c.insert(c.begin() + 1, PngChunk{"tEXt", {'k', 0, 'v'}, false}); }), false},
+      {"no image data",
+       changed([](auto& c) { c.erase(std::remove_if(c.begin(), c.end(), [](auto& k) { return k.type == "IDAT"; }), c.end()); }),
+       true},
+      {"an unknown critical chunk",
+       changed([](auto& c) { c.insert(c.begin() + 1, PngChunk{"ABCD", {1, 2}, true}); }), true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "damaged" + std::to_string(n++);
+    write(name + ".png", c.bytes);
+    auto named = Image::imageNamed(name);
+    EXPECT_EQ(named == nullptr, c.fails) << "by name";
+    auto eager = Image::imageWithData(c.bytes);
+    EXPECT_EQ(eager == nullptr, c.fails) << "decoded at once";
+    if (named && eager) {
+      EXPECT_EQ(named->pixelWidth(), 6);
+      EXPECT_EQ(named->pixels(), eager->pixels());
+    }
   }
 }
 

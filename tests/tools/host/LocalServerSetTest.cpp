@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
@@ -504,6 +505,46 @@ TEST_F(LocalServerSetTest, ARequestMadeWhileTheSetStartsInTheBackgroundGetsTheFi
   ASSERT_NE(later.find("\r\n\r\n"), std::string::npos) << later;
   EXPECT_EQ(early.substr(0, early.find("\r\n")), later.substr(0, later.find("\r\n")));
   EXPECT_EQ(early.substr(early.find("\r\n\r\n")), later.substr(later.find("\r\n\r\n")));
+}
+
+// The host fills the set once the application's first window is up: until
+// then the ports are bound and nothing runs; a request made meanwhile waits
+// and gets the filled server's answer. A set never filled still stops.
+TEST_F(LocalServerSetTest, ASetStartedLaterRunsNothingUntilFilledAndAnswersWhatWaited) {
+  const uint16_t port = freeLoopbackPort();
+  ASSERT_NE(port, 0);
+  plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
+                                                   "127.0.0.1:" + std::to_string(port));
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  ASSERT_FALSE(content.answers().empty());
+  const std::string path = content.answers().front().path;
+
+  LocalServerSet set;
+  std::promise<std::pair<bool, std::string>> ended;
+  set.startLater(folder_.string(), [&ended](bool ok, const std::string& failures) {
+    ended.set_value({ok, failures});
+  });
+  EXPECT_EQ(set.listeningPorts().app, port);
+  EXPECT_FALSE(set.appServer().isRunning());
+  EXPECT_FALSE(set.imServer().isRunning());
+  std::string early;
+  std::thread asking([&early, port, &path] { early = plainGet(port, path); });
+  set.fill();
+  const auto [ok, failures] = ended.get_future().get();
+  asking.join();
+  ASSERT_TRUE(ok) << failures;
+  const std::string later = plainGet(port, path);
+  ASSERT_NE(early.find("\r\n\r\n"), std::string::npos) << early;
+  EXPECT_EQ(early.substr(0, early.find("\r\n")), later.substr(0, later.find("\r\n")));
+  EXPECT_EQ(early.substr(early.find("\r\n\r\n")), later.substr(later.find("\r\n\r\n")));
+  set.stop();
+
+  LocalServerSet never;
+  never.startLater((folder_ / "never").string(), nullptr);
+  never.stop();
+  EXPECT_FALSE(never.isRunning());
 }
 
 TEST_F(LocalServerSetTest, TheSeededAccountsWithAPhoneCanSignInBySmsCode) {
