@@ -15,18 +15,14 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Font.h"
-#include "tools/MediaFileWriter.h"
+#include "tools/startmovie/PictureMovie.h"
 
 namespace classmovie {
 
@@ -206,54 +202,9 @@ ui::Image::Ptr frameAt(int index) {
   });
 }
 
-// The scaler's owner.
-struct Scaler {
-  SwsContext* sws = nullptr;
-  ~Scaler() { sws_freeContext(sws); }
-};
-
 bool write(const std::string& path) {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-  if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (!codec) return false;
-  const auto configure = [&](AVCodecContext& enc) {
-    enc.width = kWidth;
-    enc.height = kHeight;
-    enc.pix_fmt = AV_PIX_FMT_YUV420P;
-    enc.time_base = AVRational{1, kFps};
-    enc.framerate = AVRational{kFps, 1};
-    enc.gop_size = kFps * 4;
-    if (std::string(codec->name) == "libx264") {
-      av_opt_set(enc.priv_data, "crf", "27", 0);
-      av_opt_set(enc.priv_data, "preset", "slow", 0);
-      av_opt_set(enc.priv_data, "tune", "animation", 0);
-    } else {
-      enc.bit_rate = 300000;
-    }
-  };
-  MediaFileWriter out;
-  AVDictionary* options = nullptr;
-  // The index first: the player reads the header before the pictures.
-  av_dict_set(&options, "movflags", "+faststart", 0);
-  const bool opened = out.open("mp4", path, codec, configure, &options);
-  av_dict_free(&options);
-  if (!opened) return false;
-  Scaler scaler;
-  scaler.sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB32, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
-                              nullptr, nullptr, nullptr);
-  if (!scaler.sws) return false;
-  for (int i = 0; i < kFrames; ++i) {
-    const ui::Image::Ptr picture = frameAt(i);
-    AVFrame* frame = out.nextFrame();
-    if (!picture || !frame) return false;
-    const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(picture->pixels().data()), nullptr, nullptr,
-                                nullptr};
-    const int sourceStride[4] = {picture->pixelWidth() * 4, 0, 0, 0};
-    sws_scale(scaler.sws, source, sourceStride, 0, kHeight, frame->data, frame->linesize);
-    // Each picture lasts one tick.
-    if (!out.write(i, 1)) return false;
-  }
-  return out.finish(1);
+  const PictureMovie movie{kWidth, kHeight, kFps, kFrames, kFps * 4, "27", 300000};
+  return writePictureMovie(path, movie, [](int i) { return frameAt(i); });
 }
 
 }  // namespace classmovie
