@@ -39,6 +39,9 @@
 namespace host {
 namespace {
 
+// A loopback port no one holds (defined below).
+uint16_t freeLoopbackPort();
+
 class LocalServerSetTest : public ::testing::Test {
  protected:
   // A server list of one loopback server.
@@ -63,6 +66,20 @@ class LocalServerSetTest : public ::testing::Test {
     std::filesystem::remove_all(folder_, ec);
   }
   std::filesystem::path folder_;
+
+  // The application server on a free loopback port, and the path of the
+  // first answer of the local content.
+  static void serveOnFreePort(uint16_t* port, std::string* path) {
+    *port = freeLoopbackPort();
+    ASSERT_NE(*port, 0);
+    plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
+                                                     "127.0.0.1:" + std::to_string(*port));
+    testnet::LocalContent content;
+    std::string error;
+    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+    ASSERT_FALSE(content.answers().empty());
+    *path = content.answers().front().path;
+  }
 };
 
 TEST_F(LocalServerSetTest, StartsTheApplicationServerAndTheImAccessPoint) {
@@ -481,15 +498,9 @@ TEST_F(LocalServerSetTest, TheEnterRoomAnswerListsTheUdpEntryFirstAndTcpAfterIt)
 // reaches the application server before its content is in gets the answer
 // of the filled server, not a refusal.
 TEST_F(LocalServerSetTest, ARequestMadeWhileTheSetStartsInTheBackgroundGetsTheFilledAnswer) {
-  const uint16_t port = freeLoopbackPort();
-  ASSERT_NE(port, 0);
-  plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
-                                                   "127.0.0.1:" + std::to_string(port));
-  testnet::LocalContent content;
-  std::string error;
-  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-  ASSERT_FALSE(content.answers().empty());
-  const std::string path = content.answers().front().path;
+  uint16_t port = 0;
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(serveOnFreePort(&port, &path));
 
   LocalServerSet set;
   std::promise<std::pair<bool, std::string>> ended;
@@ -511,15 +522,9 @@ TEST_F(LocalServerSetTest, ARequestMadeWhileTheSetStartsInTheBackgroundGetsTheFi
 // then the ports are bound and nothing runs; a request made meanwhile waits
 // and gets the filled server's answer. A set never filled still stops.
 TEST_F(LocalServerSetTest, ASetStartedLaterRunsNothingUntilFilledAndAnswersWhatWaited) {
-  const uint16_t port = freeLoopbackPort();
-  ASSERT_NE(port, 0);
-  plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
-                                                   "127.0.0.1:" + std::to_string(port));
-  testnet::LocalContent content;
-  std::string error;
-  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-  ASSERT_FALSE(content.answers().empty());
-  const std::string path = content.answers().front().path;
+  uint16_t port = 0;
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(serveOnFreePort(&port, &path));
 
   LocalServerSet set;
   std::promise<std::pair<bool, std::string>> ended;
