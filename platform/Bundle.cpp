@@ -313,7 +313,17 @@ std::vector<std::string> Bundle::localizations() const {
   }
   std::vector<std::string> languages;
   const std::string suffix = std::string(".") + kLanguageFolderType;
-  if (const auto names = FileManager::contentsOfDirectory(root)) {
+  // The build's own folder is read from the listing its resources are
+  // found by, made once a cache generation.
+  std::optional<std::vector<std::string>> names;
+  if (!builtResources_.empty() && root == builtResources_) {
+    const auto listing = listingOf(root, true);
+    names.emplace(listing->names.begin(), listing->names.end());
+    std::sort(names->begin(), names->end());  // as a folder's contents are answered
+  } else {
+    names = FileManager::contentsOfDirectory(root);
+  }
+  if (names) {
     for (const auto& name : *names) {
       if (name.size() > suffix.size() &&
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&

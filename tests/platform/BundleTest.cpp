@@ -233,6 +233,15 @@ TEST(BuiltResourcesTest, AreAnsweredFromTheirListingAsTheFilesAre) {
       EXPECT_TRUE(FileManager::fileExists(expected));
     }
   }
+  // Its languages too: every language folder, in the folder's order.
+  std::vector<std::string> languages;
+  for (const auto& name : FileManager::contentsOfDirectory(root).value_or(std::vector<std::string>{})) {
+    if (name.size() > 6 && name.ends_with(".lproj") && FileManager::isDirectory(root + "/" + name)) {
+      languages.push_back(name.substr(0, name.size() - 6));
+    }
+  }
+  EXPECT_GE(languages.size(), 2u);
+  EXPECT_EQ(bundle.localizations(), languages);
   BuildSettings::shared().resetForTesting();
   Bundle::clearCaches();
 }
