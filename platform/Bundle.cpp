@@ -134,15 +134,19 @@ class StringsReader {
       pendingHigh = 0;
     };
     while (!atEnd()) {
+      // A run of plain characters is taken whole.
+      size_t end = pos_;
+      while (end < text_.size() && text_[end] != '"' && text_[end] != '\\') ++end;
+      if (end > pos_) {
+        flushPending();
+        out->append(text_.substr(pos_, end - pos_));
+        pos_ = end;
+        if (atEnd()) break;
+      }
       const char c = text_[pos_++];
       if (c == '"') {
         flushPending();
         return true;
-      }
-      if (c != '\\') {
-        flushPending();
-        out->push_back(c);
-        continue;
       }
       if (atEnd()) return false;
       const char e = text_[pos_++];
