@@ -134,15 +134,19 @@ class StringsReader {
       pendingHigh = 0;
     };
     while (!atEnd()) {
+      // A run of plain characters is taken whole.
+      size_t end = pos_;
+      while (end < text_.size() && text_[end] != '"' && text_[end] != '\\') ++end;
+      if (end > pos_) {
+        flushPending();
+        out->append(text_.substr(pos_, end - pos_));
+        pos_ = end;
+        if (atEnd()) break;
+      }
       const char c = text_[pos_++];
       if (c == '"') {
         flushPending();
         return true;
-      }
-      if (c != '\\') {
-        flushPending();
-        out->push_back(c);
-        continue;
       }
       if (atEnd()) return false;
       const char e = text_[pos_++];
@@ -313,7 +317,17 @@ std::vector<std::string> Bundle::localizations() const {
   }
   std::vector<std::string> languages;
   const std::string suffix = std::string(".") + kLanguageFolderType;
-  if (const auto names = FileManager::contentsOfDirectory(root)) {
+  // The build's own folder is read from the listing its resources are
+  // found by, made once a cache generation.
+  std::optional<std::vector<std::string>> names;
+  if (!builtResources_.empty() && root == builtResources_) {
+    const auto listing = listingOf(root, true);
+    names.emplace(listing->names.begin(), listing->names.end());
+    std::sort(names->begin(), names->end());  // as a folder's contents are answered
+  } else {
+    names = FileManager::contentsOfDirectory(root);
+  }
+  if (names) {
     for (const auto& name : *names) {
       if (name.size() > suffix.size() &&
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/FileManager.h"
+#include "platform/MainLoop.h"
 #include "platform/Text.h"
 
 namespace plat {
@@ -52,6 +54,9 @@ UserDefaults& UserDefaults::standardUserDefaults() {
 void UserDefaults::resetForTesting() {
   UserDefaults& store = standardUserDefaults();
   std::lock_guard<std::mutex> lock(store.mutex_);
+  // What the last turn left unwritten lands first, as the previous run
+  // would have written it before it ended.
+  store.writePendingLocked();
   store.loaded_ = false;
   store.dirty_ = false;
   store.values_ = emptyObject();
@@ -73,6 +78,9 @@ void UserDefaults::followDataFolderLocked() const {
   if (followsDataFolder_) {
     const uint64_t current = AppPaths::generation();
     if (current != generation_ || path_.empty()) {
+      // The folder's own changes go to its file before the store follows
+      // the new one.
+      writePendingLocked();
       generation_ = current;
       path_ = standardPath();
       loaded_ = false;
@@ -107,7 +115,41 @@ void UserDefaults::loadLocked() const {
   }
 }
 
-bool UserDefaults::writeLocked(WriteDurability durability) {
+void UserDefaults::writePendingLocked() const {
+  // A data folder removed meanwhile is not made again.
+  if (!dirty_ || !loaded_ || path_.empty()) return;
+  const size_t slash = path_.find_last_of('/');
+  const std::string data = slash == std::string::npos ? "" : path_.substr(0, path_.find_last_of('/', slash - 1));
+  if (!data.empty() && !FileManager::isDirectory(data)) return;
+  writeLocked(WriteDurability::leaveInCache);
+}
+
+void UserDefaults::changedLocked() {
+  dirty_ = true;
+  // Changes made on the main thread are written once at the end of its
+  // turn: a launch that sets a handful of keys replaces the file once, not
+  // once a key. Other threads, and a store with no main loop to turn,
+  // write at once.
+  if (!followsDataFolder_ || !MainLoop::main().isMainThread()) {
+    writeLocked(WriteDurability::leaveInCache);
+    return;
+  }
+  registerExitWrite();
+  if (writeAtTurnEnd_ && MainLoop::main().isScheduled(writeAtTurnEnd_)) return;
+  writeAtTurnEnd_ = MainLoop::main().postDelayed(Duration::zero(), [this] { synchronize(); });
+}
+
+void UserDefaults::registerExitWrite() {
+  // A change of the process's last turn still reaches the file when the
+  // process ends normally (the store lives through exit).
+  static const bool registered = [] {
+    std::atexit([] { standardUserDefaults().synchronize(); });
+    return true;
+  }();
+  (void)registered;
+}
+
+bool UserDefaults::writeLocked(WriteDurability durability) const {
   Json::Value root(Json::objectValue);
   root[kValuesMember] = values_;
   root[kDatesMember] = dates_;
@@ -198,7 +240,7 @@ void UserDefaults::setObject(const Json::Value& value, const std::string& key) {
   followDataFolderLocked();
   dates_.removeMember(key);
   values_[key] = value;
-  writeLocked(WriteDurability::leaveInCache);
+  changedLocked();
 }
 
 void UserDefaults::setBool(bool value, const std::string& key) { setObject(Json::Value(value), key); }
@@ -216,7 +258,7 @@ void UserDefaults::setDate(WallTime value, const std::string& key) {
   followDataFolderLocked();
   values_.removeMember(key);
   dates_[key] = std::chrono::duration<double>(value.time_since_epoch()).count();
-  writeLocked(WriteDurability::leaveInCache);
+  changedLocked();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {

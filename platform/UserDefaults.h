@@ -7,8 +7,10 @@
 // The standard store lives in one JSON file of the application's data folder
 // (Library/Preferences/<bundle identifier>.json). Every change replaces
 // that file atomically, so it survives a crash of the application and is
-// read back on the next start; synchronize() writes again after a failed
-// write. Changes are left in the system's cache, except a removal, which
+// read back on the next start: a change made on another thread at once,
+// the changes made during one turn of the main loop together at its end
+// (and at a normal exit); synchronize() writes what is unwritten, also
+// after a failed write. Changes are left in the system's cache, except a removal, which
 // waits until the file is on the disk (a removed secret must not come back
 // after a power loss). Thread-safe. The process-wide store is
 // standardUserDefaults(); owned by the platform layer.
@@ -72,7 +74,10 @@ class UserDefaults {
   explicit UserDefaults(Follow);
   void followDataFolderLocked() const;
   void loadLocked() const;
-  bool writeLocked(WriteDurability durability);
+  bool writeLocked(WriteDurability durability) const;
+  void changedLocked();
+  void writePendingLocked() const;
+  static void registerExitWrite();
   Json::Value plainValue(const std::string& key) const;
 
   mutable std::mutex mutex_;
@@ -83,6 +88,7 @@ class UserDefaults {
   mutable Json::Value values_;  // object: key -> JSON value
   mutable Json::Value dates_;   // object: key -> seconds since 1970
   mutable bool dirty_ = false;  // the file lacks a change
+  uint64_t writeAtTurnEnd_ = 0;  // the main loop's write of this turn's changes
 };
 
 }  // namespace plat

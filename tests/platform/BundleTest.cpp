@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Escapes", R"("k" = "say \"hi\"\\ \n\t\r end";)", {{"k", "say \"hi\"\\ \n\t\r end"}}},
         ParseCase{"UnicodeEscapes", R"("k" = "\U00e9\u4E2D\UD83D\UDE00";)", {{"k", "é中😀"}}},
         ParseCase{"LoneSurrogate", R"("k" = "a\UD83Db";)", {{"k", "a\xEF\xBF\xBD" "b"}}},
+        ParseCase{"LoneSurrogateAtTheEnd", R"("k" = "a\UD83D";)", {{"k", "a\xEF\xBF\xBD"}}},
         ParseCase{"OctalEscape", R"("k" = "\101\0102";)", {{"k", "A\b2"}}},
         ParseCase{"RawUtf8AndNoBreakSpace", "\"Latest Update: %@\" = \"最后更新\xC2\xA0%@\";",
                   {{"Latest Update: %@", "最后更新\xC2\xA0%@"}}},
@@ -61,7 +62,7 @@ TEST_P(MalformedStrings, AreRefusedWhole) { EXPECT_FALSE(Bundle::parseStrings(Ge
 INSTANTIATE_TEST_SUITE_P(Refused, MalformedStrings,
                          ::testing::Values("\"k\" = \"v\"", "\"k\" = \"v", "\"k\" = ;",
                                            "\"a\" = \"b\"; /* open", "= \"v\";", "\"k\" \"v\";",
-                                           "\"k\" = \"\\U\";"));
+                                           "\"k\" = \"\\U\";", "\"k\" = \"ab\\"));
 
 class BundleTest : public ::testing::Test {
  protected:
@@ -233,6 +234,15 @@ TEST(BuiltResourcesTest, AreAnsweredFromTheirListingAsTheFilesAre) {
       EXPECT_TRUE(FileManager::fileExists(expected));
     }
   }
+  // Its languages too: every language folder, in the folder's order.
+  std::vector<std::string> languages;
+  for (const auto& name : FileManager::contentsOfDirectory(root).value_or(std::vector<std::string>{})) {
+    if (name.size() > 6 && name.ends_with(".lproj") && FileManager::isDirectory(root + "/" + name)) {
+      languages.push_back(name.substr(0, name.size() - 6));
+    }
+  }
+  EXPECT_GE(languages.size(), 2u);
+  EXPECT_EQ(bundle.localizations(), languages);
   BuildSettings::shared().resetForTesting();
   Bundle::clearCaches();
 }

@@ -8,6 +8,7 @@
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
+#include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
 
 namespace plat {
@@ -199,6 +200,69 @@ TEST_F(UserDefaultsTest, WritersOnManyThreadsAllLand) {
       EXPECT_EQ(defaults.integerForKey("key-" + std::to_string(t) + "-" + std::to_string(i)), i);
     }
   }
+}
+
+TEST_F(UserDefaultsTest, AMainThreadTurnsChangesLandTogetherAtItsEnd) {
+  MainLoop& loop = MainLoop::main();
+  loop.resetForTesting();
+  loop.bindToCurrentThread();
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject("en", "userLanguage");
+  defaults.setBool(true, "FindTabRedPoint");
+  defaults.setDate(WallTime(std::chrono::seconds(10)), "lastUpdate");
+  EXPECT_TRUE(defaults.boolForKey("FindTabRedPoint")) << "memory has the change at once";
+  EXPECT_FALSE(FileManager::fileExists(storePath())) << "the file waits for the turn's end";
+  loop.runUntilIdle();
+  {
+    UserDefaults reader(storePath());
+    EXPECT_EQ(reader.stringForKey("userLanguage"), "en");
+    EXPECT_TRUE(reader.boolForKey("FindTabRedPoint"));
+    EXPECT_TRUE(reader.dateForKey("lastUpdate"));
+  }
+
+  // A loop reset drops the scheduled write; the next change schedules
+  // another.
+  defaults.setObject("zh-Hans", "userLanguage");
+  loop.resetForTesting();
+  loop.bindToCurrentThread();
+  defaults.setInteger(3, "count");
+  loop.runUntilIdle();
+  {
+    UserDefaults reader(storePath());
+    EXPECT_EQ(reader.stringForKey("userLanguage"), "zh-Hans");
+    EXPECT_EQ(reader.integerForKey("count"), 3);
+  }
+
+  // Changes still unwritten when the data folder changes go to their own
+  // folder's file.
+  const std::string outerFile = storePath();
+  defaults.setObject("outer", "where");
+  {
+    ScopedTestHome inner;
+    EXPECT_TRUE(defaults.objectForKey("where").isNull());
+    defaults.setObject("inner", "where");
+    loop.runUntilIdle();
+    EXPECT_EQ(UserDefaults(defaults.filePath()).stringForKey("where"), "inner");
+  }
+  EXPECT_EQ(UserDefaults(outerFile).stringForKey("where"), "outer");
+  loop.resetForTesting();
+}
+
+TEST_F(UserDefaultsTest, ARemovedDataFolderIsNotMadeAgainForItsUnwrittenChanges) {
+  MainLoop& loop = MainLoop::main();
+  loop.resetForTesting();
+  loop.bindToCurrentThread();
+  auto& defaults = UserDefaults::standardUserDefaults();
+  std::string removed;
+  {
+    ScopedTestHome inner;
+    removed = inner.path();
+    defaults.setObject("lost", "where");
+  }
+  EXPECT_EQ(defaults.stringForKey("where"), std::nullopt) << "the outer folder's store";
+  loop.runUntilIdle();
+  EXPECT_FALSE(FileManager::fileExists(removed));
+  loop.resetForTesting();
 }
 
 }  // namespace

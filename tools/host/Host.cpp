@@ -147,7 +147,6 @@ void Host::useLocalApplicationServer() {
   auto& defaults = plat::UserDefaults::standardUserDefaults();
   if (defaults.objectForKey(kServerTypeKey).isNull()) {
     defaults.setObject(Json::Value(std::to_string(AppServerMgr::kInsideServerType)), kServerTypeKey);
-    defaults.synchronize();
   }
 }
 
