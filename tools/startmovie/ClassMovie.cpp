@@ -2,18 +2,18 @@
 // as a classroom: a wall, a chalkboard on which the lesson's lines are
 // written letter by letter, and the teacher beside it pointing at the line
 // being written. H.264 (MPEG-4 Part 2 when the encoder is missing) in MP4,
-// the screen's shape, 10 pictures a second.
-// - the live class stream (no mode): 360 x 640, 8 s, which the stream plays
-//   over and over;
+// 360 x 640 (the screen's shape: a file fills the playback's full screen
+// and, cut a little at top and foot, its small window in front of the
+// whiteboard), 10 pictures a second.
+// - the live class stream (no mode): 8 s, which the stream plays over and
+//   over;
 // - the seeded ended course's two recorded files (`--recorded 1` and
 //   `--recorded 2`, 14 s and 30 s, the second going on from the first):
-//   "Linking words for essays" by its teacher, drawn at twice the size, as
-//   the playback shows a file full screen on a 2x screen and in a small
-//   window in front of its whiteboard; the wall is one flat colour
+//   "Linking words for essays" by its teacher; the wall is one flat colour
 //   (kRecordedWall) so that a picture of the playback can tell the video
 //   wherever it shows.
-// Run by scripts/gen-class-movie at authoring time; the output is
-// committed.
+// Run by scripts/gen-class-movie and scripts/gen-recorded-class at
+// authoring time; the output is committed.
 //
 // Usage: tavolen-class-movie [--recorded 1|2] OUTPUT.mp4
 #include <algorithm>
@@ -36,7 +36,7 @@ namespace classmovie {
 
 namespace ui = plat::ui;
 
-constexpr int kWidth = 360;  // points of a picture; the pixels are these times the scene's scale
+constexpr int kWidth = 360;
 constexpr int kHeight = 640;
 constexpr int kFps = 10;
 constexpr double kPi = 3.14159265358979323846;
@@ -61,14 +61,13 @@ struct Gesture {
 
 struct Scene {
   int seconds = 0;
-  double scale = 1;        // pixels a point
   int gopSeconds = 4;
   bool flatWall = false;   // else lighter towards the ceiling
   ui::Rect board;
   std::vector<BoardLine> lines;
   double underlineFrom = 0;  // the title's underline, drawn in a third of a second
   double underlineY = 0;
-  ui::Point shoulder;      // the teacher's right shoulder, before she sways
+  ui::Point shoulder;      // the teacher's right shoulder, before any sway
   ui::Color clothes;
   bool longHair = true;
   double sway = 4;         // points the teacher sways by
@@ -113,7 +112,6 @@ Scene liveStream() {
 // points at each word in turn and says goodbye.
 Scene recordedClass(int part) {
   Scene scene;
-  scene.scale = 1;
   scene.gopSeconds = 15;
   scene.flatWall = true;
   // The wall shows left of the board, where the playback's small window
@@ -352,7 +350,7 @@ void drawTeacher(ui::GraphicsContext& ctx, const Scene& scene, double t) {
 // Picture `index` of the scene's movie.
 ui::Image::Ptr frameAt(const Scene& scene, int index) {
   const double t = static_cast<double>(index) / kFps;
-  return ui::drawImage({kWidth, kHeight}, true, scene.scale, [&](ui::GraphicsContext& ctx) {
+  return ui::drawImage({kWidth, kHeight}, true, 1, [&](ui::GraphicsContext& ctx) {
     drawRoom(ctx, scene);
     drawBoard(ctx, scene, t);
     drawTeacher(ctx, scene, t);
@@ -360,8 +358,7 @@ ui::Image::Ptr frameAt(const Scene& scene, int index) {
 }
 
 bool write(const std::string& path, const Scene& scene) {
-  const PictureMovie movie{static_cast<int>(kWidth * scene.scale), static_cast<int>(kHeight * scene.scale),
-                           kFps, scene.seconds * kFps, kFps * scene.gopSeconds, "27", 300000};
+  const PictureMovie movie{kWidth, kHeight, kFps, scene.seconds * kFps, kFps * scene.gopSeconds, "27", 300000};
   return writePictureMovie(path, movie, [&](int i) { return frameAt(scene, i); });
 }
 
