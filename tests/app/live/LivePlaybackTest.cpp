@@ -1362,10 +1362,13 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
   }
   auto picture = plat::ui::snapshotImage(*window_, 1);
   ASSERT_TRUE(picture);
-  // The small video window at the top left shows the first file's blue.
-  const plat::ui::Color video = picture->pixelAt(40, 60);
-  EXPECT_LT(video.red, 0.35);
-  EXPECT_GT(video.blue, 0.3);
+  // The small video window at the top left shows the first file's
+  // classroom: its flat wall (#E4DBC8, as the movie tool paints it) left
+  // of the chalkboard.
+  const plat::ui::Color video = picture->pixelAt(20, 60);
+  EXPECT_NEAR(video.red, 0xE4 / 255.0, 0.05);
+  EXPECT_NEAR(video.green, 0xDB / 255.0, 0.05);
+  EXPECT_NEAR(video.blue, 0xC8 / 255.0, 0.05);
   // The menu's buttons are drawn at the right edge.
   const plat::ui::Rect gift = screen_->menuView()->btnGift()->convertRectToView(screen_->menuView()->btnGift()->bounds(), nullptr);
   size_t drawn = 0;

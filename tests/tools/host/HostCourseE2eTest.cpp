@@ -96,18 +96,6 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
-// The blue of the first recorded file at a point of the picture.
-bool bluePictureAt(const fs::path& shots, const std::string& name, int x, int y) {
-  for (const auto& entry : fs::directory_iterator(shots)) {
-    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
-    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
-    if (!picture) return false;
-    const auto c = picture->pixelAt(x, y);
-    return c.blue > 0.3 && c.red < 0.35 && c.green < 0.35;
-  }
-  return false;
-}
-
 plat::ui::Image::Ptr pictureNamed(const fs::path& shots, const std::string& name) {
   for (const auto& entry : fs::directory_iterator(shots)) {
     if (entry.path().filename().string().find(name + ".png") != std::string::npos) {
@@ -115,6 +103,23 @@ plat::ui::Image::Ptr pictureNamed(const fs::path& shots, const std::string& name
     }
   }
   return nullptr;
+}
+
+// The wall of the recorded class's classroom (the movie tool paints it
+// flat, #E4DBC8), which shows left of its chalkboard at the picture's
+// pixel (40, 120): point (20, 60), both in the video's full screen and in
+// the sketchpad's small window, below the teacher's card.
+constexpr int kWallX = 40;
+constexpr int kWallY = 120;
+bool nearWall(const plat::ui::Color& c) {
+  return std::abs(c.red - 0xE4 / 255.0) < 0.05 && std::abs(c.green - 0xDB / 255.0) < 0.05 &&
+         std::abs(c.blue - 0xC8 / 255.0) < 0.05;
+}
+
+// The recorded class's wall at that pixel of the picture `name`.
+bool wallPictured(const fs::path& shots, const std::string& name) {
+  const auto picture = pictureNamed(shots, name);
+  return picture && nearWall(picture->pixelAt(kWallX, kWallY));
 }
 
 // The whiteboard's dark grey.
@@ -153,8 +158,9 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_EQ(tavolen.command("course 300005"), "ok");
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") != std::string::npos; }))
       << tavolen.command("tree");
-  // The class's first chat line replayed, and the first file's blue in the
-  // video's corner (full screen or the sketchpad's small window).
+  // The class's first chat line replayed, and the first file's classroom
+  // wall in the video's corner (full screen or the sketchpad's small
+  // window).
   // (A chat line is a read-only text view, which the host's "wait" does not
   // read: the tree shows it.)
   ASSERT_TRUE(until([&] {
@@ -164,7 +170,7 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   int attempt = 0;
   ASSERT_TRUE(until([&] {
     const std::string name = "playback-" + std::to_string(attempt++);
-    return tavolen.command("snapshot " + name) == "ok" && bluePictureAt(shots, name, 40, 60);
+    return tavolen.command("snapshot " + name) == "ok" && wallPictured(shots, name);
   }));
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
 
@@ -177,7 +183,7 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(nearBoard(second->pixelAt(second->pixelWidth() / 2, second->pixelHeight() / 2)))
       << "the sketchpad's whiteboard is open";
-  EXPECT_FALSE(nearBoard(second->pixelAt(40, 60))) << "the video's small window shows";
+  EXPECT_TRUE(nearWall(second->pixelAt(kWallX, kWallY))) << "the video's small window shows";
 
   // The clear-screen switch by its picture, then the exit question.
   ASSERT_EQ(tavolen.command("tapbutton screen"), "ok");
@@ -221,7 +227,7 @@ TEST(HostCourseE2eTest, TheProgramsOwnServerSetPlaysTheEndedCourseBelowARelative
     if (tree.empty() || failed) return true;
     const std::string name = "own-playback-" + std::to_string(attempt++);
     playing = tree.find("top screen LivePlaybackViewController") != std::string::npos &&
-              tavolen.command("snapshot " + name) == "ok" && bluePictureAt(shots, name, 40, 60);
+              tavolen.command("snapshot " + name) == "ok" && wallPictured(shots, name);
     return playing;
   });
   ASSERT_FALSE(failed) << tree;
