@@ -36,10 +36,31 @@ int runProgram(const std::vector<std::string>& args, const fs::path& log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What a failed program's log tells: each failure GoogleTest printed with
+// the lines after it, and the walk's findings (its stops that were not
+// whole), then the log's end. The log itself is gone with the folder.
 std::string tail(const fs::path& log) {
   const std::string text = plat::FileManager::contentsOfFile(log.string()).value_or("");
   constexpr size_t kShown = 4000;
-  return text.size() > kShown ? text.substr(text.size() - kShown) : text;
+  constexpr size_t kLinesAfter = 8;
+  std::string found;
+  size_t after = 0;
+  size_t start = 0;
+  while (start < text.size() && found.size() < 4 * kShown) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const bool walkFinding = line.rfind("walk: ", 0) == 0 && line.find(": whole") == std::string::npos;
+    if (line.find(": Failure") != std::string::npos || line.rfind("[  FAILED  ]", 0) == 0 || walkFinding) {
+      after = kLinesAfter;
+      found += line + "\n";
+    } else if (after > 0) {
+      --after;
+      found += line + "\n";
+    }
+    start = end + 1;
+  }
+  return found + "...\n" + (text.size() > kShown ? text.substr(text.size() - kShown) : text);
 }
 
 TEST(HostBesideTest, TheHostTestsPassBesideAHostOnTheBuildsOwnPorts) {
