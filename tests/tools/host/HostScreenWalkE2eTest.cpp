@@ -60,6 +60,10 @@ bool showsText(const Json::Value& look, const std::string& text) {
   return false;
 }
 
+// How long a standing screen's look may keep finding something before it
+// is judged.
+constexpr std::chrono::seconds kSettleLimit{10};
+
 class HostScreenWalkE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,6 +201,14 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     // A screen that did not open is not left (its way back would lead
     // elsewhere).
     const bool opened = runAll(stop.open) && standing(stop.screen, stop.shows, stop.holds);
+    // What still arrives once the screen stands (a post's large picture
+    // after its thumbnail, on a loaded machine) is given a few seconds: a
+    // screen is judged once its look finds nothing, or after them.
+    const auto settled = std::chrono::steady_clock::now() + kSettleLimit;
+    while (opened && !hostpictures::lookFindings(look(), kAllowedOverlaps).empty() &&
+           std::chrono::steady_clock::now() < settled) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     char number[8];
     std::snprintf(number, sizeof number, "%02d", static_cast<int>(visited_.size()));
     const std::string name = std::string("walk-") + number + "-" + stop.name;
