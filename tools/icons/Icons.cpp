@@ -1136,8 +1136,9 @@ void letterBlock(GraphicsContext& ctx, const Rect& face, const Color& colour, co
 // "One-to-one: phonics for beginners": letter blocks, stacked.
 void drawCoursePhonics(GraphicsContext& ctx) {
   coverGround(ctx, Color::fromBytes(0xFF, 0xF3, 0xC4));
-  // The floor the blocks stand on, down to the cover's edge.
-  fillRect(ctx, Rect(0, 272, 640, 60), Color::fromBytes(0xE8, 0xD3, 0x8A));
+  // The wooden floor the blocks stand on, down to the cover's edge: dark
+  // enough that the white price a live card writes over it reads.
+  fillRect(ctx, Rect(0, 236, 640, 96), Color::fromBytes(0xB0, 0x80, 0x48));
   letterBlock(ctx, Rect(196, 190, 92, 86), kCoral, "A");
   letterBlock(ctx, Rect(352, 190, 92, 86), kTeal, "c");
   letterBlock(ctx, Rect(274, 66, 92, 86), kTeacherBlue, "b");
