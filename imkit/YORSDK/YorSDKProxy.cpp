@@ -685,12 +685,6 @@ void YorSDKProxy::resetForTesting() {
   }
   observers_.clear();
   if (adapter_) adapter_->stopStatHB();
-  {
-    // No reader of guid() turns to the facade from now on.
-    std::lock_guard<std::mutex> l(idMutex_);
-    guidPending_ = false;
-    ++guidGeneration_;
-  }
   drxsdk_.reset();
   // The framework no longer hands its packet reports on; the ones
   // "drxsafethread" is still running finish against the delegate before it
@@ -717,6 +711,8 @@ void YorSDKProxy::resetForTesting() {
   {
     std::lock_guard<std::mutex> l(idMutex_);
     guid_.clear();
+    guidPending_ = false;
+    ++guidGeneration_;
     yorID_.clear();
     identyTemp_.clear();
     thirdId_.clear();
