@@ -162,17 +162,10 @@ YorSDKProxy& YorSDKProxy::initWithAppid(int32_t drxAppid, int32_t sdkAppid, int3
   }
   if (isShortConn_ != 1) drxsdk_->connect();
   drxsdk_->setOpenAppid(std::to_string(sdkAppid));
-  // The identifier is read on the facade's thread after the connection's
-  // start, which it runs first; the start-up does not wait for either:
-  // guid() does, when asked before the read has landed.
-  uint64_t generation = 0;
   {
     std::lock_guard<std::mutex> l(idMutex_);
-    guid_.clear();
-    guidPending_ = true;
-    generation = ++guidGeneration_;
+    guid_ = drxsdk_->getIMEI();
   }
-  drxsdk_->getIMEI([this, generation](const std::string& imei) { landGuid(generation, imei); });
 
   auto status = std::make_shared<YorStatusDelegate>();
   addPushListener(yor::kCmdForceOffline, status);
@@ -617,26 +610,7 @@ std::shared_ptr<YorBindCallbackProtocol> YorSDKProxy::logincb() const {
   return logincb_;
 }
 
-void YorSDKProxy::landGuid(uint64_t generation, const std::string& imei) const {
-  std::lock_guard<std::mutex> l(idMutex_);
-  // A reset or a later start since the read was asked for keeps its own.
-  if (!guidPending_ || generation != guidGeneration_) return;
-  guid_ = imei;
-  guidPending_ = false;
-}
-
 std::string YorSDKProxy::guid() const {
-  uint64_t generation = 0;
-  DrxSDK* facade = nullptr;
-  {
-    std::lock_guard<std::mutex> l(idMutex_);
-    if (!guidPending_) return guid_;
-    generation = guidGeneration_;
-    facade = drxsdk_.get();
-  }
-  // Still on its way: the same read, waited for, comes after it on the
-  // facade's thread (or runs at once, when asked there).
-  if (facade) landGuid(generation, facade->getIMEI());
   std::lock_guard<std::mutex> l(idMutex_);
   return guid_;
 }
@@ -711,8 +685,6 @@ void YorSDKProxy::resetForTesting() {
   {
     std::lock_guard<std::mutex> l(idMutex_);
     guid_.clear();
-    guidPending_ = false;
-    ++guidGeneration_;
     yorID_.clear();
     identyTemp_.clear();
     thirdId_.clear();

@@ -209,16 +209,8 @@ class YorSDKProxy {
   LockedDictionary<std::string> bindedUin_;
   LockedDictionary<std::string> seq2uin_;
 
-  // Takes the identifier read at start-up unless the read is no longer
-  // awaited (a reset or a later start).
-  void landGuid(uint64_t generation, const std::string& imei) const;
-
   mutable std::mutex idMutex_;
-  // The device identifier; while a read of it is on its way, pending, the
-  // read's number in guidGeneration_ (under idMutex_).
-  mutable std::string guid_;
-  mutable bool guidPending_ = false;
-  uint64_t guidGeneration_ = 0;
+  std::string guid_;
   std::string yorID_;
   std::string identyTemp_;
   std::string thirdId_;

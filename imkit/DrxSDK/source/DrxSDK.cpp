@@ -276,11 +276,6 @@ std::string DrxSDK::getIMEI() {
   return ret;
 }
 
-void DrxSDK::getIMEI(std::function<void(const std::string& imei)> done) {
-  if (!done) return;
-  OnDrx([done = std::move(done)] { done(DRXDeviceInfo::getIMEI()); }, false);
-}
-
 void DrxSDK::setExternalIMEI(const std::string& imei) {
   OnDrx([imei] { DRXDeviceInfo::setExternalIMEI(imei); }, true);
 }

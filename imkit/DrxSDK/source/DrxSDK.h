@@ -75,9 +75,6 @@ class DrxSDK {
   // MD5 text of (MD5 text of uin) + uin; none when "uin" or "a2" is empty.
   std::optional<std::string> getClientSecurity(const Json::Value& info);
   std::string getIMEI();
-  // The same read on drxthread without waiting for it: `done` gets the
-  // identifier there, after what the facade was asked before.
-  void getIMEI(std::function<void(const std::string& imei)> done);
   void setExternalIMEI(const std::string& imei);
   std::string getIMSI();
   std::string GetClientIP();

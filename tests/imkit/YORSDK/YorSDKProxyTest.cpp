@@ -12,7 +12,6 @@
 #include "platform/Device.h"
 #include "platform/ui/Application.h"
 #include "svccmd_im_status_stat_hello.pb.h"
-#include "imkit/DrxSDK/source/DrxSDK.h"
 #include "svccmd_im_status_stat_reg.pb.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
 #include "tests/imkit/YORSDK/YorTestSupport.h"
@@ -102,30 +101,6 @@ TEST_F(YorProxy, SecondStartUpChangesNothing) {
   EXPECT_EQ(proxy().sdkAppid(), yortest::kSdkAppid);
   EXPECT_TRUE(SGNHelper::getInstance().isInitialised());
   EXPECT_EQ(SGNHelper::getInstance().appId(), yortest::kSdkAppid);
-}
-
-// The device identifier is read on the facade's thread at start-up, and the
-// start does not wait for it: asked at once, it is waited for; a reset
-// before it lands leaves none.
-TEST_F(YorProxy, TheIdentifierReadAtStartUpIsWaitedForAndDroppedByAReset) {
-  const std::string imei = proxy().drxsdk()->getIMEI();
-  ASSERT_FALSE(imei.empty());
-  const auto restart = [] {
-    OnDrxThread([] { DrxGlobals::shared().networkMgr = nullptr; });
-    proxy().resetForTesting();
-    SGNHelper::getInstance().resetForTesting();
-    proxy().setShortConn();
-    proxy().initWithAppid(0, yortest::kSdkAppid, 1);
-  };
-  restart();
-  EXPECT_EQ(proxy().guid(), imei);
-  restart();
-  proxy().resetForTesting();
-  OnDrxThread([] {});  // the read asked for at start-up has run
-  EXPECT_EQ(proxy().guid(), "");
-  SGNHelper::getInstance().resetForTesting();
-  StartProxy();
-  EXPECT_EQ(proxy().guid(), imei);
 }
 
 TEST_F(YorProxy, ZeroKeyCommands) {
