@@ -54,7 +54,6 @@ Nalvo64_NalvoPlatformInfo& Nalvo64_NalvoPlatformInfo::shared() {
 Nalvo64_NalvoPlatformInfo::Nalvo64_NalvoPlatformInfo() = default;
 
 void Nalvo64_NalvoPlatformInfo::nalvoPlatformDataInit() {
-  settleKeyAgreement();
   Lock lock(mutex_);
   config_ = readJsonFile(kConfigFileName);
   history_ = readJsonFile(kHistoryFileName);
@@ -201,46 +200,8 @@ uint32_t Nalvo64_NalvoPlatformInfo::timeout() const {
   return timeout_;
 }
 
-struct Nalvo64_NalvoPlatformInfo::PendingAgreement {
-  KeyAgreement agree;
-  std::once_flag ran;
-};
-
-void Nalvo64_NalvoPlatformInfo::beginKeyAgreement(KeyAgreement agree) {
-  // One begun before keeps its place: it ends first.
-  settleKeyAgreement();
-  auto pending = std::make_shared<PendingAgreement>();
-  pending->agree = std::move(agree);
-  std::lock_guard<std::mutex> lock(pendingMutex_);
-  pending_ = std::move(pending);
-}
-
-void Nalvo64_NalvoPlatformInfo::settleKeyAgreement() const {
-  std::shared_ptr<PendingAgreement> pending;
-  {
-    std::lock_guard<std::mutex> lock(pendingMutex_);
-    pending = pending_;
-  }
-  if (!pending) return;
-  // The first caller runs it; any other waits here until it has ended.
-  std::call_once(pending->ran, [this, &pending] {
-    const auto pair = pending->agree();
-    pending->agree = nullptr;
-    if (!pair) return;
-    Lock lock(mutex_);
-    if (shareKey_.empty() && pubKey_.empty()) {
-      shareKey_ = pair->first;
-      pubKey_ = pair->second;
-    }
-    ecdh_ = true;
-  });
-  std::lock_guard<std::mutex> lock(pendingMutex_);
-  if (pending_ == pending) pending_.reset();
-}
-
 void Nalvo64_NalvoPlatformInfo::setECDHShareKey(const std::string& shareKey,
                                                 const std::string& pubKey) {
-  settleKeyAgreement();
   Lock lock(mutex_);
   if (shareKey_.empty() && pubKey_.empty()) {
     shareKey_ = shareKey;
@@ -249,22 +210,18 @@ void Nalvo64_NalvoPlatformInfo::setECDHShareKey(const std::string& shareKey,
   ecdh_ = true;
 }
 void Nalvo64_NalvoPlatformInfo::enableECDH() {
-  settleKeyAgreement();
   Lock lock(mutex_);
   ecdh_ = true;
 }
 bool Nalvo64_NalvoPlatformInfo::ecdhEnabled() const {
-  settleKeyAgreement();
   Lock lock(mutex_);
   return ecdh_;
 }
 std::string Nalvo64_NalvoPlatformInfo::ecdhShareKey() const {
-  settleKeyAgreement();
   Lock lock(mutex_);
   return shareKey_;
 }
 std::string Nalvo64_NalvoPlatformInfo::ecdhPubKey() const {
-  settleKeyAgreement();
   Lock lock(mutex_);
   return pubKey_;
 }

@@ -15,13 +15,10 @@
 #include <json/json.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_Records.h"
@@ -52,16 +49,6 @@ class Nalvo64_NalvoPlatformInfo {
 
   // Keeps the first pair only; marks key agreement as enabled.
   void setECDHShareKey(const std::string& shareKey, const std::string& pubKey);
-  // A key agreement begun elsewhere (the login kit's set-up starts it off
-  // the caller's thread): `agree` answers the share key and public key, or
-  // nothing when there is no agreement; its pair is given as by
-  // setECDHShareKey. Every later use or change of the agreement state, a
-  // reset too, first waits for it (or runs it, when nobody has yet), so
-  // each sees what it would see had the agreement ended before the call
-  // that began it returned. `settleKeyAgreement` is that wait.
-  using KeyAgreement = std::function<std::optional<std::pair<std::string, std::string>>()>;
-  void beginKeyAgreement(KeyAgreement agree);
-  void settleKeyAgreement() const;
   void enableECDH();
   bool ecdhEnabled() const;
   std::string ecdhShareKey() const;
@@ -124,21 +111,13 @@ class Nalvo64_NalvoPlatformInfo {
   void loadSigFile();
   std::optional<std::string> sigNamed(uint64_t uin, const std::string& name) const;
 
-  struct PendingAgreement;
-
   mutable std::recursive_mutex mutex_;
-  // The agreement begun and not yet known to be settled (under pendingMutex_,
-  // never held while an agreement runs). Settling it in a reader changes
-  // what the reader would have found already: the agreement state below is
-  // mutable for that.
-  mutable std::mutex pendingMutex_;
-  mutable std::shared_ptr<PendingAgreement> pending_;
   bool test_ = false;
   std::string testHost_;
   uint32_t timeout_ = 0;
-  mutable bool ecdh_ = false;
-  mutable std::string shareKey_;
-  mutable std::string pubKey_;
+  bool ecdh_ = false;
+  std::string shareKey_;
+  std::string pubKey_;
   Json::Value config_{Json::objectValue};
   Json::Value history_{Json::objectValue};
   std::map<std::string, Nalvo64_MemUserAppidSig> sigs_;

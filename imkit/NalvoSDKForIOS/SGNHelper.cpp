@@ -62,69 +62,6 @@ size_t HexSetting(const std::string& name, uint8_t* out, size_t capacity) {
   return count;
 }
 
-// The key agreement of initECDHShareKey with the service's public key
-// given (`keyLen` bytes; any other length than an uncompressed point's
-// fails as a bad key).
-int32_t AgreeWith(const uint8_t* serviceKey, size_t keyLen, uint8_t shareKey[16], uint8_t* pubKey,
-                  size_t* pubKeyLen) {
-  mbedtls_ecp_keypair pair;
-  mbedtls_ecp_keypair peer;
-  mbedtls_ecdh_context ctx;
-  mbedtls_ecp_keypair_init(&pair);
-  mbedtls_ecp_keypair_init(&peer);
-  mbedtls_ecdh_init(&ctx);
-  std::vector<uint8_t> point(kPointBufferLength);
-  std::vector<uint8_t> secret(kPointBufferLength);
-  size_t pointLen = 0;
-  size_t secretLen = 0;
-  const char* failure = nullptr;
-  int ret = mbedtls_ecp_gen_key(MBEDTLS_ECP_DP_SECP192K1, &pair, RandomForEcp, nullptr);
-  if (ret != 0) failure = "mbedtls_ecp_gen_key failed %d.";
-  if (!failure) {
-    ret = mbedtls_ecdh_get_params(&ctx, &pair, MBEDTLS_ECDH_OURS);
-    if (ret != 0) failure = "mbedtls_ecdh_get_params failed %d.";
-  }
-  if (!failure) {
-    ret = mbedtls_ecp_group_load(&peer.grp, MBEDTLS_ECP_DP_SECP192K1);
-    if (ret == 0)
-      ret = keyLen == kServiceKeyLength
-                ? mbedtls_ecp_point_read_binary(&peer.grp, &peer.Q, serviceKey, keyLen)
-                : MBEDTLS_ERR_ECP_BAD_INPUT_DATA;
-    // A point off the curve would leak bits of our key through the secret.
-    if (ret == 0) ret = mbedtls_ecp_check_pubkey(&peer.grp, &peer.Q);
-    if (ret == 0) ret = mbedtls_ecdh_get_params(&ctx, &peer, MBEDTLS_ECDH_THEIRS);
-    if (ret != 0) failure = "mbedtls_ecp_point_read_binary failed %d.";
-  }
-  if (!failure) {
-    ret = mbedtls_ecp_point_write_binary(&pair.grp, &pair.Q, MBEDTLS_ECP_PF_COMPRESSED, &pointLen,
-                                         point.data(), point.size());
-    if (ret != 0) failure = "mbedtls_ecp_point_write_binary failed %d.";
-  }
-  if (!failure) {
-    ret = mbedtls_ecdh_calc_secret(&ctx, &secretLen, secret.data(), secret.size(), RandomForEcp,
-                                   nullptr);
-    if (ret != 0) failure = "mbedtls_ecdh_calc_secret failed %d.";
-  }
-  if (!failure && (!shareKey || !pubKey || !pubKeyLen || *pubKeyLen < pointLen)) {
-    ret = MBEDTLS_ERR_ECP_BUFFER_TOO_SMALL;
-    failure = "mbedtls_ecp_point_write_binary failed %d.";
-  }
-  if (!failure) {
-    Nalvo64_MD5(shareKey, secret.data(), secretLen);
-    std::copy(point.begin(), point.begin() + pointLen, pubKey);
-    *pubKeyLen = pointLen;
-  }
-  mbedtls_platform_zeroize(secret.data(), secret.size());
-  mbedtls_ecdh_free(&ctx);
-  mbedtls_ecp_keypair_free(&peer);
-  mbedtls_ecp_keypair_free(&pair);
-  if (failure) {
-    NALVO64_LOG(1, plat::text::format(failure, ret));
-    return ret;
-  }
-  return 0;
-}
-
 // Names the operation of a type in log lines.
 const char* OperationName(int32_t type) {
   switch (type) {
@@ -206,52 +143,33 @@ void SGNHelper::setUp(uint32_t appid, const std::string& appVer) {
   inProgress_ = false;
   language_ = kDefaultLanguage;
   country_ = kDefaultCountry;
-  agreeKey(*runQueue);
+  agreeKey();
 }
 
-void SGNHelper::agreeKey(plat::WorkQueue& queue) {
-  // The settings are read now; the agreement itself (two multiplications on
-  // the curve, a few milliseconds) runs on the run queue, ahead of the
-  // kit's work there, and a reader of the key that comes first waits for
-  // it or runs it.
-  std::array<uint8_t, kServiceKeyLength> serviceKey{};
-  const size_t serviceKeyLen = HexSetting(kServiceKeySetting, serviceKey.data(), serviceKey.size());
-  std::array<uint8_t, kPubKeyCapacity> fallbackPub{};
-  std::array<uint8_t, kShareKeyLength> fallbackShare{};
-  const size_t fallbackPubLen = HexSetting(kFallbackPubKeySetting, fallbackPub.data(), fallbackPub.size());
-  const size_t fallbackShareLen =
-      HexSetting(kFallbackShareKeySetting, fallbackShare.data(), fallbackShare.size());
-  auto& info = Nalvo64_NalvoPlatformInfo::shared();
-  info.beginKeyAgreement([serviceKey, serviceKeyLen, fallbackPub, fallbackPubLen, fallbackShare,
-                          fallbackShareLen]() -> std::optional<std::pair<std::string, std::string>> {
-    std::array<uint8_t, kShareKeyLength> shareKey{};
-    std::array<uint8_t, kPubKeyCapacity> pubKey{};
-    size_t pubKeyLen = pubKey.size();
-    size_t shareKeyLen = shareKey.size();
-    const int32_t result =
-        AgreeWith(serviceKey.data(), serviceKeyLen, shareKey.data(), pubKey.data(), &pubKeyLen);
-    if (result != 0) {
-      // A fallback pair is one session key for every client that has it:
-      // only a deployment that configures one gets one.
-      if (fallbackPubLen == 0 || fallbackShareLen != kShareKeyLength) {
-        NALVO64_LOG(1, plat::text::format(
-                           "key agreement failed %d, no key agreement with the service", result));
-        return std::nullopt;
-      }
-      NALVO64_LOG(2,
-                  plat::text::format("key agreement failed %d, using the configured pair", result));
-      pubKeyLen = fallbackPubLen;
-      std::copy_n(fallbackPub.begin(), pubKeyLen, pubKey.begin());
-      std::copy_n(fallbackShare.begin(), fallbackShareLen, shareKey.begin());
-      shareKeyLen = fallbackShareLen;
+void SGNHelper::agreeKey() {
+  std::array<uint8_t, kShareKeyLength> shareKey{};
+  std::array<uint8_t, kPubKeyCapacity> pubKey{};
+  size_t pubKeyLen = pubKey.size();
+  size_t shareKeyLen = shareKey.size();
+  const int32_t result = initECDHShareKey(shareKey.data(), pubKey.data(), &pubKeyLen);
+  if (result != 0) {
+    // A fallback pair is one session key for every client that has it:
+    // only a deployment that configures one gets one.
+    pubKeyLen = HexSetting(kFallbackPubKeySetting, pubKey.data(), pubKey.size());
+    shareKeyLen = HexSetting(kFallbackShareKeySetting, shareKey.data(), shareKey.size());
+    if (pubKeyLen == 0 || shareKeyLen != kShareKeyLength) {
+      NALVO64_LOG(1, plat::text::format(
+                         "key agreement failed %d, no key agreement with the service", result));
+      return;
     }
-    std::pair<std::string, std::string> pair(
-        std::string(reinterpret_cast<const char*>(shareKey.data()), shareKeyLen),
-        std::string(reinterpret_cast<const char*>(pubKey.data()), pubKeyLen));
-    mbedtls_platform_zeroize(shareKey.data(), shareKey.size());
-    return pair;
-  });
-  queue.async([] { Nalvo64_NalvoPlatformInfo::shared().settleKeyAgreement(); });
+    NALVO64_LOG(2,
+                plat::text::format("key agreement failed %d, using the configured pair", result));
+  }
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  info.setECDHShareKey(std::string(reinterpret_cast<const char*>(shareKey.data()), shareKeyLen),
+                       std::string(reinterpret_cast<const char*>(pubKey.data()), pubKeyLen));
+  info.enableECDH();
+  mbedtls_platform_zeroize(shareKey.data(), shareKey.size());
 }
 
 std::string SGNHelper::settingPath(const std::string& name) {
@@ -259,9 +177,64 @@ std::string SGNHelper::settingPath(const std::string& name) {
 }
 
 int32_t SGNHelper::initECDHShareKey(uint8_t shareKey[16], uint8_t* pubKey, size_t* pubKeyLen) {
+  mbedtls_ecp_keypair pair;
+  mbedtls_ecp_keypair peer;
+  mbedtls_ecdh_context ctx;
+  mbedtls_ecp_keypair_init(&pair);
+  mbedtls_ecp_keypair_init(&peer);
+  mbedtls_ecdh_init(&ctx);
+  std::vector<uint8_t> point(kPointBufferLength);
+  std::vector<uint8_t> secret(kPointBufferLength);
+  size_t pointLen = 0;
+  size_t secretLen = 0;
   std::array<uint8_t, kServiceKeyLength> serviceKey{};
-  const size_t keyLen = HexSetting(kServiceKeySetting, serviceKey.data(), serviceKey.size());
-  return AgreeWith(serviceKey.data(), keyLen, shareKey, pubKey, pubKeyLen);
+  const char* failure = nullptr;
+  int ret = mbedtls_ecp_gen_key(MBEDTLS_ECP_DP_SECP192K1, &pair, RandomForEcp, nullptr);
+  if (ret != 0) failure = "mbedtls_ecp_gen_key failed %d.";
+  if (!failure) {
+    ret = mbedtls_ecdh_get_params(&ctx, &pair, MBEDTLS_ECDH_OURS);
+    if (ret != 0) failure = "mbedtls_ecdh_get_params failed %d.";
+  }
+  if (!failure) {
+    const size_t keyLen = HexSetting(kServiceKeySetting, serviceKey.data(), serviceKey.size());
+    ret = mbedtls_ecp_group_load(&peer.grp, MBEDTLS_ECP_DP_SECP192K1);
+    if (ret == 0)
+      ret = keyLen == kServiceKeyLength
+                ? mbedtls_ecp_point_read_binary(&peer.grp, &peer.Q, serviceKey.data(), keyLen)
+                : MBEDTLS_ERR_ECP_BAD_INPUT_DATA;
+    // A point off the curve would leak bits of our key through the secret.
+    if (ret == 0) ret = mbedtls_ecp_check_pubkey(&peer.grp, &peer.Q);
+    if (ret == 0) ret = mbedtls_ecdh_get_params(&ctx, &peer, MBEDTLS_ECDH_THEIRS);
+    if (ret != 0) failure = "mbedtls_ecp_point_read_binary failed %d.";
+  }
+  if (!failure) {
+    ret = mbedtls_ecp_point_write_binary(&pair.grp, &pair.Q, MBEDTLS_ECP_PF_COMPRESSED, &pointLen,
+                                         point.data(), point.size());
+    if (ret != 0) failure = "mbedtls_ecp_point_write_binary failed %d.";
+  }
+  if (!failure) {
+    ret = mbedtls_ecdh_calc_secret(&ctx, &secretLen, secret.data(), secret.size(), RandomForEcp,
+                                   nullptr);
+    if (ret != 0) failure = "mbedtls_ecdh_calc_secret failed %d.";
+  }
+  if (!failure && (!shareKey || !pubKey || !pubKeyLen || *pubKeyLen < pointLen)) {
+    ret = MBEDTLS_ERR_ECP_BUFFER_TOO_SMALL;
+    failure = "mbedtls_ecp_point_write_binary failed %d.";
+  }
+  if (!failure) {
+    Nalvo64_MD5(shareKey, secret.data(), secretLen);
+    std::copy(point.begin(), point.begin() + pointLen, pubKey);
+    *pubKeyLen = pointLen;
+  }
+  mbedtls_platform_zeroize(secret.data(), secret.size());
+  mbedtls_ecdh_free(&ctx);
+  mbedtls_ecp_keypair_free(&peer);
+  mbedtls_ecp_keypair_free(&pair);
+  if (failure) {
+    NALVO64_LOG(1, plat::text::format(failure, ret));
+    return ret;
+  }
+  return 0;
 }
 
 bool SGNHelper::isInitialised() const { return initFlag_; }

@@ -355,7 +355,7 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   std::shared_ptr<SGNGuestLoginListener> takeGuestListener();
 
   void setUp(uint32_t appid, const std::string& appVer);
-  void agreeKey(plat::WorkQueue& queue);
+  void agreeKey();
   // The handlers of the replies by operation type; each reads the OIDB
   // frame first (ReadOidbReply) and reports what it cannot use.
   void tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string& data);

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -150,49 +148,6 @@ TEST_F(SGNHelperTest, KeyAgreementGivesACompressedKeyAndTheServiceSideShareKey) 
   helper().init(1400, "1.0");
   EXPECT_EQ(info().ecdhPubKey(), pubKey);
   EXPECT_EQ(info().ecdhShareKey(), shareKey);
-}
-
-// The agreement runs off the set-up's thread, yet whatever follows set-up
-// finds the state as if the agreement had ended within it: the settings it
-// read, the pair the record keeps first, a reset that clears it, readers
-// on several threads at once.
-TEST_F(SGNHelperTest, WhatFollowsSetUpFindsTheKeyAlreadyAgreed) {
-  const struct {
-    const char* name;
-    std::function<void()> after;
-    bool agreed;  // the pair agreed at set-up is held and switched on
-  } cases[] = {
-      {"the service key setting removed", [] { sgntest::SetHexSetting("loginServicePublicKey", ""); },
-       true},
-      {"another pair given", [] { info().setECDHShareKey(std::string(16, 'a'), std::string(25, 'b')); },
-       true},
-      {"the record reset", [] { info().nalvoPlatformDataInit(); }, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    sgntest::SetHexSetting("loginServicePublicKey", service_.publicPoint());
-    helper().init(1400, "1.0");
-    c.after();
-    EXPECT_EQ(info().ecdhEnabled(), c.agreed);
-    const std::string pubKey = info().ecdhPubKey();
-    if (c.agreed) {
-      ASSERT_EQ(pubKey.size(), 25u);
-      EXPECT_EQ(service_.shareKeyFor(pubKey), info().ecdhShareKey());
-    } else {
-      EXPECT_TRUE(pubKey.empty());
-    }
-    helper().resetForTesting();
-    info().nalvoPlatformDataInit();
-  }
-
-  sgntest::SetHexSetting("loginServicePublicKey", service_.publicPoint());
-  helper().init(1400, "1.0");
-  std::vector<std::string> seen(4);
-  std::vector<std::thread> readers;
-  for (auto& key : seen) readers.emplace_back([&key] { key = info().ecdhShareKey(); });
-  for (auto& reader : readers) reader.join();
-  EXPECT_EQ(seen[0], service_.shareKeyFor(info().ecdhPubKey()));
-  for (const auto& key : seen) EXPECT_EQ(key, seen[0]);
 }
 
 TEST_F(SGNHelperTest, EachKeyAgreementDrawsAFreshPair) {
