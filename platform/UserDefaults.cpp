@@ -116,11 +116,13 @@ void UserDefaults::loadLocked() const {
 }
 
 void UserDefaults::writePendingLocked() const {
-  // A data folder removed meanwhile is not made again.
+  // A data folder removed meanwhile is not made again: its Library folder,
+  // the one above the file's own, is gone with it.
   if (!dirty_ || !loaded_ || path_.empty()) return;
   const size_t slash = path_.find_last_of('/');
-  const std::string data = slash == std::string::npos ? "" : path_.substr(0, path_.find_last_of('/', slash - 1));
-  if (!data.empty() && !FileManager::isDirectory(data)) return;
+  const size_t above = slash == std::string::npos || slash == 0 ? std::string::npos : path_.find_last_of('/', slash - 1);
+  const std::string library = above == std::string::npos ? "" : path_.substr(0, above);
+  if (!library.empty() && !FileManager::isDirectory(library)) return;
   writeLocked(WriteDurability::leaveInCache);
 }
 

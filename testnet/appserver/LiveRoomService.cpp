@@ -296,14 +296,14 @@ int64_t LiveRoomService::viewersIn(const std::string& courseId) {
   return rows.empty() ? 0 : roomNumber(rows.front(), "n");
 }
 
-void LiveRoomService::tellMembers(const LocalCourse& course, const std::string& uid, int changeType) {
+void LiveRoomService::tellMembers(const LocalCourse& course, const std::string& uid, int changeType, int64_t total) {
   if (!memberObserver_) return;
   MemberChange change;
   change.courseId = course.recordId;
   change.teacherUid = course.teacherUid;
   change.uid = uid;
   change.changeType = changeType;
-  change.total = viewersIn(course.recordId);
+  change.total = total;
   change.groupId = roomText(liveRow(course, uid)["im_room_id"]);
   memberObserver_(change);
 }
@@ -349,10 +349,19 @@ Answer LiveRoomService::join(const RecordedRequest& request) {
   if (answer.status == 200 && envelope && roomNumber(*envelope, "code") == 0) {
     const auto uid = request.field("login_uid").value_or("");
     const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
-    const int64_t before = course ? viewersIn(course->recordId) : 0;
-    server_.store().execute("INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
-                            {request.field("course_id").value_or(""), uid, Json::Int64(roomNowMs())});
-    if (course && viewersIn(course->recordId) > before) tellMembers(*course, uid, kEntered);
+    // The count before and after the write in one transaction, so that two
+    // joins at once tell the room of one change each, with its own total.
+    int64_t before = 0;
+    int64_t after = 0;
+    server_.store().transaction([&] {
+      if (course) before = viewersIn(course->recordId);
+      const bool written = server_.store().execute(
+          "INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
+          {request.field("course_id").value_or(""), uid, Json::Int64(roomNowMs())});
+      if (course) after = viewersIn(course->recordId);
+      return written;
+    });
+    if (course && after > before) tellMembers(*course, uid, kEntered, after);
   }
   return answer;
 }
@@ -363,11 +372,18 @@ Answer LiveRoomService::quit(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course) return roomNotFound();
-  const int64_t before = viewersIn(course->recordId);
-  if (!server_.store().execute("DELETE FROM live_online WHERE course_id = ? AND uid = ?", {course->recordId, *uid})) {
-    return storeFailed();
-  }
-  if (viewersIn(course->recordId) < before) tellMembers(*course, *uid, kLeft);
+  int64_t before = 0;
+  int64_t after = 0;
+  const bool removed = server_.store().transaction([&] {
+    before = viewersIn(course->recordId);
+    if (!server_.store().execute("DELETE FROM live_online WHERE course_id = ? AND uid = ?", {course->recordId, *uid})) {
+      return false;
+    }
+    after = viewersIn(course->recordId);
+    return true;
+  });
+  if (!removed) return storeFailed();
+  if (after < before) tellMembers(*course, *uid, kLeft, after);
   return roomAccepted();
 }
 

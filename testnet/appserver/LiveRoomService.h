@@ -128,7 +128,7 @@ class LiveRoomService {
   // How many viewers are in the course's room.
   int64_t viewersIn(const std::string& courseId);
   // Tells the observer of a change of the course's room.
-  void tellMembers(const LocalCourse& course, const std::string& uid, int changeType);
+  void tellMembers(const LocalCourse& course, const std::string& uid, int changeType, int64_t total);
 
   AppServer& server_;
   LiveCourseService& courses_;

@@ -125,7 +125,6 @@ std::vector<const Drawn*> coversOf(const std::vector<Drawn>& drawn, size_t at, c
   return covers;
 }
 
-// Whether an opaque view drawn after the one at `at` covers `part` whole.
 // The share of `part` under the opaque views drawn after the one at `at`
 // (of its own layer only, with `ownLayer`), on a grid of points across it.
 double shareUnder(const std::vector<Drawn>& drawn, size_t at, const ui::Rect& part, bool ownLayer) {
@@ -473,7 +472,8 @@ std::string nameOf(const ui::View& view) {
 }  // namespace
 
 struct SightJudge::Impl {
-  explicit Impl(plat::ui::Window& w) : window(w), drawn(hostsight::drawnViews(w)) {}
+  // Laid out first, so that the views kept are the ones a picture draws.
+  explicit Impl(plat::ui::Window& w) : window(w), drawn((w.layoutTree(), hostsight::drawnViews(w))) {}
   plat::ui::Window& window;
   std::vector<hostsight::Drawn> drawn;
   std::optional<hostsight::Pixels> pixels;  // drawn on the first question that needs them

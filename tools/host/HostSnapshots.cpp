@@ -300,7 +300,8 @@ void HostSnapshots::readEarlier() {
                                                                (*it)[3].str()};
     }
   }
-  static const std::regex kPicture("([0-9]{3,})-(.+)[.]png");
+  // (Numbers of at most nine digits: a longer one is no picture of ours.)
+  static const std::regex kPicture("([0-9]{3,9})-(.+)[.]png");
   std::vector<std::pair<long, Taken>> earlier;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {

@@ -66,6 +66,8 @@ inline bool writePictureMovie(const std::string& path, const PictureMovie& movie
     const plat::ui::Image::Ptr picture = frameAt(i);
     AVFrame* frame = out.nextFrame();
     if (!picture || !frame) return false;
+    // The scaler reads width x height pixels of it.
+    if (picture->pixelWidth() != movie.width || picture->pixelHeight() != movie.height) return false;
     const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(picture->pixels().data()), nullptr, nullptr,
                                 nullptr};
     const int sourceStride[4] = {picture->pixelWidth() * 4, 0, 0, 0};

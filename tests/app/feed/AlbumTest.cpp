@@ -113,7 +113,9 @@ TEST_F(AlbumRecordsTest, AWidePhotoFillsItsSquareTileAtItsOwnAspect) {
   row->addSubview(cell);
   const auto inRow = apptest::drawn(*row, "album-wide-photo-row");
   ASSERT_TRUE(inRow);
-  for (const double x : {60.0, 300.0}) {
+  // (Unclipped, the filled picture would reach about 47 points past each
+  // side of the tile: 73 to 120 and 240 to 287.)
+  for (const double x : {100.0, 260.0}) {
     EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*inRow, *row, {x, 60}), 0xFFFFFF)) << x;
   }
 }

@@ -197,15 +197,20 @@ TEST_F(LiveMgrTest, TheStartedCourseAnswersItsAddressAndGroupAndCountsItsViewers
 // the seed is read again; every viewer who comes or goes is told once,
 // with the number in the room after it and the room's chat group.
 TEST_F(LiveMgrTest, SeededViewersCountAndEachComingAndGoingIsToldOnce) {
-  std::vector<testnet::LiveRoomService::MemberChange> told;
-  std::mutex tellings;
-  rooms_.setMemberObserver([&](const testnet::LiveRoomService::MemberChange& change) {
-    std::lock_guard<std::mutex> lock(tellings);
-    told.push_back(change);
+  // Shared with the observer, which the server may still call after the
+  // test's own locals are gone.
+  struct Tellings {
+    std::mutex mutex;
+    std::vector<testnet::LiveRoomService::MemberChange> told;
+  };
+  const auto tellings = std::make_shared<Tellings>();
+  rooms_.setMemberObserver([tellings](const testnet::LiveRoomService::MemberChange& change) {
+    std::lock_guard<std::mutex> lock(tellings->mutex);
+    tellings->told.push_back(change);
   });
-  const auto toldNow = [&] {
-    std::lock_guard<std::mutex> lock(tellings);
-    return told;
+  const auto toldNow = [tellings] {
+    std::lock_guard<std::mutex> lock(tellings->mutex);
+    return tellings->told;
   };
   // A classmate in the room before the student comes.
   constexpr const char* kClassmate = "100002";
