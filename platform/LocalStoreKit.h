@@ -102,9 +102,10 @@ class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this
   void appendToReceipt(const StoreTransaction& transaction) const;
   // Updates the kept transaction and tells every observer on the main loop.
   void deliver(StoreTransaction transaction);
-  // Ends the payment; a purchase of `product` shows the sheet's notice.
+  // Ends the payment; a purchase of `product` the user confirmed on the
+  // sheet `asked` shows that sheet's notice (none for a scripted outcome).
   void settle(const std::string& transactionIdentifier, StorePaymentOutcome outcome,
-              const std::optional<StoreProduct>& product);
+              const std::optional<StoreProduct>& product, const std::shared_ptr<StoreSheet>& asked);
 
   KitRecorder recorder_;
   mutable std::mutex mutex_;

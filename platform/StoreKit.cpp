@@ -306,24 +306,25 @@ void LocalStoreKit::addPayment(const std::string& productIdentifier, int quantit
   std::weak_ptr<LocalStoreKit> self = weak_from_this();
   if (!ask) {
     postToMain([self, id, outcome, product] {
-      if (auto kit = self.lock()) kit->settle(id, outcome, product);
+      if (auto kit = self.lock()) kit->settle(id, outcome, product, nullptr);
     });
     return;
   }
   // Nothing is charged until the user buys on the sheet.
   postToMain([self, ask, id, product] {
-    ask->confirmPayment(*product, [self, id, product](bool buy) {
+    std::weak_ptr<StoreSheet> asked = ask;
+    ask->confirmPayment(*product, [self, id, product, asked](bool buy) {
       if (auto kit = self.lock()) {
-        kit->settle(id, buy ? StorePaymentOutcome::purchased() : StorePaymentOutcome::cancelled(), product);
+        kit->settle(id, buy ? StorePaymentOutcome::purchased() : StorePaymentOutcome::cancelled(), product,
+                    asked.lock());
       }
     });
   });
 }
 
 void LocalStoreKit::settle(const std::string& transactionIdentifier, StorePaymentOutcome outcome,
-                           const std::optional<StoreProduct>& product) {
+                           const std::optional<StoreProduct>& product, const std::shared_ptr<StoreSheet>& asked) {
   StoreTransaction transaction;
-  std::shared_ptr<StoreSheet> sheet;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     loadQueueLocked();
@@ -337,11 +338,12 @@ void LocalStoreKit::settle(const std::string& transactionIdentifier, StorePaymen
     it->errorText = outcome.errorText;
     transaction = *it;
     saveQueueLocked();
-    sheet = sheet_;
   }
   if (transaction.state == StoreTransactionState::kPurchased) appendToReceipt(transaction);
   deliver(transaction);
-  if (sheet && product && transaction.state == StoreTransactionState::kPurchased) sheet->purchaseCompleted(*product);
+  // The notice follows a purchase the user confirmed on that sheet, not a
+  // scripted one.
+  if (asked && product && transaction.state == StoreTransactionState::kPurchased) asked->purchaseCompleted(*product);
 }
 
 void LocalStoreKit::deliver(StoreTransaction transaction) {

@@ -181,15 +181,19 @@ TEST_F(StoreKitTest, WithASheetAPaymentWaitsForTheUsersBuyOrCancel) {
   EXPECT_EQ(watcher->seen[3].errorCode, kStoreErrorPaymentCancelled);
   EXPECT_EQ(sheet->completed.size(), 1u) << "a cancelled payment is no purchase";
 
-  kit_->scriptPayments({StorePaymentOutcome::deferred()});
+  kit_->scriptPayments({StorePaymentOutcome::deferred(), StorePaymentOutcome::purchased()});
+  kit_->addPayment("coins60");
   kit_->addPayment("coins60");
   kit_->addPayment("unknown");
   MainLoop::main().runUntilIdle();
   EXPECT_EQ(sheet->asked.size(), 2u) << "neither the scripted nor the unsold payment is asked about";
-  ASSERT_EQ(watcher->seen.size(), 8u);
-  EXPECT_EQ(watcher->seen[6].state, S::kDeferred);
-  EXPECT_EQ(watcher->seen[7].errorCode, kStoreErrorPaymentInvalid);
-  EXPECT_EQ(StoreReceipt::parse(*FileManager::contentsOfFile(StoreKit::appStoreReceiptPath()))->transactions.size(), 1u);
+  ASSERT_EQ(watcher->seen.size(), 10u);
+  // Each payment is heard as purchasing first, then as it ends, in order.
+  EXPECT_EQ(watcher->seen[7].state, S::kDeferred);
+  EXPECT_EQ(watcher->seen[8].state, S::kPurchased);
+  EXPECT_EQ(watcher->seen[9].errorCode, kStoreErrorPaymentInvalid);
+  EXPECT_EQ(sheet->completed.size(), 1u) << "a scripted purchase shows no notice";
+  EXPECT_EQ(StoreReceipt::parse(*FileManager::contentsOfFile(StoreKit::appStoreReceiptPath()))->transactions.size(), 2u);
 }
 
 TEST_F(StoreKitTest, UnfinishedTransactionsReachAnObserverAddedLaterAlsoAfterANewStart) {
