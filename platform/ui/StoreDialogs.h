@@ -1,9 +1,9 @@
 // StoreDialogs: the store's own dialogs, as the local store asks its user
 // (plat::StoreSheet): before a payment, the confirmation of the product
 // with its description and price, answered "Cancel" or "Buy"; after a
-// purchase, the notice "Purchase complete" with "OK". Each is a
-// StoreDialog over the key window among the system's dialogs, answered by
-// a tap (the host) or by a test like any dialog. Main thread.
+// purchase, the notice "Purchase complete" with "OK". Each is an alert
+// over the key window among the system's dialogs, answered by a tap (the
+// host) or by a test like any dialog. Main thread.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/LocalStoreKit.h"
-#include "platform/ui/DialogView.h"
+#include "platform/ui/AlertView.h"
 
 namespace plat::ui {
 
@@ -21,23 +21,6 @@ inline constexpr const char* kStoreCancelButton = "Cancel";
 inline constexpr const char* kStoreBuyButton = "Buy";
 inline constexpr const char* kStoreCompleteTitle = "Purchase complete";
 inline constexpr const char* kStoreOkButton = "OK";
-
-class StoreDialog : public DialogView {
- public:
-  // `answer` hears the index of the button tapped; the last button is the
-  // one that goes on, drawn bold.
-  static std::shared_ptr<StoreDialog> create(const std::string& title, const std::string& message,
-                                             const std::vector<std::string>& buttons,
-                                             std::function<void(int index)> answer);
-  StoreDialog();
-  void show() { present(); }
-
- protected:
-  void didClickButtonAtIndex(int index) override;
-
- private:
-  std::function<void(int)> answer_;
-};
 
 class StoreDialogs : public StoreSheet {
  public:

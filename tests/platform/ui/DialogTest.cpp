@@ -141,7 +141,7 @@ TEST_F(DialogTest, TheStoresDialogsConfirmAPaymentAndTellThePurchase) {
   auto ends = std::make_shared<Ends>();
   store->addTransactionObserver(ends);
   TouchInjector finger(*window_);
-  auto front = [] { return DialogView::topmost<StoreDialog>(); };
+  auto front = [] { return DialogView::topmost<AlertView>(); };
 
   store->addPayment("coins60");
   MainLoop::main().runUntilIdle();

@@ -232,7 +232,7 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();
 
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController-StoreDialog")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController-AlertView")) << shots;
   EXPECT_TRUE(hoste2e::hasPicture(shots, "wallet-after-recharge")) << shots;
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
