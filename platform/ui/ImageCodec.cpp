@@ -184,6 +184,23 @@ bool readPngSize(const std::vector<uint8_t>& data, uint32_t* width, uint32_t* he
   return true;
 }
 
+namespace {
+
+// Reads a begun image's pixels, width x height, into `pixels`; the image is
+// freed either way.
+bool finishPngRead(png_image* image, uint32_t* pixels) {
+  image->format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(*image));
+  if (!png_image_finish_read(image, nullptr, rgba.data(), 0, nullptr)) {
+    png_image_free(image);
+    return false;
+  }
+  fromRgba(rgba.data(), static_cast<size_t>(image->width) * image->height, pixels);
+  return true;
+}
+
+}  // namespace
+
 bool decodePngPixels(const std::vector<uint8_t>& data, uint32_t width, uint32_t height,
                      std::vector<uint32_t>* pixels) {
   png_image image;
@@ -192,28 +209,17 @@ bool decodePngPixels(const std::vector<uint8_t>& data, uint32_t width, uint32_t 
     png_image_free(&image);
     return false;
   }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  pixels->resize(static_cast<size_t>(width) * height);
-  fromRgba(rgba.data(), pixels->size(), pixels->data());
+  std::vector<uint32_t> decoded(static_cast<size_t>(width) * height);
+  if (!finishPngRead(&image, decoded.data())) return false;
+  pixels->swap(decoded);
   return true;
 }
 
 bool decodePng(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale) {
   png_image image;
   if (!beginPngRead(data, &image)) return false;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
   auto img = std::make_shared<Image>(static_cast<int>(image.width), static_cast<int>(image.height), scale);
-  fromRgba(rgba.data(), static_cast<size_t>(image.width) * image.height, img->mutablePixels().data());
+  if (!finishPngRead(&image, img->mutablePixels().data())) return false;
   *out = img;
   return true;
 }
