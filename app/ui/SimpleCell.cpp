@@ -119,7 +119,7 @@ void SimpleCell::layoutSubviews() {
     // At its picture's own size, at the room's right edge: a chevron
     // keeps its shape.
     const plat::ui::Size side = arrow->sizeThatFits({});
-    arrow->setFrame({{arrowX + simplecell::kArrowSlot - side.width, (h - side.height) / 2}, side});
+    arrow->setFrame({{b.width() - arrowViewAndRightBorder_ - side.width, (h - side.height) / 2}, side});
   }
   if (auto value = cellText()) value->setFrame({{b.width() / 2, 0}, {arrowX - 8 - b.width() / 2, h}});
   if (auto status = statusImgView()) status->setFrame({{arrowX - 30, (h - 20) / 2}, {20, 20}});
