@@ -1,7 +1,5 @@
 #include "testnet/appserver/MoneyService.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/BuildSettings.h"
@@ -13,7 +11,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
-#include "testnet/appserver/SeedTime.h"
+#include "testnet/appserver/CourseAnswers.h"
 
 namespace testnet {
 
@@ -170,18 +168,12 @@ bool MoneyService::openBalances(const Json::Value& balances, std::string* error)
 }
 
 bool MoneyService::openBalancesFromFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto document = in ? plat::json::parse(text.str()) : std::nullopt;
-  std::string why = !in ? "not readable" : !document ? "no JSON" : "no \"balances\"";
-  if (document && !seedtime::shiftDocument(*document, &why)) {
-    *error = path + ": " + why;
-    return false;
-  }
-  const Json::Value* balances = document ? plat::json::find(*document, "balances") : nullptr;
-  const Json::Value* bills = document ? plat::json::find(*document, "bills") : nullptr;
-  const Json::Value* withdrawals = document ? plat::json::find(*document, "withdrawals") : nullptr;
+  Json::Value document;
+  if (!readSeedFile(path, &document, error)) return false;
+  std::string why = "no \"balances\"";
+  const Json::Value* balances = plat::json::find(document, "balances");
+  const Json::Value* bills = plat::json::find(document, "bills");
+  const Json::Value* withdrawals = plat::json::find(document, "withdrawals");
   if (balances && openBalances(*balances, &why) && (!bills || seedBills(*bills, &why)) &&
       (!withdrawals || seedWithdrawals(*withdrawals, &why))) {
     return true;

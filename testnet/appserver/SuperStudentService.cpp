@@ -1,8 +1,6 @@
 #include "testnet/appserver/SuperStudentService.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -14,7 +12,7 @@
 #include "testnet/appserver/LocalGroups.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
-#include "testnet/appserver/SeedTime.h"
+#include "testnet/appserver/CourseAnswers.h"
 
 namespace testnet {
 
@@ -134,12 +132,10 @@ bool SuperStudentService::seed(const Json::Value& seed, std::string* error) {
 }
 
 bool SuperStudentService::seedFromFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto document = in ? plat::json::parse(text.str()) : std::nullopt;
-  std::string why = !in ? "not readable" : "no JSON";
-  if (document && seedtime::shiftDocument(*document, &why) && seed(*document, &why)) return true;
+  Json::Value document;
+  if (!readSeedFile(path, &document, error)) return false;
+  std::string why;
+  if (seed(document, &why)) return true;
   *error = path + ": " + why;
   return false;
 }
