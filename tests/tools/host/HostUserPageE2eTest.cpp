@@ -299,18 +299,33 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   dump = hoste2e::dumpOf(tavolen_.command("tree"));
   EXPECT_NE(dump.find("PlayerView"), std::string::npos) << dump;
   // The player comes in with the presentation's transition: it is
-  // pictured once its black ground reaches the left edge.
+  // pictured once the screens stand, over the whole screen: at the left
+  // edge its black ground, or the introduction (which fills the screen)
+  // when its first picture came first on a loaded machine; never the
+  // profile's light page.
+  const auto profile = picture(shots, "teacher-profile");
+  ASSERT_TRUE(profile);
+  const auto edgeOf = [](const plat::ui::Image& p) {
+    const double s = p.pixelWidth() / 375.0;
+    return p.pixelAt(static_cast<int>(5 * s), static_cast<int>(300 * s));
+  };
+  const auto under = edgeOf(*profile);
+  ASSERT_GT(under.red + under.green + under.blue, 2.4) << "the profile's light page at the left edge";
+  const auto coversProfile = [&](const plat::ui::Color& c) {
+    return std::abs(c.red - under.red) + std::abs(c.green - under.green) + std::abs(c.blue - under.blue) > 0.6;
+  };
   bool playerIn = false;
   hoste2e::until([&] {
+    const std::string seen = tavolen_.command("look");
+    const auto look = seen.rfind("look ", 0) == 0 ? plat::json::parse(seen.substr(5)) : std::nullopt;
+    if (!look || !(*look)["settled"].asBool()) return false;
     if (tavolen_.command("snapshot teacher-video") != "ok") return true;
     const auto shot = picture(shots, "teacher-video");
     if (!shot) return true;
-    const double s = shot->pixelWidth() / 375.0;
-    const auto edge = shot->pixelAt(static_cast<int>(5 * s), static_cast<int>(300 * s));
-    playerIn = edge.red + edge.green + edge.blue < 0.3;
+    playerIn = coversProfile(edgeOf(*shot));
     return playerIn;
   });
-  ASSERT_TRUE(playerIn) << "the player's black ground at the left edge in " << shots;
+  ASSERT_TRUE(playerIn) << "the player over the left edge in " << shots;
   ASSERT_EQ(tavolen_.command("tap Exit2"), "ok");
   // In sight again once the player is gone.
   ASSERT_EQ(tavolen_.command("wait Introduction video"), "ok");
@@ -360,12 +375,15 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   EXPECT_NEAR(call.red, 0xF2 / 255.0, 0.05);
   EXPECT_NEAR(call.green, 0xAD / 255.0, 0.05);
   EXPECT_NEAR(call.blue, 0x2D / 255.0, 0.05);
-  // The player on black, and the introduction's picture drawn in the
-  // image array (not its black ground) at the middle.
+  // The player over the whole screen (its black ground or the
+  // introduction), not the profile under it.
   auto video = picture(shots, "teacher-video");
   ASSERT_TRUE(video);
   const auto corner = at(*video, 5, 300);
-  EXPECT_LT(corner.red + corner.green + corner.blue, 0.3) << "the player's black";
+  const auto page = at(*teacher, 5, 300);
+  EXPECT_GT(std::abs(corner.red - page.red) + std::abs(corner.green - page.green) + std::abs(corner.blue - page.blue),
+            0.6)
+      << "the player over the profile";
   // The teacher's album: a thumbnail drawn in the first tile (not the
   // white ground); the own album's add tile unlike the empty ground
   // beside it; the browser on black.
