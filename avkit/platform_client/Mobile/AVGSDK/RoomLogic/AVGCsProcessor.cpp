@@ -342,7 +342,18 @@ void CAVGCsProcessor::AsynSendCsCmdBody(uint32_t udt, uint32_t pb,
         } else {
           CSPROC_LOG(4, "AsynSendCsCmd", "CNetTrafficStatistics pStatistics = NULL");
         }
-        send->dwCookie = cookie;
+        // The command waits in m_pending from before the send, so a cancel
+        // or a time-out may look for its cookie on another thread meanwhile;
+        // a cancel that came first could not forget the send, so it is
+        // forgotten here.
+        bool cancelled = false;
+        {
+          std::lock_guard<std::mutex> lock(m_pendingLock);
+          send->dwCookie = cookie;
+          auto it = m_pending.find(key);
+          cancelled = it == m_pending.end() || it->second.get() != info.get();
+        }
+        if (cancelled) m_pChannel->Forget(cookie);
         queued = true;
       } else {
         std::free(bytes);
