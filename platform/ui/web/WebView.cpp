@@ -126,7 +126,12 @@ struct WebView::Page final : WebDocument::Resources {
 
   std::optional<std::string> styleSheet(const std::string& sheet) override {
     // A page from the web is served only what is registered, never a file.
-    std::optional<WebPage> page = ofFile ? owner->pageFor(sheet) : isFileAddress(sheet) ? std::nullopt : registeredPage(sheet);
+    std::optional<WebPage> page;
+    if (ofFile) {
+      page = owner->pageFor(sheet);
+    } else if (!isFileAddress(sheet)) {
+      page = registeredPage(sheet);
+    }
     if (page) return page->html;
     return std::nullopt;
   }

@@ -505,8 +505,8 @@ TEST_F(WebViewTest, APageNestedThousandsDeepIsCutWhereTheParserNestsItTooDeep) {
     SCOPED_TRACE(c.what);
     std::string deep = c.before;
     for (int i = 0; i < c.levels; ++i) deep += c.level;
-    WebView::registerHTML(fileURL("deep.html"), "<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" +
-                                                    deep + "<p style=\"color:#c80000;font-size:30px\">End</p></body></html>");
+    WebView::registerHTML(fileURL("deep.html"), "<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" + deep +
+                                                    "<p style=\"color:#c80000;font-size:30px\">End</p></body></html>");
     ASSERT_TRUE(load(fileURL("deep.html")));
     EXPECT_EQ(browser_->events.back(), "finish ");
     auto shot = picture();
