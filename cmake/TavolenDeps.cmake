@@ -66,6 +66,10 @@ add_library(Tavolen::litehtml INTERFACE IMPORTED)
 set_target_properties(Tavolen::litehtml PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS "LITEHTML_UTF8"
   INTERFACE_LINK_LIBRARIES litehtml)
+# The same parser read directly: a page's depth is measured on its tree
+# before the engine builds its own.
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+add_library(Tavolen::gumbo ALIAS PkgConfig::GUMBO)
 
 # Voice clips of the platform layer (AAC in MP4: encoder, decoder, container).
 pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)

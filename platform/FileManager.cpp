@@ -296,6 +296,53 @@ std::optional<std::string> FileManager::contentsOfFile(const std::string& path,
   return content;
 }
 
+std::optional<std::string> FileManager::contentsOfRegularFile(const std::string& path, size_t largest,
+                                                              std::string* error) {
+  // Not blocking: opening a pipe for reading would otherwise wait for a
+  // writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    fail(error, "cannot read", path, errno);
+    return std::nullopt;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(error, "cannot read", path, EINVAL);
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(st.st_size) > largest) {
+    ::close(fd);
+    fail(error, "cannot read", path, EFBIG);
+    return std::nullopt;
+  }
+  std::string content;
+  content.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    // One byte past the bound tells a file that grew.
+    const size_t left = largest - content.size();
+    const size_t room = left >= sizeof buffer ? sizeof buffer : left + 1;
+    const ssize_t n = ::read(fd, buffer, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      fail(error, "cannot read", path, code);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+    if (content.size() > largest) {
+      ::close(fd);
+      fail(error, "cannot read", path, EFBIG);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return content;
+}
+
 std::optional<std::vector<uint8_t>> FileManager::dataOfFile(const std::string& path,
                                                             std::string* error) {
   auto content = contentsOfFile(path, error);

@@ -92,6 +92,12 @@ class FileManager {
                                                    std::string* error = nullptr);
   static std::optional<std::vector<uint8_t>> dataOfFile(const std::string& path,
                                                         std::string* error = nullptr);
+  // The whole of a regular file of at most `largest` bytes, for a path that
+  // outside input names: a folder, a device, a pipe or a socket is refused
+  // without waiting for a writer, and so is a larger file (also one that
+  // grows past the bound while it is read).
+  static std::optional<std::string> contentsOfRegularFile(const std::string& path, size_t largest,
+                                                          std::string* error = nullptr);
 
   // The mark that keeps an item out of device backups, kept with the item
   // as an extended attribute. An item that does not exist is refused.

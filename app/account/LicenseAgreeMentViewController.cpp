@@ -3,6 +3,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/LangUtil.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 
 namespace {
 constexpr const char* kLicenseTitleKey = "license";
@@ -32,6 +33,11 @@ void LicenseAgreeMentViewController::viewDidLoad() {
   setTitle(LangUtil::langForKey(kLicenseTitleKey, kLicenseTitleTable));
   auto web = webView();
   if (!web) return;
+  // The web view is the screen's whole view, under the see-through bar:
+  // its page starts below the bar and scrolls up under it.
+  const double top = viewTop();
+  web->scrollView()->setContentInset({top, 0, 0, 0});
+  web->scrollView()->setContentOffset({0, -top});
   web->setDelegate(std::static_pointer_cast<LicenseAgreeMentViewController>(shared_from_this()));
   web->loadRequest(plat::ui::URLRequest(agreementAddress()));
 }

@@ -3,7 +3,8 @@
 // use, in the user's language ("/system/protocol.html" simplified Chinese,
 // "/system/protocol-ft.html" traditional Chinese,
 // "/system/protocol-en.html" any other). Pushed by the sign-in screens;
-// main thread.
+// the page is inset by the bar's height, so that it starts below the
+// see-through bar the view stands under. Main thread.
 #pragma once
 
 #include <memory>

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +243,38 @@ TEST_F(FileManagerTest, ReadingMissingFilesAndFolders) {
   EXPECT_FALSE(FileManager::contentsOfFile(path("Documents")));
   write("Documents/empty", "");
   EXPECT_EQ(*FileManager::contentsOfFile(path("Documents/empty")), "");
+}
+
+// A path that outside input names is read only as a regular file within
+// the bound: a device without end, a pipe without a writer and a folder
+// are refused at once, and so is a file larger than the bound (a sparse
+// one here, which takes no room).
+TEST_F(FileManagerTest, ARegularFileIsReadWithinItsBoundAndNothingElse) {
+  constexpr size_t kBound = 1 << 20;
+  write("Documents/page", "<p>page</p>");
+  write("Documents/full", std::string(kBound, 'x'));
+  write("Documents/large", "");
+  ASSERT_EQ(::truncate(path("Documents/large").c_str(), kBound + 1), 0);
+  ASSERT_EQ(::mkfifo(path("Documents/pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::optional<size_t> size;
+  } cases[] = {
+      {path("Documents/page"), 11},
+      {path("Documents/full"), kBound},
+      {path("Documents/large"), std::nullopt},
+      {path("Documents/pipe"), std::nullopt},
+      {path("Documents"), std::nullopt},
+      {"/dev/zero", std::nullopt},
+      {path("Documents/none"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto content = FileManager::contentsOfRegularFile(c.path, kBound, &error);
+    EXPECT_EQ(content ? std::optional<size_t>(content->size()) : std::nullopt, c.size) << c.path;
+    if (!c.size) EXPECT_NE(error.find(c.path), std::string::npos) << c.path;
+  }
+  EXPECT_EQ(*FileManager::contentsOfRegularFile(path("Documents/page"), kBound), "<p>page</p>");
 }
 
 TEST_F(FileManagerTest, BackupExclusionMarkStaysWithTheItem) {

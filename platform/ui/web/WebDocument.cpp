@@ -1,5 +1,6 @@
 #include "platform/ui/web/WebDocument.h"
 
+#include <gumbo.h>
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -610,84 +612,76 @@ std::string withoutDotSegments(std::string input) {
 // nested elements would hold the main thread for minutes; no page a person
 // reads nests this deep.
 constexpr int kDeepestNesting = 256;
+// How many tags (each starts with a '<') a trial reading takes in beyond the
+// last one. The parser itself spends time by the square of the depth, so a
+// page is read in steps that can only nest a few thousand levels deeper
+// than the step before, and its reading stops at the first that goes too
+// deep.
+constexpr size_t kTagsPerTrial = 4096;
+// How often a cut page is cut again before it is given up as empty.
+constexpr int kMostCuts = 8;
 
-bool isNameCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.';
-}
-
-// Elements that never hold others (void), or whose end the parser implies
-// when a sibling starts, so that an unclosed one does not nest: neither
-// makes the page deeper.
-bool isFlat(const std::string& name) {
-  static const char* const kFlat[] = {
-      "area", "base", "br", "col", "embed", "hr", "img", "input", "keygen", "link", "meta", "param", "source",
-      "track", "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "rb", "rt", "rp", "thead",
-      "tbody", "tfoot", "colgroup", "caption", "html", "head", "body"};
-  for (const char* flat : kFlat) {
-    if (name == flat) return true;
+// Where `text` must be cut for the tree the parser builds of it to nest no
+// deeper than kDeepestNesting: the start of the first element that it
+// places deeper. None when every element lies within.
+std::optional<size_t> tooDeepIn(std::string_view text) {
+  GumboOptions options = kGumboDefaultOptions;
+  // The parse errors are of no use here, and a broken page has one a tag.
+  options.max_errors = 0;
+  GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
+  std::optional<size_t> cut;
+  // Depth first without recursion: the tree may be thousands deep.
+  std::vector<std::pair<const GumboNode*, int>> open;
+  const GumboVector& top = output->document->v.document.children;
+  for (unsigned i = 0; i < top.length; ++i) open.emplace_back(static_cast<const GumboNode*>(top.data[i]), 1);
+  while (!open.empty()) {
+    const auto [node, depth] = open.back();
+    open.pop_back();
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+    if (depth > kDeepestNesting) {
+      const size_t at = node->v.element.start_pos.offset;
+      if (!cut || at < *cut) cut = at;
+      continue;
+    }
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      open.emplace_back(static_cast<const GumboNode*>(children.data[i]), depth + 1);
+    }
   }
-  return false;
+  gumbo_destroy_output(&options, output);
+  return cut;
 }
 
-// Elements whose content is text up to their end tag, not markup.
-bool holdsRawText(const std::string& name) {
-  return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp" ||
-         name == "iframe" || name == "noembed" || name == "noframes" || name == "plaintext";
-}
-
-// The page's HTML up to where its elements would nest deeper than
-// kDeepestNesting (all of it for every ordinary page): start tags open a
-// level, end tags close one, comments, declarations and raw text open none.
+// The page's HTML up to where the parser would nest its elements deeper
+// than kDeepestNesting (all of it for every ordinary page). Depth is the
+// parser's own: the page is read as the engine reads it, and what the
+// engine is given has been read whole and found within.
 std::string withinNesting(const std::string& html) {
-  int depth = 0;
-  size_t i = 0;
-  const size_t n = html.size();
-  while ((i = html.find('<', i)) != std::string::npos) {
-    const size_t tag = i;
-    if (html.compare(i, 4, "<!--") == 0) {
-      const size_t end = html.find("-->", i + 4);
-      if (end == std::string::npos) break;
-      i = end + 3;
-      continue;
+  // The engine reads the text up to its first NUL.
+  std::string_view text(html.c_str());
+  size_t from = 0;
+  std::optional<size_t> cut;
+  while (!cut) {
+    // The next trial ends just before the tag past kTagsPerTrial more.
+    size_t end = from;
+    for (size_t tags = 0; end != std::string_view::npos && tags <= kTagsPerTrial; ++tags) {
+      end = text.find('<', tags == 0 ? end : end + 1);
     }
-    const bool closing = i + 1 < n && html[i + 1] == '/';
-    size_t at = i + (closing ? 2 : 1);
-    if (at >= n || !std::isalpha(static_cast<unsigned char>(html[at]))) {
-      // "<!", "<?" and a lone "<" open nothing.
-      i = at;
-      continue;
-    }
-    std::string name;
-    while (at < n && isNameCharacter(html[at])) name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[at++])));
-    // The tag's end, past quoted attribute values.
-    char quote = 0;
-    while (at < n && (quote || html[at] != '>')) {
-      if (quote && html[at] == quote) quote = 0;
-      else if (!quote && (html[at] == '"' || html[at] == '\'')) quote = html[at];
-      ++at;
-    }
-    if (at >= n) break;
-    const bool selfClosing = html[at - 1] == '/';
-    i = at + 1;
-    if (closing) {
-      if (!isFlat(name) && depth > 0) --depth;
-      continue;
-    }
-    if (holdsRawText(name)) {
-      // Up to the element's own end tag, whatever its case.
-      size_t end = i;
-      while ((end = html.find("</", end)) != std::string::npos &&
-             plat::text::lowercaseAscii(std::string_view(html).substr(end + 2, name.size())) != name) {
-        end += 2;
-      }
-      if (end == std::string::npos) break;
-      i = end;
-      continue;
-    }
-    if (selfClosing || isFlat(name)) continue;
-    if (++depth > kDeepestNesting) return html.substr(0, tag);
+    if (end == std::string_view::npos) end = text.size();
+    cut = tooDeepIn(text.substr(0, end));
+    if (!cut && end == text.size()) return text.size() == html.size() ? html : std::string(text);
+    from = end;
   }
-  return html;
+  // The part before the cut, read alone, may nest otherwise than as the
+  // start of the whole page (later end tags make the parser move elements
+  // it had placed), so it is read again, and cut again while it goes too
+  // deep.
+  for (int cuts = 0; cut; ++cuts) {
+    if (cuts == kMostCuts) return std::string();
+    text = text.substr(0, std::min(*cut, text.empty() ? 0 : text.size() - 1));
+    cut = tooDeepIn(text);
+  }
+  return std::string(text);
 }
 
 litehtml::context& engineContext() {
@@ -845,6 +839,19 @@ std::string WebDocument::resolve(const std::string& base, const std::string& ref
   }
   out.fragment = ref.fragment;
   return out.joined();
+}
+
+std::optional<std::string> WebDocument::filePath(const std::string& url) {
+  const webdocument::Address address = webdocument::Address::split(url);
+  if (address.scheme != "file") return std::nullopt;
+  if (address.authority && !address.authority->empty() &&
+      plat::text::lowercaseAscii(*address.authority) != "localhost") {
+    return std::nullopt;
+  }
+  if (address.path.empty() || address.path.front() != '/') return std::nullopt;
+  std::optional<std::string> path = plat::text::removePercentEscapes(address.path);
+  if (!path || path->find('\0') != std::string::npos) return std::nullopt;
+  return path;
 }
 
 }  // namespace plat::ui

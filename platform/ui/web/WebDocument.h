@@ -71,6 +71,12 @@ class WebDocument {
 
   // `reference` resolved against the absolute address `base`.
   static std::string resolve(const std::string& base, const std::string& reference);
+  // The path of the device's file that a file:// address names: the
+  // address's path with its escapes undone (its query and fragment are no
+  // part of it). None for another scheme, another host than the device's
+  // own (empty or "localhost"), a path that is not absolute, or one with a
+  // broken escape or a NUL.
+  static std::optional<std::string> filePath(const std::string& url);
 
  private:
   struct Impl;

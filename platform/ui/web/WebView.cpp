@@ -1,10 +1,9 @@
 #include "platform/ui/web/WebView.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "platform/FileManager.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
 #include "platform/net/ImageLoader.h"
@@ -19,8 +18,10 @@ namespace plat::ui {
 const char* const kWebErrorDomain = "WebErrorDomain";
 
 namespace {
-constexpr const char* kFileScheme = "file://";
 constexpr const char* kTitleScript = "document.title";
+// The largest file a page or a picture is read from: a page names any
+// path, the device's endless ones too.
+constexpr size_t kLargestFile = 16 << 20;
 
 std::map<std::string, WebPage>& pages() {
   static std::map<std::string, WebPage> registered;
@@ -36,14 +37,23 @@ std::string titleOf(const std::string& html) {
   return close == std::string::npos ? "" : html.substr(from, close - from);
 }
 
-// The bytes of a file:// address's file, if it reads.
+// The page registered for an address, as a static page is served also
+// for that address with a query or a fragment.
+std::optional<WebPage> registeredPage(const std::string& url) {
+  if (auto it = pages().find(url); it != pages().end()) return it->second;
+  if (const size_t cut = url.find_first_of("?#"); cut != std::string::npos) {
+    if (auto it = pages().find(url.substr(0, cut)); it != pages().end()) return it->second;
+  }
+  return std::nullopt;
+}
+
+bool isFileAddress(const std::string& url) { return plat::text::lowercaseAscii(url.substr(0, 5)) == "file:"; }
+
+// The bytes of a file:// address's file: a regular file, within the bound.
 std::optional<std::string> fileText(const std::string& url) {
-  if (url.rfind(kFileScheme, 0) != 0) return std::nullopt;
-  std::ifstream in(url.substr(std::string(kFileScheme).size()), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const std::optional<std::string> path = WebDocument::filePath(url);
+  if (!path) return std::nullopt;
+  return FileManager::contentsOfRegularFile(*path, kLargestFile);
 }
 
 bool isWebAddress(const std::string& url) {
@@ -115,7 +125,14 @@ struct WebView::Page final : WebDocument::Resources {
   }
 
   std::optional<std::string> styleSheet(const std::string& sheet) override {
-    if (auto page = owner->pageFor(sheet); page && (ofFile || sheet.rfind(kFileScheme, 0) != 0)) return page->html;
+    // A page from the web is served only what is registered, never a file.
+    std::optional<WebPage> page;
+    if (ofFile) {
+      page = owner->pageFor(sheet);
+    } else if (!isFileAddress(sheet)) {
+      page = registeredPage(sheet);
+    }
+    if (page) return page->html;
     return std::nullopt;
   }
 };
@@ -150,12 +167,7 @@ void WebView::registerHTML(const std::string& url, const std::string& html) { re
 void WebView::resetPagesForTesting() { pages().clear(); }
 
 std::optional<WebPage> WebView::pageFor(const std::string& url) const {
-  if (auto it = pages().find(url); it != pages().end()) return it->second;
-  // A page registered for an address is served, as a static page is, also
-  // for that address with a query or a fragment.
-  if (const size_t cut = url.find_first_of("?#"); cut != std::string::npos) {
-    if (auto it = pages().find(url.substr(0, cut)); it != pages().end()) return it->second;
-  }
+  if (auto page = registeredPage(url)) return page;
   if (auto text = fileText(url)) return WebPage{titleOf(*text), *text};
   return std::nullopt;
 }
@@ -167,7 +179,18 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
   start(URLRequest(baseURL), WebViewNavigationType::Other, true);
 }
 
-void WebView::navigate(const std::string& url, WebViewNavigationType type) { start(URLRequest(url), type, true); }
+void WebView::navigate(const std::string& url, WebViewNavigationType type) {
+  if (page_ && !page_->ofFile && isFileAddress(url)) {
+    // A page from the web may not open the device's files: as a browser
+    // does, the navigation never starts and the page stays.
+    if (auto d = delegate_.lock()) {
+      d->webViewDidFailLoadWithError(*this, {kWebErrorNoPermissionsToReadFile, kWebErrorDomain,
+                                             "The page may not open the device's files."});
+    }
+    return;
+  }
+  start(URLRequest(url), type, true);
+}
 
 void WebView::reload() {
   if (request_) start(*request_, WebViewNavigationType::Reload, false);
@@ -230,7 +253,7 @@ void WebView::show(const WebPage& page, const std::string& url) {
   next->owner = this;
   next->generation = nextGeneration();
   next->url = url;
-  next->ofFile = url.rfind(kFileScheme, 0) == 0;
+  next->ofFile = isFileAddress(url);
   Page* resources = next.get();
   page_ = std::move(next);
   page_->document = std::make_unique<WebDocument>(page.html, url, resources);

@@ -63,6 +63,8 @@ struct WebPage {
 extern const char* const kWebErrorDomain;  // "WebErrorDomain"
 inline constexpr int kWebErrorCannotConnectToHost = -1004;
 inline constexpr int kWebErrorCancelled = -999;
+// A page from the web asked for a file of the device.
+inline constexpr int kWebErrorNoPermissionsToReadFile = -1102;
 
 class WebView : public View {
  public:
@@ -72,7 +74,9 @@ class WebView : public View {
   void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
   void loadRequest(const URLRequest& request);
   void loadHTMLString(const std::string& html, const std::string& baseURL);
-  // The user follows a link (or the page moves itself) to `url`.
+  // The user follows a link (or the page moves itself) to `url`. From a
+  // page that is not a file's, a file:// address is refused: the delegate
+  // hears the failure (kWebErrorNoPermissionsToReadFile) and the page stays.
   void navigate(const std::string& url, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
   void reload();
   void stopLoading();

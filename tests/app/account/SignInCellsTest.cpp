@@ -1,15 +1,23 @@
-// The sign-in form cell's two callbacks and the agreement page's address
-// by language and server set.
+// The sign-in form cell's two callbacks, the agreement page's address by
+// language and server set, and the page opened from the registration and
+// the sign-in screens with its heading below the see-through bar.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/account/LicenseAgreeMentViewController.h"
 #include "app/account/LoginTableViewCell.h"
+#include "app/account/LoginViewController.h"
+#include "app/account/RegisterViewController.h"
 #include "app/core/AppServerMgr.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/web/WebView.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
+#include "tests/app/core/WindowTestSupport.h"
 
 namespace signincellstest {
 
@@ -49,6 +57,68 @@ TEST_F(SignInCellsTest, AnotherServerSetChangesTheBaseNotThePath) {
   plat::UserDefaults::standardUserDefaults().setObject(Json::Value("20"), "SAVE_SERVER_TYPE_KEY");
   AppServerMgr::resetForTesting();
   EXPECT_EQ(loadedAddress("用戶協議"), "http://live-res.tavolen.example/live/resource//system/protocol-ft.html");
+}
+
+// The agreement page is the screen's own view, under the see-through bar:
+// opened by a finger on the agreement line of the registration and of
+// the sign-in screen, its heading reads whole below the bar, and the page
+// still scrolls up under it.
+TEST_F(SignInCellsTest, TheAgreementsHeadingReadsBelowTheBarFromRegisterAndFromSignIn) {
+  constexpr uint32_t kHeading = 0x1020C0;
+  std::string terms;
+  for (int i = 0; i < 40; ++i) terms += "<p>The lessons you book are paid in coins before they start.</p>";
+  plat::ui::WebView::registerHTML(LicenseAgreeMentViewController::agreementAddress(),
+                                  "<html><head><title>Agreement</title></head><body><h1 style=\"color:#1020c0\">"
+                                  "User agreement</h1>" + terms + "</body></html>");
+  std::shared_ptr<plat::ui::NavigationController> nav;
+  struct Case {
+    const char* from;
+    std::function<std::shared_ptr<plat::ui::Label>()> open;
+  } cases[] = {
+      {"register",
+       [&] {
+         auto screen = std::make_shared<RegisterViewController>();
+         nav = presented(screen);
+         return screen->agreement();
+       }},
+      {"sign-in",
+       [&] {
+         auto screen = std::make_shared<LoginViewController>();
+         nav = presented(screen);
+         return screen->loginCell() ? screen->loginCell()->license() : nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    auto line = c.open();
+    ASSERT_TRUE(line && nav);
+    ASSERT_TRUE(finger_->tapView(*line));
+    pass();
+    auto page = std::dynamic_pointer_cast<LicenseAgreeMentViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    auto web = page->webView();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
+    pass();
+    window_->layoutIfNeeded();
+    auto drawing = apptest::drawn(*window_, std::string("agreement-from-") + c.from);
+    ASSERT_TRUE(drawing);
+    const double barBottom = nav->navigationBar()->convertRectToView(nav->navigationBar()->bounds(), nullptr).maxY();
+    // The heading's ink: all of it below the bar, none under it.
+    int below = 0, under = 0;
+    for (int y = 0; y < drawing->pixelHeight(); ++y) {
+      for (int x = 0; x < drawing->pixelWidth(); ++x) {
+        if (!apptest::nearColour(drawing->pixelAt(x, y), kHeading, 0.08)) continue;
+        ++(y / drawing->scale() >= barBottom ? below : under);
+      }
+    }
+    EXPECT_GT(below, 200) << "the heading is drawn below the bar";
+    EXPECT_EQ(under, 0) << "no part of the heading stands under the bar";
+    // The page scrolls up under the bar and back to its top.
+    auto scroller = web->scrollView();
+    EXPECT_EQ(scroller->contentOffset().y, -barBottom);
+    EXPECT_GT(scroller->maximumContentOffset().y, 0);
+  }
 }
 
 TEST_F(SignInCellsTest, TheFormCellRunsEachButtonsCallbackAndNothingWhenUnset) {

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/TimeUtil.h"
 #include "platform/MainLoop.h"
+#include "platform/WorkQueue.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -25,22 +27,37 @@
 
 namespace apptest {
 
+// Lets `seconds` pass on the platform clock and runs what falls due on the
+// way, the delayed calls included. Those wait on the background queue,
+// whose threads hand them to the main loop when they wake, which on a
+// loaded machine may be after the main loop's step of the clock has ended:
+// the queue lets every due one go first, and a marker handed over after
+// them has run once they have.
+inline void passTime(double seconds) {
+  plat::MainLoop::main().runFor(plat::seconds(seconds));
+  plat::WorkQueue::global().drain();
+  auto marker = std::make_shared<bool>(false);
+  TimeUtil::delayCall(0, [marker] { *marker = true; });
+  EXPECT_TRUE(plat::MainLoop::main().runUntil([marker] { return *marker; }, plat::seconds(60)))
+      << "the delayed calls due were not handed to the main loop";
+}
+
 struct PushedScreen {
   plat::ui::ViewController::Ptr root;
   std::shared_ptr<plat::ui::NavigationController> nav;
 };
 
 // The window's root becomes a navigation stack of a plain screen; then
-// `screen` is pushed without animation. The main loop runs a second of the
-// platform clock after each step.
+// `screen` is pushed without animation. A second of the platform clock
+// passes after each step (passTime).
 inline PushedScreen pushOverPlainRoot(plat::ui::Window& window, const plat::ui::ViewController::Ptr& screen) {
   PushedScreen stack;
   stack.root = std::make_shared<plat::ui::ViewController>();
   stack.nav = plat::ui::NavigationController::withRootViewController(stack.root);
   window.setRootViewController(stack.nav);
-  plat::MainLoop::main().runFor(plat::seconds(1));
+  passTime(1);
   stack.nav->pushViewController(screen, false);
-  plat::MainLoop::main().runFor(plat::seconds(1));
+  passTime(1);
   return stack;
 }
 
@@ -127,8 +144,9 @@ class WindowedTest : public Base {
     window_->makeKeyAndVisible();
     finger_ = std::make_unique<plat::ui::TouchInjector>(*window_);
   }
-  // Lets `seconds` pass on the manual clock, running what falls due.
-  void pass(double seconds = 1) { plat::MainLoop::main().runFor(plat::seconds(seconds)); }
+  // Lets `seconds` pass on the manual clock, running what falls due, the
+  // delayed calls included.
+  void pass(double seconds = 1) { passTime(seconds); }
   // `screen` pushed over a plain root screen.
   std::shared_ptr<plat::ui::NavigationController> pushed(const plat::ui::ViewController::Ptr& screen) {
     auto stack = pushOverPlainRoot(*window_, screen);

@@ -3,7 +3,8 @@
 // drawn into a small bitmap (at its top and scrolled down) and tapped. The
 // page's size stays finite and at least the view's width; each picture is
 // asked for once, by an address resolved to a scheme; a tapped link is an
-// address.
+// address. Every address the page names (and each of its sheets) is also read
+// as a file address: a path it gives is absolute and holds no NUL.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +20,18 @@
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {
+void checkFilePath(const std::string& url) {
+  if (const auto path = plat::ui::WebDocument::filePath(url)) {
+    FUZZ_CHECK(!path->empty() && path->front() == '/' && path->find('\0') == std::string::npos);
+  }
+}
+
 class Recorder : public plat::ui::WebDocument::Resources {
  public:
   std::vector<std::string> asked;
   void fetchImage(const std::string& url) override { asked.push_back(url); }
   std::optional<std::string> styleSheet(const std::string& url) override {
+    checkFilePath(url);
     // One sheet of the server's, to read the page's imports through.
     if (url == "http://page.invalid/site.css") return std::string("p { color: #336; margin: 4px }");
     return std::nullopt;
@@ -45,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto picture = std::make_shared<ui::Image>(6, 4, 1);
   for (const std::string& url : resources.asked) {
     FUZZ_CHECK(url.find(':') != std::string::npos);
+    checkFilePath(url);
     page.setImage(url, picture);
   }
   laid = page.layout(viewport);
@@ -53,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   page.draw(context, ui::Rect(0, 0, 160, 120));
   page.draw(context, ui::Rect(0, std::min(laid.height, 1000.0), 160, 120));
   for (const ui::Point at : {ui::Point{10, 10}, ui::Point{100, 40}, ui::Point{20, 200}}) {
-    if (const auto link = page.tap(at)) FUZZ_CHECK(!link->empty());
+    if (const auto link = page.tap(at)) {
+      FUZZ_CHECK(!link->empty());
+      checkFilePath(*link);
+    }
   }
   return 0;
 }

@@ -4,8 +4,13 @@
 // tap, scrolling, and the page laid out again for the view's width.
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/AppPaths.h"
 #include "platform/ui/Geometry.h"
@@ -15,6 +20,7 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/web/WebDocument.h"
 #include "platform/ui/web/WebView.h"
 #include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -85,6 +91,32 @@ Found findColor(const Image& picture, const Color& color, const Rect& within = R
   if (found.count) found.box = Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   return found;
 }
+
+// How often files were opened since it began watching them: the kernel
+// tells each opening of a watched file as it happens.
+class OpenCounter {
+ public:
+  OpenCounter() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~OpenCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool watch(const fs::path& file) { return fd_ >= 0 && inotify_add_watch(fd_, file.c_str(), IN_OPEN) >= 0; }
+  int opened() {
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++opened_;
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      }
+    }
+    return opened_;
+  }
+
+ private:
+  int fd_;
+  int opened_ = 0;
+};
 
 const Color kSun = Color::fromBytes(250, 200, 30);
 const Color kHeading = Color::fromBytes(16, 32, 192);
@@ -278,6 +310,88 @@ TEST_F(WebViewTest, PicturesOfAWebPageComeOverHttpBeforeTheFinish) {
   server.stop();
 }
 
+// A page from the web reads no file of the device: a style sheet of a
+// file is not opened, and a link to a file is refused as a browser
+// refuses it, the page staying as it was.
+TEST_F(WebViewTest, APageFromTheWebNeitherReadsNorOpensTheDevicesFiles) {
+  write("sheet.css", "body { background: #fac81e }");
+  write("local.html", "<html><body style=\"background:#1020c0\"><p>Local</p></body></html>");
+  OpenCounter files;
+  ASSERT_TRUE(files.watch(folder_ / "sheet.css"));
+  ASSERT_TRUE(files.watch(folder_ / "local.html"));
+  const std::string page = "https://example.invalid/camp.html";
+  WebView::registerHTML(page, "<html><head><title>Camp</title><link rel=\"stylesheet\" href=\"" + fileURL("sheet.css") +
+                                  "\"></head><body style=\"margin:0\"><a href=\"" + fileURL("local.html") +
+                                  "\" style=\"display:block;height:200px;background:#c80000\">Open</a></body></html>");
+  ASSERT_TRUE(load(page));
+  EXPECT_EQ(browser_->events.back(), "finish Camp");
+  EXPECT_EQ(files.opened(), 0) << "the sheet of a file is not read";
+  auto shot = picture();
+  EXPECT_EQ(findColor(*shot, kSun).count, 0);
+  const Found link = findColor(*shot, kScriptLink);
+  ASSERT_GT(link.count, 1000);
+
+  browser_->events.clear();
+  TouchInjector finger(*window_);
+  finger.tap({link.box.midX(), link.box.midY()});
+  advance(0);
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"fail " + std::to_string(kWebErrorNoPermissionsToReadFile)}));
+  EXPECT_FALSE(web_->isLoading());
+  EXPECT_EQ(web_->request()->url, page);
+  EXPECT_FALSE(web_->canGoBack());
+  EXPECT_EQ(files.opened(), 0) << "the linked file is not read";
+  shot = picture();
+  EXPECT_GT(findColor(*shot, kScriptLink).count, 1000) << "the page stays";
+  EXPECT_EQ(findColor(*shot, kHeading).count, 0);
+}
+
+// A page of a file names files by their escaped paths; what is not a
+// regular file (a device without end, a pipe without a writer) is refused
+// at once, and the page is drawn without it.
+TEST_F(WebViewTest, APageOfAFileReadsOnlyRegularFiles) {
+  const fs::path pipe = folder_ / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  write("sun picture.png", pictureBytes({120, 60}, kSun));
+  write("my page.html", "<html><head><title>Mine</title><link rel=\"stylesheet\" href=\"file:///dev/zero\">"
+                        "</head><body style=\"margin:0\"><img src=\"pipe.png\"><img src=\"sun%20picture.png\">"
+                        "</body></html>");
+  ASSERT_TRUE(load(fileURL("my%20page.html")));
+  EXPECT_EQ(browser_->events.back(), "finish Mine");
+  EXPECT_EQ(findColor(*picture(), kSun).box.size, (Size{120, 60}));
+  for (const std::string& address : {std::string("file:///dev/zero"), fileURL("pipe.png")}) {
+    SCOPED_TRACE(address);
+    browser_->events.clear();
+    ASSERT_TRUE(load(address));
+    EXPECT_EQ(browser_->events.back(), "fail " + std::to_string(kWebErrorCannotConnectToHost));
+  }
+}
+
+// A file:// address names a path of the device: escapes undone, its query
+// and fragment left out; another host's file, a relative path and a broken
+// escape name none.
+TEST(WebDocumentFilePathTest, AFileAddressNamesAnAbsolutePathOfTheDevice) {
+  struct Case {
+    const char* url;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file:///tmp/page.html", "/tmp/page.html"},
+      {"FILE:///tmp/page.html", "/tmp/page.html"},
+      {"file://localhost/tmp/page.html", "/tmp/page.html"},
+      {"file:/tmp/page.html", "/tmp/page.html"},
+      {"file:///tmp/my%20page%E4%BD%A0.html", "/tmp/my page\xE4\xBD\xA0.html"},
+      {"file:///tmp/page.html?from=chat#top", "/tmp/page.html"},
+      {"file://host/tmp/page.html", std::nullopt},
+      {"file://tmp/page.html", std::nullopt},
+      {"file:page.html", std::nullopt},
+      {"file:///tmp/page%2.html", std::nullopt},
+      {"file:///tmp/page%00.html", std::nullopt},
+      {"https:///tmp/page.html", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WebDocument::filePath(c.url), c.path) << c.url;
+  }
+}
+
 // What the page's styles ask for, drawn: each case a page whose content
 // starts at (20, 20) and places of the picture that must (or must not)
 // show a colour.
@@ -364,17 +478,43 @@ TEST_F(WebViewTest, ItalicTextLeans) {
 }
 
 // A page of thousands of nested elements (which would hold the main
-// thread for minutes) is read down to the nesting any page has: what
-// comes before is drawn, the rest is cut.
-TEST_F(WebViewTest, APageNestedThousandsDeepIsCutWhereItGoesTooDeep) {
-  std::string deep;
-  for (int i = 0; i < 20000; ++i) deep += "<div>";
-  WebView::registerHTML(fileURL("deep.html"), "<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" +
-                                                  deep + "<p style=\"color:#c80000;font-size:30px\">Cut</p></body></html>");
-  ASSERT_TRUE(load(fileURL("deep.html")));
-  auto shot = picture();
-  EXPECT_GT(findColor(*shot, kHeading).count, 60);
-  EXPECT_EQ(findColor(*shot, kScriptLink).count, 0);
+// thread for minutes) is read down to the nesting any page has, as the
+// parser nests them: what comes before is drawn, the rest is cut. Among
+// the forms are those a reading of the text alone misjudges: a slash that
+// closes only a void element, an empty comment, a quote outside an
+// attribute's value, ruby parts outside a ruby (which nest there).
+TEST_F(WebViewTest, APageNestedThousandsDeepIsCutWhereTheParserNestsItTooDeep) {
+  struct Case {
+    const char* what;
+    std::string before;  // once, after the first paragraph
+    const char* level;   // once a level
+    int levels;
+    bool endShown;
+  } cases[] = {
+      {"plain elements", "", "<div>", 20000, false},
+      {"elements with a closing slash", "", "<div/>", 2000, false},
+      {"elements after an empty comment", "<!-->", "<div>", 2000, false},
+      {"elements after a stray quote", "<div x\"y>", "<div>", 2000, false},
+      {"ruby text outside a ruby", "", "<rt>", 2000, false},
+      {"ruby bases outside a ruby", "", "<rb>", 2000, false},
+      {"ruby brackets outside a ruby", "", "<rp>", 2000, false},
+      {"ruby text inside a ruby, each ending the one before", "<ruby>", "<rt>", 2000, true},
+      {"a page within the nesting", "", "<div/>", 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string deep = c.before;
+    for (int i = 0; i < c.levels; ++i) deep += c.level;
+    WebView::registerHTML(fileURL("deep.html"), "<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" + deep +
+                                                    "<p style=\"color:#c80000;font-size:30px\">End</p></body></html>");
+    ASSERT_TRUE(load(fileURL("deep.html")));
+    EXPECT_EQ(browser_->events.back(), "finish ");
+    auto shot = picture();
+    EXPECT_GT(findColor(*shot, kHeading).count, 60);
+    // The end of a page within the nesting may lie below the view.
+    EXPECT_EQ(web_->rectOfText("End").has_value(), c.endShown);
+    if (!c.endShown) EXPECT_EQ(findColor(*shot, kScriptLink).count, 0);
+  }
 }
 
 // The page is laid out for the view's width, again when the width changes.
