@@ -250,6 +250,7 @@ TEST_F(LearningRecordEndToEndTest, EditModeMarksTheRowsAndKeepsTheirRightHandBut
   window_->layoutIfNeeded();
   auto picture = drawn(*window_, "learning-record-marks");
   ASSERT_TRUE(picture);
+  ASSERT_TRUE(owing->editControl() && evaluated->editControl()) << "each row has its mark";
   // The drawn mark is the cells' picture: a point of its grey disc.
   const auto markView = [](ui::TableViewCell& cell) { return cell.editControl()->markView(); };
   const ui::Point disc{markView(*evaluated)->bounds().midX() - 5, markView(*evaluated)->bounds().midY() - 5};
