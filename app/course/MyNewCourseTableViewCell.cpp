@@ -101,11 +101,10 @@ std::vector<std::shared_ptr<ui::View>> buildCell(ui::InterfaceFileLoad& load) {
   auto arrow = std::make_shared<ui::ImageView>(ui::Image::imageNamed("CellArrow"));
   arrow->setFrame({{width - 28, pay->frame().midY() - arrow->frame().size.height / 2}, arrow->frame().size});
   bottom->addSubview(arrow);
-  // The file's constraints: the bands and lines span the content view, and
-  // the right-hand views keep their distance from its right edge when the
-  // editing indent narrows it.
-  // The name line and the length give way to the indent; the name line
-  // lays its name and evaluation state out again in what it keeps.
+  // The file's constraints: the bands and lines span the content view, the
+  // name line and the length give way when the editing indent narrows it
+  // (the name line lays its name and state out again in what it keeps),
+  // and the right-hand views keep their distance from its right edge.
   for (const auto& view : std::vector<std::shared_ptr<ui::View>>{band, topLine, timeLine, view4, lab2, bottom, bottomLine,
                                                                  needPay}) {
     view->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
