@@ -208,7 +208,9 @@ double BaseViewController::viewTop() const {
 }
 
 double BaseViewController::tabBarHeight() const {
-  plat::ui::TabBarController* tabs = tabBarController();
+  // The bar of the tabs this screen stands in; a presented stack covers
+  // the bar under it, which takes none of its room.
+  plat::ui::TabBarController* tabs = holdingTabBarController();
   if (!tabs) return 0;
   return tabs->tabBar()->frame().size.height;
 }

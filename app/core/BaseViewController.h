@@ -54,7 +54,8 @@ class BaseViewController : public plat::ui::ViewController {
   void setTitleBarHidden(bool hidden, bool needStatusBarHidden);
   // 0 outside a navigation controller; else the bar's height plus 20.
   double viewTop() const;
-  // 0 outside a tab-bar controller; else the tab bar's height.
+  // 0 outside a tab-bar controller (also on a stack presented over one);
+  // else the tab bar's height.
   double tabBarHeight() const;
   std::shared_ptr<plat::ui::ImageView> getNavBackgroudView() const { return navBackgroudView; }
   bool isWillDisappear() const { return _isWillDisappear; }

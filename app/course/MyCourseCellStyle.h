@@ -11,6 +11,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TableViewCellEditControl.h"
 
 class CourseModel;
 class OneToOneCourseTableView;
@@ -29,7 +30,7 @@ inline constexpr double kDatePadding = 20;
 inline constexpr const char* kDateKey = "%dM%dD %02d:%02d";
 inline constexpr const char* kDurationKey = "Time: %.0f minutes";
 // The class name of the platform's edit-mode mark inside a cell.
-inline constexpr const char* kEditControlClass = "UITableViewCellEditControl";
+inline constexpr const char* kEditControlClass = plat::ui::kTableViewCellEditControlClassName;
 
 plat::ui::Color orange();
 plat::ui::Color magenta();

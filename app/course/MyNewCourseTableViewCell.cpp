@@ -101,6 +101,17 @@ std::vector<std::shared_ptr<ui::View>> buildCell(ui::InterfaceFileLoad& load) {
   auto arrow = std::make_shared<ui::ImageView>(ui::Image::imageNamed("CellArrow"));
   arrow->setFrame({{width - 28, pay->frame().midY() - arrow->frame().size.height / 2}, arrow->frame().size});
   bottom->addSubview(arrow);
+  // The file's constraints: the bands and lines span the content view, the
+  // name line and the length give way when the editing indent narrows it
+  // (the name line lays its name and state out again in what it keeps),
+  // and the right-hand views keep their distance from its right edge.
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>{band, topLine, timeLine, view4, lab2, bottom, bottomLine,
+                                                                 needPay}) {
+    view->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
+  }
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>{note, pay, arrow}) {
+    view->setAutoresizingMask(ui::kAutoresizingFlexibleLeftMargin);
+  }
   const std::vector<std::pair<const char*, std::shared_ptr<ui::View>>> outlets{
       {"topLine", topLine}, {"dateBtn", date},   {"timeLine", timeLine}, {"avatarView", ring},
       {"avatar", avatar},   {"view4", view4},    {"lab1", name},         {"btn1", btn1},
@@ -168,6 +179,7 @@ void MyNewCourseTableViewCell::awakeFromNib() {
     top->setFrame(f);
     auto picture = std::make_shared<ui::ImageView>(ui::Rect{{0, 0}, {f.width(), f.height()}});
     picture->setImage(solid(hairline()));
+    picture->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
     top->addSubview(picture);
   }
   if (auto date = dateBtn()) {
@@ -193,9 +205,12 @@ void MyNewCourseTableViewCell::awakeFromNib() {
     a->setClipsToBounds(true);
     a->layer().setCornerRadius(a->frame().width() / 2);
   }
-  auto clear = std::make_shared<ui::View>();
-  clear->setBackgroundColor(ui::Color::clearColor());
-  setSelectedBackgroundView(clear);
+  // Selection shows no colour, also while picking rows in editing.
+  for (auto set : {&ui::TableViewCell::setSelectedBackgroundView, &ui::TableViewCell::setMultipleSelectionBackgroundView}) {
+    auto clear = std::make_shared<ui::View>();
+    clear->setBackgroundColor(ui::Color::clearColor());
+    (this->*set)(clear);
+  }
   std::weak_ptr<MyNewCourseTableViewCell> weak = std::static_pointer_cast<MyNewCourseTableViewCell>(shared());
   if (auto pay = payBtn()) {
     pay->addTarget(
@@ -302,22 +317,35 @@ void MyNewCourseTableViewCell::update(const std::shared_ptr<CourseModel>& model)
     }
     if (auto a = avatar()) a->setClipsToBounds(false);
   }
-  if (b) {
-    ui::Rect f = b->frame();
-    f.size.width = b->sizeThatFits(f.size).width + 10;
-    // The state follows the name, which takes what the line leaves.
-    if (auto name = lab1()) {
-      ui::Rect n = name->frame();
-      const double room = std::max(0.0, view4Width_ - f.width() - 8);
-      n.size.width = std::min(room, name->sizeThatFits({room, n.height()}).width);
-      name->setFrame(n);
-      f.origin.x = n.maxX() + 8;
-    }
-    b->setFrame(f);
-  }
+  layoutNameLine();
   if (auto l = lab2()) l->setText(LangUtil::fillNumber(text(kDurationKey), model->duration));
   if (auto l = lab3()) l->setText(MoneyUtil::getUnit(model->price));
   if (auto c = costLabel()) showOriginalPrice(*c, model->original_price, model->price, model->unpay_price);
+}
+
+void MyNewCourseTableViewCell::layoutNameLine() {
+  namespace ui = plat::ui;
+  auto b = btn1();
+  if (!b) return;
+  ui::Rect f = b->frame();
+  f.size.width = b->sizeThatFits(f.size).width + 10;
+  // The state follows the name, which takes what the line leaves (the
+  // line is narrower by the editing indent while the list edits).
+  auto name = lab1();
+  auto line = view4();
+  if (name && line) {
+    ui::Rect n = name->frame();
+    const double room = std::max(0.0, line->bounds().width() - f.width() - 8);
+    n.size.width = std::min(room, name->sizeThatFits({room, n.height()}).width);
+    name->setFrame(n);
+    f.origin.x = n.maxX() + 8;
+  }
+  b->setFrame(f);
+}
+
+void MyNewCourseTableViewCell::layoutSubviews() {
+  plat::ui::TableViewCell::layoutSubviews();
+  layoutNameLine();
 }
 
 void MyNewCourseTableViewCell::clickPayBtn() {

@@ -53,6 +53,7 @@ class MyNewCourseTableViewCell : public plat::ui::TableViewCell, public plat::ui
   void setHighlighted(bool highlighted, bool animated) override;
   void touchesBegan(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
                     const plat::ui::Event& event) override;
+  void layoutSubviews() override;
 
   std::function<void()> option;
   std::function<void()> noteBtnClickCallback;
@@ -88,6 +89,8 @@ class MyNewCourseTableViewCell : public plat::ui::TableViewCell, public plat::ui
 
  private:
   void showTeacher(const std::string& uid);
+  // The name, then the evaluation state, in the name line's width.
+  void layoutNameLine();
 
   std::weak_ptr<plat::ui::View> topLine_, bottomView_, avatarView_, view4_, timeLine_, bottomLine_;
   std::weak_ptr<plat::ui::Button> dateBtn_, btn1_, payBtn_, noteBtn_;

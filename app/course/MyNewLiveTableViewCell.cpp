@@ -108,6 +108,16 @@ std::vector<std::shared_ptr<ui::View>> buildCell(ui::InterfaceFileLoad& load) {
   auto arrow = std::make_shared<ui::ImageView>(ui::Image::imageNamed("CellArrow"));
   arrow->setFrame({{width - 28, pay->frame().midY() - arrow->frame().size.height / 2}, arrow->frame().size});
   bottom->addSubview(arrow);
+  // The file's constraints: the bands, lines, title and length span to
+  // the content view's right edge, and the right-hand views keep their
+  // distance from it when the editing indent narrows it.
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>{band, topLine, timeLine, view4, title, duration,
+                                                                 bottom, bottomLine, needPay}) {
+    view->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
+  }
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>{nickname, note, pay, arrow}) {
+    view->setAutoresizingMask(ui::kAutoresizingFlexibleLeftMargin);
+  }
   const std::vector<std::pair<const char*, std::shared_ptr<ui::View>>> outlets{
       {"topLine", topLine},     {"dateBtn", date},          {"timeLine", timeLine},     {"avatarView", holder},
       {"avatar", picture},      {"view4", view4},           {"btn1", badge},            {"lab1", title},
@@ -170,6 +180,7 @@ void MyNewLiveTableViewCell::awakeFromNib() {
     top->setFrame(f);
     auto picture = std::make_shared<ui::ImageView>(ui::Rect{{0, 0}, {f.width(), 0.5}});
     picture->setImage(solid(hairline()));
+    picture->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
     top->addSubview(picture);
   }
   if (auto date = dateBtn()) {
@@ -194,9 +205,12 @@ void MyNewLiveTableViewCell::awakeFromNib() {
     a->setContentMode(ui::ContentMode::ScaleAspectFill);
     a->setClipsToBounds(true);
   }
-  auto clear = std::make_shared<ui::View>();
-  clear->setBackgroundColor(ui::Color::clearColor());
-  setSelectedBackgroundView(clear);
+  // Selection shows no colour, also while picking rows in editing.
+  for (auto set : {&ui::TableViewCell::setSelectedBackgroundView, &ui::TableViewCell::setMultipleSelectionBackgroundView}) {
+    auto clear = std::make_shared<ui::View>();
+    clear->setBackgroundColor(ui::Color::clearColor());
+    (this->*set)(clear);
+  }
   std::weak_ptr<MyNewLiveTableViewCell> weak = std::static_pointer_cast<MyNewLiveTableViewCell>(shared());
   if (auto pay = payBtn()) {
     pay->addTarget(

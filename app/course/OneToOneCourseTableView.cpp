@@ -30,9 +30,6 @@ void OneToOneCourseTableView::initList() {
   pageSize_ = kPageSize;
   setBaseTbDelegate(std::static_pointer_cast<OneToOneCourseTableView>(shared()));
   if (_header) _header->setHidden(true);
-  // Edit mode picks several rows.
-  setAllowsSelectionDuringEditing(true);
-  setAllowsMultipleSelectionDuringEditing(true);
 }
 
 void OneToOneCourseTableView::refreshData() {
@@ -224,8 +221,9 @@ std::optional<double> OneToOneCourseTableView::tableViewHeightForRowAtIndexPath(
 
 plat::ui::TableViewCellEditingStyle OneToOneCourseTableView::tableViewEditingStyleForRowAtIndexPath(
     plat::ui::TableView&, const plat::ui::IndexPath&) {
-  // Rows are picked, several at once; none offers its own deletion.
-  return plat::ui::TableViewCellEditingStyle::None;
+  // Rows are picked, several at once, by their marks; none offers its own
+  // deletion.
+  return plat::ui::TableViewCellEditingStyle::MultipleSelection;
 }
 
 void OneToOneCourseTableView::tableViewCommitEditingStyle(plat::ui::TableView&, plat::ui::TableViewCellEditingStyle,

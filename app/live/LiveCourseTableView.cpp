@@ -20,8 +20,6 @@ std::shared_ptr<LiveCourseTableView> LiveCourseTableView::create(const plat::ui:
   auto list = PQBaseTableView::create<LiveCourseTableView>(frame);
   list->lastTime_ = -1;
   if (list->_header) list->_header->setHidden(true);
-  list->setAllowsSelectionDuringEditing(true);
-  list->setAllowsMultipleSelectionDuringEditing(true);
   list->setBaseTbDelegate(std::static_pointer_cast<NetErrorPageDelegate>(list));
   return list;
 }
@@ -177,7 +175,8 @@ std::optional<double> LiveCourseTableView::tableViewHeightForRowAtIndexPath(plat
 
 plat::ui::TableViewCellEditingStyle LiveCourseTableView::tableViewEditingStyleForRowAtIndexPath(
     plat::ui::TableView&, const plat::ui::IndexPath&) {
-  return plat::ui::TableViewCellEditingStyle::None;
+  // Editing picks rows by their marks.
+  return plat::ui::TableViewCellEditingStyle::MultipleSelection;
 }
 
 void LiveCourseTableView::tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView,

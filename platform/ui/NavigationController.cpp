@@ -152,7 +152,9 @@ void NavigationController::changeStack(std::vector<Ptr> stack, bool animated, bo
       }
     }
   }
-  if (auto* tabs = tabBarController()) tabs->updateTabBarVisibility();
+  // Only the tab bar this stack stands in: a presented stack's pushes and
+  // pops leave the bars under it as they are.
+  if (auto* tabs = holdingTabBarController()) tabs->updateTabBarVisibility();
   ScreenController::notifyScreensChanged();
 }
 

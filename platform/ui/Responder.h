@@ -54,8 +54,10 @@ class Responder : public std::enable_shared_from_this<Responder> {
   virtual bool performAction(const std::string& action, Responder* sender);
 
   // The object's class name without namespaces ("Label", "LoginView"),
-  // for dumps and logs.
-  std::string className() const;
+  // for dumps, logs and the application's look-ups of the layer's own
+  // views; a view whose name is part of what the application expects of
+  // it answers that name.
+  virtual std::string className() const;
 
  protected:
   // Called when the object stops being the first responder.

@@ -499,6 +499,9 @@ void TableView::tile() {
       }
       cell->setFrame(r);
       prepareCell(*cell, p);
+      // The style counts only while editing (setEditing sets it for the
+      // rows shown then).
+      if (editing_) cell->setEditingStyle(editingStyleAt(p));
       cell->setEditing(editing_, false);
       cell->setSelected(selected_.count(p) != 0, false);
       if (auto g = gestured_.find(cell.get()); g == gestured_.end() || g->second.lock() != cell) {
@@ -714,16 +717,39 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& p, TableViewScrollPositi
 
 // ---- Selection ----
 
+TableViewCellEditingStyle TableView::editingStyleAt(const IndexPath& path) {
+  auto* source = dataSource();
+  if (!source || !validPath(path) || !source->tableViewCanEditRowAtIndexPath(*this, path)) {
+    return TableViewCellEditingStyle::None;
+  }
+  auto* d = delegate();
+  return d ? d->tableViewEditingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
+}
+
+bool TableView::marksSelection(const IndexPath& path) {
+  return editing_ && editingStyleAt(path) == TableViewCellEditingStyle::MultipleSelection;
+}
+
+bool TableView::selectsMany(const IndexPath& path) {
+  // A row with the selection mark is picked alongside the others.
+  if (!editing_) return allowsMultiple_;
+  return allowsMultipleDuringEditing_ || marksSelection(path);
+}
+
+bool TableView::takesSelection(const IndexPath& path) {
+  if (!editing_) return allowsSelection_;
+  return allowsDuringEditing_ || marksSelection(path);
+}
+
 void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& path, bool animated,
                                      TableViewScrollPosition position) {
-  const bool multiple = editing_ ? allowsMultipleDuringEditing_ : allowsMultiple_;
   if (!path) {
     for (auto& [p, cell] : visible_) cell->setSelected(false, animated);
     selected_.clear();
     return;
   }
   if (!validPath(*path)) return;
-  if (!multiple) {
+  if (!selectsMany(*path)) {
     for (const auto& p : selected_) {
       if (auto cell = cellForRowAtIndexPath(p)) cell->setSelected(false, animated);
     }
@@ -751,10 +777,10 @@ void TableView::userSelectRowAtIndexPath(const IndexPath& path) {
     hideEditActions();
     return;
   }
-  if (editing_ ? !allowsDuringEditing_ : !allowsSelection_) return;
+  if (!takesSelection(path)) return;
   auto keep = shared();
   auto* d = delegate();
-  const bool multiple = editing_ ? allowsMultipleDuringEditing_ : allowsMultiple_;
+  const bool multiple = selectsMany(path);
   if (multiple && selected_.count(path)) {
     deselectRowAtIndexPath(path, false);
     if (d) d->tableViewDidDeselectRowAtIndexPath(*this, path);
@@ -779,8 +805,7 @@ void TableView::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches,
   auto p = indexPathForRowAtPoint(touches.front()->locationInView(this));
   if (!p) return;
   touched_ = p;
-  const bool selectable = editing_ ? allowsDuringEditing_ : allowsSelection_;
-  if (auto cell = cellForRowAtIndexPath(*p); cell && selectable && !revealed_) cell->setHighlighted(true, false);
+  if (auto cell = cellForRowAtIndexPath(*p); cell && takesSelection(*p) && !revealed_) cell->setHighlighted(true, false);
 }
 
 void TableView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event&) {
@@ -810,7 +835,10 @@ void TableView::setEditing(bool editing, bool animated) {
   editing_ = editing;
   hideEditActions();
   if (!editing) selectRowAtIndexPath(std::nullopt, false, TableViewScrollPosition::None);
-  for (auto& [p, cell] : visible_) cell->setEditing(editing, animated);
+  for (auto& [p, cell] : visible_) {
+    if (editing) cell->setEditingStyle(editingStyleAt(p));
+    cell->setEditing(editing, animated);
+  }
 }
 
 bool TableView::showEditActionsForRowAtIndexPath(const IndexPath& path) {

@@ -29,7 +29,6 @@ class TableView;
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
 enum class TableViewScrollPosition { None = 0, Top, Middle, Bottom };
 enum class TableViewRowAnimation { Fade = 0, Right, Left, Top, Bottom, None, Middle, Automatic = 100 };
-enum class TableViewCellEditingStyle { None = 0, Delete, Insert };
 enum class TableViewRowActionStyle { Default = 0, Destructive = 0, Normal = 1 };
 
 // One button of a row's swipe actions.
@@ -208,6 +207,8 @@ class TableView : public ScrollView {
   void setAllowsSelectionDuringEditing(bool on) { allowsDuringEditing_ = on; }
   bool allowsMultipleSelectionDuringEditing() const { return allowsMultipleDuringEditing_; }
   void setAllowsMultipleSelectionDuringEditing(bool on) { allowsMultipleDuringEditing_ = on; }
+  // While editing, a row whose editing style is MultipleSelection takes
+  // taps and is picked beside the others, whatever the flags above say.
   // In code: the delegate is not told.
   void selectRowAtIndexPath(const std::optional<IndexPath>& path, bool animated, TableViewScrollPosition position);
   void deselectRowAtIndexPath(const IndexPath& path, bool animated);
@@ -273,6 +274,14 @@ class TableView : public ScrollView {
   void prepareCell(TableViewCell& cell, const IndexPath& path);
   std::shared_ptr<View> makeHeaderFooter(int section, bool header);
   bool validPath(const IndexPath& path) const;
+  // The row's style as the data source and delegate give it (None for a
+  // row that cannot be edited).
+  TableViewCellEditingStyle editingStyleAt(const IndexPath& path);
+  // Editing, with the row's selection mark shown.
+  bool marksSelection(const IndexPath& path);
+  // Whether a tap selects the row now, and whether beside the others.
+  bool selectsMany(const IndexPath& path);
+  bool takesSelection(const IndexPath& path);
   void shiftSelection(const std::function<std::optional<IndexPath>(const IndexPath&)>& map);
   void layoutHeaderFooterViews();
   void reloadSectionIndex();

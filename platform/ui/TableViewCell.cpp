@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCellEditControl.h"
 
 namespace plat::ui {
 
@@ -101,8 +102,15 @@ void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
   updateSelectionLook();
 }
 
+void TableViewCell::setMultipleSelectionBackgroundView(std::shared_ptr<View> view) {
+  if (multipleSelectionBackground_) multipleSelectionBackground_->removeFromSuperview();
+  multipleSelectionBackground_ = std::move(view);
+  updateSelectionLook();
+}
+
 void TableViewCell::setSelected(bool selected, bool) {
   selected_ = selected;
+  if (editControl_) editControl_->showSelected(selected_);
   updateSelectionLook();
 }
 
@@ -113,14 +121,15 @@ void TableViewCell::setHighlighted(bool highlighted, bool) {
 
 void TableViewCell::updateSelectionLook() {
   const bool lit = (selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None;
-  std::shared_ptr<View> shown = selectedBackground_;
+  std::shared_ptr<View> shown =
+      showsSelectionMark() && multipleSelectionBackground_ ? multipleSelectionBackground_ : selectedBackground_;
   if (!shown && lit) {
     if (!defaultSelectedBackground_) defaultSelectedBackground_ = std::make_shared<View>();
     defaultSelectedBackground_->setBackgroundColor(selectionStyle_ == TableViewCellSelectionStyle::Blue ? kSelectedBlue
                                                                                                        : kSelectedGray);
     shown = defaultSelectedBackground_;
   }
-  for (auto* v : {selectedBackground_.get(), defaultSelectedBackground_.get()}) {
+  for (auto* v : {selectedBackground_.get(), multipleSelectionBackground_.get(), defaultSelectedBackground_.get()}) {
     if (v && (!lit || v != shown.get())) v->removeFromSuperview();
   }
   if (lit && shown && shown->superview() != this) {
@@ -134,6 +143,36 @@ void TableViewCell::updateSelectionLook() {
 void TableViewCell::setEditing(bool editing, bool) {
   editing_ = editing;
   if (!editing) hideActionButtons();
+  updateEditControl();
+  updateSelectionLook();
+}
+
+void TableViewCell::setEditingStyle(TableViewCellEditingStyle style) {
+  if (editingStyle_ == style) return;
+  editingStyle_ = style;
+  updateEditControl();
+  updateSelectionLook();
+}
+
+bool TableViewCell::showsSelectionMark() const {
+  return editing_ && editingStyle_ == TableViewCellEditingStyle::MultipleSelection;
+}
+
+std::shared_ptr<TableViewCellEditControl> TableViewCell::editControl() const { return editControl_; }
+
+void TableViewCell::updateEditControl() {
+  if (!showsSelectionMark()) {
+    if (editControl_) editControl_->removeFromSuperview();
+    editControl_.reset();
+    setNeedsLayout();
+    return;
+  }
+  if (!editControl_) {
+    editControl_ = std::make_shared<TableViewCellEditControl>();
+    // Beside the content view, in the room its indent leaves.
+    insertSubviewAtIndex(editControl_, indexOfSubview(content_.get()) + 1);
+  }
+  editControl_->showSelected(selected_);
   setNeedsLayout();
 }
 
@@ -161,6 +200,7 @@ void TableViewCell::layoutSubviews() {
   const Rect b = bounds();
   if (background_) background_->setFrame(b);
   if (selectedBackground_) selectedBackground_->setFrame(b);
+  if (multipleSelectionBackground_) multipleSelectionBackground_->setFrame(b);
   if (defaultSelectedBackground_) defaultSelectedBackground_->setFrame(b);
   // Revealed actions push the content to the left by their width.
   double actionsWidth = 0;
@@ -177,6 +217,10 @@ void TableViewCell::layoutSubviews() {
     Size s = shownAccessory_->frame().size;
     accessory = s.width + kMargin;
     shownAccessory_->setFrame({{b.width() - actionsWidth - kMargin - s.width, (b.height() - s.height) / 2}, s});
+  }
+  if (editControl_) {
+    editControl_->setFrame({{0, 0}, {kEditingIndent, b.height()}});
+    editControl_->layoutIfNeeded();
   }
   content_->setFrame({{indent - actionsWidth, 0}, {b.width() - indent - accessory, b.height()}});
   const Rect c = content_->bounds();

@@ -1,10 +1,12 @@
 // TableViewCell: one row of a table view: a content view holding the text
 // label, the detail label (value-1: right of the text; value-2: left of
 // it; subtitle: below it) and the image view; an accessory (a type or a
-// view of its own); selection style, background and selected-background
-// views; editing and the swipe actions shown while revealed. Reused by
-// identifier: the table calls prepareForReuse() before handing it out
-// again. Main thread.
+// view of its own); selection style, background, selected-background and
+// multiple-selection background views; editing (the content indented, and
+// for the multiple-selection style the edit control with its mark at the
+// left) and the swipe actions shown while revealed. Reused by identifier:
+// the table calls prepareForReuse() before handing it out again. Main
+// thread.
 #pragma once
 
 #include <memory>
@@ -19,11 +21,15 @@ namespace plat::ui {
 class Button;
 class ImageView;
 class Label;
+class TableViewCellEditControl;
 
 enum class TableViewCellStyle { Default = 0, Value1 = 1, Value2 = 2, Subtitle = 3 };
 enum class TableViewCellAccessoryType { None = 0, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
 enum class TableViewCellSelectionStyle { None = 0, Blue, Gray, Default };
 enum class TableViewCellSeparatorStyle { None = 0, SingleLine = 1 };
+// MultipleSelection is Delete and Insert together: in editing the row shows
+// a selection mark and a tap selects or deselects it, several rows at once.
+enum class TableViewCellEditingStyle { None = 0, Delete = 1, Insert = 2, MultipleSelection = 3 };
 
 class TableViewCell : public View, public InterfaceFileObject {
  public:
@@ -52,6 +58,11 @@ class TableViewCell : public View, public InterfaceFileObject {
   void setBackgroundView(std::shared_ptr<View> view);
   std::shared_ptr<View> selectedBackgroundView() const { return selectedBackground_; }
   void setSelectedBackgroundView(std::shared_ptr<View> view);
+  // Shown instead of the selected background for a selected row while the
+  // table edits with the multiple-selection style (none: the selected
+  // background).
+  std::shared_ptr<View> multipleSelectionBackgroundView() const { return multipleSelectionBackground_; }
+  void setMultipleSelectionBackgroundView(std::shared_ptr<View> view);
 
   bool isSelected() const { return selected_; }
   virtual void setSelected(bool selected, bool animated);
@@ -60,6 +71,13 @@ class TableViewCell : public View, public InterfaceFileObject {
   virtual void setHighlighted(bool highlighted, bool animated);
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);
+  // The style the table's delegate gives the row (the table sets it before
+  // the editing state).
+  TableViewCellEditingStyle editingStyle() const { return editingStyle_; }
+  void setEditingStyle(TableViewCellEditingStyle style);
+  // The mark's control, a direct subview while editing with the
+  // multiple-selection style; null otherwise.
+  std::shared_ptr<TableViewCellEditControl> editControl() const;
 
   // ---- Shown by the table ----
   void setSeparator(TableViewCellSeparatorStyle style, const Color& color, double leftInset);
@@ -74,6 +92,8 @@ class TableViewCell : public View, public InterfaceFileObject {
 
  private:
   void updateSelectionLook();
+  void updateEditControl();
+  bool showsSelectionMark() const;
   void makeAccessory();
 
   TableViewCellStyle style_;
@@ -88,13 +108,16 @@ class TableViewCell : public View, public InterfaceFileObject {
   TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Default;
   std::shared_ptr<View> background_;
   std::shared_ptr<View> selectedBackground_;
+  std::shared_ptr<View> multipleSelectionBackground_;
   std::shared_ptr<View> defaultSelectedBackground_;
+  std::shared_ptr<TableViewCellEditControl> editControl_;
   std::shared_ptr<View> separator_;
   double separatorInset_ = 15;
   std::vector<std::shared_ptr<Button>> actionButtons_;
   bool selected_ = false;
   bool highlighted_ = false;
   bool editing_ = false;
+  TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::None;
 };
 
 }  // namespace plat::ui

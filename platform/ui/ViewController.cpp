@@ -138,6 +138,13 @@ TabBarController* ViewController::tabBarController() const {
       findAncestor([](const ViewController& vc) { return dynamic_cast<const TabBarController*>(&vc) != nullptr; }));
 }
 
+TabBarController* ViewController::holdingTabBarController() const {
+  for (ViewController* up = parentViewController(); up; up = up->parentViewController()) {
+    if (auto* tabs = dynamic_cast<TabBarController*>(up)) return tabs;
+  }
+  return nullptr;
+}
+
 void ViewController::setParent(ViewController* parent) {
   parent_ = parent ? std::static_pointer_cast<ViewController>(parent->shared_from_this())
                    : std::shared_ptr<ViewController>();

@@ -133,6 +133,9 @@ class ViewController : public ScreenController {
   // The screen after the view loaded: containers build their content.
   virtual void containerViewDidLoad() {}
   ViewController* findAncestor(const std::function<bool(const ViewController&)>& match) const;
+  // The tab-bar controller that holds this screen among its parents only:
+  // null for a screen on a presented stack, whose bars are its own.
+  TabBarController* holdingTabBarController() const;
 
  private:
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };

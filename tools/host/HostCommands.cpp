@@ -41,6 +41,7 @@
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
@@ -48,6 +49,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -64,6 +66,8 @@ namespace {
 namespace hostcommands {
 constexpr double kWaitSeconds = 20;
 constexpr double kWaitStepSeconds = 0.05;
+// The application's back-button picture.
+constexpr const char* kBackPicture = "return";
 
 // When a wait that starts now ends.
 plat::MonoTime waitEnd() { return plat::Clock::current().monotonicNow() + plat::seconds(kWaitSeconds); }
@@ -501,6 +505,35 @@ bool HostCommands::pushOnFront(const std::shared_ptr<plat::ui::ViewController>& 
   return false;
 }
 
+bool HostCommands::presentRootOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
+                                      std::string* why) {
+  namespace ui = plat::ui;
+  // Over the whole window, as a full-screen presentation goes: from the
+  // last screen the window's root presents, where the other commands find
+  // the screen in front.
+  ui::Window* window = ui::Application::sharedApplication().keyWindow();
+  auto front = window ? std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController()) : nullptr;
+  while (front && front->presentedViewController()) front = front->presentedViewController();
+  if (!front) {
+    *why = "no screen to open " + what + " from";
+    return false;
+  }
+  auto stack = ui::NavigationController::withRootViewController(screen);
+  // Loaded in its stack, so that its own bar items stand before the back
+  // button joins them; a root has no back button of the stack's.
+  screen->view();
+  std::weak_ptr<ui::NavigationController> weakStack = stack;
+  auto back = ui::BarButtonItem::itemWithImage(ui::Image::imageNamed(hostcommands::kBackPicture),
+                                               ui::BarButtonItemStyle::Plain, [weakStack](ui::BarButtonItem&) {
+                                                 if (auto s = weakStack.lock()) s->dismissViewControllerAnimated(true);
+                                               });
+  std::vector<std::shared_ptr<ui::BarButtonItem>> left{back};
+  for (const auto& item : screen->navigationItem()->leftBarButtonItems()) left.push_back(item);
+  screen->navigationItem()->setLeftBarButtonItems(left);
+  front->presentViewController(stack, true);
+  return true;
+}
+
 void HostCommands::openScreen(const std::string& name, std::function<void(const std::string&)> answer) {
   std::shared_ptr<plat::ui::ViewController> screen;
   if (name == "wallet") {
@@ -572,8 +605,15 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     screen = album;
   }
   if (name == "learning") screen = std::make_shared<MyCourseViewController>();
-  // The live and coming courses, which no screen of the application opens.
-  if (name == "live-list") screen = std::make_shared<BQLiveListViewController>();
+  if (name == "live-list") {
+    // The live and coming courses, which no screen of the application
+    // opens: built as a tab's root (the search on the left), so shown as
+    // the root of a stack of its own with a way back.
+    if (beforeAction_) beforeAction_();
+    std::string why;
+    return answer(presentRootOnFront(std::make_shared<BQLiveListViewController>(), "the " + name, &why) ? "ok"
+                                                                                                     : "error: " + why);
+  }
   if (name == "reservations") {
     // The profile's reservation entry titles the list.
     screen = std::make_shared<MyReservationViewController>();

@@ -121,6 +121,11 @@ class HostCommands {
   // screens push; false with `why` set when there is none to push on.
   static bool pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
                           std::string* why);
+  // Presents the screen as the root of a navigation stack of its own over
+  // the screen in front, with a back button first on the left that takes
+  // the stack down; false with `why` set when nothing is in front.
+  static bool presentRootOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
+                                 std::string* why);
   // Scrolls the front view showing the text into sight in its scrolling view.
   void scrollTo(const std::string& text, std::function<void(const std::string&)> answer);
   void openScreen(const std::string& name, std::function<void(const std::string&)> answer);

@@ -67,6 +67,10 @@ GoodTeacherCell::GoodTeacherCell(plat::ui::TableViewCellStyle style, std::string
   bgimageview_->setImage(ui::Image::imageNamed(kPosterPicture));
   bgview_->addSubview(bgimageview_);
   imageview_ = std::make_shared<ui::ImageView>(ui::Rect(kPictureInset, kPictureInset, kPictureSide, kPictureSide));
+  // Course pictures are wider than the square: filled at their own aspect
+  // and cut at its edges, as the other course lists show them.
+  imageview_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  imageview_->setClipsToBounds(true);
   bgview_->addSubview(imageview_);
 
   lablename_ = cardLabel(ui::Rect(kTextX, kNameY, kTextWidth, kNameHeight), kNameFont, "#000000");

@@ -97,6 +97,27 @@ TEST_F(LangUtilTest, MissingKeyOrTableAnswersTheKeyInEveryLanguage) {
   }
 }
 
+TEST_F(LangUtilTest, TheEvaluationAndFeedTextsAreWordsTrueForEveryStateTheyShow) {
+  // "submit" of the default table, the tag box's hint and the live-course
+  // mark, which stands on courses live now and on those not begun.
+  struct Case {
+    const char* code;
+    const char* submit;
+    const char* hint;
+    const char* liveCourse;
+  };
+  preferLanguage("en");
+  LangUtil::initUserLanguage();
+  for (const Case& c : {Case{"en", "Submit", "Type a word, then two spaces or Done", "Live class"},
+                        Case{"zh-Hans", "提交", "输入词语后按两次空格或完成键", "直播课"},
+                        Case{"zh-Hant", "提交", "輸入詞語後按兩次空格或完成鍵", "直播課"}}) {
+    LangUtil::setUserlanguage(c.code);
+    EXPECT_EQ(LangUtil::langForKey("submit"), c.submit) << c.code;
+    EXPECT_EQ(LangUtil::langForKey("PY", "kesra"), c.hint) << c.code;
+    EXPECT_EQ(LangUtil::langForKey("playing", "norvane"), c.liveCourse) << c.code;
+  }
+}
+
 TEST_F(LangUtilTest, ServerLanguageCodes) {
   const std::pair<std::optional<std::string>, const char*> cases[] = {
       {"en", "en"},           {"zh-Hans", "zh_cn"}, {"zh-Hans-CN", "zh_cn"},

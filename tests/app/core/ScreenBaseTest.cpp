@@ -161,6 +161,15 @@ TEST_F(ScreenBaseTest, ViewTopAndTabBarHeightInsideAndOutsideContainers) {
   ASSERT_EQ(nav->navigationBar()->frame().size.height, 44);
   EXPECT_EQ(screen->viewTop(), 64);
   EXPECT_EQ(screen->tabBarHeight(), 49);
+
+  // On a stack presented over the tabs: its own bar, no tab bar under it.
+  auto presented = std::make_shared<CountingScreen>();
+  screen->presentViewController(plat::ui::NavigationController::withRootViewController(presented), false);
+  settle();
+  EXPECT_EQ(presented->viewTop(), 64);
+  EXPECT_EQ(presented->tabBarHeight(), 0);
+  screen->dismissViewControllerAnimated(false);
+  settle();
 }
 
 TEST_F(ScreenBaseTest, PushingHidesTheBottomBarUnlessTheScreenNeedsTheTabBar) {

@@ -4,6 +4,8 @@
 // server answers, drawn and their pixels checked; a tap on a lesson's pay
 // button opens the coin purchase; taps on "Edit", two rows and "Delete"
 // send the deletion, and the next list no longer holds the two lessons.
+// In Edit mode each row shows its selection mark, a picked row the
+// cells' own "close3", and the rows' right-hand buttons stay inside them.
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -37,6 +39,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCellEditControl.h"
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -199,6 +202,95 @@ TEST_F(LearningRecordEndToEndTest, TheLearningRecordIsDrawnPaysAndDeletesTwoLess
   auto livePicture = ui::snapshotImage(*window_, 1);
   EXPECT_GT(shareOf(*livePicture, *live->btn1(), 0xAD1D8E), 0.4) << "the magenta live badge";
   EXPECT_GT(shareOf(*livePicture, *live->noteBtn(), 0xF2AD2E), 0.05) << "the orange courseware frame";
+}
+
+TEST_F(LearningRecordEndToEndTest, EditModeMarksTheRowsAndKeepsTheirRightHandButtonsInside) {
+  auto screen = std::make_shared<MyCourseViewController>();
+  pushed(screen);
+  auto list = screen->courseTableView();
+  ASSERT_TRUE(runUntil([&] { return list->datas().size() == 2; }));
+  ASSERT_TRUE(runUntil([&] { return screen->liveCourseTableView()->datas().size() == 1; }));
+  const auto close3 = ui::Image::imageNamed("close3");
+  ASSERT_TRUE(close3);
+  const double width = window_->bounds().width();
+  // The mark's picture, or null without a mark.
+  const auto markOf = [](ui::TableViewCell& cell) -> ui::Image::Ptr {
+    for (const auto& sub : cell.subviews()) {
+      if (sub->className() != ui::kTableViewCellEditControlClassName || sub->subviews().empty()) continue;
+      auto picture = std::dynamic_pointer_cast<ui::ImageView>(sub->subviews().front());
+      return picture ? picture->image() : nullptr;
+    }
+    return nullptr;
+  };
+  // The view stands inside the row, its right edge at `inset` from the
+  // row's, and its orange frame is drawn there.
+  const auto standsInside = [&](const ui::Image& picture, const ui::View& view, const ui::TableViewCell& cell,
+                                double inset) {
+    const ui::Rect shown = view.convertRectToView(view.bounds(), nullptr);
+    const ui::Rect row = cell.convertRectToView(cell.bounds(), nullptr);
+    EXPECT_NEAR(row.maxX() - shown.maxX(), inset, 0.01);
+    EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(picture, view, {view.bounds().maxX() - 0.25, view.bounds().midY()}),
+                                    0xF2AD2E, 0.15))
+        << "its right edge is drawn";
+  };
+
+  ASSERT_TRUE(tapButton(kesa("edit")));
+  window_->layoutIfNeeded();
+  auto owing = std::dynamic_pointer_cast<MyNewCourseTableViewCell>(list->cellForRowAtIndexPath({0, 0}));
+  auto evaluated = std::dynamic_pointer_cast<MyNewCourseTableViewCell>(list->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(owing && evaluated);
+  EXPECT_EQ(markOf(*owing), ui::TableViewCellEditControl::ringPicture());
+  EXPECT_EQ(markOf(*evaluated), ui::TableViewCellEditControl::ringPicture());
+  // A tap on the second row's text picks it: its mark becomes "close3".
+  finger_->tap(evaluated->convertPointToView({evaluated->bounds().width() / 2, 95}, nullptr));
+  ASSERT_EQ(list->selectArray().size(), 1u);
+  EXPECT_EQ(list->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 1}}));
+  EXPECT_EQ(markOf(*evaluated), close3);
+  EXPECT_EQ(markOf(*owing), ui::TableViewCellEditControl::ringPicture());
+  window_->layoutIfNeeded();
+  auto picture = drawn(*window_, "learning-record-marks");
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(owing->editControl() && evaluated->editControl()) << "each row has its mark";
+  // The drawn mark is the cells' picture: a point of its grey disc.
+  const auto markView = [](ui::TableViewCell& cell) { return cell.editControl()->markView(); };
+  const ui::Point disc{markView(*evaluated)->bounds().midX() - 5, markView(*evaluated)->bounds().midY() - 5};
+  const ui::Color want = close3->pixelAt(static_cast<int>((close3->size().width / 2 - 5) * close3->scale()),
+                                         static_cast<int>((close3->size().height / 2 - 5) * close3->scale()));
+  const ui::Color got = apptest::pixelOfView(*picture, *markView(*evaluated), disc);
+  EXPECT_NEAR(got.red, want.red, 0.1);
+  EXPECT_NEAR(got.green, want.green, 0.1);
+  EXPECT_NEAR(got.blue, want.blue, 0.1);
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*picture, *markView(*owing), disc), 0xFFFFFF, 0.1))
+      << "an unpicked row's ring is empty: the white row shows inside it";
+  // The courseware and pay buttons keep their places at the row's right.
+  for (const auto& cell : {owing, evaluated}) {
+    standsInside(*picture, *cell->noteBtn(), *cell, 15);
+    // The name line gives way to the indent: its state ends before them.
+    EXPECT_LE(cell->btn1()->convertRectToView(cell->btn1()->bounds(), nullptr).maxX(),
+              cell->noteBtn()->convertRectToView(cell->noteBtn()->bounds(), nullptr).minX());
+  }
+  standsInside(*picture, *owing->payBtn(), *owing, 38);
+  EXPECT_LE(owing->arrowView()->convertRectToView(owing->arrowView()->bounds(), nullptr).maxX(), width);
+
+  // The live page in its Edit mode: the same marks and the courseware
+  // button and teacher's name inside the row.
+  screen->segmentView()->setSelectIndex(1);
+  screen->segmentViewSelectIndex(*screen->segmentView(), 1);
+  pass();
+  ASSERT_TRUE(tapButton(kesa("edit")));
+  window_->layoutIfNeeded();
+  auto live = std::dynamic_pointer_cast<MyNewLiveTableViewCell>(screen->liveCourseTableView()->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(live);
+  EXPECT_EQ(markOf(*live), ui::TableViewCellEditControl::ringPicture());
+  finger_->tap(live->convertPointToView({live->bounds().width() / 2, 95}, nullptr));
+  EXPECT_EQ(screen->liveCourseTableView()->selectArray().size(), 1u);
+  EXPECT_EQ(markOf(*live), close3);
+  window_->layoutIfNeeded();
+  auto livePicture = drawn(*window_, "learning-record-live-marks");
+  ASSERT_TRUE(livePicture);
+  standsInside(*livePicture, *live->noteBtn(), *live, 15);
+  const ui::Rect name = live->nicknameLabel()->convertRectToView(live->nicknameLabel()->bounds(), nullptr);
+  EXPECT_NEAR(width - name.maxX(), 15, 0.01) << "the teacher's name keeps its place";
 }
 
 TEST_F(LearningRecordEndToEndTest, TheReservationAndEvaluationListsAreDrawn) {

@@ -1,6 +1,7 @@
 // The recommended-course card: the "free" badge by price (also on a
 // reused cell), the course text and the picture's thumbnail address from
-// the item's "content", and the card's tag.
+// the item's "content", the card's tag, and a wide course picture drawn
+// at its own aspect inside the square.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,9 +13,12 @@
 #include "app/ui/NSStringUtils.h"
 #include "platform/Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Snapshot.h"
+#include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/home/FindCardsTestSupport.h"
 
 namespace goodteachercelltest {
@@ -105,6 +109,35 @@ TEST_F(GoodTeacherCellTest, TheCardsTagIsItsIndexAndItsFramesAreTheUprightCards)
   EXPECT_EQ(card->lablename()->frame(), ui::Rect(11, 161.5, 128, 17));
   EXPECT_EQ(card->labledetail()->frame(), ui::Rect(11, 182.5, 128, 34));
   EXPECT_EQ(card->dic()["course_id"].asString(), "c1");
+}
+
+TEST_F(GoodTeacherCellTest, AWideCoursePictureFillsTheSquareAtItsOwnAspectCutAtItsEdges) {
+  // A course cover of 640 by 360: a green middle as wide as the cover is
+  // high, red on both sides; filled at its aspect, the square shows
+  // exactly the green middle.
+  ui::GraphicsContext context({640, 360}, true, 1);
+  context.setFillColor(ui::Color::rgba(1, 0, 0));
+  context.fillRect(ui::Rect(0, 0, 640, 360));
+  context.setFillColor(ui::Color::rgba(0, 1, 0));
+  context.fillRect(ui::Rect(140, 0, 360, 360));
+  auto card = cell();
+  card->setFrame(ui::Rect(0, 0, GoodTeacherCell::kCardWidth, 270));
+  card->imageview()->setImage(context.makeImage());
+  const auto picture = ui::snapshotImage(*card, 1);
+  ASSERT_TRUE(picture);
+  const ui::Rect square = card->imageview()->convertRectToView(card->imageview()->bounds(), card.get());
+  for (const double y : {square.minY() + 1, square.midY(), square.maxY() - 1}) {
+    for (const double x : {square.minX() + 1, square.midX(), square.maxX() - 1}) {
+      EXPECT_TRUE(apptest::nearColour(picture->pixelAt(static_cast<int>(x), static_cast<int>(y)), 0x00FF00, 0.1))
+          << x << ", " << y << ": the cover's middle, not squeezed";
+    }
+  }
+  // The cover's sides stay out of the card beside the square.
+  for (const double x : {square.maxX() + 1, square.maxX() + 5, square.minX() - 1}) {
+    if (x < 0) continue;
+    EXPECT_FALSE(apptest::nearColour(picture->pixelAt(static_cast<int>(x), static_cast<int>(square.midY())), 0xFF0000, 0.3))
+        << x << ": cut at the square's edge";
+  }
 }
 
 }  // namespace goodteachercelltest

@@ -273,6 +273,37 @@ TEST_F(ScreenTest, TabSelectionSwapsScreensAndHidesBarForPushedScreens) {
   NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+TEST_F(ScreenTest, APresentedStacksPushesAndPopsLeaveTheTabBarUnderIt) {
+  auto tabs = std::make_shared<TabBarController>();
+  auto list = screen("list");
+  auto nav = NavigationController::withRootViewController(list);
+  tabs->setViewControllers({nav});
+  window_->setRootViewController(tabs);
+  window_->layoutTree();
+  // The list pushes the room with the bar hidden and takes its flag back,
+  // as a pusher that keeps the bar for itself does.
+  list->setHidesBottomBarWhenPushed(true);
+  auto room = screen("room");
+  nav->pushViewController(room, false);
+  list->setHidesBottomBarWhenPushed(false);
+  ASSERT_TRUE(tabs->tabBar()->isHidden());
+  // The room's chat comes on a stack of its own, which pushes and pops.
+  auto chat = NavigationController::withRootViewController(screen("chat"));
+  room->presentViewController(chat, false);
+  advance(1);
+  EXPECT_EQ(chat->tabBarController(), tabs.get()) << "the presented stack still answers the tabs under it";
+  chat->pushViewController(screen("profile"), false);
+  EXPECT_TRUE(tabs->tabBar()->isHidden()) << "a push on the presented stack";
+  chat->popViewControllerAnimated(false);
+  EXPECT_TRUE(tabs->tabBar()->isHidden()) << "a pop on the presented stack";
+  room->dismissViewControllerAnimated(false);
+  advance(1);
+  EXPECT_TRUE(tabs->tabBar()->isHidden());
+  // The tabs' own stack still decides: back on the list, the bar shows.
+  nav->popViewControllerAnimated(false);
+  EXPECT_FALSE(tabs->tabBar()->isHidden());
+}
+
 TEST_F(ScreenTest, BadgeObserversHearEveryValue) {
   TabBarItem item("Messages", nullptr, nullptr);
   std::vector<std::optional<std::string>> seen;

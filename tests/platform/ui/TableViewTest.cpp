@@ -1,14 +1,19 @@
 // Table views: layout of sections, visible cells for the offset, reuse,
-// selection by taps, editing and swipe actions, the copy menu.
+// selection by taps, editing (with the multiple-selection marks) and swipe
+// actions, the copy menu.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCellEditControl.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
 
@@ -23,6 +28,7 @@ class Source : public TableViewDataSource, public TableViewDelegate {
   std::map<int, double> rowHeights;  // by section
   std::vector<TableViewRowAction> actions;
   std::vector<std::pair<std::string, IndexPath>> performed;
+  std::map<IndexPath, TableViewCellEditingStyle> styles;  // the rest: Delete
 
   int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(rows.size()); }
   int tableViewNumberOfRowsInSection(TableView&, int s) override { return rows[static_cast<size_t>(s)]; }
@@ -50,6 +56,10 @@ class Source : public TableViewDataSource, public TableViewDelegate {
   }
   std::vector<TableViewRowAction> tableViewEditActionsForRowAtIndexPath(TableView&, const IndexPath&) override {
     return actions;
+  }
+  TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(TableView&, const IndexPath& p) override {
+    auto it = styles.find(p);
+    return it == styles.end() ? TableViewCellEditingStyle::Delete : it->second;
   }
   bool tableViewShouldShowMenuForRowAtIndexPath(TableView&, const IndexPath& p) override { return p.section == 0; }
   bool tableViewCanPerformAction(TableView&, const std::string& a, const IndexPath&) override {
@@ -256,6 +266,85 @@ TEST_F(TableViewTest, EditingModeSelectsOnlyWhenAllowed) {
   table_->setEditing(false, false);
   EXPECT_TRUE(table_->indexPathsForSelectedRows().empty());
   EXPECT_FALSE(table_->visibleCells().front()->isEditing());
+}
+
+TEST_F(TableViewTest, TheMultipleSelectionStyleMarksRowsThatTapsPickAndDrop) {
+  for (int row = 0; row < 3; ++row) {
+    source_->styles[IndexPath::forRow(row, 0)] = TableViewCellEditingStyle::MultipleSelection;
+  }
+  // No flag allows selection while editing: the style alone does.
+  table_->setEditing(true, false);
+  window_->layoutTree();
+  const auto cellAt = [&](int row) { return table_->cellForRowAtIndexPath(IndexPath::forRow(row, 0)); };
+  const auto markOf = [&](int row) -> Image::Ptr {
+    auto control = cellAt(row)->editControl();
+    if (!control || control->subviews().empty()) return nullptr;
+    auto mark = std::dynamic_pointer_cast<ImageView>(control->subviews().front());
+    return mark ? mark->image() : nullptr;
+  };
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    auto cell = cellAt(row);
+    ASSERT_TRUE(cell && cell->editControl());
+    EXPECT_EQ(cell->editControl()->superview(), cell.get()) << "a direct subview of the cell";
+    EXPECT_EQ(cell->editControl()->className(), "UITableViewCellEditControl");
+    EXPECT_EQ(cell->editControl()->frame(), (Rect{{0, 0}, {38, 44}})) << "in the editing indent";
+    EXPECT_EQ(cell->contentView()->frame().origin.x, 38);
+    EXPECT_EQ(markOf(row), TableViewCellEditControl::ringPicture());
+  }
+  EXPECT_FALSE(cellAt(3)->editControl()) << "the delete style shows no mark";
+
+  TouchInjector touch(*window_);
+  ASSERT_TRUE(touch.tapView(*cellAt(0)));
+  ASSERT_TRUE(touch.tapView(*cellAt(2)));
+  touch.tapView(*cellAt(3));
+  EXPECT_EQ(table_->indexPathsForSelectedRows(), (std::vector<IndexPath>{IndexPath::forRow(0, 0), IndexPath::forRow(2, 0)}))
+      << "several rows at once; the row without a mark takes no tap";
+  EXPECT_EQ(source_->selected, (std::vector<IndexPath>{IndexPath::forRow(0, 0), IndexPath::forRow(2, 0)}));
+  EXPECT_EQ(markOf(0), TableViewCellEditControl::tickPicture());
+  EXPECT_EQ(markOf(1), TableViewCellEditControl::ringPicture());
+  // Drawn: a picked row's mark is filled blue, an unpicked one's only
+  // ringed (its inside shows the white row).
+  window_->layoutTree();
+  const auto picture = snapshotImage(*table_, 1);
+  ASSERT_TRUE(picture);
+  const auto insideMark = [&](int row) {
+    const Rect mark = cellAt(row)->editControl()->markView()->convertRectToView(
+        cellAt(row)->editControl()->markView()->bounds(), table_.get());
+    return picture->pixelAt(static_cast<int>(mark.minX() + 6), static_cast<int>(mark.minY() + 6));
+  };
+  const Color picked = insideMark(0);
+  EXPECT_LT(picked.red, 0.2);
+  EXPECT_GT(picked.blue, 0.8);
+  const Color unpicked = insideMark(1);
+  EXPECT_GT(unpicked.red, 0.9);
+  EXPECT_GT(unpicked.green, 0.9);
+  // A picked row shows its multiple-selection background while marked.
+  auto ground = std::make_shared<View>();
+  cellAt(2)->setMultipleSelectionBackgroundView(ground);
+  EXPECT_EQ(ground->superview(), cellAt(2).get());
+
+  // A second tap drops a row.
+  ASSERT_TRUE(touch.tapView(*cellAt(0)));
+  EXPECT_EQ(table_->indexPathsForSelectedRows(), (std::vector<IndexPath>{IndexPath::forRow(2, 0)}));
+  EXPECT_EQ(source_->deselected, (std::vector<IndexPath>{IndexPath::forRow(0, 0)}));
+  EXPECT_EQ(markOf(0), TableViewCellEditControl::ringPicture());
+  // Cells that scroll away and come back carry their rows' marks.
+  table_->setContentOffset({0, 300});
+  table_->setContentOffset({0, 0});
+  window_->layoutTree();
+  EXPECT_EQ(markOf(0), TableViewCellEditControl::ringPicture());
+  EXPECT_EQ(markOf(2), TableViewCellEditControl::tickPicture());
+
+  // Leaving editing takes the marks and the selection away.
+  table_->setEditing(false, false);
+  window_->layoutTree();
+  EXPECT_TRUE(table_->indexPathsForSelectedRows().empty());
+  for (const auto& cell : table_->visibleCells()) {
+    EXPECT_FALSE(cell->editControl());
+    for (const auto& sub : cell->subviews()) EXPECT_NE(sub->className(), kTableViewCellEditControlClassName);
+    EXPECT_EQ(cell->contentView()->frame().origin.x, 0);
+  }
 }
 
 TEST_F(TableViewTest, LongPressShowsCopyMenu) {

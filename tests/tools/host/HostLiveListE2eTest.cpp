@@ -1,6 +1,8 @@
 // The live-course screen end to end, a host beside the test's own local
 // server set: the seeded student opens it with the screen command and sees
-// the course live now from the local content; its picture is written.
+// the course live now from the local content; its picture is written. It
+// stands as the root of a stack of its own over the whole window, down to
+// the window's bottom, and its back button takes it down to the tabs.
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <algorithm>
@@ -31,6 +33,13 @@ TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
   ASSERT_EQ(tavolen.command("wait Live now: everyday English"), "ok");
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/multilive/course/list"), 0u);
   ASSERT_EQ(tavolen.command("snapshot live-list-live"), "ok");
+  std::string tree;
+  // Its pager reaches the bottom of the 667-point window: no tab bar is
+  // under the stack to leave room for.
+  EXPECT_TRUE(hoste2e::treeShows(tavolen, "BQLiveListMainView {{0, 64}, {375, 603}}", &tree)) << tree;
+  ASSERT_EQ(tavolen.command("tap return"), "ok");
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "BQLiveListViewController", &tree)) << tree;
+  ASSERT_EQ(tavolen.command("wait Daniel Brooks"), "ok") << "the home tab again";
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   set.stop();

@@ -1520,6 +1520,46 @@ TEST_F(FinishPageTest, TheChargeLineIsStruckWhenThePriceExceedsChargeAndUnpaid) 
   }
 }
 
+TEST_F(FinishPageTest, TheSubmitButtonAndTheTagBoxsHintReadAsWordsInEachLanguage) {
+  struct Case {
+    const char* language;
+    const char* submit;
+    const char* hint;
+  };
+  for (const Case& c : {Case{"en", "Submit", "Type a word, then two spaces or Done"},
+                        Case{"zh-Hans", "提交", "输入词语后按两次空格或完成键"},
+                        Case{"zh-Hant", "提交", "輸入詞語後按兩次空格或完成鍵"}}) {
+    SCOPED_TRACE(c.language);
+    LangUtil::setUserlanguage(c.language);
+    auto p = page("0", "0", "0", false);
+    present(p);
+    EXPECT_EQ(p->submitButton()->titleForState(plat::ui::kControlStateNormal).value_or(""), c.submit);
+    const auto hint = p->tagEditor()->placeholderLable();
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), c.hint);
+    EXPECT_FALSE(hint->isHidden()) << "the box is empty";
+    EXPECT_LE(hint->font().widthOfText(hint->text()), hint->bounds().width()) << "the whole hint fits its line";
+    // Drawn: the hint's letters stand out of the box's ground.
+    const auto shot = plat::ui::snapshotImage(*window);
+    ASSERT_TRUE(shot);
+    const double scale = shot->pixelWidth() / window->bounds().width();
+    const plat::ui::Rect text = hint->convertRectToView(hint->drawnTextRect(), window.get());
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_TRUE(window->bounds().containsRect(text)) << "in the picture";
+    double darkest = 1;
+    for (double x = text.minX(); x < text.maxX(); x += 0.5) {
+      const auto px = shot->pixelAt(static_cast<int>(x * scale), static_cast<int>(text.midY() * scale));
+      darkest = std::min(darkest, (px.red + px.green + px.blue) / 3);
+    }
+    EXPECT_LT(darkest, 0.9) << "the hint is drawn";
+    if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+      EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_finish_texts_" + c.language + ".png"));
+    }
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
 TEST_F(FinishPageTest, TheSpeechBubbleIsDrawnAsWideAsItsPictureAndWiderInEnglish) {
   const auto picture = plat::ui::Image::imageNamed("prompt");
   ASSERT_TRUE(picture) << "the bubble's picture is among the resources";
