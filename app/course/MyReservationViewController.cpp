@@ -96,6 +96,13 @@ bool MyReservationTableView::tableViewCanEditRowAtIndexPath(plat::ui::TableView&
   return true;
 }
 
+plat::ui::TableViewCellEditingStyle MyReservationTableView::tableViewEditingStyleForRowAtIndexPath(
+    plat::ui::TableView&, const plat::ui::IndexPath&) {
+  // Rows are picked by their marks; a swipe offers no delete, which would
+  // change nothing.
+  return plat::ui::TableViewCellEditingStyle::MultipleSelection;
+}
+
 void MyReservationTableView::tableViewCommitEditingStyle(plat::ui::TableView&, plat::ui::TableViewCellEditingStyle,
                                                          const plat::ui::IndexPath&) {}
 

@@ -54,6 +54,8 @@ class MyReservationTableView : public PQBaseTableView,
   std::optional<double> tableViewHeightForRowAtIndexPath(plat::ui::TableView& tableView,
                                                          const plat::ui::IndexPath& indexPath) override;
   bool tableViewCanEditRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
+  plat::ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(
+      plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;
   void tableViewCommitEditingStyle(plat::ui::TableView& tableView, plat::ui::TableViewCellEditingStyle style,
                                    const plat::ui::IndexPath& indexPath) override;
   void tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) override;

@@ -113,6 +113,11 @@ TEST_F(LearningListsTest, AReservationRowInStateThreeReservesAndOpensTheEmptyEdi
   auto cell = std::dynamic_pointer_cast<CourseTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(cell);
   EXPECT_TRUE(cell->bottonLine()->isHidden()) << "the last row has no separator";
+  // Its rows are picked by marks: a swipe shows no delete button that would
+  // change nothing.
+  EXPECT_EQ(table->tableViewEditingStyleForRowAtIndexPath(*table, {0, 0}),
+            ui::TableViewCellEditingStyle::MultipleSelection);
+  EXPECT_FALSE(table->showEditActionsForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(finger_->tapView(*cell->btn1()));
   ASSERT_TRUE(runUntil([&] { return countOf(kReserveCourseApi) == 1; }));
   EXPECT_EQ(fieldOf(lastTo(kReserveCourseApi), "course_id"), "300777");
