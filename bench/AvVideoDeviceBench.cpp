@@ -11,7 +11,8 @@
 // decides nothing. Beside them the beauty frame path against the beauty
 // filter alone plus the floor: what the device adds to the filter.
 //
-//   av_video_device_bench [frames per round (40)] [rounds (7)]
+//   av_video_device_bench [frames per round (40)] [rounds (7); the frame-sized
+//   steps take five times as many]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,7 @@ constexpr uint32_t kBytes = kWidth * kHeight * 3 / 2;
 constexpr uint64_t kMemberTinyId = 20001;
 constexpr int kDefaultRounds = 7;
 constexpr int kDefaultFrames = 40;
+constexpr int kCopyRoundsPerRound = 5;
 
 // Ready at once; no request is answered (the bench enters no room).
 class BenchChannel : public CIMChannel {
@@ -167,9 +169,11 @@ int main(int argc, char** argv) {
     // timed after the filter alone, came out slower than the camera path
     // it floors. The floor is the quickest of its copies into buffers of
     // their own, the least one copy of the frame costs here (a copy's time
-    // moves by a few hundredths with where its buffers lie).
+    // moves by a few hundredths with where its buffers lie). Its rounds are
+    // short, so it takes five times as many, which a disturbance of the
+    // machine spoils fewer of.
     const std::vector<double> copies = benchtiming::bestMicros(
-        roundCount, frameCount,
+        roundCount * kCopyRoundsPerRound, frameCount,
         {[&] {
            camera.SetBeauty(false, 0);
            camera.OnCaptureFrame(frame);
@@ -191,7 +195,11 @@ int main(int argc, char** argv) {
     const double floorMicros = *std::min_element(copies.begin() + 2, copies.end());
     const std::vector<double> best{floorMicros, copies[0], beauty[0], copies[1], beauty[1]};
     const uint64_t expected = static_cast<uint64_t>(roundCount) * frameCount;
-    if (seen.previews != 3 * expected || seen.treated != 2 * expected) {
+    const uint64_t copyRuns = expected * kCopyRoundsPerRound;
+    // Beauty off and the remote render at every copy-set call, beauty 5 at
+    // every call of its own set; the pre-treatment callback on both camera
+    // steps.
+    if (seen.previews != 2 * copyRuns + expected || seen.treated != copyRuns + expected) {
       std::fprintf(stderr, "error: unexpected callbacks: %llu previews, %llu pre-treatments\n",
                   static_cast<unsigned long long>(seen.previews), static_cast<unsigned long long>(seen.treated));
     }
