@@ -1,5 +1,6 @@
 // Benchmark: 1280 x 720 frames through the video devices, per frame,
-// against one copy of the frame's bytes in the same run (the floor): the
+// against one copy of the frame's bytes in the same run (the floor, the
+// quickest of three such copies into buffers of their own): the
 // camera device's frame path (OnCaptureFrame: statistics, the beauty
 // filter at level 5 and switched off, the pre-treatment callback, the
 // hand-over to the encoder input, the preview copy and its callback) and
@@ -10,7 +11,8 @@
 // decides nothing. Beside them the beauty frame path against the beauty
 // filter alone plus the floor: what the device adds to the filter.
 //
-//   av_video_device_bench [frames per round (40)] [rounds (7)]
+//   av_video_device_bench [frames per round (40)] [rounds (7); the frame-sized
+//   steps take five times as many]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +43,7 @@ constexpr uint32_t kBytes = kWidth * kHeight * 3 / 2;
 constexpr uint64_t kMemberTinyId = 20001;
 constexpr int kDefaultRounds = 7;
 constexpr int kDefaultFrames = 40;
+constexpr int kCopyRoundsPerRound = 5;
 
 // Ready at once; no request is answered (the bench enters no room).
 class BenchChannel : public CIMChannel {
@@ -95,7 +98,8 @@ std::vector<uint8_t> Picture() {
 int main(int argc, char** argv) {
   const int roundCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
   const int frameCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
-  benchtiming::printFloor("one copy of the frame's bytes (1280 x 720, 1382400 bytes) into a kept buffer");
+  benchtiming::printFloor(
+      "one copy of the frame's bytes (1280 x 720, 1382400 bytes) into a kept buffer (the quickest of three buffers)");
   plat::MainLoop::main().bindToCurrentThread();
   HVXBase::GetUILoopProxy();
   LogWriter::GetInstance()->SetLogLevel(0);
@@ -140,7 +144,12 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> captured = Picture();
     const std::vector<uint8_t> decoded = Picture();
-    std::vector<uint8_t> copy(kBytes);
+    std::vector<std::vector<uint8_t>> floorCopies(3, std::vector<uint8_t>(kBytes));
+    // The floor: one copy of the frame's bytes into a kept buffer.
+    const auto copyOnce = [&decoded](std::vector<uint8_t>& into) {
+      std::memcpy(into.data(), decoded.data(), kBytes);
+      return into[kBytes / 3];
+    };
     corvane::av::VideoFrame frame;
     frame.desc.color_format = corvane::av::COLOR_FORMAT_NV12;
     frame.desc.width = kWidth;
@@ -153,28 +162,44 @@ int main(int argc, char** argv) {
     desc.uiWidth = kWidth;
     desc.uiHeight = kHeight;
 
-    const std::vector<double> best =
+    // Two sets, each taking turns within itself: the frame-sized steps,
+    // then the two that run the beauty filter. A step timed right after
+    // the filter's is slowed by a fifth or more by what the filter leaves
+    // behind, whichever step it is: with all five in one set the floor,
+    // timed after the filter alone, came out slower than the camera path
+    // it floors. The floor is the quickest of its copies into buffers of
+    // their own, the least one copy of the frame costs here (a copy's time
+    // moves by a few hundredths with where its buffers lie). Its rounds are
+    // short, so it takes five times as many, which a disturbance of the
+    // machine spoils fewer of.
+    const std::vector<double> copies = benchtiming::bestMicros(
+        roundCount * kCopyRoundsPerRound, frameCount,
+        {[&] {
+           camera.SetBeauty(false, 0);
+           camera.OnCaptureFrame(frame);
+         },
+         [&] { remote.DoRender(kMemberTinyId, 1, decoded.data(), kBytes, desc, 0, 0); },
+         [&] { seen.sum += copyOnce(floorCopies[0]); }, [&] { seen.sum += copyOnce(floorCopies[1]); },
+         [&] { seen.sum += copyOnce(floorCopies[2]); }});
+    const std::vector<double> beauty =
         benchtiming::bestMicros(roundCount, frameCount,
                                 {[&] {
-                                   std::memcpy(copy.data(), decoded.data(), kBytes);
-                                   seen.sum += copy[kBytes / 3];
-                                 },
-                                 [&] {
-                                   camera.SetBeauty(false, 0);
-                                   camera.OnCaptureFrame(frame);
-                                 },
-                                 [&] {
                                    camera.SetBeauty(true, 5);
                                    camera.OnCaptureFrame(frame);
                                  },
-                                 [&] { remote.DoRender(kMemberTinyId, 1, decoded.data(), kBytes, desc, 0, 0); },
                                  [&] {
                                    filter.Prepare(static_cast<int>(kWidth), static_cast<int>(kHeight));
                                    filter.SetLevel(5);
                                    filter.Process(captured.data(), CSkinBeautyFilter::kFormatNV12);
                                  }});
+    const double floorMicros = *std::min_element(copies.begin() + 2, copies.end());
+    const std::vector<double> best{floorMicros, copies[0], beauty[0], copies[1], beauty[1]};
     const uint64_t expected = static_cast<uint64_t>(roundCount) * frameCount;
-    if (seen.previews != 3 * expected || seen.treated != 2 * expected) {
+    const uint64_t copyRuns = expected * kCopyRoundsPerRound;
+    // Beauty off and the remote render at every copy-set call, beauty 5 at
+    // every call of its own set; the pre-treatment callback on both camera
+    // steps.
+    if (seen.previews != 2 * copyRuns + expected || seen.treated != copyRuns + expected) {
       std::fprintf(stderr, "error: unexpected callbacks: %llu previews, %llu pre-treatments\n",
                   static_cast<unsigned long long>(seen.previews), static_cast<unsigned long long>(seen.treated));
     }

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -251,11 +252,27 @@ std::string xmlEscaped(const std::string& text) {
   return out;
 }
 
+// Whether `folder` holds a link under `face`'s own name that leads to the
+// file `face` names.
+bool folderHolds(const std::string& folder, const std::string& face) {
+  const size_t slash = face.rfind('/');
+  const std::string link = folder + "/" + (slash == std::string::npos ? face : face.substr(slash + 1));
+  struct stat linked {};
+  struct stat file {};
+  return ::stat(link.c_str(), &linked) == 0 && ::stat(face.c_str(), &file) == 0 && linked.st_dev == file.st_dev &&
+         linked.st_ino == file.st_ino;
+}
+
 // Adds the faces of the build's face folder to `config`, through
 // fontconfig's cache of that folder (kept in `cacheFolder`: read when it
 // is valid, else the folder is scanned and the cache written anew there),
 // or, without the folder, each face file itself (scanned at every start).
-textengine::FaceSource addFaces(FcConfig* config, const char* folder, const char* cacheFolder) {
+// A face of `faces` that is on the machine but not in the folder (it came
+// after the build last made the folder) is added as its file: it is
+// scanned at every start until the next build makes the folder again.
+// `added` counts those files.
+textengine::FaceSource addFaces(FcConfig* config, const char* folder, const char* cacheFolder,
+                                const std::vector<std::string>& faces, size_t* added = nullptr) {
   using textengine::FaceSource;
   const auto* dir = reinterpret_cast<const FcChar8*>(folder);
   if (FileManager::isDirectory(folder)) {
@@ -267,12 +284,23 @@ textengine::FaceSource addFaces(FcConfig* config, const char* folder, const char
     // addition reads it once.
     FcCache* cache = FcDirCacheLoad(dir, config, nullptr);
     if (cache) FcDirCacheUnload(cache);
-    if (FcConfigAppFontAddDir(config, dir)) return cache ? FaceSource::Cache : FaceSource::Scanned;
+    if (FcConfigAppFontAddDir(config, dir)) {
+      for (const std::string& face : faces) {
+        if (!FileManager::fileExists(face) || folderHolds(folder, face)) continue;
+        if (FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(face.c_str())) && added) ++*added;
+      }
+      return cache ? FaceSource::Cache : FaceSource::Scanned;
+    }
   }
-  for (size_t i = 0; i < textfaces::kFaceFileCount; ++i) {
-    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(textfaces::kFaceFiles[i]));
+  for (const std::string& face : faces) {
+    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(face.c_str()));
   }
   return FaceSource::Files;
+}
+
+// The faces the build lists.
+std::vector<std::string> listedFaces() {
+  return std::vector<std::string>(textfaces::kFaceFiles, textfaces::kFaceFiles + textfaces::kFaceFileCount);
 }
 
 FcConfig* newFontConfig() {
@@ -379,7 +407,7 @@ class Engine {
  private:
   Engine() {
     FcConfig* config = newFontConfig();
-    faceSource = addFaces(config, textfaces::kFaceFolder, textfaces::kFaceCacheFolder);
+    faceSource = addFaces(config, textfaces::kFaceFolder, textfaces::kFaceCacheFolder, listedFaces());
     for (size_t i = 0; i < textfaces::kFaceFileCount; ++i) {
       if (!FileManager::fileExists(textfaces::kFaceFiles[i])) {
         ConsoleLog::logf("text engine: the face %s is missing (scripts/install-deps installs it)",
@@ -909,10 +937,11 @@ std::vector<std::string> faceFiles() {
   return files;
 }
 
-FaceFolderLoad loadFaceFolder(const std::string& folder, const std::string& cacheFolder) {
+FaceFolderLoad loadFaceFolder(const std::string& folder, const std::string& cacheFolder,
+                              const std::vector<std::string>& listed) {
   FcConfig* config = newFontConfig();
   FaceFolderLoad load;
-  load.source = addFaces(config, folder.c_str(), cacheFolder.c_str());
+  load.source = addFaces(config, folder.c_str(), cacheFolder.c_str(), listed, &load.filesAdded);
   if (FcFontSet* set = FcConfigGetFonts(config, FcSetApplication)) load.faces = static_cast<size_t>(set->nfont);
   FcConfigDestroy(config);
   return load;

@@ -56,12 +56,17 @@ std::vector<std::string> faceFiles();
 
 // The faces of `folder` added to a configuration of the engine's that
 // keeps fontconfig's cache in `cacheFolder`, as the engine's set-up adds
-// them: how they were found, and how many there are.
+// them with the build's list of faces `listed`: how they were found, how
+// many there are, and how many listed faces on the machine that the folder
+// lacks were added as their files (without the folder, every listed file
+// is added).
 struct FaceFolderLoad {
   FaceSource source = FaceSource::Files;
   size_t faces = 0;
+  size_t filesAdded = 0;
 };
-FaceFolderLoad loadFaceFolder(const std::string& folder, const std::string& cacheFolder);
+FaceFolderLoad loadFaceFolder(const std::string& folder, const std::string& cacheFolder,
+                              const std::vector<std::string>& listed = {});
 
 // Ascent and descent (both positive) of a font's line: a line of text in
 // the font alone is ascent + descent high with its baseline at ascent.

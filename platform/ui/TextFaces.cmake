@@ -1,12 +1,35 @@
-# Makes the text engine's face folder (FOLDER/faces: a link to each face
-# in FACES, given as a list joined with "|") and fontconfig's cache of it
-# (FOLDER/cache) with FC_CACHE, then touches FOLDER/cache.stamp.
-# fontconfig keeps a cache for a folder, valid while the folder is not
-# changed: the folder is made anew whenever a face changes.
+# Keeps the text engine's face folder (FOLDER/faces: a link to each face of
+# FACES that is on the machine, the list given joined with "|") and
+# fontconfig's cache of it (FOLDER/cache, written with FC_CACHE) in step
+# with the faces. Run by every build: it makes both anew, and touches
+# FOLDER/cache.stamp, only when the faces are not those it made them of (a
+# face installed, removed or replaced since; FOLDER/faces.record keeps the
+# path, size and time of each). fontconfig keeps a cache for a folder,
+# valid while the folder itself is not changed, whatever its links lead
+# to: the folder is made anew whenever a face changes.
 string(REPLACE "|" ";" FACES "${FACES}")
+file(SHA256 ${CMAKE_CURRENT_LIST_FILE} script)
+set(record "${script} ${FC_CACHE}\n")
+set(present)
+foreach(face IN LISTS FACES)
+  if(EXISTS ${face})
+    file(SIZE ${face} size)
+    file(TIMESTAMP ${face} time "%s" UTC)
+    string(APPEND record "${face} ${size} ${time}\n")
+    list(APPEND present ${face})
+  else()
+    string(APPEND record "${face} absent\n")
+  endif()
+endforeach()
+if(EXISTS ${FOLDER}/faces.record AND EXISTS ${FOLDER}/cache.stamp AND IS_DIRECTORY ${FOLDER}/faces)
+  file(READ ${FOLDER}/faces.record made)
+  if(made STREQUAL record)
+    return()
+  endif()
+endif()
 file(REMOVE_RECURSE ${FOLDER}/faces ${FOLDER}/cache)
 file(MAKE_DIRECTORY ${FOLDER}/faces ${FOLDER}/cache)
-foreach(face IN LISTS FACES)
+foreach(face IN LISTS present)
   get_filename_component(name ${face} NAME)
   file(CREATE_LINK ${face} ${FOLDER}/faces/${name} SYMBOLIC)
 endforeach()
@@ -23,4 +46,5 @@ if(FC_CACHE)
     message(WARNING "fc-cache failed (${status}): ${output}; the text engine's first start scans its faces")
   endif()
 endif()
+file(WRITE ${FOLDER}/faces.record "${record}")
 file(TOUCH ${FOLDER}/cache.stamp)

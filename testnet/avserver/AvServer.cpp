@@ -459,7 +459,7 @@ void AvServer::setServerList(std::vector<AvEntry> entries) {
   impl_->serverList = std::move(entries);
 }
 
-void AvServer::setHelloAnswer(uint16_t uplinkLoss, std::string key) {
+void AvServer::setHelloAnswer(std::optional<uint16_t> uplinkLoss, std::string key) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->helloLoss = uplinkLoss;
   impl_->helloKey = std::move(key);

@@ -256,9 +256,10 @@ inline constexpr size_t kAvPartBytesMax = 65000;
 
 // The values of the protobuf hello's reply (LostDataUploadRes fields 1, 3
 // and 6, and the number of field 4 entries); its field 2 is the key of
-// setHelloAnswer when that is not empty.
+// setHelloAnswer when that is not empty. Without `uplink` field 1 carries
+// the uplink loss the server measured, as the binary hello's does.
 struct AvPbHelloAnswer {
-  uint32_t uplink = 0;
+  std::optional<uint32_t> uplink;
   uint32_t second = 0;
   uint32_t reportEntries = 1;
   uint32_t serverValue = 0;
@@ -302,9 +303,13 @@ class AvServer {
 
   // --- answers --------------------------------------------------------------
   // Both hellos answer with `key` (a new room ticket) when it is not empty;
-  // the binary hello with `uplinkLoss`. A member handed the key may carry
-  // it, as well as its signature, in its later commands.
-  void setHelloAnswer(uint16_t uplinkLoss, std::string key);
+  // the binary hello with `uplinkLoss` when one is given. Without one a
+  // hello carries the uplink loss the server measured of its member in the
+  // report period the hello closes: the gaps in the member's own stream
+  // sequence (0x17 and reliable-UDP data) as the server read it, in
+  // 0.01 % units (0 for a period with no media). A member handed the key
+  // may carry it, as well as its signature, in its later commands.
+  void setHelloAnswer(std::optional<uint16_t> uplinkLoss, std::string key);
   void setPbHelloAnswer(AvPbHelloAnswer answer);
   void setChangeStateResult(uint32_t result);
   // The values the mic data read 0x75 answers for items 2 to 5 (default 0).

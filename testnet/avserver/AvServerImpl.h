@@ -82,6 +82,18 @@ struct AvSeqWindow {
   }
 };
 
+// What the server counted of one member in the report period its hello
+// closes: the media frames it sent the member, and of the member's own
+// stream the numbers expected and the frames read.
+struct AvHelloPeriod {
+  uint32_t sent = 0;
+  uint32_t upExpected = 0;
+  uint32_t upReceived = 0;
+  // The uplink loss as both hello replies carry it: the lost share of the
+  // stream in 0.01 % units, 0 for a period with no media.
+  uint16_t uplinkLoss() const;
+};
+
 // One hello's report of the period it closes: stream packets expected and
 // received (binary hello fields 5 and 6, protobuf LostDataUploadReq
 // fields 6 and 5).
@@ -190,7 +202,7 @@ struct AvServer::Impl {
   AvCounters counters;
   std::vector<AvFate> fateLog;
   std::vector<AvEntry> serverList{AvEntry::Tcp};
-  uint16_t helloLoss = 0;
+  std::optional<uint16_t> helloLoss;
   std::string helloKey;
   AvPbHelloAnswer pbHelloAnswer;
   std::deque<std::string> helloUploads;
@@ -256,13 +268,21 @@ struct AvServer::Impl {
   // once it is in the room, and drops a push that comes before (and a
   // push sent again under the same sequence after that).
   void pushReliableUdp(uint32_t roomId, uint64_t uin);
-  // A hello of `uin` answered (AvServerPolicy.cpp): the policy's turn at
-  // the end of its report period; `report` is what the hello says, none
-  // when it says nothing readable.
-  void onHello(uint32_t roomId, uint64_t uin, const std::optional<AvHelloReport>& report);
+  // A hello of `uin` read (AvServerPolicy.cpp): closes the member's report
+  // period, whatever the mode, before the hello is answered (its reply
+  // carries the period's uplink loss); zeros for a user not in the room.
+  AvHelloPeriod closePeriod(uint32_t roomId, uint64_t uin);
+  // The hello answered: the policy's turn at the end of the period;
+  // `report` is what the hello says, none when it says nothing readable.
+  void onHello(uint32_t roomId, uint64_t uin, const AvHelloPeriod& period,
+               const std::optional<AvHelloReport>& report);
   // A stream or reliable-UDP data frame of `uin` read: its sequence joins
   // the sender's uplink period.
   void onMediaIn(uint32_t roomId, uint64_t uin, uint32_t seq);
+  // Forgets what the resend history holds of `uin`'s data: a sender that
+  // enters again numbers its packets from 1 again, and its new packets are
+  // no copies of its old ones.
+  static void forgetSender(AvRoom& room, uint64_t uin);
   // Marks the member for the switch and pushes it when it is in the room.
   void wantReliableUdp(uint32_t roomId, uint64_t uin);
   // The relay of reliable-UDP data `in` (as data-in) to `listener`: as it

@@ -106,19 +106,37 @@ std::optional<AvHelloReport> pbHelloReport(const std::string& upload) {
 
 }  // namespace avframe
 
-void AvServer::Impl::onHello(uint32_t roomId, uint64_t uin, const std::optional<AvHelloReport>& report) {
+uint16_t AvHelloPeriod::uplinkLoss() const {
+  if (upExpected == 0) return 0;
+  return static_cast<uint16_t>(uint64_t{avserver_policy::shortfall(upExpected, upReceived)} * 10000 / upExpected);
+}
+
+AvHelloPeriod AvServer::Impl::closePeriod(uint32_t roomId, uint64_t uin) {
+  AvHelloPeriod period;
+  auto room = rooms.find(roomId);
+  if (room == rooms.end()) return period;
+  auto found = room->second.members.find(uin);
+  if (found == room->second.members.end()) return period;
+  AvRoomMember& m = found->second;
+  period.sent = m.mediaSent;
+  period.upExpected = m.uplink.started ? m.uplink.expected() : 0;
+  period.upReceived = m.uplink.received;
+  m.mediaSent = 0;
+  m.uplink.restart();
+  return period;
+}
+
+void AvServer::Impl::onHello(uint32_t roomId, uint64_t uin, const AvHelloPeriod& period,
+                             const std::optional<AvHelloReport>& report) {
   auto room = rooms.find(roomId);
   if (room == rooms.end()) return;
   auto found = room->second.members.find(uin);
   if (found == room->second.members.end()) return;
   AvRoomMember& m = found->second;
   m.saidHello = true;
-  // The period ends here whatever the mode.
-  const uint32_t sent = m.mediaSent;
-  const uint32_t upExpected = m.uplink.started ? m.uplink.expected() : 0;
-  const uint32_t upReceived = m.uplink.received;
-  m.mediaSent = 0;
-  m.uplink.restart();
+  const uint32_t sent = period.sent;
+  const uint32_t upExpected = period.upExpected;
+  const uint32_t upReceived = period.upReceived;
   if (options.reliableUdp == AvReliableUdp::Never) return;
   if (options.reliableUdp == AvReliableUdp::Always) {
     pushReliableUdp(roomId, uin);

@@ -275,6 +275,11 @@ bool AvServer::Impl::keyAdmits(const AvRoom& room, uint64_t uin, const std::stri
   return member != room.members.end() && member->second.keys.count(key) > 0;
 }
 
+void AvServer::Impl::forgetSender(AvRoom& room, uint64_t uin) {
+  std::erase_if(room.history, [uin](const AvResendEntry& e) { return e.sender == uin; });
+  std::erase_if(room.historyCopies, [uin](const auto& copies) { return std::get<0>(copies.first) == uin; });
+}
+
 AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std::string& key, uint32_t& roomId) {
   avwire::Reader k(key);
   uint32_t relation = 0;
@@ -291,9 +296,15 @@ AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std
   }
   const bool joined = room.members.count(head.uin) == 0;
   room.leftKeys.erase(head.uin);
+  // An entry starts the member's streams anew: a client in the room sends
+  // media only after its room request is answered, so whatever the server
+  // holds of its numbers belongs to an earlier entry (one that quit, or a
+  // client that came back without quitting).
+  forgetSender(room, head.uin);
   AvRoomMember& member = room.members[head.uin];
   member.peerId = peerId;
   member.keys.insert(key);
+  member.uplink = AvSeqWindow{};
   if (joined) {
     member.cFlag = kAvJoinFlag;
     memberChange(relation, head.uin, avroom_frames::kChangeJoin, member.cFlag, member.clientType);
@@ -371,6 +382,7 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
       uploaded = true;
     }
   }
+  const AvHelloPeriod period = closePeriod(head.roomId, head.uin);
   AvPbHelloAnswer answer;
   std::string key;
   {
@@ -382,7 +394,7 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
   }
   if (!key.empty() && answer.withUpload) room.members[head.uin].keys.insert(key);
   std::string response;
-  avwire::pbField(response, 1, answer.uplink);
+  avwire::pbField(response, 1, answer.uplink.value_or(period.uplinkLoss()));
   if (!key.empty()) avwire::pbBytes(response, 2, key);
   avwire::pbField(response, 3, answer.second);
   for (uint32_t i = 0; i < answer.reportEntries; ++i) {
@@ -395,7 +407,7 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
   if (answer.withUpload) avwire::pbBytes(body, 3, response);
   sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbHelloReply, head.uin, head.roomId, room.roomWord, 0, body),
          true);
-  onHello(head.roomId, head.uin, uploaded ? avframe::pbHelloReport(upload) : std::nullopt);
+  onHello(head.roomId, head.uin, period, uploaded ? avframe::pbHelloReport(upload) : std::nullopt);
 }
 
 void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room) {
@@ -783,18 +795,19 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
   if (answerScripted(peerId, head)) return;
   switch (head.subCmd) {
     case kAvHello: {
-      uint16_t loss = 0;
+      const AvHelloPeriod period = closePeriod(head.roomId, head.uin);
+      uint16_t loss = period.uplinkLoss();
       std::string newKey;
       {
         std::lock_guard<std::mutex> lock(mutex);
-        loss = helloLoss;
+        loss = helloLoss.value_or(loss);
         newKey = helloKey;
       }
       if (!newKey.empty()) room->members[head.uin].keys.insert(newKey);
       avwire::Writer w;
       w.u16(loss).u16(static_cast<uint16_t>(newKey.size())).raw(newKey).u16(0).u16(0);
       reply(peerId, head, kAvHelloReply, 0, w.str());
-      onHello(head.roomId, head.uin, avframe::helloReport(body));
+      onHello(head.roomId, head.uin, period, avframe::helloReport(body));
       return;
     }
     case kAvQuit: {
@@ -804,6 +817,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       const uint8_t clientType = room->members[head.uin].clientType;
       room->leftKeys[head.uin] = room->members[head.uin].keys;
       room->members.erase(head.uin);
+      forgetSender(*room, head.uin);
       for (auto& [uin, m] : room->members) m.views.erase(head.uin);
       memberChange(head.roomId, head.uin, avroom_frames::kChangeQuit, 0, clientType);
       selectAbilities(head.roomId);

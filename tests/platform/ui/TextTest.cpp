@@ -105,6 +105,39 @@ TEST_F(TextTest, TheFacesAreScannedOnceAndThenReadFromTheirCache) {
   EXPECT_EQ(second.faces, 2u);
 }
 
+// A face the build lists that came after the build made its folder (or
+// that the folder lacks for any other reason) is added as its own file;
+// a listed face the machine lacks is not.
+TEST_F(TextTest, AListedFaceTheFolderLacksIsAddedAsItsFile) {
+  const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+  const std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+  const std::string absent = "/usr/share/fonts/truetype/dejavu/NoSuchFace.ttf";
+  const struct {
+    const char* what;
+    std::vector<std::string> linked, listed;
+    size_t faces, filesAdded;
+  } cases[] = {
+      {"the folder holds every listed face", {regular, emoji}, {regular, emoji}, 2, 0},
+      {"a listed face the folder lacks", {regular}, {regular, emoji}, 2, 1},
+      {"a listed face the machine lacks", {regular}, {regular, absent}, 1, 0},
+  };
+  ScopedTestHome home;
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::filesystem::path folder = std::filesystem::path(home.path()) / ("faces" + std::to_string(n));
+    const std::filesystem::path cache = std::filesystem::path(home.path()) / ("cache" + std::to_string(n++));
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(cache);
+    for (const std::string& face : c.linked) {
+      std::filesystem::create_symlink(face, folder / std::filesystem::path(face).filename());
+    }
+    const textengine::FaceFolderLoad load = textengine::loadFaceFolder(folder.string(), cache.string(), c.listed);
+    EXPECT_EQ(load.source, textengine::FaceSource::Scanned) << c.what;
+    EXPECT_EQ(load.faces, c.faces) << c.what;
+    EXPECT_EQ(load.filesAdded, c.filesAdded) << c.what;
+  }
+}
+
 TEST_F(TextTest, MeasureSetsShapedLines) {
   const Font f = Font::systemFontOfSize(10);
   const double line = f.lineHeight();

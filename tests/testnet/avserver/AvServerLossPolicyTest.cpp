@@ -399,4 +399,38 @@ TEST(AvServerLossPolicyTest, ASwitchedSendersDataIsDataInOnlyForTheLossyListener
   EXPECT_EQ(dataInFrames, 3u);
 }
 
+// A version-2 sender numbers each subtype's packets from 1 again on every
+// entry. When it quits and enters again (or enters again without
+// quitting), its new packets are no copies of its old ones: a plain
+// listener hears every one, and they count in its uplink figure.
+TEST(AvServerLossPolicyTest, ASenderThatEntersAgainIsHeardAgainAndCountedAgain) {
+  const struct {
+    const char* what;
+    bool quits;
+  } cases[] = {{"quits and enters again", true}, {"enters again without quitting", false}};
+  for (const auto& c : cases) {
+    PolicyRoom room(Form::Binary);
+    // Packets 1 to 22 of subtype 1 (head and sender sequence alike),
+    // `skipped` left out; C takes each one as a plain stream frame.
+    const auto sendAndHear = [&](Member& sender, const std::set<uint32_t>& skipped) {
+      std::vector<uint32_t> sent;
+      for (uint32_t seq = 1; seq <= 22; ++seq) {
+        if (skipped.count(seq)) continue;
+        sender.client->send(avtest::udtFrameV2(sender, testnet::kAvUdtData, seq, 1, seq, kSound));
+        sent.push_back(seq);
+      }
+      EXPECT_EQ(room.take(room.c, static_cast<uint32_t>(sent.size())), sent) << c.what;
+    };
+    sendAndHear(room.b, {});
+    room.hello(room.b, 0, 0);
+    if (c.quits) ASSERT_TRUE(AvServerTest::Ask(room.b, testnet::kAvQuit, Writer().u32(0).u32(0).take())) << c.what;
+    Member back = AvServerTest::Join(room.server, room.b.uin, kPolicyRoom);
+    sendAndHear(back, {5, 17});
+    // Its hello: 2 of 22 numbers skipped, 909 in 0.01 % units.
+    const auto hello = AvServerTest::Ask(back, testnet::kAvHello, helloBody(0, 0));
+    ASSERT_TRUE(hello) << c.what;
+    EXPECT_EQ(improto_test::hexOf(hello->body), improto_test::hexNorm("038D 0000 0000 0000")) << c.what;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include "GroupVideoAccess.pb.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 #include "tests/testnet/avserver/AvServerTestSupport.h"
 
 namespace {
@@ -74,6 +75,78 @@ TEST_F(AvServerTest, ARoomRequestIsAdmittedByItsOwnSignatureOnly) {
   EXPECT_EQ(words->existing, 0u);  // the room is new
   ASSERT_EQ(server_.members(42).size(), 1u);
   EXPECT_EQ(server_.members(42)[0].cFlag, testnet::kAvJoinFlag);
+}
+
+// Each hello closes its member's report period and answers, in both forms,
+// the uplink loss the server measured of it there: the numbers its own
+// stream skipped, in 0.01 % units. Worked out from the hello reply's
+// table: u16 uplink loss, u16 key length, the key, u16 word 4, u16 word 5.
+TEST_F(AvServerTest, BothHellosCarryTheUplinkLossTheServerMeasured) {
+  auto a = Join(server_, 10001, 42);
+  uint32_t next = 0;
+  // `frames` stream frames of `a` with the `skipped` numbers after them
+  // left out (the numbers go on from the last period's).
+  const auto send = [&](uint32_t frames, const std::set<uint32_t>& skipped) {
+    for (uint32_t sent = 0; sent < frames;) {
+      if (skipped.count(++next)) continue;
+      a.client->send(avtest::kitStream(next, a.uin, a.roomId, a.roomWord, std::string("\0\0\0\0\x01sound", 10)));
+      ++sent;
+    }
+  };
+  const struct {
+    const char* what;
+    uint32_t frames;
+    std::set<uint32_t> skipped;  // from the period's first number, 1-based
+    const char* loss;            // the reply's first field, hex
+  } periods[] = {
+      {"no media yet", 0, {}, "0000"},
+      // 1 to 100 without 10, 30, 50, 70, 90: 5 of 100, 500.
+      {"five of a hundred skipped", 95, {10, 30, 50, 70, 90}, "01F4"},
+      {"a clean period", 50, {}, "0000"},
+      // 151 to 190 without 175: 1 of 40, 250.
+      {"one of forty skipped", 39, {25}, "00FA"},
+      // 191 to 193 without 192: 1 of 3, 3333.
+      {"too few frames for the policy still count", 2, {2}, "0D05"},
+  };
+  for (const auto& period : periods) {
+    std::set<uint32_t> skipped;
+    for (uint32_t s : period.skipped) skipped.insert(next + s);
+    send(period.frames, skipped);
+    const uint32_t seq = ++a.seq;
+    a.client->send(avtest::kitRequest(seq, testnet::kAvHello, a.uin, a.roomId, a.roomWord, a.key, std::string(83, '\0')));
+    const auto frame = a.client->recvSub(testnet::kAvHelloReply);
+    ASSERT_TRUE(frame) << period.what;
+    // 02, length 32, the hello's sequence, 0x16, user 10001, result 0,
+    // u16 0, the body, 03.
+    const std::string expected = improto_test::bytesFromHex(
+        "02 0020" + improto_test::hexOf(Writer().u32(seq).take()) + " 0016 0000000000002711 00000000 0000 " +
+        period.loss + " 0000 0000 0000 03");
+    EXPECT_EQ(improto_test::hexOf(*frame), improto_test::hexOf(expected)) << period.what;
+  }
+
+  // The protobuf hello: LostDataUploadRes field 1. 194 to 213 without
+  // 197: 1 of 20, 500.
+  send(19, {next + 4});
+  const uint32_t seq = ++a.seq;
+  a.client->send(avtest::pbRequest(seq, testnet::kAvPbHello, a.uin, a.roomId, a.roomWord, a.key, ""));
+  const auto frame = a.client->recvMatching([](const std::string& f) { return !f.empty() && f[0] == '\x28'; });
+  ASSERT_TRUE(frame);
+  // Head {1: 1, 2: {1: seq, 2: 0x116, 3: 10001, 4: 42, 5: room word, 11:
+  // 0}}; body {3: {1: 500, 3: 0, 4: {1: 1}, 6: 0}}.
+  const std::string access = "\x08" + improto_test::varint(seq) + "\x10\x96\x02\x18\x91\x4E\x20\x2A\x28" +
+                             improto_test::varint(a.roomWord) + std::string("\x58\x00", 2);
+  const std::string head = "\x08\x01\x12" + improto_test::varint(access.size()) + access;
+  const std::string body = improto_test::bytesFromHex("1A 0B 08 F4 03 18 00 22 02 08 01 30 00");
+  const std::string expected = "\x28" + Writer().u32(static_cast<uint32_t>(head.size())).take() +
+                               Writer().u32(static_cast<uint32_t>(body.size())).take() + head + body + "\x29";
+  EXPECT_EQ(improto_test::hexOf(*frame), improto_test::hexOf(expected));
+
+  // A loss set by hand is answered in its place.
+  server_.setHelloAnswer(250, "");
+  send(10, {next + 3});
+  const auto scripted = Ask(a, testnet::kAvHello, std::string(83, '\0'));
+  ASSERT_TRUE(scripted);
+  EXPECT_EQ(scripted->body.substr(0, 2), std::string("\x00\xFA", 2));
 }
 
 TEST_F(AvServerTest, HelloAnswersTheLossAndKeySetAndQuitEndsMembership) {

@@ -91,28 +91,46 @@ void CAVGUdtRecv::ThreadProc() {
 
 void CAVGUdtRecv::UDTSetRecvParams(const tagUDTRecvParams& p) {
   std::lock_guard<std::mutex> lock(m_paramMutex);
-  if (p.wTimelineDeltaMax) m_dwTimelineDeltaMax = p.wTimelineDeltaMax;
-  if (p.wFirstReGetTime) m_dwFirstReGetTime = std::max<uint32_t>(p.wFirstReGetTime, 200);
-  if (p.wDataRequestInterval) m_dwDataRequestInterval = std::max<uint32_t>(p.wDataRequestInterval, 100);
-  if (p.wLossCalcPeriod) m_dwLossCalcPeriod = p.wLossCalcPeriod;
-  if (p.wTimelineDelta && p.wTimelineDelta != m_dwTimelineDelta) {
-    m_dwTimelineDelta = p.wTimelineDelta;
+  Params& q = m_params;
+  if (p.wTimelineDeltaMax) q.dwTimelineDeltaMax = p.wTimelineDeltaMax;
+  if (p.wFirstReGetTime) q.dwFirstReGetTime = std::max<uint32_t>(p.wFirstReGetTime, 200);
+  if (p.wDataRequestInterval) q.dwDataRequestInterval = std::max<uint32_t>(p.wDataRequestInterval, 100);
+  if (p.wLossCalcPeriod) q.dwLossCalcPeriod = p.wLossCalcPeriod;
+  if (p.wTimelineDelta && p.wTimelineDelta != q.dwTimelineDelta) {
+    q.dwTimelineDelta = p.wTimelineDelta;
     m_bTimelineDeltaChanged = true;
   }
   UDTR_LOG(4, "UDTSetRecvParams",
            "UDTRSetRecvParams FirstReGetTime:%lu DataRequestInterval:%lu TimelineDeltaMax:%lu "
            "wTimelineDelta:%lu %lu RTT %d dwCalcTimer %u",
-           static_cast<unsigned long>(m_dwFirstReGetTime), static_cast<unsigned long>(m_dwDataRequestInterval),
-           static_cast<unsigned long>(m_dwTimelineDeltaMax), static_cast<unsigned long>(m_dwTimelineDelta),
-           static_cast<unsigned long>(p.wTimelineDelta), static_cast<int>(m_dwRTT.load()), m_dwLossCalcPeriod);
+           static_cast<unsigned long>(q.dwFirstReGetTime), static_cast<unsigned long>(q.dwDataRequestInterval),
+           static_cast<unsigned long>(q.dwTimelineDeltaMax), static_cast<unsigned long>(q.dwTimelineDelta),
+           static_cast<unsigned long>(p.wTimelineDelta), static_cast<int>(m_dwRTT.load()), q.dwLossCalcPeriod);
 }
 
 void CAVGUdtRecv::UpdateRTT(uint32_t sampleMs) {
   m_dwRTT = sampleMs;
-  if (m_dwDataRequestInterval - 50u < sampleMs)
-    m_dwDataRequestInterval = sampleMs + 100;
-  else if (m_dwDataRequestInterval > 250)
-    m_dwDataRequestInterval -= 20;
+  std::lock_guard<std::mutex> lock(m_paramMutex);
+  uint32_t& interval = m_params.dwDataRequestInterval;
+  if (interval - 50u < sampleMs)
+    interval = sampleMs + 100;
+  else if (interval > 250)
+    interval -= 20;
+}
+
+uint32_t CAVGUdtRecv::FirstReGetTime() const {
+  std::lock_guard<std::mutex> lock(m_paramMutex);
+  return m_params.dwFirstReGetTime;
+}
+
+uint32_t CAVGUdtRecv::DataRequestInterval() const {
+  std::lock_guard<std::mutex> lock(m_paramMutex);
+  return m_params.dwDataRequestInterval;
+}
+
+uint32_t CAVGUdtRecv::TimelineDeltaMax() const {
+  std::lock_guard<std::mutex> lock(m_paramMutex);
+  return m_params.dwTimelineDeltaMax;
 }
 
 void CAVGUdtRecv::RecvData(uint32_t seq, uint64_t uin, uint32_t headA, uint16_t timeStamp, uint8_t subType,
@@ -230,11 +248,12 @@ void CAVGUdtRecv::RunOnce() {
   }
   {
     std::lock_guard<std::mutex> params(m_paramMutex);
+    m_pass = m_params;
     if (m_bTimelineDeltaChanged) {
       m_bTimelineDeltaChanged = false;
       for (auto& [key, ch] : m_channels) {
-        ch.dwTLDelta = m_dwTimelineDelta;
-        if (m_bFrameAware && ch.dwDelay + 100 < m_dwTimelineDelta) ch.bCatchingUp = true;
+        ch.dwTLDelta = m_pass.dwTimelineDelta;
+        if (m_bFrameAware && ch.dwDelay + 100 < m_pass.dwTimelineDelta) ch.bCatchingUp = true;
       }
     }
   }
@@ -280,7 +299,7 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
   if (found == m_channels.end()) {
     Channel ch;
     ch.dwDelay = (!video || !m_bFrameAware) ? m_dwFixedDelay : 220;
-    ch.dwTLDelta = m_dwTimelineDelta;
+    ch.dwTLDelta = m_pass.dwTimelineDelta;
     ch.cKeyState = (!video || !m_bFrameAware) ? 2 : 0;
     if (m_bFrameAware && !audio && ch.dwDelay + 100 < ch.dwTLDelta) ch.bCatchingUp = true;
     found = m_channels.emplace(key, std::move(ch)).first;
@@ -355,7 +374,7 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
   if (ch.bCatchingUp) limit = std::max(ch.dwPlayout, ch.dwTLMin + ch.dwTLDelta);
   if (video && m_bFrameAware && ch.cKeyState == 0)
     limit = std::max<uint32_t>(ch.dwTLDelta, 2000) + ch.dwTLMin;
-  if (std::max(limit, ch.dwTLMin + m_dwTimelineDeltaMax) < tl && !(item.bOutOfOrder && ch.dwGopCnt <= 1))
+  if (std::max(limit, ch.dwTLMin + m_pass.dwTimelineDeltaMax) < tl && !(item.bOutOfOrder && ch.dwGopCnt <= 1))
     return;  // hopelessly late
   if (item.cKeyEnd) ch.cKeyState = 1;
 
@@ -384,7 +403,7 @@ void CAVGUdtRecv::UpdateDelay(Channel& ch, const ChannelKey& key, uint32_t now) 
   uint32_t h = ch.dwTLMax - ch.dwTLMin + 300;
   if (partnerLarger && (b > h ? b - h : h - b) > 100) h = b < h ? b + 80 : (b <= 80 ? 80 - b : b - 80);
   h = std::max(h, ch.dwTLDelta);
-  const uint32_t g = std::min(h, m_dwTimelineDeltaMax);
+  const uint32_t g = std::min(h, m_pass.dwTimelineDeltaMax);
   ch.dwTarget = g;
   uint32_t& d = ch.dwDelay;
   if (d < g) {
@@ -493,8 +512,8 @@ int CAVGUdtRecv::CalcLossCount(Channel& ch, Item& item, const uint8_t* info) {
              "pkg lost %2d pkg, PreSeq %5d, SenderSeq %5d, curGopIdx %3d curFIdx %2d UpStatue %1d FrmT %1d "
              "TLDeltaChanged %1d ConfigTlD %d tld %d timeout %u",
              count, static_cast<int>(ch.nPrevSeq), static_cast<int>(item.dwSeq), item.cGopIdx, item.cFrameIdx,
-             ch.bStarted ? 1 : 0, item.cFrameType, ch.bCatchingUp ? 1 : 0, static_cast<int>(m_dwTimelineDelta),
-             static_cast<int>(ch.dwTLDelta), m_dwTimelineDeltaMax);
+             ch.bStarted ? 1 : 0, item.cFrameType, ch.bCatchingUp ? 1 : 0, static_cast<int>(m_pass.dwTimelineDelta),
+             static_cast<int>(ch.dwTLDelta), m_pass.dwTimelineDeltaMax);
   item.cLostBefore = static_cast<uint8_t>(std::max(count, 0));
   return count;
 }
@@ -573,7 +592,7 @@ void CAVGUdtRecv::Output(uint32_t now) {
       }
       const bool mayGo = !m_bFrameAware || item.cLostBefore == 0 ||
                          (item.cFecCnt != 0 && item.cFecCnt >= item.cLostSoFar) ||
-                         age >= (ch.bStarted ? m_dwTimelineDeltaMax : ch.dwTLDelta);
+                         age >= (ch.bStarted ? m_pass.dwTimelineDeltaMax : ch.dwTLDelta);
       const uint32_t tl = now - item.dwTimeStamp - udtrecv_detail::kHalf;
       if (!mayGo || tl < threshold || m_dwRoomLogicState == 0) break;
       if (m_callback) m_callback->OnRecvPacket(item.packet.get());
@@ -591,8 +610,8 @@ void CAVGUdtRecv::Requests(uint32_t now) {
     m_dwLastRequest = now;
   }
   if (!m_bWarmUpDone && now - m_dwFirstCheck >= 800) m_bWarmUpDone = true;
-  const uint32_t interval = m_bWarmUpDone ? m_dwDataRequestInterval : 250;
-  const uint32_t reget = m_bWarmUpDone ? m_dwFirstReGetTime : 300;
+  const uint32_t interval = m_bWarmUpDone ? m_pass.dwDataRequestInterval : 250;
+  const uint32_t reget = m_bWarmUpDone ? m_pass.dwFirstReGetTime : 300;
   if (now - m_dwLastRequest < interval) return;
   m_dwLastRequest = now;
   std::vector<tagUDTRequestItem> all;
@@ -656,7 +675,7 @@ void CAVGUdtRecv::Housekeeping(uint32_t now) {
 }
 
 void CAVGUdtRecv::CalcLoss(uint32_t now) {
-  if (now - m_dwLastLossCalc <= m_dwLossCalcPeriod) return;
+  if (now - m_dwLastLossCalc <= m_pass.dwLossCalcPeriod) return;
   m_dwLastLossCalc = now;
   const uint32_t lost = m_dwExpected > m_dwReceived ? m_dwExpected - m_dwReceived : 0;
   LossStat stat;

@@ -7,8 +7,11 @@
 // RecvData runs on the network thread and only appends to the incoming
 // list under the receive mutex; every channel runs on the receiver's own
 // thread, one RunOnce pass every 10 ms of plat::Clock (tests call RunOnce
-// directly without starting the thread). Parameters and clear requests go
-// under the second mutex.
+// directly without starting the thread). Parameters (set by a server's
+// push, and the request interval by every round-trip sample, each on
+// another thread) and clear requests go under the parameter mutex; a pass
+// works on its own copy of the parameters, taken under that mutex at its
+// start.
 #pragma once
 
 #include <atomic>
@@ -85,9 +88,9 @@ class CAVGUdtRecv : public CAVGThreadModel {
   // For the owner's tests and logs.
   void SetFrameAware(bool on) { m_bFrameAware = on; }
   bool IsStopped() const { return m_bStopped; }
-  uint32_t FirstReGetTime() const { return m_dwFirstReGetTime; }
-  uint32_t DataRequestInterval() const { return m_dwDataRequestInterval; }
-  uint32_t TimelineDeltaMax() const { return m_dwTimelineDeltaMax; }
+  uint32_t FirstReGetTime() const;
+  uint32_t DataRequestInterval() const;
+  uint32_t TimelineDeltaMax() const;
   uint32_t MalformedCount() const { return m_dwMalformed; }
   size_t ChannelCount();
   // -1 when there is no such channel.
@@ -204,16 +207,24 @@ class CAVGUdtRecv : public CAVGThreadModel {
   // while one batch is handled (reset at its start).
   std::map<ChannelKey, Channel>::iterator m_lastChannel;
   std::map<uint64_t, uint32_t>::iterator m_lastStamp;
-  std::mutex m_paramMutex;
+  // The receive parameters.
+  struct Params {
+    uint32_t dwFirstReGetTime = 300;
+    uint32_t dwDataRequestInterval = 250;
+    uint32_t dwTimelineDeltaMax = 2000;
+    uint32_t dwLossCalcPeriod = 2000;
+    uint32_t dwTimelineDelta = 2000;
+  };
+  mutable std::mutex m_paramMutex;
   uint8_t m_cClearPending = 0;
   std::vector<uint64_t> m_clearList;
   std::atomic<bool> m_bStopped{true};
-  uint32_t m_dwFirstReGetTime = 300;
-  uint32_t m_dwDataRequestInterval = 250;
-  uint32_t m_dwTimelineDeltaMax = 2000;
-  uint32_t m_dwLossCalcPeriod = 2000;
-  uint32_t m_dwTimelineDelta = 2000;
+  // Set under m_paramMutex.
+  Params m_params;
   bool m_bTimelineDeltaChanged = false;
+  // The copy the current pass works on (the receiver's thread, under
+  // m_chnMutex).
+  Params m_pass;
   std::atomic<uint32_t> m_dwRTT{0};
   bool m_bFrameAware = true;
   uint32_t m_dwFixedDelay = 500;

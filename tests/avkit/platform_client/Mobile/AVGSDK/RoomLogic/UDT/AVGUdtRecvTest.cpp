@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -453,6 +454,78 @@ TEST_F(UdtRecvTest, OnceAsleepTheThreadRunsOnePassPerTenMillisecondsMoved) {
                                         << threaded.Sleeps();
   }
   threaded.Stop();
+}
+
+// A server's push sets the receive parameters and each hello's round trip
+// updates the request interval, on threads other than the receiver's,
+// while the receiver's thread asks for gaps with them: the gap between 1
+// and 4 is asked for on the pushed timing (re-get 200 ms, a pass every
+// 100 ms: within 300 ms; the receiver's own, 300 and 250, would take
+// longer), and the passes read the parameters under the lock they are
+// written under.
+TEST_F(UdtRecvTest, ParametersSetOnOtherThreadsTakeEffectWhileTheThreadAsksForGaps) {
+  RecordingRecvCallBack callback;
+  CAVGUdtRecv threaded(&callback);
+  threaded.SetFrameAware(false);
+  threaded.Start();
+  threaded.m_dwRoomLogicState = 3;
+  uint64_t passes = 0;
+  // Asleep after `passes` passes, its wake-up time fixed.
+  const auto settled = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (threaded.Passes() == passes && threaded.Sleeps() == passes + 1) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  };
+  // One pass, `ms` later.
+  const auto pass = [&](int ms) {
+    if (!settled()) return false;
+    advanceMs(ms);
+    ++passes;
+    return settled();
+  };
+  // Past the first 800 ms, whose timing is fixed.
+  for (int ms = 0; ms <= 800; ms += 100) ASSERT_TRUE(pass(100));
+
+  std::atomic<bool> pushed{false};
+  std::atomic<bool> done{false};
+  std::thread pusher([&] {
+    tagUDTRecvParams p;
+    p.wFirstReGetTime = 200;
+    p.wDataRequestInterval = 100;
+    // Bounded: a round trip of 30 ms leaves a 100 ms interval as it is.
+    for (int i = 0; i < 2000000 && !done; ++i) {
+      if (i % 1000 == 0) threaded.UDTSetRecvParams(p);
+      pushed = true;
+      threaded.UpdateRTT(30);
+    }
+  });
+  while (!pushed) std::this_thread::yield();
+  std::vector<UDTRecvData*> packets;
+  for (uint32_t seq : {1u, 4u}) {
+    auto* packet = new UDTRecvData();
+    packets.push_back(packet);
+    callback.seqOf[packet] = seq;
+    threaded.RecvData(seq, kSender, 0, 1000, kAudio, packet);
+  }
+  int elapsed = 0;
+  bool passesRan = true;
+  while (passesRan && threaded.RequestedNumbers() == 0 && elapsed < 1000) {
+    passesRan = pass(10);
+    elapsed += 10;
+  }
+  done = true;
+  pusher.join();
+  threaded.Stop();
+  EXPECT_TRUE(passesRan);
+  EXPECT_EQ(2u, threaded.RequestedNumbers());
+  EXPECT_GT(elapsed, 200);
+  EXPECT_LE(elapsed, 300);
+  EXPECT_EQ(200u, threaded.FirstReGetTime());
+  EXPECT_EQ(100u, threaded.DataRequestInterval());
+  for (UDTRecvData* p : packets) p->Release();
 }
 
 }  // namespace udtrecvtest
