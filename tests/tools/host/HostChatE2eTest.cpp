@@ -132,7 +132,7 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
   ASSERT_EQ(a.command("wait Speaking Club"), "ok");
 
   ASSERT_EQ(a.command("tap notice3"), "ok");
-  EXPECT_EQ(a.command("wait You got a red packet of 13 coins"), "ok");
+  EXPECT_EQ(a.command("wait Coins received in a red packet: 13"), "ok");
   EXPECT_EQ(a.command("wait Added to your red packets"), "ok");
   ASSERT_EQ(a.command("tap return"), "ok");
 
