@@ -332,6 +332,14 @@ TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
       {"seed/im.json", R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "Public", "name": "R", "owner_uid": "100001", "members": ["200009"]}], "friends": []})",
        "chat room 0"},
       {"seed/im.json", R"({"chat_rooms": [], "friends": [["100001"]]})", "friendship 0"},
+      {"seed/im.json",
+       R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "ChatRoom", "name": "R", "owner_uid": "100001", "members": [],)"
+       R"( "talk": {"every_seconds": 0, "lines": [{"sender": "100001", "text": "hi"}]}}], "friends": []})",
+       "\"talk\" needs every_seconds above 0"},
+      {"seed/im.json",
+       R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "ChatRoom", "name": "R", "owner_uid": "100001", "members": [],)"
+       R"( "talk": {"every_seconds": 30, "lines": [{"sender": "200009", "text": "hi"}]}}], "friends": []})",
+       "each talk line needs the sender of a seeded account"},
   };
   for (const Case& c : cases) {
     TearDown();
