@@ -1293,18 +1293,29 @@ void drawNotePhrases(GraphicsContext& ctx) {
                      100, 180, 80, 30, 0});
 }
 
-// The introduction video's still: Daniel before the class board.
+// The introduction video's still: Daniel beside the class board, both in
+// the picture's middle band (a wide place that fills itself with the
+// square picture, the teacher page's introduction row, shows only that
+// band: his face stays whole there, as the board's words do).
 void drawVideoStill(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xDC, 0xE8, 0xF0));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(52, 44, 536, 248), 10), kWood);
-  fillRect(ctx, Rect(64, 56, 512, 224), kBoardGreen);
-  drawWords(ctx, "Hello! I'm Dan.", Rect(64, 96, 512, 60), ui::Font::boldSystemFontOfSize(48), kWhite,
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(330, 196, 276, 232), 10), kWood);
+  fillRect(ctx, Rect(342, 208, 252, 208), kBoardGreen);
+  drawWords(ctx, "Hello!", Rect(342, 226, 252, 50), ui::Font::boldSystemFontOfSize(40), kWhite, ui::TextAlignment::Center);
+  drawWords(ctx, "I'm Dan.", Rect(342, 276, 252, 50), ui::Font::boldSystemFontOfSize(40), kWhite,
             ui::TextAlignment::Center);
-  drawWords(ctx, "Let's talk about travel", Rect(64, 180, 512, 40), ui::Font::systemFontOfSize(30),
+  drawWords(ctx, "Let's talk about", Rect(342, 336, 252, 32), ui::Font::systemFontOfSize(24),
             Color::fromBytes(0xF6, 0xE7, 0x9A), ui::TextAlignment::Center);
+  drawWords(ctx, "travel", Rect(342, 368, 252, 32), ui::Font::systemFontOfSize(24), Color::fromBytes(0xF6, 0xE7, 0x9A),
+            ui::TextAlignment::Center);
+  // His head and shoulders left of the board, the face at the band's
+  // middle, his shirt going on down to the picture's foot.
+  constexpr double kScale = 2.6;
+  const Point bust{14, 200};
+  fillRect(ctx, Rect(bust.x + 16 * kScale, bust.y + 120 * kScale, 88 * kScale, 640), kDaniel.shirt);
   ctx.saveState();
-  ctx.translate(104, 248);
-  ctx.scaleBy(3.6, 3.6);
+  ctx.translate(bust.x, bust.y);
+  ctx.scaleBy(kScale, kScale);
   drawBust(ctx, kDaniel, false);
   ctx.restoreState();
 }
