@@ -23,6 +23,9 @@ inline plat::ui::Color rgb(int r, int g, int b) { return plat::ui::Color::fromBy
 // Mia Chen, the seeded student (100001).
 inline const Look kMia{rgb(0xE9, 0xC4, 0x6A), rgb(0xF6, 0xD5, 0xB8), rgb(0x2B, 0x22, 0x1E), rgb(0xE7, 0x6F, 0x51), true,
                        false};
+// Leo Wang, the second student (100002), who is in the live class.
+inline const Look kLeo{rgb(0xF4, 0xA2, 0x61), rgb(0xF1, 0xC2, 0x9B), rgb(0x1A, 0x1A, 0x1F), rgb(0x26, 0x46, 0x53), false,
+                       true};
 // Daniel Brooks, the teacher of travel and daily life (200001).
 inline const Look kDaniel{rgb(0x45, 0x7B, 0x9D), rgb(0xE8, 0xB4, 0x8E), rgb(0x6B, 0x43, 0x26), rgb(0x1D, 0x35, 0x57),
                           false, false};

@@ -1652,4 +1652,24 @@ TEST(LocalContentPlaces, TheAccountsPlacesAreCodesOfTheRegionList) {
   }
 }
 
+// Each seeded person shows a face of their own: no two accounts name the
+// same avatar, and each avatar is a file of the content with its thumbnail.
+TEST(LocalContentPeople, EachSeededPersonHasAnAvatarOfTheirOwn) {
+  LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(LocalContent::defaultFolder(), &error)) << error;
+  std::map<std::string, std::string> owners;
+  for (const auto& account : content.accounts()) {
+    SCOPED_TRACE(account.uid);
+    const std::string avatar = account.profile["avatar"].asString();
+    ASSERT_FALSE(avatar.empty());
+    const auto [other, fresh] = owners.emplace(avatar, account.uid);
+    EXPECT_TRUE(fresh) << avatar << " is " << other->second << "'s too";
+    const std::string file = LocalContent::defaultFolder() + "/files/user/image/" + avatar;
+    EXPECT_TRUE(plat::FileManager::fileExists(file)) << file;
+    EXPECT_TRUE(plat::FileManager::fileExists(file.substr(0, file.size() - 4) + "-s.jpg")) << file;
+  }
+  EXPECT_GT(owners.size(), 1u);
+}
+
 }  // namespace localcontenttest

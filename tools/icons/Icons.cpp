@@ -1030,6 +1030,7 @@ const Color kWood = Color::fromBytes(0x9C, 0x6B, 0x4E);
 using Face = seededpeople::Look;
 using seededpeople::kDaniel;
 using seededpeople::kGrace;
+using seededpeople::kLeo;
 using seededpeople::kMia;
 using seededpeople::kOliver;
 
@@ -1068,6 +1069,7 @@ void drawBust(GraphicsContext& ctx, const Face& face, bool ground) {
 }
 
 void drawAvatarMia(GraphicsContext& ctx) { drawBust(ctx, kMia, true); }
+void drawAvatarLeo(GraphicsContext& ctx) { drawBust(ctx, kLeo, true); }
 void drawAvatarDaniel(GraphicsContext& ctx) { drawBust(ctx, kDaniel, true); }
 void drawAvatarGrace(GraphicsContext& ctx) { drawBust(ctx, kGrace, true); }
 void drawAvatarOliver(GraphicsContext& ctx) { drawBust(ctx, kOliver, true); }
@@ -1521,6 +1523,8 @@ struct ContentPicture {
 const ContentPicture kContentPictures[] = {
     {"avatar/100001.jpg", {480, 480}, {120, 120}, drawAvatarMia},
     {"avatar/100001-s.jpg", {240, 240}, {120, 120}, drawAvatarMia},
+    {"avatar/100002.jpg", {480, 480}, {120, 120}, drawAvatarLeo},
+    {"avatar/100002-s.jpg", {240, 240}, {120, 120}, drawAvatarLeo},
     {"avatar/200001.jpg", {480, 480}, {120, 120}, drawAvatarDaniel},
     {"avatar/200001-s.jpg", {240, 240}, {120, 120}, drawAvatarDaniel},
     {"avatar/200002.jpg", {480, 480}, {120, 120}, drawAvatarGrace},
