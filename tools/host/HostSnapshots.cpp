@@ -377,8 +377,9 @@ bool HostSnapshots::write(const std::string& label, const std::string& title) {
   const std::string path = base.string() + ".png";
   const auto picture = hostsnapshots::screenPicture(*window);
   const std::vector<uint8_t> png = picture ? picture->pngData() : std::vector<uint8_t>();
-  if (png.empty() || !plat::FileManager::writeAtomically(path, png)) {
-    hostLog("cannot write snapshot " + path);
+  std::string why = picture ? "no PNG of the picture" : "nothing to picture";
+  if (png.empty() || !plat::FileManager::writeAtomically(path, png, &why)) {
+    hostLog("cannot write snapshot " + path + ": " + why);
     return false;
   }
   // The same moment as text, for readers that cannot look at a picture;
