@@ -12,6 +12,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -23,6 +25,11 @@ namespace noticepage {
 namespace ui = plat::ui;
 ui::Color grey() { return ui::Color::fromBytes(0xF2, 0xF2, 0xF2); }
 std::string text(const char* key) { return LangUtil::langForKey(key); }
+// The about page's mark: the application's logo, 80 points square, 88
+// points from the top (24 below the bar), the version under it.
+constexpr const char* kLogoImage = "live_common_logo";
+constexpr double kLogoSide = 80;
+constexpr double kLogoTop = 88;
 // One account setting written; the answer is not awaited.
 void writeSetting(const char* key, bool on) {
   Json::Value setting(Json::objectValue);
@@ -115,6 +122,12 @@ void AboutAppViewController::viewDidLoad() {
     contentView_->addSubview(l);
     return l;
   };
+  // The application's mark heads the page, between the bar and the
+  // version.
+  logoView_ = std::make_shared<plat::ui::ImageView>(
+      plat::ui::Rect{{(screen.width() - np::kLogoSide) / 2, np::kLogoTop}, {np::kLogoSide, np::kLogoSide}});
+  logoView_->setImage(plat::ui::Image::imageNamed(np::kLogoImage));
+  contentView_->addSubview(logoView_);
   labVersion_ = label(180, 15, 0x5A);
   labVersion_->setText(LangUtil::fill("%@:%@", {np::text("version"), VersionMgr::sharedInstance().getAppCurrentVersion()}));
   detailLab_ = label(210, 14, 0x9F);

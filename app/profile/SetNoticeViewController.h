@@ -2,7 +2,8 @@
 // push, sound, vibration), each written to the account settings on the
 // server when toggled, sound and vibration also to the chat manager; on
 // load they follow the server's account settings. AboutAppViewController:
-// the version, the slogan, the maker and the service telephone number (a
+// the application's logo, the version, the slogan, the maker and the
+// service telephone number (a
 // build setting), whose button offers the call. Pushed by the settings
 // page; main thread.
 #pragma once
@@ -17,6 +18,7 @@
 class TableSwtichCell;
 namespace plat::ui {
 class Button;
+class ImageView;
 class Label;
 class ScrollView;
 }  // namespace plat::ui
@@ -57,6 +59,7 @@ class AboutAppViewController : public BaseViewController {
   void telBtn();
   static std::string serviceTel();
 
+  std::shared_ptr<plat::ui::ImageView> logoView() const { return logoView_; }
   std::shared_ptr<plat::ui::Label> labVersion() const { return labVersion_; }
   std::shared_ptr<plat::ui::Label> detailLab() const { return detailLab_; }
   std::shared_ptr<plat::ui::Label> telLab() const { return telLab_; }
@@ -70,6 +73,7 @@ class AboutAppViewController : public BaseViewController {
   std::shared_ptr<plat::ui::Label> labVersion_, detailLab_, telLab_, l1_;
   std::shared_ptr<plat::ui::Button> telBtn_;
   std::shared_ptr<plat::ui::ScrollView> scrollView_;
+  std::shared_ptr<plat::ui::ImageView> logoView_;
   std::shared_ptr<plat::ui::View> contentView_, bottomView_;
   std::string lastCallURL_;
 };

@@ -9,9 +9,10 @@
 // Strings go out as their UTF-8 bytes behind a one-byte length: a text over
 // 255 bytes does not fit, and encoding refuses it (-1) rather than cut it.
 // The verify and commit steps encipher with the kit's TEA under the MD5 of
-// the code, or under the service's fallback key (16 ASCII hex characters,
-// the server set's "registerFallbackKey" setting) where the Parts say so;
-// without that setting those steps do not encode or decode.
+// the code; a commit without a token, and a commit's reply without a code,
+// use the service's fallback key instead (16 ASCII hex characters, the
+// server set's "registerFallbackKey" setting), and without that setting
+// those do not encode or decode.
 #pragma once
 
 #include <cstdint>

@@ -710,6 +710,9 @@ class ImServer {
   // `member` is not in.
   bool pushRecentGroupMessages(const std::string& groupId, uint64_t member, size_t count,
                                const std::function<bool(const std::string& text)>& take);
+  // The first text element of each message the group keeps, oldest first
+  // (none for an unknown group): what has been said in it.
+  std::vector<std::string> groupTexts(const std::string& groupId) const;
   // Group sends: the seq of the group's latest accepted message; the next
   // one gets this plus 1 (a counter per group, from 0).
   void setGroupSeq(const std::string& groupId, uint32_t seq);

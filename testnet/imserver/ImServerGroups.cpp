@@ -436,6 +436,20 @@ bool ImServer::pushRecentGroupMessages(const std::string& groupId, uint64_t memb
   return true;
 }
 
+std::vector<std::string> ImServer::groupTexts(const std::string& groupId) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  std::vector<std::string> texts;
+  auto history = impl_->groupHistory.find(groupId);
+  if (history == impl_->groupHistory.end()) return texts;
+  for (const auto& [seq, serverMsg] : history->second) {
+    corvane::im::im_service::msg_common::Msg msg;
+    if (!msg.ParseFromString(serverMsg)) continue;
+    const auto& elems = msg.msg_body().msg_rich_text().rpt_msg_elems();
+    if (!elems.empty() && elems[0].has_msg_text()) texts.push_back(elems[0].msg_text().bytes_text());
+  }
+  return texts;
+}
+
 void ImServer::setGroupTextObserver(GroupTextObserver observer) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->groupTextObserver = std::move(observer);

@@ -363,9 +363,39 @@ bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts,
   return true;
 }
 
+// A chat room's "talk" ({"every_seconds": n, "lines": [{"sender", "text"}]},
+// each text a room message as a history message's), when it has one; its
+// senders are seeded accounts.
+bool readRoomTalk(const Json::Value& entry, const std::vector<LocalAccount>& accounts, const std::string& where,
+                  LocalChatRoom* room, std::string* error) {
+  const Json::Value* talk = plat::json::find(entry, "talk");
+  if (!talk) return true;
+  const Json::Value* every = talk->isObject() ? plat::json::find(*talk, "every_seconds") : nullptr;
+  const Json::Value* lines = talk->isObject() ? plat::json::find(*talk, "lines") : nullptr;
+  if (!every || !every->isNumeric() || every->asDouble() <= 0 || !lines || !lines->isArray() || lines->empty()) {
+    *error = where + ": \"talk\" needs every_seconds above 0 and lines";
+    return false;
+  }
+  for (const Json::Value& l : *lines) {
+    LocalChatLine line;
+    const Json::Value* text = plat::json::find(l, "text");
+    if (!requiredText(l, "sender", &line.sender) || !seededAccount(accounts, line.sender) || !text ||
+        !(text->isString() || text->isObject())) {
+      *error = where + ": each talk line needs the sender of a seeded account and a text or an object";
+      return false;
+    }
+    line.text = text->isString() ? text->asString()
+                                 : plat::json::write(withoutComments(*text), plat::json::Style::kCompact);
+    room->talk.push_back(std::move(line));
+  }
+  room->talkEverySeconds = every->asDouble();
+  return true;
+}
+
 // {"chat_rooms": [{"group_id", "type", "name", "notification", "owner_uid",
-// "members": [uid], "history": [...]}], "friends": [[uid, uid]]}; content
-// without the file has neither. A room's history reads as a group's.
+// "members": [uid], "history": [...], "talk": {...}}], "friends": [[uid,
+// uid]]}; content without the file has neither. A room's history reads as
+// a group's.
 bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalChatRoom>* rooms,
             std::vector<LocalGroupMessage>* history, std::vector<std::pair<std::string, std::string>>* friends,
             std::optional<LocalImAccount>* admin, std::string* error) {
@@ -410,7 +440,9 @@ bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std
                ": needs group_id, type, name, owner_uid and members, all of seeded accounts";
       return false;
     }
-    if (!readGroupHistory(entry, room.groupId, file.string() + ": chat room " + std::to_string(i), history, error)) {
+    const std::string where = file.string() + ": chat room " + std::to_string(i);
+    if (!readGroupHistory(entry, room.groupId, where, history, error) ||
+        !readRoomTalk(entry, accounts, where, &room, error)) {
       return false;
     }
     rooms->push_back(std::move(room));

@@ -49,6 +49,14 @@ struct LocalGroupMessage {
   std::string text;
 };
 
+// A line a chat room's people say while its live class is live: its
+// sender (a seeded uid) and its text (the room message, as a history
+// message's).
+struct LocalChatLine {
+  std::string sender;
+  std::string text;
+};
+
 struct LocalChatRoom {
   std::string groupId;
   std::string type;
@@ -56,6 +64,11 @@ struct LocalChatRoom {
   std::string notification;
   std::string ownerUid;
   std::vector<std::string> memberUids;
+  // What its teacher and classmates go on saying while the live class of
+  // the room is live ("talk": one line every `talkEverySeconds`, in turn,
+  // over and over; none for a room that only keeps its history).
+  std::vector<LocalChatLine> talk;
+  double talkEverySeconds = 0;
 };
 
 // One answer file: the path it answers and its route.

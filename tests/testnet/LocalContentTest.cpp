@@ -332,6 +332,14 @@ TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
       {"seed/im.json", R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "Public", "name": "R", "owner_uid": "100001", "members": ["200009"]}], "friends": []})",
        "chat room 0"},
       {"seed/im.json", R"({"chat_rooms": [], "friends": [["100001"]]})", "friendship 0"},
+      {"seed/im.json",
+       R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "ChatRoom", "name": "R", "owner_uid": "100001", "members": [],)"
+       R"( "talk": {"every_seconds": 0, "lines": [{"sender": "100001", "text": "hi"}]}}], "friends": []})",
+       "\"talk\" needs every_seconds above 0"},
+      {"seed/im.json",
+       R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "ChatRoom", "name": "R", "owner_uid": "100001", "members": [],)"
+       R"( "talk": {"every_seconds": 30, "lines": [{"sender": "200009", "text": "hi"}]}}], "friends": []})",
+       "each talk line needs the sender of a seeded account"},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -1642,6 +1650,26 @@ TEST(LocalContentPlaces, TheAccountsPlacesAreCodesOfTheRegionList) {
     });
     EXPECT_TRUE(nationality) << p["nationality"].asString();
   }
+}
+
+// Each seeded person shows a face of their own: no two accounts name the
+// same avatar, and each avatar is a file of the content with its thumbnail.
+TEST(LocalContentPeople, EachSeededPersonHasAnAvatarOfTheirOwn) {
+  LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(LocalContent::defaultFolder(), &error)) << error;
+  std::map<std::string, std::string> owners;
+  for (const auto& account : content.accounts()) {
+    SCOPED_TRACE(account.uid);
+    const std::string avatar = account.profile["avatar"].asString();
+    ASSERT_FALSE(avatar.empty());
+    const auto [other, fresh] = owners.emplace(avatar, account.uid);
+    EXPECT_TRUE(fresh) << avatar << " is " << other->second << "'s too";
+    const std::string file = LocalContent::defaultFolder() + "/files/user/image/" + avatar;
+    EXPECT_TRUE(plat::FileManager::fileExists(file)) << file;
+    EXPECT_TRUE(plat::FileManager::fileExists(file.substr(0, file.size() - 4) + "-s.jpg")) << file;
+  }
+  EXPECT_GT(owners.size(), 1u);
 }
 
 }  // namespace localcontenttest

@@ -13,6 +13,9 @@
 #include "platform/net/MediaPlayer.h"
 #include "platform/net/PlayerLayer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
@@ -158,6 +161,31 @@ std::string timeOfDay(std::chrono::system_clock::time_point now) {
 
 std::string timeOfDayNow() { return timeOfDay(plat::Clock::current().wallNow()); }
 
+// The keyboard's window while it shows something over the key window (an
+// input's accessory bar, or the view an input shows in place of the keys,
+// such as a picker): a phone's screen shows it with the application.
+plat::ui::Window* keyboardWindowOver(const plat::ui::Window& key) {
+  plat::ui::Window* keys = plat::ui::Keyboard::shared().window();
+  if (!keys || keys == &key || keys->isHidden() || !plat::ui::Keyboard::shared().isVisible()) return nullptr;
+  const auto& shown = keys->subviews();
+  const bool any = std::any_of(shown.begin(), shown.end(), [](const auto& v) { return visible(*v); });
+  return any ? keys : nullptr;
+}
+
+// What a person sees: the key window with the keyboard's window over it.
+std::shared_ptr<plat::ui::Image> screenPicture(plat::ui::Window& key) {
+  plat::ui::Window* keys = keyboardWindowOver(key);
+  if (!keys) return plat::ui::snapshotImage(key);
+  key.layoutTree();
+  keys->layoutTree();
+  const plat::ui::Size size = key.bounds().size;
+  if (size.width <= 0 || size.height <= 0) return nullptr;
+  return plat::ui::drawImage(size, false, 0, [&](plat::ui::GraphicsContext& ctx) {
+    key.renderInContext(ctx);
+    keys->renderInContext(ctx);
+  });
+}
+
 }  // namespace hostsnapshots
 
 HostSnapshots::HostSnapshots(std::string folder) : folder_(std::move(folder)) {}
@@ -216,6 +244,12 @@ HostSnapshots::Scene HostSnapshots::look() {
     const plat::ui::View& child = *children[i];
     if (hostsnapshots::visible(child) && child.convertRectToView(child.bounds(), nullptr).intersects(window->bounds())) {
       scene.overlays.push_back(children[i].get());
+    }
+  }
+  // The keyboard's window lies over them all.
+  if (plat::ui::Window* keys = hostsnapshots::keyboardWindowOver(*window)) {
+    for (const auto& child : keys->subviews()) {
+      if (hostsnapshots::visible(*child)) scene.overlays.push_back(child.get());
     }
   }
   if (!scene.overlays.empty()) {
@@ -341,14 +375,19 @@ bool HostSnapshots::write(const std::string& label, const std::string& title) {
   std::snprintf(number, sizeof number, "%03d", count_ + 1);
   const std::filesystem::path base = std::filesystem::path(folder_) / (std::string(number) + "-" + label);
   const std::string path = base.string() + ".png";
-  if (!plat::ui::writeSnapshot(*window, path)) {
-    hostLog("cannot write snapshot " + path);
+  const auto picture = hostsnapshots::screenPicture(*window);
+  const std::vector<uint8_t> png = picture ? picture->pngData() : std::vector<uint8_t>();
+  std::string why = picture ? "no PNG of the picture" : "nothing to picture";
+  if (png.empty() || !plat::FileManager::writeAtomically(path, png, &why)) {
+    hostLog("cannot write snapshot " + path + ": " + why);
     return false;
   }
-  // The same moment as text, for readers that cannot look at a picture.
+  // The same moment as text, for readers that cannot look at a picture;
+  // the keyboard's window after the key window's.
   const std::string dump = base.string() + ".txt";
-  if (!plat::FileManager::writeAtomically(dump, plat::ui::dumpWindow(*window), nullptr, 0644,
-                                          plat::WriteDurability::leaveInCache)) {
+  std::string text = plat::ui::dumpWindow(*window);
+  if (plat::ui::Window* keys = hostsnapshots::keyboardWindowOver(*window)) text += plat::ui::dumpWindow(*keys);
+  if (!plat::FileManager::writeAtomically(dump, text, nullptr, 0644, plat::WriteDurability::leaveInCache)) {
     hostLog("cannot write snapshot " + dump);
   }
   ++count_;

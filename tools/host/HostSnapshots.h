@@ -1,8 +1,11 @@
 // HostSnapshots: the host's pictures of the key window, as PNG files with
-// the window's text dump beside each. A picture is taken whenever what a
-// person sees changes in kind: the top screen, or the views laid over it
-// in the window (a dialog, a sheet, a toast, the first-run view) come or
-// go, or a movie starts to show; and on a `snapshot NAME` command, and
+// the window's text dump beside each; while the keyboard's window shows an
+// input's accessory bar or the view it shows in place of the keys (a
+// picker), that window over it, as a phone's screen shows both. A picture
+// is taken whenever what a person sees changes in kind: the top screen, or
+// the views laid over it in the window (a dialog, a sheet, a toast, the
+// first-run view) or in the keyboard's window come or go, or a movie
+// starts to show; and on a `snapshot NAME` command, and
 // once more when the host stops. It shows the screen it is named after:
 // it waits until no screen is coming or going, for a new top screen also
 // until the requests of the process are answered (its first loads), and

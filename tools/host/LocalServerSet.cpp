@@ -80,6 +80,8 @@ constexpr int64_t kRoomChatLine = 1;
 constexpr int64_t kRoomBarrage = 2;
 // The chat lines a viewer who comes in is caught up on.
 constexpr size_t kRoomCatchUpLines = 20;
+// A live course's state while it is live.
+constexpr int64_t kLiveState = 1;
 // A viewer came into the room or left it: the service tells the room.
 constexpr int64_t kRoomMemberChange = 18;
 
@@ -423,7 +425,51 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
   if (appServer_.isRunning()) {
     if (loaded && !serveContent(content, (base / "feed").string(), &why)) failed("local content: " + why);
     appServer_.releaseAnswers();
+    if (loaded && imServer_.isRunning()) startTalks(content);
   }
+}
+
+void LocalServerSet::startTalks(const testnet::LocalContent& content) {
+  testnet::AppServer* app = &appServer_;
+  testnet::ImServer* im = &imServer_;
+  for (const testnet::LocalChatRoom& room : content.chatRooms()) {
+    if (room.talk.empty()) continue;
+    // The live class that holds its chat in the room.
+    std::string courseId;
+    for (const testnet::LocalCourse& course : content.courses()) {
+      const Json::Value* roomId = plat::json::find(course.record, "im_room_id");
+      if (roomId && roomId->isString() && roomId->asString() == room.groupId) courseId = course.recordId;
+    }
+    if (courseId.empty()) continue;
+    std::vector<LiveClassTalk::Line> lines;
+    for (const testnet::LocalChatLine& line : room.talk) {
+      for (const testnet::LocalAccount& account : content.accounts()) {
+        if (account.uid == line.sender) lines.push_back({account.imIdentifier, line.text});
+      }
+    }
+    // Live as the lists show it: as its room set it, else as seeded.
+    auto isLive = [app, courseId] {
+      if (const auto state = testnet::LiveRoomService::roomLiveStatus(app->store(), courseId)) return *state == kLiveState;
+      for (const testnet::LocalCourse& course : testnet::LocalData(app->store()).courses()) {
+        if (course.recordId == courseId) return plat::json::integerValue(course.record["live_status"]) == kLiveState;
+      }
+      return false;
+    };
+    auto say = [im, group = room.groupId](const LiveClassTalk::Line& line) {
+      return im->deliverGroupText(line.senderIdentifier, group, line.text);
+    };
+    auto talk = std::make_unique<LiveClassTalk>(std::move(lines), plat::seconds(room.talkEverySeconds),
+                                                std::move(isLive), std::move(say));
+    talk->start();
+    talks_.emplace_back(room.groupId, std::move(talk));
+  }
+}
+
+LiveClassTalk* LocalServerSet::liveClassTalk(const std::string& groupId) {
+  for (auto& [group, talk] : talks_) {
+    if (group == groupId) return talk.get();
+  }
+  return nullptr;
 }
 
 bool LocalServerSet::serveContent(const testnet::LocalContent& content, const std::string& feedFolder,
@@ -569,6 +615,8 @@ size_t LocalServerSet::registerPages(const std::string& folder, const std::strin
 
 void LocalServerSet::stop() {
   waitUntilStarted();
+  // The talks first: their turns read the servers.
+  talks_.clear();
   bdhServer_.stop();
   imServer_.stop();
   imServer_.setVideoAppRelay({});

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
@@ -41,6 +43,7 @@
 #include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
+#include "tools/host/LiveClassTalk.h"
 
 namespace testnet {
 class LocalContent;
@@ -144,6 +147,9 @@ class LocalServerSet {
   testnet::BillDetailService* billDetailService() { return billDetailService_.get(); }
   testnet::SuperStudentService* superStudentService() { return superStudentService_.get(); }
   testnet::ShareActivityService* shareActivityService() { return shareActivityService_.get(); }
+  // The talk of the live class whose chat room is `groupId` (null before
+  // start, or for a room that has none).
+  LiveClassTalk* liveClassTalk(const std::string& groupId);
 
  private:
   // Listening sockets of the servers' ports (-1: not bound).
@@ -167,6 +173,8 @@ class LocalServerSet {
   bool serveCourses(std::string* error);
   // The bill details, super students and share activity over their seeds.
   bool serveMoneyActivities(std::string* error);
+  // The talk of each seeded live class's chat room that has one, started.
+  void startTalks(const testnet::LocalContent& content);
 
   Ports listening_;
   SmsOutput smsOutput_;
@@ -187,6 +195,8 @@ class LocalServerSet {
   std::unique_ptr<testnet::BillDetailService> billDetailService_;
   std::unique_ptr<testnet::SuperStudentService> superStudentService_;
   std::unique_ptr<testnet::ShareActivityService> shareActivityService_;
+  // By chat room.
+  std::vector<std::pair<std::string, std::unique_ptr<LiveClassTalk>>> talks_;
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;

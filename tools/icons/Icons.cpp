@@ -5,7 +5,7 @@
 // screen's logos and phone mark, the share targets' buttons (the share
 // panel's and the sign-in screen's) and the publish screen's share
 // toggles, the message list's notice avatars, the tab bar's items, the
-// notices bell and the back chevron of the bars, the publish menu's
+// ground, the notices bell and the back chevron of the bars, the publish menu's
 // buttons, the wallet's bill marks, the label choice's "every category"
 // globe, and the live tip's turning loading picture (an animated GIF).
 // Each is drawn
@@ -18,8 +18,9 @@
 // It draws as well the pictures of the local server set's content (course
 // covers, post and note pictures, avatars, the teachers' introduction
 // pictures and the introduction video's still, with their thumbnails, the
-// find tab's advert banners and the teaching categories' pictures) into a
-// second folder, as JPEG. A thumbnail is at least as large in pixels as
+// find tab's advert banners, the group advert's picture and the teaching
+// categories' pictures) into a second folder, as JPEG (the group advert's
+// as the PNG its record names). A thumbnail is at least as large in pixels as
 // the largest place that shows it on a 2x screen
 // (tests/app/home/LocalPicturesTest.cpp holds those places).
 //
@@ -45,6 +46,7 @@ extern "C" {
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "tools/MediaFileWriter.h"
+#include "tools/SeededPeople.h"
 
 namespace icons {
 
@@ -856,6 +858,21 @@ void drawNoticeBell(GraphicsContext& ctx) {
   ctx.fill(BezierPath::pathWithArcCenter({9.5, 16.7}, 2.3, 0, kPi, true), kWhite);
 }
 
+// "background2": the ground of the bars (the navigation bars, the pages'
+// own top bars, the tips): a dark slate, a little lighter towards the
+// foot. The bars stretch its middle; it is opaque, since a bar stands in
+// front of what scrolls under it.
+void drawBarGround(GraphicsContext& ctx) {
+  const Color top = Color::fromBytes(40, 40, 48);
+  const Color foot = Color::fromBytes(65, 65, 73);
+  for (int row = 0; row < 64; ++row) {
+    const double f = row / 63.0;
+    const Color c = Color::rgba(top.red + (foot.red - top.red) * f, top.green + (foot.green - top.green) * f,
+                                top.blue + (foot.blue - top.blue) * f, 1);
+    ctx.fill(BezierPath::pathWithRect(Rect(0, row, 64, 1)), c);
+  }
+}
+
 // "return": the back button's chevron, white on the bars. The bar's back
 // button is 30 points high and stretches its picture to that, so the
 // picture is that high with the chevron in its middle 21 points; its
@@ -1008,24 +1025,14 @@ const Color kPlum = Color::fromBytes(0x6D, 0x4C, 0x9F);
 const Color kWood = Color::fromBytes(0x9C, 0x6B, 0x4E);
 
 // A seeded person as their avatar shows them: each with their own ground,
-// skin, hair and shirt, so that people are told apart in a list.
-struct Face {
-  Color ground;
-  Color skin;
-  Color hair;
-  Color shirt;
-  bool longHair;
-  bool glasses;
-};
-
-const Face kMia{Color::fromBytes(0xE9, 0xC4, 0x6A), Color::fromBytes(0xF6, 0xD5, 0xB8), Color::fromBytes(0x2B, 0x22, 0x1E),
-                kCoral, true, false};
-const Face kDaniel{kTeacherBlue, Color::fromBytes(0xE8, 0xB4, 0x8E), Color::fromBytes(0x6B, 0x43, 0x26),
-                   Color::fromBytes(0x1D, 0x35, 0x57), false, false};
-const Face kGrace{Color::fromBytes(0x8A, 0xB1, 0x7D), Color::fromBytes(0xD9, 0x9E, 0x73), Color::fromBytes(0xE9, 0xC0, 0x5F),
-                  kPlum, true, true};
-const Face kOliver{Color::fromBytes(0xA8, 0xDA, 0xDC), Color::fromBytes(0x8D, 0x5A, 0x3B), Color::fromBytes(0x1E, 0x16, 0x12),
-                   kLeafGreen, false, false};
+// skin, hair and shirt, so that people are told apart in a list (the class
+// movies draw a teacher from the same table).
+using Face = seededpeople::Look;
+using seededpeople::kDaniel;
+using seededpeople::kGrace;
+using seededpeople::kLeo;
+using seededpeople::kMia;
+using seededpeople::kOliver;
 
 // A head and shoulders in a 120-point square (the head's middle, between
 // eyes and mouth, at the square's middle); the ground only when asked.
@@ -1062,6 +1069,7 @@ void drawBust(GraphicsContext& ctx, const Face& face, bool ground) {
 }
 
 void drawAvatarMia(GraphicsContext& ctx) { drawBust(ctx, kMia, true); }
+void drawAvatarLeo(GraphicsContext& ctx) { drawBust(ctx, kLeo, true); }
 void drawAvatarDaniel(GraphicsContext& ctx) { drawBust(ctx, kDaniel, true); }
 void drawAvatarGrace(GraphicsContext& ctx) { drawBust(ctx, kGrace, true); }
 void drawAvatarOliver(GraphicsContext& ctx) { drawBust(ctx, kOliver, true); }
@@ -1287,18 +1295,29 @@ void drawNotePhrases(GraphicsContext& ctx) {
                      100, 180, 80, 30, 0});
 }
 
-// The introduction video's still: Daniel before the class board.
+// The introduction video's still: Daniel beside the class board, both in
+// the picture's middle band (a wide place that fills itself with the
+// square picture, the teacher page's introduction row, shows only that
+// band: his face stays whole there, as the board's words do).
 void drawVideoStill(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xDC, 0xE8, 0xF0));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(52, 44, 536, 248), 10), kWood);
-  fillRect(ctx, Rect(64, 56, 512, 224), kBoardGreen);
-  drawWords(ctx, "Hello! I'm Dan.", Rect(64, 96, 512, 60), ui::Font::boldSystemFontOfSize(48), kWhite,
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(330, 196, 276, 232), 10), kWood);
+  fillRect(ctx, Rect(342, 208, 252, 208), kBoardGreen);
+  drawWords(ctx, "Hello!", Rect(342, 226, 252, 50), ui::Font::boldSystemFontOfSize(40), kWhite, ui::TextAlignment::Center);
+  drawWords(ctx, "I'm Dan.", Rect(342, 276, 252, 50), ui::Font::boldSystemFontOfSize(40), kWhite,
             ui::TextAlignment::Center);
-  drawWords(ctx, "Let's talk about travel", Rect(64, 180, 512, 40), ui::Font::systemFontOfSize(30),
+  drawWords(ctx, "Let's talk about", Rect(342, 336, 252, 32), ui::Font::systemFontOfSize(24),
             Color::fromBytes(0xF6, 0xE7, 0x9A), ui::TextAlignment::Center);
+  drawWords(ctx, "travel", Rect(342, 368, 252, 32), ui::Font::systemFontOfSize(24), Color::fromBytes(0xF6, 0xE7, 0x9A),
+            ui::TextAlignment::Center);
+  // His head and shoulders left of the board, the face at the band's
+  // middle, his shirt going on down to the picture's foot.
+  constexpr double kScale = 2.6;
+  const Point bust{14, 200};
+  fillRect(ctx, Rect(bust.x + 16 * kScale, bust.y + 120 * kScale, 88 * kScale, 640), kDaniel.shirt);
   ctx.saveState();
-  ctx.translate(104, 248);
-  ctx.scaleBy(3.6, 3.6);
+  ctx.translate(bust.x, bust.y);
+  ctx.scaleBy(kScale, kScale);
   drawBust(ctx, kDaniel, false);
   ctx.restoreState();
 }
@@ -1401,6 +1420,57 @@ void drawAdvertCourse(GraphicsContext& ctx) {
   tag(ctx, 318, 180, "Live class", kLiveRed, kWhite);
 }
 
+// The group advert's picture (600 x 300, drawn at 750 x 375: the advert's
+// page shows it as wide as the screen, 375 points on a 2x screen; the
+// chat's advert row keeps its shape): the summer camp by the sea. A sky
+// lighter towards the sea, clouds, the sun, waves and the beach.
+void drawAdvertSummerCamp(GraphicsContext& ctx) {
+  const Color skyTop = Color::fromBytes(70, 150, 230);
+  const Color skyFoot = Color::fromBytes(150, 203, 243);
+  // Bands one pixel of the file high (0.8 points), edge to edge.
+  constexpr double kBand = 0.8;
+  for (int band = 0; band * kBand < 220; ++band) {
+    const double f = band * kBand / 220;
+    fillRect(ctx, Rect(0, band * kBand, 600, kBand),
+             Color::rgba(skyTop.red + (skyFoot.red - skyTop.red) * f, skyTop.green + (skyFoot.green - skyTop.green) * f,
+                         skyTop.blue + (skyFoot.blue - skyTop.blue) * f, 1));
+  }
+  // The sun with its glow.
+  for (int ring = 6; ring > 0; --ring) ctx.fill(circle({470, 90}, 53 + ring * 1.6), Color::rgba(1, 0.85, 0.35, 0.08));
+  ctx.fill(circle({470, 90}, 53), Color::fromBytes(255, 206, 64));
+  // Clouds.
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(52, 50, 117, 90)), kWhite);
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(172, 37, 86, 66)), Color::fromBytes(255, 244, 214));
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(265, 91, 71, 55)), kWhite);
+  // The sea: its waves, each edge a swell.
+  const Color sea = Color::fromBytes(32, 110, 190);
+  const Color foam = Color::fromBytes(120, 185, 235);
+  const auto swell = [](double y, double height, double phase) {
+    // From beyond the left edge to beyond the right one: no end shows.
+    BezierPath path;
+    path.moveToPoint({-10, y + height * std::sin(-10 / 48.0 + phase)});
+    for (int x = 0; x <= 610; x += 10) path.addLineToPoint({static_cast<double>(x), y + height * std::sin(x / 48.0 + phase)});
+    return path;
+  };
+  BezierPath water = swell(210, 5, 0);
+  water.addLineToPoint({610, 300});
+  water.addLineToPoint({-10, 300});
+  water.closePath();
+  ctx.fill(water, sea);
+  strokeRound(ctx, swell(210, 5, 0), 3, foam);
+  for (const auto& [y, phase] : {std::pair<double, double>{232, 1.3}, {250, 2.6}}) {
+    strokeRound(ctx, swell(y, 4, phase), 2.2, foam);
+  }
+  // The beach, a long dune at the front.
+  BezierPath sand;
+  sand.moveToPoint({0, 272});
+  sand.addCurveToPoint({600, 262}, {180, 250}, {400, 252});
+  sand.addLineToPoint({600, 300});
+  sand.addLineToPoint({0, 300});
+  sand.closePath();
+  ctx.fill(sand, Color::fromBytes(240, 214, 160));
+}
+
 // The teaching categories' pictures (120 x 120; the label rows clip them
 // to a circle): a ground of the category's own colour with a white glyph
 // in the middle.
@@ -1453,6 +1523,8 @@ struct ContentPicture {
 const ContentPicture kContentPictures[] = {
     {"avatar/100001.jpg", {480, 480}, {120, 120}, drawAvatarMia},
     {"avatar/100001-s.jpg", {240, 240}, {120, 120}, drawAvatarMia},
+    {"avatar/100002.jpg", {480, 480}, {120, 120}, drawAvatarLeo},
+    {"avatar/100002-s.jpg", {240, 240}, {120, 120}, drawAvatarLeo},
     {"avatar/200001.jpg", {480, 480}, {120, 120}, drawAvatarDaniel},
     {"avatar/200001-s.jpg", {240, 240}, {120, 120}, drawAvatarDaniel},
     {"avatar/200002.jpg", {480, 480}, {120, 120}, drawAvatarGrace},
@@ -1471,6 +1543,7 @@ const ContentPicture kContentPictures[] = {
     {"intro/200003.jpg.120x120.jpg", {240, 240}, {120, 120}, drawIntroStories},
     {"advert/find-teacher.jpg", {1280, 500}, {640, 250}, drawAdvertTeacher},
     {"advert/find-course.jpg", {1280, 500}, {640, 250}, drawAdvertCourse},
+    {"advert/summer-camp.png", {750, 375}, {600, 300}, drawAdvertSummerCamp},
     {"label/speaking.jpg", {120, 120}, {120, 120}, drawLabelSpeaking},
     {"label/exams.jpg", {120, 120}, {120, 120}, drawLabelExams},
     {"label/beginners.jpg", {120, 120}, {120, 120}, drawLabelBeginners},
@@ -1553,6 +1626,7 @@ const Picture kPictures[] = {
     {"center_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawMeTab(c, false); }},
     {"center2_v2@2x.png", {24, 24}, 2, [](GraphicsContext& c) { drawMeTab(c, true); }},
     {"notice3.png", {19, 20}, 2, drawNoticeBell},
+    {"background2.png", {64, 64}, 1, drawBarGround},
     {"return@2x.png", {12, 30}, 2, drawBackChevron},
     {"live4@2x.png", {60, 60}, 2, drawPublishLive},
     {"text@2x.png", {60, 60}, 2, drawPublishMoment},
@@ -1594,7 +1668,9 @@ int main(int argc, char** argv) {
     });
     std::error_code made;
     std::filesystem::create_directories(std::filesystem::path(content + "/" + p.file).parent_path(), made);
-    writeInto(content, p.file, picture->jpegData(0.9));
+    const std::string file = p.file;
+    const bool png = file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0;
+    writeInto(content, p.file, png ? picture->pngData() : picture->jpegData(0.9));
   }
   if (!icons::writeLoadingGif(folder + "/loading_1.gif")) {
     std::fprintf(stderr, "%s: cannot write %s/loading_1.gif\n", argv[0], folder.c_str());

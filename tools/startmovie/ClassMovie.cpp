@@ -1,7 +1,9 @@
 // tavolen-class-movie: writes the local server set's class movies, drawn
 // as a classroom: a wall, a chalkboard on which the lesson's lines are
 // written letter by letter, and the teacher beside it pointing at the line
-// being written. H.264 (MPEG-4 Part 2 when the encoder is missing) in MP4,
+// being written; the teacher is the course's, Oliver Hayes, as his avatar
+// draws him (tools/SeededPeople.h). H.264 (MPEG-4 Part 2 when the encoder
+// is missing) in MP4,
 // 360 x 640 (the screen's shape: a file fills the playback's full screen
 // and, cut a little at top and foot, its small window in front of the
 // whiteboard), 10 pictures a second.
@@ -30,6 +32,7 @@ extern "C" {
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Font.h"
+#include "tools/SeededPeople.h"
 #include "tools/startmovie/PictureMovie.h"
 
 namespace classmovie {
@@ -68,8 +71,8 @@ struct Scene {
   double underlineFrom = 0;  // the title's underline, drawn in a third of a second
   double underlineY = 0;
   ui::Point shoulder;      // the teacher's right shoulder, before any sway
+  seededpeople::Look teacher = seededpeople::kOliver;  // skin and hair
   ui::Color clothes;
-  bool longHair = true;
   double sway = 4;         // points the teacher sways by
   bool dust = true;        // old chalk dust low on the board
   bool walks = false;      // along the board, to stay near the pointer's tip
@@ -102,7 +105,8 @@ Scene liveStream() {
   scene.underlineFrom = 2.0;
   scene.underlineY = 202;
   scene.shoulder = {228, 430};
-  scene.clothes = rgb(0x3d, 0x6f, 0xb6);
+  // In the shirt of his avatar.
+  scene.clothes = scene.teacher.shirt;
   return scene;
 }
 
@@ -120,7 +124,6 @@ Scene recordedClass(int part) {
   scene.underlineY = 198;
   scene.shoulder = {200, 454};
   scene.clothes = rgb(0x8a, 0x3b, 0x4a);
-  scene.longHair = false;
   scene.sway = 0;
   scene.walks = true;
   scene.dust = false;  // the board is written down to its foot
@@ -261,8 +264,8 @@ void drawTeacher(ui::GraphicsContext& ctx, const Scene& scene, double t) {
   const double sway = scene.sway * std::sin(t * 2 * kPi / 4);
   const ui::Point shoulder{(scene.walks ? walkedTo(scene, t) : scene.shoulder.x) + sway, scene.shoulder.y};
   const double top = shoulder.y - 94;  // of the head
-  const ui::Color skin = rgb(0xe8, 0xb8, 0x94);
-  const ui::Color hair = rgb(0x4a, 0x33, 0x26);
+  const ui::Color skin = scene.teacher.skin;
+  const ui::Color hair = scene.teacher.hair;
   ctx.setStrokeColor(scene.clothes);
   ctx.setLineWidth(16);
   ctx.setLineCap(ui::LineCap::Round);
@@ -307,7 +310,7 @@ void drawTeacher(ui::GraphicsContext& ctx, const Scene& scene, double t) {
   ctx.fillRect(ui::Rect(shoulder.x + 22, top + 56, 16, 28));
   const ui::Rect head(shoulder.x + 2, top, 56, 64);
   ctx.setFillColor(hair);
-  if (scene.longHair) {
+  if (scene.teacher.longHair) {
     // Hair behind the face, showing above it and down its sides.
     ctx.fillEllipseInRect(ui::Rect(head.x() - 7, head.y() - 9, head.width() + 14, head.height() + 4));
     ctx.fillRect(ui::Rect(head.x() - 7, head.midY() - 4, head.width() + 14, 30));
@@ -319,18 +322,24 @@ void drawTeacher(ui::GraphicsContext& ctx, const Scene& scene, double t) {
   ctx.fillEllipseInRect(head);
   // A fringe over the forehead, or the short hair's top.
   ctx.setFillColor(hair);
-  if (scene.longHair) {
+  if (scene.teacher.longHair) {
     ctx.fillEllipseInRect(ui::Rect(head.x() + 2, head.y() - 6, head.width() - 4, 24));
   } else {
     ctx.fillEllipseInRect(ui::Rect(head.x() + 4, head.y() - 5, head.width() - 8, 16));
   }
-  // Eyes that blink now and then, and a smile.
+  // Eyes that blink now and then, each with a glint while open, and a
+  // smile: in the avatar's ink, which shows on every skin.
   const bool blink = std::fmod(t, 3.0) > 2.85;
-  ctx.setFillColor(rgb(0x2a, 0x1d, 0x16));
+  const ui::Color ink = rgb(0x2b, 0x2d, 0x42);
   for (const double x : {head.x() + 18, head.x() + 38}) {
+    ctx.setFillColor(ink);
     ctx.fillEllipseInRect(ui::Rect(x - 3, head.y() + 30, 6, blink ? 1.5 : 6));
+    if (!blink) {
+      ctx.setFillColor(ui::Color::whiteColor());
+      ctx.fillEllipseInRect(ui::Rect(x - 0.2, head.y() + 31, 2, 2));
+    }
   }
-  ctx.setStrokeColor(rgb(0xa8, 0x4b, 0x3c));
+  ctx.setStrokeColor(ink);
   ctx.setLineWidth(2.5);
   ctx.beginPath();
   const ui::Point mouth{head.midX(), head.y() + 40};

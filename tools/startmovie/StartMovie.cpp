@@ -1,7 +1,9 @@
 // tavolen-start-movie: writes the first-run introduction "start.mp4" from
 // the project's own pictures and texts: a warm ground with drifting rings,
-// the globe rising and turning, the name and the promise fading in, then
-// the play sign beating until the end. H.264 (MPEG-4 Part 2 when the
+// the globe rising and turning, the name, the promise and what the
+// application offers fading in and standing until the end (nothing in it
+// asks for a tap: the movie plays by itself and gives way to the sign-in
+// screen). H.264 (MPEG-4 Part 2 when the
 // encoder is missing) in MP4, 360 x 640 (the screen's shape), 4 s at 20
 // pictures a second. Run by scripts/gen-start-movie at authoring time; the
 // output is committed.
@@ -34,7 +36,6 @@ constexpr double kPi = 3.14159265358979323846;
 struct Pictures {
   ui::Image::Ptr globe;
   ui::Image::Ptr ring;
-  ui::Image::Ptr play;
 };
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
@@ -60,12 +61,15 @@ void drawCentredText(ui::GraphicsContext& ctx, const std::string& text, double y
   ctx.drawText(text, ui::Rect(0, y, kWidth, font.lineHeight() * 2), attributes);
 }
 
+// `round`: cut to the circle in the picture's square (the globe is drawn
+// on a square ground that the label rows clip so).
 void drawPicture(ui::GraphicsContext& ctx, const ui::Image::Ptr& picture, ui::Point centre, double side,
-                 double turn, double alpha) {
+                 double turn, double alpha, bool round = false) {
   if (!picture || alpha <= 0 || side <= 0) return;
   ctx.saveState();
   ctx.translate(centre.x, centre.y);
   ctx.rotate(turn);
+  if (round) ctx.clipToEllipse(ui::Rect(-side / 2, -side / 2, side, side));
   ctx.drawImage(*picture, ui::Rect(-side / 2, -side / 2, side, side), ui::BlendMode::Normal, alpha);
   ctx.restoreState();
 }
@@ -92,16 +96,13 @@ ui::Image::Ptr frameAt(int index, const Pictures& pictures) {
     }
     // The globe rises, grows and turns.
     const double rise = ease(t, 0, 1.2);
-    drawPicture(ctx, pictures.globe, {kWidth / 2.0, 560 - 330 * rise}, 70 + 80 * rise, t * kPi / 6, 1);
+    drawPicture(ctx, pictures.globe, {kWidth / 2.0, 560 - 330 * rise}, 70 + 80 * rise, t * kPi / 6, 1, true);
     // The name, then the promise.
     drawCentredText(ctx, "Tavolen", 330 - 16 * ease(t, 0.8, 1.6), ui::Font::boldSystemFontOfSize(46),
                     ease(t, 0.8, 1.6));
     drawCentredText(ctx, "English with real teachers", 410, ui::Font::systemFontOfSize(19), ease(t, 1.4, 2.2));
     drawCentredText(ctx, "Lessons \u00b7 Live classes \u00b7 Chat", 442, ui::Font::systemFontOfSize(15),
                     ease(t, 1.8, 2.6));
-    // The play sign beats until the end.
-    const double beat = 1 + 0.08 * std::sin((t - 2.2) * 2 * kPi * 1.5);
-    drawPicture(ctx, pictures.play, {kWidth / 2.0, 540}, 64 * beat, 0, ease(t, 2.2, 2.6));
   });
 }
 
@@ -123,8 +124,7 @@ int main(int argc, char** argv) {
   startmovie::Pictures pictures;
   pictures.globe = plat::ui::Image::imageWithContentsOfFile(resources + "/world@2x.png");
   pictures.ring = plat::ui::Image::imageWithContentsOfFile(resources + "/头像@3x.png");
-  pictures.play = plat::ui::Image::imageWithContentsOfFile(resources + "/my-video@2x.png");
-  if (!pictures.globe || !pictures.ring || !pictures.play) {
+  if (!pictures.globe || !pictures.ring) {
     std::fprintf(stderr, "%s: the pictures are missing in %s\n", argv[0], resources.c_str());
     return 1;
   }

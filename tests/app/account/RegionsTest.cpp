@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/account/LocalMgr.h"
 #include "app/core/LangUtil.h"
@@ -105,6 +107,24 @@ TEST_F(RegionsTest, TheApplicationsListLoadsFromItsResource) {
   ASSERT_TRUE(china.has_value());
   EXPECT_EQ(china->areanumber, "86");
   EXPECT_FALSE(china->localArray.empty());
+}
+
+// The lists show the countries in the resource's order: the Chinese
+// regions first, the others after them in alphabetical order (as a reader
+// looks them up).
+TEST_F(RegionsTest, TheApplicationsListPutsTheChineseRegionsFirstAndTheOthersInAlphabeticalOrder) {
+  LocalMgr::sharedInstance().resetForTesting();
+  std::vector<std::string> codes;
+  for (const LocalModel& country : LocalMgr::sharedInstance().countryList()) codes.push_back(country.code);
+  ASSERT_GT(codes.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 3),
+            (std::vector<std::string>{"China", "Hong Kong", "Taiwan"}));
+  const std::vector<std::string> others(codes.begin() + 3, codes.end());
+  EXPECT_TRUE(std::is_sorted(others.begin(), others.end())) << plat::json::write([&] {
+    Json::Value list(Json::arrayValue);
+    for (const std::string& code : others) list.append(code);
+    return list;
+  }());
 }
 
 TEST_F(RegionsTest, HistoryKeepsOneEntryPerUserAndCallingCode) {

@@ -160,7 +160,7 @@ TEST_F(ChatPeripheryScreenTest, TheNoticeButtonOpensTheNoticesOfTheLocalAnswers)
   EXPECT_TRUE(list->isloadData()) << "a full first page";
   EXPECT_TRUE(list->noNotiView()->isHidden());
   EXPECT_EQ(list->data()[0]->type, kNoticeRedPacket);
-  EXPECT_EQ(list->data()[0]->titleString(), "You got a red packet of 13 coins");
+  EXPECT_EQ(list->data()[0]->titleString(), "Coins received in a red packet: 13");
 
   auto image = picture("notice-list");
   ASSERT_NE(image, nullptr);

@@ -166,6 +166,8 @@ TEST_F(NoticeListTest, EachTypeShowsItsTextIconOrAvatarAndHeight) {
   packet["amount"] = 1299;
   Json::Value packetInContent(Json::objectValue);
   packetInContent["content"] = R"({"amount": 349})";
+  Json::Value onePacket(Json::objectValue);
+  onePacket["amount"] = 100;
   Json::Value shared(Json::objectValue);
   shared["nickname"] = "Mia";
   shared["course_content"] = R"({"course_title": "Verbs"})";
@@ -175,14 +177,17 @@ TEST_F(NoticeListTest, EachTypeShowsItsTextIconOrAvatarAndHeight) {
   badContent["content"] = "{not json";
   badContent["remark"] = "kept";
   const std::vector<TypeCase> cases = {
-      {"red packet", notice(kNoticeRedPacket, 0, packet), "You got a red packet of 13 coins", true, true, 55},
-      {"red packet in content", notice(kNoticeRedPacket, 1, packetInContent), "You got a red packet of 3 coins", true, true,
+      {"red packet", notice(kNoticeRedPacket, 0, packet), "Coins received in a red packet: 13", true, true, 55},
+      {"red packet in content", notice(kNoticeRedPacket, 1, packetInContent), "Coins received in a red packet: 3", true,
+       true, 55},
+      // One coin reads as well as many: the number stands alone after the unit.
+      {"red packet of one coin", notice(kNoticeRedPacket, 2, onePacket), "Coins received in a red packet: 1", true, true,
        55},
-      {"unlisted type", notice(21, 2), "You cannot read this message, please update", true, false, 55},
-      {"became teacher", notice(kNoticeBecameTeacher, 3), "You are a teacher now", true, false, 55},
-      {"shared live", notice(kNoticeSharedLive, 4, shared), "Mia shared the live class Verbs", false, false, 65},
-      {"long remark", notice(kNoticeRemark, 5, longRemark), std::string(400, 'w'), true, false, 0},
-      {"content that is no JSON", notice(kNoticeRemark, 6, badContent), "kept", true, false, 55},
+      {"unlisted type", notice(21, 3), "You cannot read this message, please update", true, false, 55},
+      {"became teacher", notice(kNoticeBecameTeacher, 4), "You are a teacher now", true, false, 55},
+      {"shared live", notice(kNoticeSharedLive, 5, shared), "Mia shared the live class Verbs", false, false, 65},
+      {"long remark", notice(kNoticeRemark, 6, longRemark), std::string(400, 'w'), true, false, 0},
+      {"content that is no JSON", notice(kNoticeRemark, 7, badContent), "kept", true, false, 55},
   };
   Json::Value entries(Json::arrayValue);
   for (const auto& c : cases) entries.append(c.entry);

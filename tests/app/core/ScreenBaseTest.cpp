@@ -147,6 +147,39 @@ TEST_F(ScreenBaseTest, ThePaintedBarComesInFrontOfContentUnderTheBar) {
   EXPECT_TRUE(dark(barPixel()));
 }
 
+// What lies under the painted bar does not show through it: the bar looks
+// the same over white content as over black (a scrolled list's words stay
+// hidden behind the title).
+TEST_F(ScreenBaseTest, ThePaintedBarHidesWhatLiesUnderIt) {
+  class ContentUnderTheBar : public CountingScreen {
+   public:
+    void viewDidLoad() override {
+      CountingScreen::viewDidLoad();
+      content = plat::ui::make<plat::ui::View>(view()->bounds());
+      view()->addSubview(content);
+    }
+    std::shared_ptr<plat::ui::View> content;
+  };
+  auto screen = std::make_shared<ContentUnderTheBar>();
+  showInNavigation(screen);
+  ASSERT_TRUE(screen->getNavBackgroudView());
+  const auto barOver = [&](const plat::ui::Color& content) {
+    screen->content->setBackgroundColor(content);
+    return plat::ui::snapshotImage(*window_, 1);
+  };
+  const auto overWhite = barOver(plat::ui::Color::whiteColor());
+  const auto overBlack = barOver(plat::ui::Color::blackColor());
+  ASSERT_TRUE(overWhite && overBlack);
+  for (const double y : {2.0, 22.0, 40.0, 62.0}) {
+    SCOPED_TRACE(y);
+    const plat::ui::Color a = overWhite->pixelAt(40, static_cast<int>(y));
+    const plat::ui::Color b = overBlack->pixelAt(40, static_cast<int>(y));
+    EXPECT_NEAR(a.red, b.red, 1.5 / 255);
+    EXPECT_NEAR(a.green, b.green, 1.5 / 255);
+    EXPECT_NEAR(a.blue, b.blue, 1.5 / 255);
+  }
+}
+
 TEST_F(ScreenBaseTest, ViewTopAndTabBarHeightInsideAndOutsideContainers) {
   auto alone = std::make_shared<CountingScreen>();
   EXPECT_EQ(alone->viewTop(), 0);

@@ -99,6 +99,27 @@ TEST_F(HomeListsTest, AnEmptyListIsOneSectionAndMovesTheTabToHotOncePerSignIn) {
   NotificationUtil::removeObserver(this);
 }
 
+// The empty list's hint is centred on the footer's whole width: its words
+// end before the column of the floating publish button, so the button
+// never lies over them wherever the list leaves the footer.
+TEST_F(HomeListsTest, TheEmptyListsHintStaysClearOfThePublishButton) {
+  showHome();
+  loadFollow(Json::Value(Json::arrayValue));
+  // The empty list sent the pager to the hot page; back on the follow page.
+  home_->segmentControl()->setSelectedSegmentIndex(0);
+  home_->segmentChanged();
+  settle();
+  auto msg = follow().msg();
+  ASSERT_EQ(msg->text(), text("homeMidTitle"));
+  const plat::ui::Rect label = msg->convertRectToView(msg->bounds(), nullptr);
+  const auto& button = home_->publishMoreBtn();
+  ASSERT_TRUE(button);
+  const plat::ui::Rect publish = button->convertRectToView(button->bounds(), nullptr);
+  const double words = msg->font().widthOfText(msg->text());
+  EXPECT_LT(label.midX() + words / 2, publish.minX()) << msg->text() << ": " << words << " points wide";
+  EXPECT_NEAR(label.midX(), home_->view()->bounds().width() / 2, 1) << "the follow page in sight";
+}
+
 TEST_F(HomeListsTest, AStaleListReloadsAsManyRecordsAsItShowsWhenItAppears) {
   struct Case {
     int shown;

@@ -90,6 +90,11 @@ ui::Size albumCell() {
 
 ui::Size categoryRow() { return FollowCell::init()->avatarView()->frame().size; }
 
+// The adverts: the find tab's carousel and the group advert's page both
+// show their picture as wide as the screen (the carousel 250/640 of that
+// high, the page as high as the picture's shape makes it).
+ui::Size advertWidth() { return {screenWidth(), screenWidth() * 250 / 640}; }
+
 const std::vector<Place>& places() {
   static const std::vector<Place> table = {
       {"avatar", true, "the online teachers' grid", [] { return largestAvatarPlace(); }},
@@ -98,6 +103,7 @@ const std::vector<Place>& places() {
       {"video", true, "the album's cell of a video", [] { return albumCell(); }},
       {"note", true, "the note preview, under the full picture that covers it", [] { return std::nullopt; }},
       {"label", false, "the label choice's rows", [] { return categoryRow(); }},
+      {"advert", false, "the carousel and the advert page, as wide as the screen", [] { return advertWidth(); }},
   };
   return table;
 }
@@ -146,7 +152,7 @@ TEST_F(LocalPicturesTest, EveryThumbnailHasTwiceThePointsOfItsLargestPlace) {
     EXPECT_GE(picture->pixelWidth(), s.points.width * kScreenScale);
     EXPECT_GE(picture->pixelHeight(), s.points.height * kScreenScale);
   }
-  EXPECT_EQ(folders, (std::set<std::string>{"avatar", "course", "intro", "label", "post", "video"}))
+  EXPECT_EQ(folders, (std::set<std::string>{"advert", "avatar", "course", "intro", "label", "post", "video"}))
       << "every place of the table found its pictures";
 }
 

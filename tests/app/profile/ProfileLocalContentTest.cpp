@@ -142,6 +142,43 @@ TEST_F(ProfileLocalContentTest, ASeededTeachersPagesShowTheServedPictures) {
   EXPECT_FALSE(apptest::nearColour(apptest::centreOfView(*second, *videoView), 0xFFFFFF));
 }
 
+// The introduction video's picture fills its wide row, which shows only
+// the picture's middle band: the teacher's face stands whole in it, his
+// skin neither cut by the row's top nor by its foot.
+TEST_F(ProfileLocalContentTest, TheIntroductionVideosPictureShowsTheTeachersWholeFace) {
+  signInAsSeeded("100001");
+  auto dan = load("200001");
+  ASSERT_TRUE(dan);
+  auto page = open(dan, false);
+  ASSERT_TRUE(runUntil([&] { return pictured(*page); }));
+  auto videoView = page->profileVideoCell()->videoImageView();
+  ASSERT_TRUE(runUntil([&] {
+    auto image = videoView->image();
+    return image && image->pixelWidth() == 640;
+  }));
+  page->tableView()->reloadData();
+  pass();
+  auto picture = drawn(*window_, "profile_intro_video");
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(videoView->window());
+  const plat::ui::Size size = videoView->bounds().size;
+  ASSERT_GT(size.width, size.height) << "a wide row";
+  // Daniel's skin, as his avatar draws it.
+  constexpr uint32_t kSkin = 0xE8B48E;
+  double top = size.height, foot = -1;
+  for (double y = 0; y < size.height; y += 1) {
+    for (double x = 0; x < size.width; x += 2) {
+      if (!apptest::nearColour(apptest::pixelOfView(*picture, *videoView, {x, y}), kSkin, 0.06)) continue;
+      top = std::min(top, y);
+      foot = std::max(foot, y);
+    }
+  }
+  ASSERT_GE(foot, 0) << "the teacher is in the picture";
+  EXPECT_GT(top, 2) << "the face is not cut at the row's top";
+  EXPECT_LT(foot, size.height - 3) << "the face is not cut at the row's foot";
+  EXPECT_GT(foot - top, size.height / 4) << "a face, not a sliver";
+}
+
 // The viewers open over the key window.
 std::vector<std::shared_ptr<BQImageArrayView>> viewersOn(const plat::ui::Window& window) {
   std::vector<std::shared_ptr<BQImageArrayView>> found;

@@ -6,6 +6,7 @@
 // settings page pictured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <fstream>
@@ -233,6 +234,59 @@ TEST_F(SettingsTest, TheAboutPageShowsTheBuildSetNumberAndOffersTheCall) {
   EXPECT_EQ(about->title(), loc("About"));
   about->telBtn();
   EXPECT_EQ(about->lastCallURL(), "tel:" + tel);
+}
+
+// The about page is headed by the application's mark, drawn between the
+// bar and the version, so its upper half is not a blank page.
+TEST_F(SettingsTest, TheAboutPageShowsTheApplicationsMarkAboveItsVersion) {
+  open();
+  ASSERT_TRUE(tapText(loc("About")));
+  auto about = std::dynamic_pointer_cast<AboutAppViewController>(nav_->topViewController());
+  ASSERT_TRUE(about);
+  auto picture = drawn(*window_, "about_page");
+  ASSERT_TRUE(picture);
+  auto logo = about->logoView();
+  ASSERT_TRUE(logo && logo->image());
+  const plat::ui::Rect mark = logo->convertRectToView(logo->bounds(), nullptr);
+  const plat::ui::Rect version = about->labVersion()->convertRectToView(about->labVersion()->bounds(), nullptr);
+  EXPECT_GE(mark.minY(), 64) << "below the bar";
+  EXPECT_LE(mark.maxY(), version.minY()) << "above the version";
+  EXPECT_NEAR(mark.midX(), window_->bounds().width() / 2, 1);
+  // The mark is drawn there: the logo's orange over most of its square.
+  int orange = 0;
+  int looked = 0;
+  for (double y = 4; y < mark.height() - 4; y += 4) {
+    for (double x = 4; x < mark.width() - 4; x += 4) {
+      ++looked;
+      orange += apptest::nearColour(apptest::pixelOfView(*picture, *logo, {x, y}), 0xF2AD2E) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(orange, looked / 4);
+
+  // The service line reads as two words apart: a space's width between the
+  // label's last letter and the number.
+  const auto inked = [&](const plat::ui::View& view, double x) {
+    for (double y = 2; y < view.bounds().height() - 2; y += 0.5) {
+      const plat::ui::Color c = apptest::pixelOfView(*picture, view, {x, y});
+      if (std::min({c.red, c.green, c.blue}) < 0.8) return true;
+    }
+    return false;
+  };
+  const auto label = about->telLab();
+  double lastInk = -1;
+  for (double x = 0; x < label->bounds().width(); x += 0.5) {
+    if (inked(*label, x)) lastInk = x;
+  }
+  const auto number = about->telButton();
+  double firstInk = -1;
+  for (double x = 0; x < number->bounds().width() && firstInk < 0; x += 0.5) {
+    if (inked(*number, x)) firstInk = x;
+  }
+  ASSERT_GE(lastInk, 0);
+  ASSERT_GE(firstInk, 0);
+  const double gap = (number->convertPointToView({firstInk, 0}, nullptr).x) - label->convertPointToView({lastInk, 0}, nullptr).x;
+  // (The letters' own margins leave 3 points without a space.)
+  EXPECT_GE(gap, 5) << label->text() << number->titleForState(plat::ui::kControlStateNormal).value_or("");
 }
 
 TEST_F(SettingsTest, TheSettingsPageIsDrawnWithItsRows) {

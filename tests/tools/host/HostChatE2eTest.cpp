@@ -132,7 +132,7 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
   ASSERT_EQ(a.command("wait Speaking Club"), "ok");
 
   ASSERT_EQ(a.command("tap notice3"), "ok");
-  EXPECT_EQ(a.command("wait You got a red packet of 13 coins"), "ok");
+  EXPECT_EQ(a.command("wait Coins received in a red packet: 13"), "ok");
   EXPECT_EQ(a.command("wait Added to your red packets"), "ok");
   ASSERT_EQ(a.command("tap return"), "ok");
 
@@ -200,13 +200,13 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   ASSERT_EQ(a.command(std::string("wait ") + kClassTitle), "ok");
   ASSERT_EQ(a.command(std::string("wait ") + kAdvertTitle), "ok");
   ASSERT_EQ(a.command("wait Speaking Club(1)"), "ok") << "the group's record came";
-  // The pictures come after the rows: the advert's (600 by 300) and the
+  // The pictures come after the rows: the advert's (750 by 375) and the
   // course's thumbnail (640 by 360) of the local content's files.
   std::string dump;
   bool loaded = false;
   hoste2e::until([&] {
     dump = hoste2e::dumpOf(a.command("tree"));
-    loaded = dump.find("image={600, 300}") != std::string::npos && dump.find("image={640, 360}") != std::string::npos;
+    loaded = dump.find("image={750, 375}") != std::string::npos && dump.find("image={640, 360}") != std::string::npos;
     return loaded || dump.empty();
   });
   EXPECT_TRUE(loaded) << dump;

@@ -21,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/View.h"
@@ -160,6 +161,57 @@ TEST_F(HostSnapshotsTest, ViewsLaidOverTheScreenTakeAPictureWhenTheyComeAndGo) {
   const auto text = plat::FileManager::contentsOfFile(folder_ + "/pictures/002-Page-Sheet.txt");
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("Sheet"), std::string::npos) << *text;
+}
+
+// What an input shows in the keyboard's window (its accessory bar, a picker
+// in place of the keys) lies over the screen on a phone: it takes a picture
+// as it comes and goes, and is in the picture and the text beside it.
+struct InputPicker : plat::ui::View {
+  using View::View;
+};
+struct InputBar : plat::ui::View {
+  using View::View;
+};
+
+TEST_F(HostSnapshotsTest, TheKeyboardsWindowIsPicturedOverTheScreen) {
+  HostSnapshots snapshots(folder_ + "/pictures");
+  const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
+  auto window = plat::ui::make<plat::ui::Window>(screen);
+  window->setBackgroundColor(plat::ui::Color::redColor());
+  window->makeKeyAndVisible();
+  std::string error;
+  ASSERT_TRUE(snapshots.start(&error)) << error;
+  window->setRootViewController(root_);
+  plat::MainLoop::main().runUntilIdle();
+  auto picker = std::make_shared<InputPicker>(plat::ui::Rect(0, 0, screen.width(), 200));
+  picker->setBackgroundColor(plat::ui::Color::blueColor());
+  auto bar = std::make_shared<InputBar>(plat::ui::Rect(0, 0, screen.width(), 40));
+  bar->setBackgroundColor(plat::ui::Color::greenColor());
+  plat::ui::Keyboard::shared().inputDidBegin(bar, picker);
+  advance(HostSnapshots::kCheckSeconds);
+  plat::ui::Keyboard::shared().inputDidEnd();
+  advance(HostSnapshots::kCheckSeconds * 2);
+  ASSERT_EQ(pictures(), (std::vector<std::string>{"001-Page.png", "002-Page-InputPicker.png", "003-Page.png"}));
+
+  const auto shown = plat::ui::Image::imageWithContentsOfFile(folder_ + "/pictures/002-Page-InputPicker.png");
+  const auto gone = plat::ui::Image::imageWithContentsOfFile(folder_ + "/pictures/003-Page.png");
+  ASSERT_TRUE(shown && gone);
+  // Pixels to the point (the file does not say its scale).
+  const double scale = shown->pixelHeight() / screen.height();
+  const auto at = [&](const plat::ui::Image& picture, double y) {
+    return picture.pixelAt(static_cast<int>(screen.width() / 2 * scale), static_cast<int>(y * scale));
+  };
+  const double bottom = screen.height() - 10;
+  EXPECT_GT(at(*shown, bottom).blue, 0.9) << "the picker at the foot";
+  EXPECT_LT(at(*shown, bottom).red, 0.1);
+  EXPECT_GT(at(*shown, screen.height() - 220).green, 0.9) << "the bar above it";
+  EXPECT_GT(at(*shown, 40).red, 0.9) << "the screen above them";
+  EXPECT_GT(at(*gone, bottom).red, 0.9) << "the screen alone once the input ended";
+  const auto text = plat::FileManager::contentsOfFile(folder_ + "/pictures/002-Page-InputPicker.txt");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("root screen Page\n"), std::string::npos) << *text;
+  EXPECT_NE(text->find("InputPicker"), std::string::npos) << *text;
+  EXPECT_NE(text->find("InputBar"), std::string::npos) << *text;
 }
 
 TEST_F(HostSnapshotsTest, APictureWaitsForTheFirstPictureOfAMovieOnTheScreen) {

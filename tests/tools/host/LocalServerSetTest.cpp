@@ -445,6 +445,51 @@ TEST_F(LocalServerSetTest, TheServicesAnswersAgreeWithEachOther) {
   set.stop();
 }
 
+// The seeded live class goes on talking in its chat room while it is live:
+// each turn a new chat line into the room's group, its teacher's and then
+// its classmate's, none of them what was said before; once its teacher
+// ends the class the room falls silent. (The clock stands still: the test
+// takes the turns itself.)
+TEST_F(LocalServerSetTest, TheSeededLiveClassGoesOnTalkingWhileItIsLive) {
+  plat::ScopedClock stillClock(std::make_shared<plat::ManualClock>());
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  const std::string room = "@TGS#3000004";
+  LiveClassTalk* talk = set.liveClassTalk(room);
+  ASSERT_TRUE(talk) << "the live course's chat room talks";
+  const std::vector<std::string> before = set.imServer().groupTexts(room);
+  ASSERT_FALSE(before.empty()) << "the seeded history";
+  std::vector<std::string> senders;
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    const auto said = talk->takeTurn();
+    ASSERT_TRUE(said);
+    const std::vector<std::string> texts = set.imServer().groupTexts(room);
+    ASSERT_EQ(texts.size(), before.size() + turn + 1);
+    EXPECT_EQ(texts.back(), said->text);
+    EXPECT_EQ(std::find(before.begin(), before.end(), said->text), before.end()) << "a new line";
+    const auto message = plat::json::parse(said->text);
+    ASSERT_TRUE(message && message->isObject()) << said->text;
+    EXPECT_EQ((*message)["type"].asInt(), 1) << "a chat line";
+    EXPECT_FALSE((*message)["text"].asString().empty());
+    EXPECT_EQ((*message)["sender"].asString(), said->senderIdentifier);
+    senders.push_back(said->senderIdentifier);
+  }
+  EXPECT_EQ(senders, (std::vector<std::string>{"200003", "100002"})) << "the teacher, then the classmate";
+
+  const auto route = set.appServer().route("/liveapi/v2/multilive/course/stop");
+  ASSERT_TRUE(route && route->handler);
+  testnet::RecordedRequest stop;
+  stop.queryFields = {{"login_uid", "200003"}, {"login_token", "f2e7a0c5d8b14f69b3c6e9a2d5f8b1c4"}, {"course_id", "300004"}};
+  const auto stopped = plat::json::parse(route->handler(stop).body);
+  ASSERT_TRUE(stopped);
+  ASSERT_EQ((*stopped)["code"].asInt(), 0) << plat::json::write(*stopped);
+  EXPECT_FALSE(talk->takeTurn()) << "the ended class says nothing";
+  EXPECT_EQ(set.imServer().groupTexts(room).size(), before.size() + 2);
+  set.stop();
+}
+
 TEST_F(LocalServerSetTest, TheDownloadFormListensOnTheSetsFormPort) {
   LocalServerSet set;
   std::string error;
