@@ -4,9 +4,13 @@
 // the program. The second run opens the home tab signed in: its requests
 // carry the token the first sign-in was issued, the server still holds it
 // (the seeding does not put the seed's token back), the IM kit signs in
-// again, and no "signed in on another device" alert comes.
+// again, and no "signed in on another device" alert comes. And a run
+// killed while the store asks to confirm a purchase.
 #include <csignal>
+#include <vector>
 
+#include "platform/FileManager.h"
+#include "platform/Json.h"
 #include "testnet/appserver/LocalData.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
@@ -113,6 +117,75 @@ TEST(HostSecondStartE2eTest, AfterASigtermTheSecondStartOpensHomeSignedInWithNoA
 
 TEST(HostSecondStartE2eTest, AfterAKillTheSecondStartOpensHomeSignedInWithNoAlert) {
   signInThenStartAgain("kill", Ending::kKill);
+}
+
+// The store's queue as the data folder holds it: each transaction's state.
+std::vector<int> queuedStates(const fs::path& data) {
+  const auto text = plat::FileManager::contentsOfFile((data / "StoreKit" / "queue.json").string());
+  const auto list = text ? plat::json::parse(*text) : std::nullopt;
+  std::vector<int> states;
+  if (list && list->isArray()) {
+    for (const Json::Value& t : *list) states.push_back(t["state"].asInt());
+  }
+  return states;
+}
+
+// The purchases the store's receipt lists.
+size_t receiptPurchases(const fs::path& data) {
+  const auto text = plat::FileManager::contentsOfFile((data / "StoreKit" / "receipt").string());
+  const auto receipt = text ? plat::json::parse(*text) : std::nullopt;
+  return receipt && (*receipt)["transactions"].isArray() ? (*receipt)["transactions"].size() : 0;
+}
+
+// Up to the store's "Confirm purchase" of the 60 coins, from the wallet.
+void askToBuySixtyCoins(hoste2e::HostProcess& tavolen) {
+  ASSERT_EQ(tavolen.command("screen wallet"), "ok");
+  ASSERT_EQ(tavolen.command("tapbutton Recharge"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "\xC2\xA5" "6.00"), "ok");
+  ASSERT_EQ(tavolen.command("tap 60 coins"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Confirm purchase"), "ok");
+}
+
+// The run ends while the store asks "Confirm purchase": the next start
+// finds that payment with nobody to answer it. Nothing was charged for it,
+// and the application can finish it: after the next purchase the queue is
+// empty and the receipt and the server know one purchase.
+TEST(HostSecondStartE2eTest, AKillWhileThePurchaseIsAskedChargesNothingAndLeavesNothingOpen) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-second-start-store-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path data = folder / "data";
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  constexpr const char* kVerify = "/liveapi/bank/applePay/verifyReceipt";
+  {
+    hoste2e::HostProcess first;
+    ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(first, set, folder, base, kPhone, kTinyId));
+    ASSERT_NO_FATAL_FAILURE(askToBuySixtyCoins(first));
+    ASSERT_TRUE(first.sendSignal(SIGKILL));
+    EXPECT_EQ(first.waitForExit(), 128 + SIGKILL);
+  }
+  ASSERT_EQ(queuedStates(data), std::vector<int>{0}) << "the payment was left purchasing";
+  EXPECT_EQ(receiptPurchases(data), 0u);
+
+  hoste2e::HostProcess second;
+  ASSERT_TRUE(second.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
+                            std::to_string(base), "--snapshot", (folder / "shots2").string()}));
+  ASSERT_NO_FATAL_FAILURE(askToBuySixtyCoins(second));
+  ASSERT_EQ(second.command("tap Buy"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(second, "Purchase complete"), "ok");
+  ASSERT_EQ(second.command("tap OK"), "ok");
+  EXPECT_TRUE(hoste2e::until([&] { return hoste2e::requestsTo(set, kVerify) == 1; }));
+  ASSERT_EQ(second.command("quit"), "ok");
+  EXPECT_EQ(second.waitForExit(), 0);
+  EXPECT_EQ(hoste2e::requestsTo(set, kVerify), 1u) << "one purchase verified";
+  EXPECT_EQ(receiptPurchases(data), 1u) << "only the purchase bought in the second run";
+  EXPECT_TRUE(queuedStates(data).empty()) << "every transaction finished, the interrupted one too";
+  set.stop();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
 }
 
 }  // namespace hostsecondstarttest
