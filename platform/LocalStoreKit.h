@@ -16,6 +16,9 @@
 // - transactions stay in the queue until finished; the queue is kept in the
 //   data folder ("StoreKit/queue.json"), so a new start of the application
 //   finds the unfinished ones, and an observer that is added hears them;
+//   a payment the queue holds as "purchasing" when it is read, with no
+//   question of this store open about it (its run ended while the sheet
+//   asked), fails as cancelled then, uncharged, so that it can be finished;
 // - the catalogue holds consumable products only, so a restore brings
 //   nothing back.
 // Transaction identifiers are random and never repeat. Held by
@@ -27,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,9 @@ class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this
   std::deque<StorePaymentOutcome> scripted_;
   std::shared_ptr<StoreSheet> sheet_;
   std::vector<Registered> observers_;
+  // The payments this store has still to settle: asked on the sheet, or
+  // their outcome on its way.
+  std::set<std::string> asking_;
   mutable std::vector<StoreTransaction> queue_;
   mutable uint64_t queueGeneration_ = 0;
   mutable bool queueLoaded_ = false;

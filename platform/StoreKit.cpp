@@ -246,6 +246,20 @@ void LocalStoreKit::loadQueueLocked() const {
   for (const Json::Value& v : *doc) {
     if (v.isObject()) queue_.push_back(transactionFromJson(v));
   }
+  // A payment still "purchasing" that this store is not asking about was
+  // left by a run that ended while its question was open: nobody can
+  // answer it any more, and a purchasing transaction can never be
+  // finished. It ends as the user's cancel does; nothing was charged.
+  bool settled = false;
+  for (StoreTransaction& t : queue_) {
+    if (t.state != StoreTransactionState::kPurchasing || asking_.count(t.transactionIdentifier)) continue;
+    const StorePaymentOutcome cancelled = StorePaymentOutcome::cancelled();
+    t.state = cancelled.state;
+    t.errorCode = cancelled.errorCode;
+    t.errorText = cancelled.errorText;
+    settled = true;
+  }
+  if (settled) saveQueueLocked();
 }
 
 void LocalStoreKit::saveQueueLocked() const {
@@ -285,6 +299,7 @@ void LocalStoreKit::addPayment(const std::string& productIdentifier, int quantit
     std::lock_guard<std::mutex> lock(mutex_);
     loadQueueLocked();
     queue_.push_back(transaction);
+    asking_.insert(transaction.transactionIdentifier);
     saveQueueLocked();
     const auto sold = std::find_if(catalogue_.begin(), catalogue_.end(), [&](const StoreProduct& p) {
       return p.productIdentifier == productIdentifier;
@@ -327,6 +342,7 @@ void LocalStoreKit::settle(const std::string& transactionIdentifier, StorePaymen
   StoreTransaction transaction;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    asking_.erase(transactionIdentifier);
     loadQueueLocked();
     auto it = std::find_if(queue_.begin(), queue_.end(), [&](const StoreTransaction& t) {
       return t.transactionIdentifier == transactionIdentifier;

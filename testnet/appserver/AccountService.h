@@ -57,6 +57,9 @@ class AccountService {
   // kept in its double-MD5 form as the client sends it (empty: none).
   bool addPhoneAccount(const std::string& uid, const std::string& nationCode, const std::string& phone,
                        const std::string& passwordDigest);
+  // The same for a seeded account at each start, without a password: an
+  // account already reachable by phone keeps its own (one the user set).
+  bool seedPhoneAccount(const std::string& uid, const std::string& nationCode, const std::string& phone);
   bool linkOutsideAccount(int platformType, const std::string& openId, const std::string& uid);
   // A blocked account's sign-ins are answered 204.
   bool setBlocked(const std::string& uid, bool blocked);

@@ -126,6 +126,13 @@ bool AccountService::addPhoneAccount(const std::string& uid, const std::string& 
       {Json::Value(uid), Json::Value(nationCode), Json::Value(phone), Json::Value(passwordDigest)});
 }
 
+bool AccountService::seedPhoneAccount(const std::string& uid, const std::string& nationCode,
+                                      const std::string& phone) {
+  return server_.store().execute(
+      "INSERT OR IGNORE INTO signin_phone (uid, nation_code, phone, password) VALUES (?, ?, ?, '')",
+      {Json::Value(uid), Json::Value(nationCode), Json::Value(phone)});
+}
+
 bool AccountService::linkOutsideAccount(int platformType, const std::string& openId, const std::string& uid) {
   return server_.store().execute(
       "INSERT OR REPLACE INTO signin_outside (platform_type, open_id, uid) VALUES (?, ?, ?)",

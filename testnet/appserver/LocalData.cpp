@@ -11,6 +11,23 @@ constexpr const char* kLocalDataModule = "local_data";
 constexpr int kLocalDataVersion = 1;
 constexpr const char* kLocalFeedModule = "local_feed";
 constexpr int kLocalFeedVersion = 1;
+constexpr const char* kLocalSeededModule = "local_seeded";
+constexpr int kLocalSeededVersion = 1;
+// What a seeded entry is, in the record of the entries seeded.
+constexpr const char* kSeededAccount = "account";
+constexpr const char* kSeededCourse = "course";
+constexpr const char* kSeededFeedPrefix = "feed/";
+
+constexpr const char* kAccountColumnsInto =
+    " INTO local_accounts (uid, login_token, im_identifier, im_user_sig, im_tiny_id, profile) "
+    "VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* kCourseColumnsInto = " INTO local_courses (record_id, teacher_uid, record) VALUES (?, ?, ?)";
+constexpr const char* kFeedColumnsInto =
+    " INTO local_feed (kind, id, parent_id, owner_uid, created_ms, record) VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* kReplace = "INSERT OR REPLACE";
+// A row already there (from a store older than the record of seeded
+// entries) is kept as it is.
+constexpr const char* kKeep = "INSERT OR IGNORE";
 
 // Records are kept as compact JSON texts, so that the content may add
 // fields without a change of schema.
@@ -48,22 +65,56 @@ bool LocalData::ensureSchema(std::string* error) {
               "owner_uid TEXT NOT NULL, created_ms INTEGER NOT NULL, record TEXT NOT NULL, "
               "PRIMARY KEY (kind, id))",
               "CREATE INDEX local_feed_by_parent ON local_feed (kind, parent_id, created_ms)"},
-             error);
+             error) &&
+         store_.ensureSchema(
+             kLocalSeededModule, kLocalSeededVersion,
+             {"CREATE TABLE local_seeded (what TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (what, id))"}, error);
 }
 
+namespace {
+std::vector<Json::Value> accountRow(const LocalAccount& account) {
+  return {account.uid, account.loginToken, account.imIdentifier, account.imUserSig,
+          Json::Value(static_cast<Json::UInt64>(account.imTinyId)), recordText(account.profile)};
+}
+
+std::vector<Json::Value> courseRow(const LocalCourse& course) {
+  return {course.recordId, course.teacherUid, recordText(course.record)};
+}
+
+std::vector<Json::Value> feedRow(const LocalFeedItem& item) {
+  return {item.kind, item.id, item.parentId, item.ownerUid, Json::Value(static_cast<Json::Int64>(item.createdMs)),
+          recordText(item.record)};
+}
+}  // namespace
+
 bool LocalData::putAccount(const LocalAccount& account, std::string* error) {
-  return store_.execute(
-      "INSERT OR REPLACE INTO local_accounts (uid, login_token, im_identifier, im_user_sig, "
-      "im_tiny_id, profile) VALUES (?, ?, ?, ?, ?, ?)",
-      {account.uid, account.loginToken, account.imIdentifier, account.imUserSig,
-       Json::Value(static_cast<Json::UInt64>(account.imTinyId)), recordText(account.profile)},
-      error);
+  return store_.execute(std::string(kReplace) + kAccountColumnsInto, accountRow(account), error);
 }
 
 bool LocalData::putCourse(const LocalCourse& course, std::string* error) {
-  return store_.execute(
-      "INSERT OR REPLACE INTO local_courses (record_id, teacher_uid, record) VALUES (?, ?, ?)",
-      {course.recordId, course.teacherUid, recordText(course.record)}, error);
+  return store_.execute(std::string(kReplace) + kCourseColumnsInto, courseRow(course), error);
+}
+
+bool LocalData::seedOnce(const std::string& what, const std::string& id, const std::string& insert,
+                         const std::vector<Json::Value>& row, std::string* error) {
+  if (!store_.query("SELECT 1 AS seeded FROM local_seeded WHERE what = ? AND id = ?", {what, id}).empty()) {
+    return true;
+  }
+  // The row first: should the mark fail, the next start keeps the row.
+  return store_.execute(std::string(kKeep) + insert, row, error) &&
+         store_.execute("INSERT INTO local_seeded (what, id) VALUES (?, ?)", {what, id}, error);
+}
+
+bool LocalData::seedAccount(const LocalAccount& account, std::string* error) {
+  return seedOnce(kSeededAccount, account.uid, kAccountColumnsInto, accountRow(account), error);
+}
+
+bool LocalData::seedCourse(const LocalCourse& course, std::string* error) {
+  return seedOnce(kSeededCourse, course.recordId, kCourseColumnsInto, courseRow(course), error);
+}
+
+bool LocalData::seedFeedItem(const LocalFeedItem& item, std::string* error) {
+  return seedOnce(kSeededFeedPrefix + item.kind, item.id, kFeedColumnsInto, feedRow(item), error);
 }
 
 namespace {
@@ -131,12 +182,7 @@ LocalFeedItem feedItemOfRow(const Json::Value& row) {
 }  // namespace
 
 bool LocalData::putFeedItem(const LocalFeedItem& item, std::string* error) {
-  return store_.execute(
-      "INSERT OR REPLACE INTO local_feed (kind, id, parent_id, owner_uid, created_ms, record) "
-      "VALUES (?, ?, ?, ?, ?, ?)",
-      {item.kind, item.id, item.parentId, item.ownerUid, Json::Value(static_cast<Json::Int64>(item.createdMs)),
-       recordText(item.record)},
-      error);
+  return store_.execute(std::string(kReplace) + kFeedColumnsInto, feedRow(item), error);
 }
 
 bool LocalData::removeFeedItem(const std::string& kind, const std::string& id, std::string* error) {

@@ -1,7 +1,8 @@
 // LocalData: the seeded records of the local application server (its
 // accounts, with their public profiles and IM identities, and its courses)
-// in the server's SQLite store. The local content fills it at start; the
-// local handlers read it to answer requests that depend on who asks.
+// in the server's SQLite store. The local content seeds it at start, each
+// entry once ever; the local handlers read it to answer requests that
+// depend on who asks.
 // Statements take bound parameters only. Thread-safe through the store.
 #pragma once
 
@@ -72,6 +73,13 @@ class LocalData {
   // Adds or replaces by key; other rows stay as they are.
   bool putAccount(const LocalAccount& account, std::string* error);
   bool putCourse(const LocalCourse& course, std::string* error);
+  // A seeded entry, once ever per store: an entry seeded before stays as
+  // the users and the server left it (a token issued at sign-in, a
+  // profile edited, a post deleted), and a row of its key already there is
+  // kept.
+  bool seedAccount(const LocalAccount& account, std::string* error);
+  bool seedCourse(const LocalCourse& course, std::string* error);
+  bool seedFeedItem(const LocalFeedItem& item, std::string* error);
 
   std::optional<LocalAccount> account(const std::string& uid) const;
   // Every account, by uid.
@@ -93,6 +101,11 @@ class LocalData {
   std::string newFeedId(const std::string& kind, int64_t floor) const;
 
  private:
+  // Marks `what` `id` seeded and inserts `row` with `insert` (the columns
+  // and values after "INSERT OR IGNORE"), unless it was seeded before.
+  bool seedOnce(const std::string& what, const std::string& id, const std::string& insert,
+                const std::vector<Json::Value>& row, std::string* error);
+
   AppServerStore& store_;
 };
 

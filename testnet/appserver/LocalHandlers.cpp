@@ -277,18 +277,23 @@ Answer courseSearch(AppServer& server, const RecordedRequest& request) {
   return Answer::envelope(0, "", courses);
 }
 
-// "v3/mainpage/getMyLatestDynamic": the latest post of "target_uid" (else
-// of the signed-in user): the owner's card without a text (its owner, name,
-// picture and kind); the seeded posts are not consulted yet.
+// "v3/mainpage/getMyLatestDynamic": the newest post of "target_uid" (else
+// of the signed-in user), seeded or published, as its detail sends it with
+// the home card's owner and kind; one who has posted nothing gets the
+// owner's card without a text (its owner, name, picture and kind).
 Answer latestPost(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
   const auto account = targetAccount(data, request);
   if (!account) return Answer::envelope(0, "", Json::nullValue);
-  Json::Value post(Json::objectValue);
+  const auto posts = data.feedItems(kLocalPostKind, "", account->uid, true);
+  const auto newest =
+      posts.empty() ? std::nullopt : findLocalPost(data, posts.front().id, fieldText(request, "login_uid"));
+  Json::Value post = newest ? *newest : Json::Value(Json::objectValue);
   post["uid"] = account->uid;
   post["content_owner_uid"] = account->uid;
+  if (newest && (*newest)["type"].isNumeric()) post["data_type"] = (*newest)["type"];
   for (const char* key : {"nickname", "avatar", "user_type", "job_title"}) {
     if (account->profile.isMember(key)) post[key] = account->profile[key];
   }

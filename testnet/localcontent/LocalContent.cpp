@@ -36,61 +36,88 @@ constexpr const char* kAccountTypeSetting = "im.accountType";
 // Where a history text names the application server's resource base, the
 // address below which the local pages are served.
 constexpr const char* kResourceBaseToken = "{resourceBase}";
-// The home tab's paged lists: a page size of "0" (a list that shows no
-// record reloading itself) is answered with an empty page.
-constexpr const char* kEmptyAtSizeZeroPaths[] = {"/liveapi/v3/mainpage/show", "/liveapi/mainpage/hot/getList"};
 constexpr const char* kPageSizeField = "page_size";
 // An API the application names with a leading "/" reaches the server as
 // "/liveapi//<name>" (the request layer puts the name after the base's own
 // "/"); every answer of the API serves that form too.
 constexpr const char* kApiPrefix = "/liveapi/";
 
-// Lists paged by the create time of the last entry held: the answer file
-// holds the whole list, newest first; a request gets the "page_size"
-// entries older than its "create_time" ("-1": from the newest), one that
-// names no page size the whole list.
-constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/im/busiNotify/load"};
+// The paged lists whose answer file holds the whole list, newest first. A
+// request that names no page size gets the whole list; one whose page size
+// is below 1 (or no number) the default page: a home list that holds no
+// record asks for 0 when it reloads itself, and shows what comes.
+constexpr size_t kDefaultPage = 20;
+// Paged by the create time of the last entry held: a request gets the
+// entries older than its "create_time" ("-1": from the newest).
+constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/im/busiNotify/load", "/liveapi/v3/mainpage/show"};
 constexpr const char* kCreateTimeField = "create_time";
 constexpr const char* kFirstPageTime = "-1";
-constexpr size_t kDefaultPage = 20;  // a page size that is no number
+// Paged by count: a request gets the entries after the "current_count"
+// held.
+constexpr const char* kPagedByCountPaths[] = {"/liveapi/mainpage/hot/getList"};
+constexpr const char* kCurrentCountField = "current_count";
+
+size_t pageSizeOf(const RecordedRequest& request) {
+  const int64_t asked = plat::text::longLongValue(request.field(kPageSizeField).value_or(""));
+  return asked > 0 ? static_cast<size_t>(asked) : kDefaultPage;
+}
+
+// `whole` with its "content" replaced by `page`.
+Answer withContent(const Answer& whole, Json::Value envelope, Json::Value page) {
+  envelope["content"] = std::move(page);
+  Answer answer = whole;
+  answer.body = plat::json::write(envelope, plat::json::Style::kCompact);
+  return answer;
+}
+
+std::optional<Json::Value> pagedEnvelope(const Answer& whole, const RecordedRequest& request) {
+  auto envelope = plat::json::parse(whole.body);
+  if (!envelope || !envelope->isObject() || !(*envelope)["content"].isArray()) return std::nullopt;
+  if (!request.field(kPageSizeField)) return std::nullopt;
+  return envelope;
+}
 
 Answer pageByCreateTime(const Answer& whole, const RecordedRequest& request) {
-  const auto envelope = plat::json::parse(whole.body);
-  if (!envelope || !envelope->isObject() || !(*envelope)["content"].isArray()) return whole;
-  if (!request.field(kPageSizeField)) return whole;
+  const auto envelope = pagedEnvelope(whole, request);
+  if (!envelope) return whole;
   const std::string cursor = request.field(kCreateTimeField).value_or(kFirstPageTime);
   const bool fromNewest = cursor.empty() || cursor == kFirstPageTime;
   const double before = plat::text::doubleValue(cursor);
-  const int64_t asked = plat::text::longLongValue(request.field(kPageSizeField).value_or(""));
-  const size_t size = asked > 0 ? static_cast<size_t>(asked) : kDefaultPage;
+  const size_t size = pageSizeOf(request);
   Json::Value page(Json::arrayValue);
   for (const Json::Value& entry : (*envelope)["content"]) {
     if (page.size() >= size) break;
     const double time = plat::text::doubleValue(plat::json::textForm(entry[kCreateTimeField]));
     if (fromNewest || time < before) page.append(entry);
   }
-  Json::Value out = *envelope;
-  out["content"] = page;
-  Answer answer = whole;
-  answer.body = plat::json::write(out, plat::json::Style::kCompact);
-  return answer;
+  return withContent(whole, *envelope, page);
+}
+
+Answer pageByCount(const Answer& whole, const RecordedRequest& request) {
+  const auto envelope = pagedEnvelope(whole, request);
+  if (!envelope) return whole;
+  const int64_t held = plat::text::longLongValue(request.field(kCurrentCountField).value_or(""));
+  const size_t from = held > 0 ? static_cast<size_t>(held) : 0;
+  const size_t size = pageSizeOf(request);
+  const Json::Value& list = (*envelope)["content"];
+  Json::Value page(Json::arrayValue);
+  for (Json::ArrayIndex i = 0; i < list.size() && page.size() < size; ++i) {
+    if (i >= from) page.append(list[i]);
+  }
+  return withContent(whole, *envelope, page);
 }
 
 Route routeFor(const LocalAnswer& answer) {
   Route route = answer.route;
-  const bool byCreateTime = std::find(std::begin(kPagedByCreateTimePaths), std::end(kPagedByCreateTimePaths),
-                                      answer.path) != std::end(kPagedByCreateTimePaths);
-  if (byCreateTime && !route.handler) {
-    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCreateTime(whole, request); };
-    return route;
-  }
-  const bool paged = std::find(std::begin(kEmptyAtSizeZeroPaths), std::end(kEmptyAtSizeZeroPaths), answer.path) !=
-                     std::end(kEmptyAtSizeZeroPaths);
-  if (!paged || route.handler) return route;
-  route.handler = [page = route.answer](const RecordedRequest& request) {
-    if (request.field(kPageSizeField).value_or("") != "0") return page;
-    return Answer::envelope(0, "", Json::Value(Json::arrayValue));
+  if (route.handler) return route;
+  const auto among = [&](const auto& paths) {
+    return std::find(std::begin(paths), std::end(paths), answer.path) != std::end(paths);
   };
+  if (among(kPagedByCreateTimePaths)) {
+    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCreateTime(whole, request); };
+  } else if (among(kPagedByCountPaths)) {
+    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCount(whole, request); };
+  }
   return route;
 }
 
@@ -689,13 +716,13 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
   std::string why;
   const bool stored = data.ensureSchema(&why) && server.store().transaction([&] {
     for (const LocalAccount& account : accounts_) {
-      if (!data.putAccount(account, &why)) return false;
+      if (!data.seedAccount(account, &why)) return false;
     }
     for (const LocalCourse& course : courses_) {
-      if (!data.putCourse(course, &why)) return false;
+      if (!data.seedCourse(course, &why)) return false;
     }
     for (const LocalFeedItem& item : feed_) {
-      if (!data.putFeedItem(item, &why)) return false;
+      if (!data.seedFeedItem(item, &why)) return false;
     }
     return true;
   });

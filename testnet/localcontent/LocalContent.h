@@ -87,9 +87,11 @@ class LocalContent {
   // stays then).
   bool load(const std::string& folder, std::string* error);
 
-  // Puts the seeded data into the server's store, the answers into its
-  // table and then the local handlers (which take precedence over an answer
-  // of the same path), and serves the files below its resource prefix.
+  // Puts the seeded data into the server's store (the accounts, courses
+  // and feed items once ever per store, see LocalData::seedAccount), the
+  // answers into its table and then the local handlers (which take
+  // precedence over an answer of the same path), and serves the files below
+  // its resource prefix.
   // False with `error` when the store refuses the data.
   bool applyTo(AppServer& server, std::string* error) const;
   // Makes the seeded accounts known to the access point: their identifiers

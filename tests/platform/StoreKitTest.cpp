@@ -226,6 +226,57 @@ TEST_F(StoreKitTest, UnfinishedTransactionsReachAnObserverAddedLaterAlsoAfterANe
   EXPECT_EQ(restarted->recorder().callsOf("restoreCompletedTransactions").size(), 1u);
 }
 
+// The run ends (quit, kill, crash) while "Confirm purchase" is up: the next
+// start finds the payment "purchasing" with nobody left to answer it. It
+// ends there as cancelled, uncharged, so that the application hears a
+// failure and can finish it; a payment the new run asks about itself waits
+// for its own answer.
+TEST_F(StoreKitTest, APaymentWhoseSheetWasOpenWhenTheRunEndedIsCancelledAtTheNextStart) {
+  auto sheet = std::make_shared<AskedSheet>();
+  kit_->setSheet(sheet);
+  kit_->addPayment("coins60");
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(sheet->answers.size(), 1u) << "the sheet is up, never answered";
+  const std::string left = kit_->transactions().at(0).transactionIdentifier;
+  kit_.reset();
+  MainLoop::main().resetForTesting();
+  MainLoop::main().bindToCurrentThread();
+
+  using S = StoreTransactionState;
+  auto restarted = std::make_shared<LocalStoreKit>();
+  restarted->setProducts({product("coins60", 6)});
+  auto nextSheet = std::make_shared<AskedSheet>();
+  restarted->setSheet(nextSheet);
+  auto watcher = std::make_shared<Watcher>();
+  restarted->addTransactionObserver(watcher);
+  restarted->addPayment("coins60");  // asked anew in this run
+  MainLoop::main().runUntilIdle();
+  ASSERT_GE(watcher->seen.size(), 2u);
+  EXPECT_EQ(watcher->seen[0].transactionIdentifier, left);
+  EXPECT_EQ(watcher->seen[0].state, S::kFailed);
+  EXPECT_EQ(watcher->seen[0].errorCode, kStoreErrorPaymentCancelled);
+  EXPECT_EQ(watcher->seen[1].state, S::kPurchasing);
+  ASSERT_EQ(nextSheet->answers.size(), 1u);
+  EXPECT_TRUE(sheet->completed.empty());
+  EXPECT_FALSE(FileManager::fileExists(StoreKit::appStoreReceiptPath())) << "nothing charged";
+
+  // What the application does with every transaction it hears: finish it.
+  for (const StoreTransaction& t : restarted->transactions()) restarted->finishTransaction(t);
+  ASSERT_EQ(restarted->transactions().size(), 1u) << "only the payment still asked about stays";
+  EXPECT_EQ(restarted->transactions()[0].state, S::kPurchasing);
+  EXPECT_NE(restarted->transactions()[0].transactionIdentifier, left);
+  // Its own answer still counts.
+  nextSheet->answers[0](true);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(watcher->states().back(), S::kPurchased);
+  for (const StoreTransaction& t : restarted->transactions()) restarted->finishTransaction(t);
+  EXPECT_TRUE(restarted->transactions().empty());
+  EXPECT_TRUE(std::make_shared<LocalStoreKit>()->transactions().empty()) << "and so the next start finds none";
+  const auto receipt = StoreReceipt::parse(FileManager::contentsOfFile(StoreKit::appStoreReceiptPath()).value_or(""));
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(receipt->transactions.size(), 1u) << "only the purchase confirmed in this run";
+}
+
 TEST(StoreReceiptTest, ReadsTheTransactionsAndRefusesWhatIsNoReceipt) {
   StoreReceipt written;
   written.bundleIdentifier = "com.example";

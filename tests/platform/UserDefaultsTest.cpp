@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +265,38 @@ TEST_F(UserDefaultsTest, ARemovedDataFolderIsNotMadeAgainForItsUnwrittenChanges)
   loop.runUntilIdle();
   EXPECT_FALSE(FileManager::fileExists(removed));
   loop.resetForTesting();
+}
+
+// A change the main thread made in the process's last turn still reaches
+// the file when the process ends normally before that turn is over (the
+// host's "quit", SIGTERM and SIGINT end so). The process that exits is a
+// test process of its own; the data folder reaches it in the environment.
+TEST(UserDefaultsExitTest, AChangeOfTheLastTurnIsWrittenWhenTheProcessExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr const char* kHomeVariable = "TAVOLEN_DEFAULTS_EXIT_HOME";
+  std::optional<ScopedTestHome> made;
+  std::string home;
+  if (const char* given = std::getenv(kHomeVariable)) {
+    home = given;
+  } else {
+    made.emplace();
+    home = made->path();
+    setenv(kHomeVariable, home.c_str(), 1);
+  }
+  EXPECT_EXIT(
+      {
+        std::string why;
+        if (!AppPaths::setHome(home, &why)) std::_Exit(3);
+        MainLoop::main().resetForTesting();
+        MainLoop::main().bindToCurrentThread();
+        UserDefaults::standardUserDefaults().setObject("kept", "lastTurn");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unsetenv(kHomeVariable);
+  UserDefaults::resetForTesting();
+  EXPECT_EQ(UserDefaults(UserDefaults::standardUserDefaults().filePath()).stringForKey("lastTurn"), "kept");
+  UserDefaults::resetForTesting();
 }
 
 }  // namespace

@@ -257,6 +257,76 @@ TEST(LocalContentSeedTest, SeededDataStaysAcrossARestartAndIsNotDoubled) {
   std::filesystem::remove_all(folder);
 }
 
+// Every start applies the content again: a seeded entry comes once ever,
+// so what the users and the server changed since stays (a sign-in's token
+// and signature, a profile, a course, a deleted post), as does a row of a
+// seeded key that a store made before the seeds were recorded holds.
+TEST(LocalContentSeedTest, ASeededEntryComesOnceEverAndKeepsWhatChangedSince) {
+  const auto folder = nettest::makeTempFolder("tavolen-local-seed-once");
+  LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(LocalContent::defaultFolder(), &error)) << error;
+  const testnet::LocalAccount* seededTeacher = nullptr;
+  for (const auto& a : content.accounts()) {
+    if (a.uid == "200001") seededTeacher = &a;
+  }
+  ASSERT_TRUE(seededTeacher);
+  const auto seededPosts = [&] {
+    std::vector<std::string> ids;
+    for (const auto& item : content.feed()) {
+      if (item.kind == testnet::kLocalPostKind) ids.push_back(item.id);
+    }
+    return ids;
+  }();
+  ASSERT_GE(seededPosts.size(), 2u);
+  ASSERT_FALSE(content.courses().empty());
+  const std::string courseId = content.courses().front().recordId;
+  testnet::AppServerOptions options;
+  options.dataFile = (folder / "appserver.sqlite").string();
+  for (int start = 0; start < 2; ++start) {
+    testnet::AppServer server;
+    ASSERT_TRUE(server.start(options, &error)) << error;
+    testnet::LocalData data(server.store());
+    if (start == 0) {
+      // A store of an earlier version: the teacher's row is there, with a
+      // sign-in of its own, but no seeding was recorded.
+      ASSERT_TRUE(data.ensureSchema(&error)) << error;
+      testnet::LocalAccount older = *seededTeacher;
+      older.loginToken = "token-of-an-earlier-sign-in";
+      ASSERT_TRUE(data.putAccount(older, &error)) << error;
+      ASSERT_TRUE(content.applyTo(server, &error)) << error;
+      EXPECT_EQ(data.account("100001")->loginToken, content.accounts().front().loginToken) << "seeded once";
+      // Mia signs in, edits her profile; a course changes; a post goes.
+      auto mia = data.account("100001");
+      ASSERT_TRUE(mia);
+      mia->loginToken = "issued-at-sign-in";
+      mia->imUserSig = "signature-issued-later";
+      mia->profile["nickname"] = "Mia C.";
+      ASSERT_TRUE(data.putAccount(*mia, &error)) << error;
+      testnet::LocalCourse course = data.courses().front();
+      ASSERT_EQ(course.recordId, courseId);
+      course.record["title"] = "A title the teacher chose";
+      ASSERT_TRUE(data.putCourse(course, &error)) << error;
+      ASSERT_TRUE(data.removeFeedItem(testnet::kLocalPostKind, seededPosts[0], &error)) << error;
+    }
+    // Applied again on the same store (the second start applies it once).
+    ASSERT_TRUE(content.applyTo(server, &error)) << error;
+    const auto mia = data.account("100001");
+    ASSERT_TRUE(mia);
+    EXPECT_EQ(mia->loginToken, "issued-at-sign-in") << "start " << start;
+    EXPECT_EQ(mia->imUserSig, "signature-issued-later") << "start " << start;
+    EXPECT_EQ(mia->profile["nickname"].asString(), "Mia C.") << "start " << start;
+    EXPECT_EQ(data.account("200001")->loginToken, "token-of-an-earlier-sign-in") << "start " << start;
+    const auto courses = data.courses();
+    ASSERT_EQ(courses.size(), content.courses().size()) << "start " << start;
+    EXPECT_EQ(courses.front().record["title"].asString(), "A title the teacher chose") << "start " << start;
+    EXPECT_FALSE(data.feedItem(testnet::kLocalPostKind, seededPosts[0])) << "deleted stays deleted, start " << start;
+    EXPECT_TRUE(data.feedItem(testnet::kLocalPostKind, seededPosts[1])) << "start " << start;
+    server.stop();
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // Content made by the test, with one thing wrong each time.
 class BrokenLocalContent : public ::testing::Test {
  protected:
@@ -566,6 +636,84 @@ TEST_F(LocalContentServed, TheNoticesArePagedByTheCreateTimeOfTheLastOneHeld) {
   EXPECT_LT(std::stod(second[0]["create_time"].asString()), std::stod(first[19]["create_time"].asString()));
   EXPECT_EQ(page(second[second.size() - 1]["create_time"].asString(), "20").size(), 0u);
   EXPECT_EQ(page("-1", "5").size(), 5u);
+}
+
+// A home list that holds no record reloads itself with a page size of 0
+// (120 s after it was made, as when the sign-in comes late): it gets the
+// first page, as with the default size; a size of 1 or more gets that many,
+// and the next page goes on from the cursor.
+TEST_F(LocalContentServed, TheHomeListsAnswerAPageSizeBelowOneWithTheirFirstPage) {
+  const auto& student = account("100001");
+  auto page = [&](const char* path, std::map<std::string, std::string> fields) {
+    fields["login_uid"] = student.uid;
+    fields["login_token"] = student.loginToken;
+    return envelope(get(path, fields))["content"];
+  };
+  constexpr const char* kFollow = "/liveapi/v3/mainpage/show";
+  constexpr const char* kHot = "/liveapi/mainpage/hot/getList";
+  const Json::Value followAll = page(kFollow, {{"create_time", "-1"}, {"page_size", "20"}, {"current_count", "0"}});
+  const Json::Value hotAll = page(kHot, {{"page_size", "20"}, {"current_count", "0"}});
+  ASSERT_GE(followAll.size(), 3u);
+  ASSERT_GE(hotAll.size(), 3u);
+  for (const char* size : {"0", "-1", "", "none"}) {
+    EXPECT_EQ(page(kFollow, {{"create_time", "-1"}, {"page_size", size}, {"current_count", "0"}}), followAll)
+        << "follow, page size \"" << size << "\"";
+    EXPECT_EQ(page(kHot, {{"page_size", size}, {"current_count", "0"}}), hotAll)
+        << "hot, page size \"" << size << "\"";
+  }
+  const Json::Value followTwo = page(kFollow, {{"create_time", "-1"}, {"page_size", "2"}, {"current_count", "0"}});
+  ASSERT_EQ(followTwo.size(), 2u);
+  EXPECT_EQ(followTwo[1], followAll[1]);
+  const Json::Value followNext = page(kFollow, {{"create_time", followTwo[1]["create_time"].asString()},
+                                                {"page_size", "2"}, {"current_count", "2"}});
+  ASSERT_FALSE(followNext.empty());
+  EXPECT_EQ(followNext[0], followAll[2]);
+  const Json::Value hotTwo = page(kHot, {{"page_size", "2"}, {"current_count", "0"}});
+  ASSERT_EQ(hotTwo.size(), 2u);
+  EXPECT_EQ(hotTwo[0], hotAll[0]);
+  const Json::Value hotNext = page(kHot, {{"page_size", "2"}, {"current_count", "2"}});
+  ASSERT_GE(hotNext.size(), 1u);
+  EXPECT_EQ(hotNext[0], hotAll[2]);
+}
+
+// The follow list's own card: the owner's newest post, seeded or
+// published; a user who has posted nothing gets the card without a text.
+TEST_F(LocalContentServed, TheOwnCardOfTheFollowListShowsTheNewestPost) {
+  const auto& student = account("100001");
+  auto latest = [&](const std::string& target) {
+    return envelope(get("/liveapi/v3/mainpage/getMyLatestDynamic",
+                        {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"target_uid", target}}));
+  };
+  const Json::Value seeded = latest(student.uid);
+  ASSERT_EQ(seeded["code"].asInt(), 0);
+  const Json::Value& card = seeded["content"];
+  EXPECT_EQ(card["dynamic_id"].asString(), "400003") << "Mia's seeded post";
+  EXPECT_EQ(card["content_owner_uid"].asString(), student.uid);
+  EXPECT_EQ(card["data_type"].asInt(), 3);
+  EXPECT_EQ(card["nickname"].asString(), "Mia Chen");
+  const auto body = plat::json::parse(card["content"].asString());
+  ASSERT_TRUE(body) << plat::json::write(card, plat::json::Style::kCompact);
+  EXPECT_FALSE((*body)["msg"].asString().empty()) << plat::json::write(card, plat::json::Style::kCompact);
+
+  testnet::LocalFeedItem published;
+  published.kind = testnet::kLocalPostKind;
+  published.id = "409999";
+  published.ownerUid = student.uid;
+  published.createdMs = plat::text::longLongValue(card["create_time"].asString()) + 1000;
+  published.record["type"] = 3;
+  published.record["content"] = R"({"msg":"My newest post"})";
+  std::string error;
+  ASSERT_TRUE(testnet::LocalData(server_.store()).putFeedItem(published, &error)) << error;
+  const Json::Value newest = latest(student.uid)["content"];
+  EXPECT_EQ(newest["dynamic_id"].asString(), "409999");
+  EXPECT_EQ(plat::json::parse(newest["content"].asString()).value_or(Json::Value())["msg"].asString(),
+            "My newest post");
+
+  const Json::Value none = latest("200003")["content"];
+  EXPECT_EQ(none["content_owner_uid"].asString(), "200003");
+  EXPECT_FALSE(none.isMember("dynamic_id")) << plat::json::write(none, plat::json::Style::kCompact);
+  EXPECT_FALSE(none.isMember("content")) << plat::json::write(none, plat::json::Style::kCompact);
+  EXPECT_FALSE(none["nickname"].asString().empty());
 }
 
 TEST_F(LocalContentServed, TheWordListsHoldBothLanguages) {

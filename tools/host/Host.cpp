@@ -1,5 +1,6 @@
 #include "tools/host/Host.h"
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -52,6 +53,16 @@ std::string newPicturesFolder(const std::string& dataDir) {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
+  // A harness's kill or a Ctrl-C ends the run as "quit" does, so that what
+  // the last turns changed is written and the servers stop.
+  if (!stopSignals_.install(
+          [](int signal) {
+            hostLog(std::string("signal ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": quitting");
+            plat::MainLoop::main().quit();
+          },
+          error)) {
+    return false;
+  }
   // The interface's text engine and the HTTP client's network thread set
   // themselves up meanwhile, as the system's own start has them ready for
   // the application's first screens and requests.

@@ -10,6 +10,7 @@
 #include "tools/host/HostCommands.h"
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostSnapshots.h"
+#include "tools/host/HostStopSignals.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace host {
@@ -27,9 +28,10 @@ class Host {
   // with `error` set when a folder cannot be made.
   bool start(std::string* error);
   // Launches the application object, runs the main loop until --run-for
-  // elapses or the loop is told to quit (taking the pictures on the way,
-  // and running the commands of the standard input), then lets the
-  // application terminate. Returns the process exit code.
+  // elapses or the loop is told to quit (the "quit" command, SIGTERM or
+  // SIGINT; taking the pictures on the way, and running the commands of
+  // the standard input), then lets the application terminate. Returns the
+  // process exit code.
   int run();
 
   const HostOptions& options() const { return options_; }
@@ -47,6 +49,8 @@ class Host {
   std::unique_ptr<LocalServerSet> localServers_;
   // Takes the camera's pictures at the asked rate.
   std::unique_ptr<plat::Timer> cameraTimer_;
+  // SIGTERM and SIGINT quit the main loop.
+  HostStopSignals stopSignals_;
 };
 
 // One line of the host's own report on standard error.

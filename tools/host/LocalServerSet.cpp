@@ -509,7 +509,7 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
   for (const testnet::LocalAccount& account : content.accounts()) {
     const Json::Value* phone = plat::json::find(account.profile, "phone");
     if (phone && phone->isString() && !phone->asString().empty()) {
-      accountService_->addPhoneAccount(account.uid, kSeededNationCode, phone->asString(), "");
+      accountService_->seedPhoneAccount(account.uid, kSeededNationCode, phone->asString());
     }
   }
   if (!serveMoney(content, error) || !serveCourses(error) || !serveMoneyActivities(error)) return false;

@@ -6,6 +6,7 @@
 #include "app/account/Oauth2Model.h"
 #include "platform/Json.h"
 #include "platform/Keychain.h"
+#include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
 #include "tests/app/core/AppClientTestSupport.h"
 
@@ -80,6 +81,35 @@ TEST_F(LoginRecordTest, CredentialsLiveInTheKeychainNotInTheText) {
   EXPECT_EQ(back.login_token, "secret-token");
   EXPECT_EQ(back.sgn_usersin, "secret-sig");
   EXPECT_TRUE(LoginMgr::sharedInstance().isLogin());
+}
+
+// Settings changed on the main thread wait for the end of the turn; the
+// signed-in member's record does not: a kill in the turn that stored it
+// (nothing after the save runs) leaves it on the disk, so the next start
+// is signed in. What the disk holds is read by a store and a keychain of
+// their own on the same files, as the next start would read them.
+TEST_F(LoginRecordTest, TheSignedInRecordIsOnTheDiskBeforeTheTurnThatStoredItEnds) {
+  ASSERT_TRUE(plat::isMainThread());
+  LoginUserModel record;
+  record.login_uid = "100001";
+  record.login_token = "issued-token";
+  record.sgn_usersin = "issued-sig";
+  record.nickname = "Mia Chen";
+  LoginMgr::sharedInstance().saveLoginUserInfo(record);
+
+  plat::UserDefaults onDisk(plat::UserDefaults::standardUserDefaults().filePath());
+  const auto text = onDisk.stringForKey(kLoginMemberInfoKey);
+  ASSERT_TRUE(text) << "the record waits for the turn's end";
+  const Json::Value stored = plat::json::parse(*text).value_or(Json::Value());
+  EXPECT_EQ(stored["login_uid"], "100001");
+  EXPECT_EQ(stored["nickname"], "Mia Chen");
+  plat::Keychain keychain(plat::Keychain::shared().filePath());
+  plat::KeychainQuery query;
+  query.service = kLoginKeychainService;
+  query.account = kLoginTokenItem;
+  plat::KeychainItem token;
+  ASSERT_EQ(keychain.find(query, &token), plat::KeychainStatus::success);
+  EXPECT_EQ(token.data, "issued-token");
 }
 
 TEST_F(LoginRecordTest, AnEarlierTextWithCredentialsIsReadAndTheNextSaveMovesThem) {

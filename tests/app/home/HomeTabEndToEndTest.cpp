@@ -131,7 +131,9 @@ TEST_F(HomeTabEndToEndTest, ASignInFillsTheHomeTabFromTheLocalContentAndItsTapsN
   EXPECT_EQ(dynamic_cast<MyViewController*>(tabNav->topViewController().get())->uid(), hotCell->model()->uid);
 }
 
-TEST_F(HomeTabEndToEndTest, TheLocalContentAnswersAPageSizeOfZeroWithAnEmptyPage) {
+// A page size of 0 (what a list that holds no record asks when it reloads
+// itself) gets the first page, as 20 does.
+TEST_F(HomeTabEndToEndTest, TheLocalContentAnswersAPageSizeOfZeroWithTheFirstPage) {
   showHome();
   auto& mgr = HomeMgr::sharedInstance();
   HomeMgr::DynamicList follows{nullptr};
@@ -139,9 +141,32 @@ TEST_F(HomeTabEndToEndTest, TheLocalContentAnswersAPageSizeOfZeroWithAnEmptyPage
   mgr.getHomeDataWithPagesize(0, std::string("-1"), std::string("0"), [&](const HomeMgr::DynamicList& l) { follows = l; },
                               nullptr);
   mgr.getHomeHotWithPagesize(0, std::string("0"), [&](const HomeMgr::HotList& l) { hots = l; }, nullptr);
-  ASSERT_TRUE(runUntil([&] { return follows.empty() && hots.empty(); }));
+  ASSERT_TRUE(runUntil([&] { return follows.size() == 3 && hots.size() == 3; }));
   mgr.getHomeHotWithPagesize(20, std::string("0"), [&](const HomeMgr::HotList& l) { hots = l; }, nullptr);
-  ASSERT_TRUE(runUntil([&] { return hots.size() == 3; }));
+  ASSERT_TRUE(runUntil([&] { return hots.size() == 3 && !mgr.isHomeHotBusy(); }));
+}
+
+// The home tab stood empty for more than 120 s (the sign-in came late): on
+// appearing, the follow list reloads itself with the number of records it
+// holds, 0, and shows the local content's first page and the user's own
+// card with her newest post, "Nothing posted yet" no more.
+TEST_F(HomeTabEndToEndTest, AStaleEmptyFollowListReloadsTheFirstPageAndTheOwnCardsNewestPost) {
+  showHome();
+  ASSERT_TRUE(follow().sourceData().empty());
+  clock_->advanceSeconds(121);
+  home_->viewWillAppear(false);
+  ASSERT_TRUE(runUntil([&] { return countOf("v3/mainpage/show") == 1 && !HomeMgr::sharedInstance().isHomeDataBusy(); }));
+  settle();
+  EXPECT_EQ(fieldOf(lastTo("v3/mainpage/show"), "page_size"), "0") << "the stale reload of an empty list";
+  ASSERT_EQ(follow().sourceData().size(), 3u);
+  EXPECT_EQ(follow().sourceData()[0]->nickname, "Daniel Brooks");
+  ASSERT_TRUE(follow().model());
+  EXPECT_EQ(follow().model()->content_owner_uid, kStudent);
+  EXPECT_EQ(follow().model()->msg, "Ordered my coffee in English today!");
+  window_->layoutIfNeeded();
+  auto own = std::dynamic_pointer_cast<BQHomeUserListCell>(follow().cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->aboutLabel()->text(), "Ordered my coffee in English today!");
 }
 
 }  // namespace hometabe2etest

@@ -154,6 +154,9 @@ class HostProcess {
       if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
     }
   }
+  // Sends the program a signal (SIGTERM as a harness's kill, SIGINT as a
+  // Ctrl-C, SIGKILL); false once it has ended.
+  bool sendSignal(int number) { return pid_ > 0 && !exited_ && kill(pid_, number) == 0; }
   // The exit code once the program ended within the test's overall limit
   // (128 + the signal that ended it, as a shell gives it); -1 otherwise.
   int waitForExit() {

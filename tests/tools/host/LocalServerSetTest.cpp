@@ -616,6 +616,39 @@ TEST_F(LocalServerSetTest, TheSeededAccountsWithAPhoneCanSignInBySmsCode) {
   EXPECT_GT(withPhone, 0u) << "the seed names the student's phone";
 }
 
+// What a sign-in and a new password leave in the set's store outlives the
+// next start on the same folder: the seeding comes once.
+TEST_F(LocalServerSetTest, ASignInAndAPasswordOutliveTheNextStart) {
+  constexpr const char* kStudent = "100001";
+  std::string seededToken;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    LocalServerSet set;
+    std::string error;
+    ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+    testnet::LocalData data(set.appServer().store());
+    auto student = data.account(kStudent);
+    ASSERT_TRUE(student);
+    auto password = [&] {
+      const auto rows =
+          set.appServer().store().query("SELECT password FROM signin_phone WHERE uid = ?", {Json::Value(kStudent)});
+      return rows.empty() ? std::string("(no phone)") : rows[0]["password"].asString();
+    };
+    if (start == 0) {
+      seededToken = student->loginToken;
+      student->loginToken = "issued-at-sign-in";
+      ASSERT_TRUE(data.putAccount(*student, &error)) << error;
+      ASSERT_TRUE(set.appServer().store().execute("UPDATE signin_phone SET password = 'digest' WHERE uid = ?",
+                                                  {Json::Value(kStudent)}));
+    } else {
+      EXPECT_NE(student->loginToken, seededToken);
+      EXPECT_EQ(student->loginToken, "issued-at-sign-in");
+    }
+    EXPECT_EQ(password(), "digest");
+    set.stop();
+  }
+}
+
 // The local inodes of this process's sockets.
 std::set<std::string> ownSocketInodes() {
   std::set<std::string> inodes;
