@@ -45,45 +45,8 @@ constexpr const char* kPageSizeField = "page_size";
 // "/"); every answer of the API serves that form too.
 constexpr const char* kApiPrefix = "/liveapi/";
 
-// Lists paged by the create time of the last entry held: the answer file
-// holds the whole list, newest first; a request gets the "page_size"
-// entries older than its "create_time" ("-1": from the newest), one that
-// names no page size the whole list.
-constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/im/busiNotify/load"};
-constexpr const char* kCreateTimeField = "create_time";
-constexpr const char* kFirstPageTime = "-1";
-constexpr size_t kDefaultPage = 20;  // a page size that is no number
-
-Answer pageByCreateTime(const Answer& whole, const RecordedRequest& request) {
-  const auto envelope = plat::json::parse(whole.body);
-  if (!envelope || !envelope->isObject() || !(*envelope)["content"].isArray()) return whole;
-  if (!request.field(kPageSizeField)) return whole;
-  const std::string cursor = request.field(kCreateTimeField).value_or(kFirstPageTime);
-  const bool fromNewest = cursor.empty() || cursor == kFirstPageTime;
-  const double before = plat::text::doubleValue(cursor);
-  const int64_t asked = plat::text::longLongValue(request.field(kPageSizeField).value_or(""));
-  const size_t size = asked > 0 ? static_cast<size_t>(asked) : kDefaultPage;
-  Json::Value page(Json::arrayValue);
-  for (const Json::Value& entry : (*envelope)["content"]) {
-    if (page.size() >= size) break;
-    const double time = plat::text::doubleValue(plat::json::textForm(entry[kCreateTimeField]));
-    if (fromNewest || time < before) page.append(entry);
-  }
-  Json::Value out = *envelope;
-  out["content"] = page;
-  Answer answer = whole;
-  answer.body = plat::json::write(out, plat::json::Style::kCompact);
-  return answer;
-}
-
 Route routeFor(const LocalAnswer& answer) {
   Route route = answer.route;
-  const bool byCreateTime = std::find(std::begin(kPagedByCreateTimePaths), std::end(kPagedByCreateTimePaths),
-                                      answer.path) != std::end(kPagedByCreateTimePaths);
-  if (byCreateTime && !route.handler) {
-    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCreateTime(whole, request); };
-    return route;
-  }
   const bool paged = std::find(std::begin(kEmptyAtSizeZeroPaths), std::end(kEmptyAtSizeZeroPaths), answer.path) !=
                      std::end(kEmptyAtSizeZeroPaths);
   if (!paged || route.handler) return route;
