@@ -1,16 +1,18 @@
 // tavolen-class-events: writes the event files of the local server set's
 // recorded class ("Linking words for essays", course 300005), the records
 // the playback replays beside its two video files: the chat lines of the
-// class, the sketchpad opened and closed, and on the whiteboard the
-// lesson's linking words ("however", "moreover", "therefore") written
-// letter by letter in white and yellow, which show on the board's dark
-// grey. The records and the whiteboard frames are made by the
+// class, the sketchpad opened and closed, and on the whiteboard, in white
+// and yellow, which show on the board's dark grey, two ideas joined by an
+// arrow while the first video plays, then (the playback clears the board
+// as the next video starts) the lesson's linking words ("however",
+// "moreover", "therefore") written letter by letter. The records and the whiteboard frames are made by the
 // application's own classes (app/live/BaseRecord.h, IMMsgRecord.h,
 // app/whiteboard/RoomMsg.h), so the files are what a recording holds.
 // Run by scripts/gen-recorded-class at authoring time; the output is
 // committed.
 //
 // Usage: tavolen-class-events FOLDER   (writes FOLDER/300005_300.1 and .2)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -29,9 +31,10 @@ namespace classevents {
 constexpr const char* kTeacher = "200003";
 constexpr const char* kStudent = "100001";
 constexpr int32_t kChatText = 1;
-// The canvas the strokes are drawn on, as the teacher's board sent it.
+// The canvas the strokes are drawn on, as the teacher's full-screen board
+// sent it (a viewer's board scales it to its own).
 constexpr int16_t kCanvasWidth = 375;
-constexpr int16_t kCanvasHeight = 300;
+constexpr int16_t kCanvasHeight = 667;
 constexpr int32_t kStrokeWidth = 4;
 // Swatches of the colour table that show on the board's dark grey.
 constexpr int32_t kWhite = 0;
@@ -105,9 +108,24 @@ std::unique_ptr<BaseRecord> chat(int64_t ms, const char* sender, const std::stri
   return std::make_unique<IMMsgRecord>(ms, blob.data(), static_cast<int64_t>(blob.size()));
 }
 
+// One stroke frame through `points` (canvas points) at `ms`.
+void stroke(std::vector<Timed>& out, int64_t ms, const Polyline& points, int32_t colour, int& strokeCount) {
+  ActionPencil pencil;
+  pencil.setId("s" + std::to_string(++strokeCount));
+  pencil.width = kStrokeWidth;
+  pencil.colorIndex = colour;
+  pencil.canvasWidth = kCanvasWidth;
+  pencil.canvasHeight = kCanvasHeight;
+  for (const auto& [x, y] : points) {
+    pencil.addPoint(static_cast<int16_t>(std::lround(x)), static_cast<int16_t>(std::lround(y)));
+  }
+  const std::vector<uint8_t> frame = NewPencilMsg(pencil)->serialize();
+  out.push_back({ms, std::make_unique<WBDrawRecord>(ms, frame.data(), static_cast<int64_t>(frame.size()))});
+}
+
 // The strokes of `word` with its baseline at `baseline` and its left edge
-// at `left` (canvas points), one stroke frame each, from `fromMs` one
-// after another `stepMs` apart.
+// at `left` (canvas points), from `fromMs` one after another `stepMs`
+// apart.
 void write(std::vector<Timed>& out, const std::string& word, double left, double baseline, int32_t colour,
            int64_t fromMs, int64_t stepMs, int& strokeCount) {
   double x = left;
@@ -115,22 +133,18 @@ void write(std::vector<Timed>& out, const std::string& word, double left, double
   for (char c : word) {
     const Letter l = letter(c);
     for (const Polyline& line : l.strokes) {
-      ActionPencil pencil;
-      pencil.setId("s" + std::to_string(++strokeCount));
-      pencil.width = kStrokeWidth;
-      pencil.colorIndex = colour;
-      pencil.canvasWidth = kCanvasWidth;
-      pencil.canvasHeight = kCanvasHeight;
-      for (const auto& [u, v] : line) {
-        pencil.addPoint(static_cast<int16_t>(std::lround(x + u * kUnit)),
-                        static_cast<int16_t>(std::lround(baseline - v * kUnit)));
-      }
-      const std::vector<uint8_t> frame = NewPencilMsg(pencil)->serialize();
-      out.push_back({ms, std::make_unique<WBDrawRecord>(ms, frame.data(), static_cast<int64_t>(frame.size()))});
+      Polyline points;
+      for (const auto& [u, v] : line) points.push_back({x + u * kUnit, baseline - v * kUnit});
+      stroke(out, ms, points, colour, strokeCount);
       ms += stepMs;
     }
     x += (l.width + kGap) * kUnit;
   }
+}
+
+// A box of the diagram, drawn round from its top left corner.
+Polyline box(double left, double top, double width, double height) {
+  return {{left, top}, {left + width, top}, {left + width, top + height}, {left, top + height}, {left, top}};
 }
 
 // The records of the class in order of time.
@@ -141,15 +155,22 @@ std::vector<Timed> classRecords() {
   out.push_back({5000, chat(5000, kStudent, "Hello!")});
   out.push_back({8000, std::make_unique<OpenSketchpadRecord>(8000)});
   int strokes = 0;
-  write(out, "however", 150, 70, kWhite, 9000, 600, strokes);
-  write(out, "moreover", 150, 150, kWhite, 16000, 600, strokes);
+  // Idea 1, the arrow of the linking word, idea 2.
+  stroke(out, 9000, box(40, 200, 90, 60), kWhite, strokes);
+  stroke(out, 10200, {{140, 230}, {180, 230}, {170, 220}, {180, 230}, {170, 240}}, kYellow, strokes);
+  stroke(out, 11400, box(190, 200, 90, 60), kWhite, strokes);
+  // The next video (from 14 s) clears the board a few seconds on; the
+  // words come after it.
   out.push_back({20000, chat(20000, kTeacher, "First, \"however\" and \"moreover\".")});
-  out.push_back({26000, std::make_unique<PauseRecord>(26000, 4000)});
-  out.push_back({30000, std::make_unique<ResumeRecord>(30000)});
-  write(out, "therefore", 150, 230, kYellow, 30200, 340, strokes);
-  out.push_back({34000, std::make_unique<CloseSketchpadRecord>(34000)});
+  write(out, "however", 40, 230, kWhite, 21000, 500, strokes);
+  write(out, "moreover", 40, 310, kWhite, 24500, 400, strokes);
+  out.push_back({28000, std::make_unique<PauseRecord>(28000, 4000)});
+  out.push_back({32000, std::make_unique<ResumeRecord>(32000)});
+  write(out, "therefore", 40, 390, kYellow, 32200, 300, strokes);
+  out.push_back({37000, std::make_unique<CloseSketchpadRecord>(37000)});
   out.push_back({40000, chat(40000, kTeacher, "Thank you, see you next week.")});
   out.push_back({45000, std::make_unique<EndRecord>(45000)});
+  std::stable_sort(out.begin(), out.end(), [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
   return out;
 }
 

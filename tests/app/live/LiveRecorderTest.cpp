@@ -312,10 +312,10 @@ TEST_F(LiveRecorderTest, TheSeededEndedCourseReplaysItsTwoFiles) {
   r.downloadRecordEventFiles(eventFiles);
   ASSERT_TRUE(runUntil([&] { return succ_ == 1; }));
   const size_t first = r.recordSet().size();
-  EXPECT_EQ(first, 11u);
+  EXPECT_EQ(first, 7u);
   clock_->advanceSeconds(3);
   ASSERT_TRUE(runUntil([&] { return r.recordSet().size() > first; }));
-  EXPECT_EQ(r.recordSet().size(), 36u);
+  EXPECT_EQ(r.recordSet().size(), 39u);
   EXPECT_EQ(r.recordSet().front()->type(), kLiveRecordPlayVideo);
   EXPECT_EQ(r.recordSet().back()->type(), kLiveRecordEnd);
   EXPECT_EQ(r.recordSet().back()->beginMS(), 45000);
