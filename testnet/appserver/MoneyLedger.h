@@ -126,9 +126,9 @@ class MoneyLedger {
   // "title", "create_time" (ms)}.
   std::vector<Json::Value> bills(const std::string& uid) const;
 
-  // A movement that the local content describes (a seeded bill): `delta`
-  // signed fen, its own time (0: now) and the face its bill shows in the
-  // client's list (an object of bill fields, kept as JSON). Its reference
+  // A movement with the face its bill shows in the client's list (an
+  // object of bill fields, kept as JSON), such as a seeded bill or a room
+  // charge: `delta` signed fen and its own time (0: now). Its reference
   // moves coins once, like any other. `pending` fen of it are still open:
   // an expense's join the account's unpaid figure, an income's its due-in
   // figure, in the same transaction.
