@@ -14,6 +14,7 @@
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/MoneyService.h"
 
 namespace testnet {
 
@@ -31,7 +32,10 @@ constexpr const char* kStreamKeySetting = "appServer.signSecret";
 // The watched sections keep a schema of their own.
 constexpr const char* kSectionModule = "livesection";
 constexpr int kSectionSchemaVersion = 1;
-// The client's kinds of the bills the course's own figures count.
+// A bill's direction and the kinds the course's own figures count, as the
+// client's bill list names them.
+constexpr int64_t kIncome = 1;
+constexpr int64_t kExpense = 2;
 constexpr int64_t kLiveLessonSrc = 2;
 constexpr int64_t kRewardSrc = 5;
 constexpr int64_t kGiftSrc = 8;
@@ -425,16 +429,15 @@ Answer LiveCourseService::bills(const RecordedRequest& request) {
   int64_t giftTotal = 0;
   int64_t rewardTotal = 0;
   for (const Json::Value& row : MoneyLedger(server_.store()).billsOfOrder(*uid, course->recordId)) {
-    const int64_t amount = liveNumber(row, "amount");
-    if (owner ? amount <= 0 : amount >= 0) continue;
-    const Json::Value face = plat::json::parse(liveText(row["face"])).value_or(Json::Value(Json::objectValue));
-    const Json::Value* src = plat::json::find(face, "order_src");
-    const int64_t kind = src ? plat::json::integerValue(*src) : MoneyLedger::orderSrcOf(liveText(row["kind"]));
-    const int64_t paid = amount < 0 ? -amount : amount;
-    const int64_t open = std::max<int64_t>(0, liveNumber(face, "unpay_price"));
+    // The bill as the wallet reads it: direction, amount, kind, figures.
+    const Json::Value shown = MoneyService::billOf(row, 0);
+    if (liveNumber(shown, "type") != (owner ? kIncome : kExpense)) continue;
+    const int64_t kind = liveNumber(shown, "order_src");
+    const int64_t paid = liveNumber(shown, "amount");
+    const int64_t open = std::max<int64_t>(0, liveNumber(shown, "unpay_price"));
     total += paid;
     unpaid += open;
-    original += std::max(liveNumber(face, "original_price"), paid + open);
+    original += std::max(liveNumber(shown, "original_price"), paid + open);
     if (kind == kLiveLessonSrc || kind == kPlaybackSrc) classTotal += paid;
     if (kind == kGiftSrc) giftTotal += paid;
     if (kind == kRewardSrc) rewardTotal += paid;
