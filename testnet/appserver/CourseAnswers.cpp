@@ -64,12 +64,13 @@ Json::Value seededCourseRow(const LocalCourse& course) {
   return courseRow(record);
 }
 
-Json::Value newestPage(std::vector<TimedRow> rows, const RecordedRequest& request, const char* cursorKey) {
+Json::Value newestPage(std::vector<TimedRow> rows, const RecordedRequest& request, const char* cursorKey,
+                       int64_t sizeBelowOne) {
   const std::string cursor = request.field(cursorKey).value_or("");
   const bool first = cursor.empty() || cursor == kFirstPageTime;
   const int64_t before = plat::text::longLongValue(cursor);
-  const int64_t size = std::clamp<int64_t>(plat::text::longLongValue(request.field(kPageSizeField).value_or("")), 0,
-                                           kLargestPage);
+  const int64_t asked = plat::text::longLongValue(request.field(kPageSizeField).value_or(""));
+  const int64_t size = std::clamp<int64_t>(asked < 1 ? sizeBelowOne : asked, 0, kLargestPage);
   std::stable_sort(rows.begin(), rows.end(), [](const TimedRow& a, const TimedRow& b) { return a.time > b.time; });
   Json::Value page(Json::arrayValue);
   for (const TimedRow& entry : rows) {

@@ -45,7 +45,9 @@ struct TimedRow {
 };
 // The rows newest first, at most the request's "page_size" (up to 100) of
 // them older than its cursor field (`cursorKey`; "-1" or none: the newest).
-Json::Value newestPage(std::vector<TimedRow> rows, const RecordedRequest& request, const char* cursorKey);
+// A page size below 1 gets `sizeBelowOne` rows (none unless given).
+Json::Value newestPage(std::vector<TimedRow> rows, const RecordedRequest& request, const char* cursorKey,
+                       int64_t sizeBelowOne = 0);
 
 // The ids of a "record_ids" text: its comma-separated parts, empty ones
 // left out ("a,b," gives a and b).

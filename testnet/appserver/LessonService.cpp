@@ -49,8 +49,8 @@ constexpr const char* kNoLessonText = "no such lesson";
 constexpr const char* kLessonRunningText = "the lesson has not ended";
 constexpr const char* kBadStarText = "choose one to five stars";
 constexpr const char* kLessonBillTitle = "One-to-one lesson";
-constexpr const char* kLessonBillKind = "lesson";
 constexpr const char* kLessonReferencePrefix = "lesson:";
+constexpr const char* kLessonIncomeReferencePrefix = "lesson-income:";
 constexpr int kOneToOneLessonType = 2;
 constexpr int kEndedStatus = 2;
 constexpr const char* kLessonSelect =
@@ -387,7 +387,9 @@ Answer LessonService::stop(const RecordedRequest& request) {
       return true;
     }
     endedNow = true;
-    end.duration = std::max<int64_t>(1, (now - rowNumber(row, "agree_time")) / kMillisPerMinute);
+    // Every minute begun is paid: 61 seconds are two minutes.
+    const int64_t elapsed = std::max<int64_t>(0, now - rowNumber(row, "agree_time"));
+    end.duration = std::max<int64_t>(1, (elapsed + kMillisPerMinute - 1) / kMillisPerMinute);
     const auto teacher = data.account(teacherUid);
     const double unit = teacher ? plat::text::doubleValue(lessonText(teacher->profile, "singlelive_unit_price")) : 0;
     const int64_t price = unit > 0 && unit < MoneyLedger::kMaxMove ? static_cast<int64_t>(unit) : 0;
@@ -428,8 +430,29 @@ Answer LessonService::stop(const RecordedRequest& request) {
     // The fee leaves the balance once, whatever stops the lesson again.
     const int64_t covered = end.totalPrice - end.unpayPrice;
     if (covered > 0) {
-      ledger.debit(studentUid, covered, kLessonBillKind, kLessonBillTitle,
-                   kLessonReferencePrefix + recordId);
+      // The student's bill shows the teacher, the teacher's income the
+      // student, each with the lesson's figures.
+      auto faceShowing = [&](const std::string& partyUid) {
+        const auto party = data.account(partyUid);
+        Json::Value face = MoneyLedger::partyFace(partyUid, party ? party->profile : Json::Value());
+        face["order_id"] = recordId;
+        face["original_price"] = Json::Int64(end.originalPrice);
+        face["unpay_price"] = Json::Int64(end.unpayPrice);
+        return face;
+      };
+      MoneyLedger::Seeded payment;
+      payment.uid = studentUid;
+      payment.delta = -covered;
+      payment.kind = MoneyLedger::kLesson;
+      payment.title = kLessonBillTitle;
+      payment.reference = kLessonReferencePrefix + recordId;
+      payment.face = faceShowing(teacherUid);
+      MoneyLedger::Seeded receipt = payment;
+      receipt.uid = teacherUid;
+      receipt.delta = covered;
+      receipt.reference = kLessonIncomeReferencePrefix + recordId;
+      receipt.face = faceShowing(studentUid);
+      ledger.pay(payment, receipt);
     }
     sendNotice(*uid == studentUid ? teacherUid : studentUid, "205", content);
   }

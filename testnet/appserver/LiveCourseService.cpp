@@ -1,5 +1,6 @@
 #include "testnet/appserver/LiveCourseService.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/BuildSettings.h"
@@ -12,6 +13,8 @@
 #include "testnet/appserver/CourseAnswers.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/MoneyService.h"
 
 namespace testnet {
 
@@ -29,6 +32,14 @@ constexpr const char* kStreamKeySetting = "appServer.signSecret";
 // The watched sections keep a schema of their own.
 constexpr const char* kSectionModule = "livesection";
 constexpr int kSectionSchemaVersion = 1;
+// A bill's direction and the kinds the course's own figures count, as the
+// client's bill list names them.
+constexpr int64_t kIncome = 1;
+constexpr int64_t kExpense = 2;
+constexpr int64_t kLiveLessonSrc = 2;
+constexpr int64_t kRewardSrc = 5;
+constexpr int64_t kGiftSrc = 8;
+constexpr int64_t kPlaybackSrc = 9;
 // Where the local content keeps its videos, below the resource base.
 constexpr const char* kLiveVideoFolder = "user/video/";
 
@@ -55,7 +66,7 @@ int64_t nowMs() { return plat::Clock::current().unixMillis(); }
 
 bool LiveCourseService::install(std::string* error) {
   const bool schema =
-      LocalData(server_.store()).ensureSchema(error) &&
+      LocalData(server_.store()).ensureSchema(error) && MoneyLedger(server_.store()).ensureSchema(error) &&
       server_.store().ensureSchema(
           kLiveModule, kLiveSchemaVersion,
           {"CREATE TABLE live_subscription (uid TEXT NOT NULL, course_id TEXT NOT NULL, "
@@ -408,27 +419,46 @@ Answer LiveCourseService::bills(const RecordedRequest& request) {
   if ((!owner && type != "2") || (owner && course->teacherUid != *uid)) return badRequest();
   const Json::Value& record = course->record;
   const int64_t minutes = liveNumber(record, "duration");
-  const int64_t price = liveNumber(record, "price");
-  // The owner's income: the course's price from each viewer who watched.
-  const int64_t total = owner ? price * liveNumber(record, "watch_number") : price;
-  const int64_t unpaid = owner ? 0 : liveNumber(record, "unpay_price");
+  // What the ledger holds of the course for the asking user: a viewer's
+  // payments (the live lesson, its gifts, rewards, barrages, a playback),
+  // the teacher's income of them.
+  int64_t total = 0;
+  int64_t unpaid = 0;
+  int64_t original = 0;
+  int64_t classTotal = 0;
+  int64_t giftTotal = 0;
+  int64_t rewardTotal = 0;
+  for (const Json::Value& row : MoneyLedger(server_.store()).billsOfOrder(*uid, course->recordId)) {
+    // The bill as the wallet reads it: direction, amount, kind, figures.
+    const Json::Value shown = MoneyService::billOf(row, 0);
+    if (liveNumber(shown, "type") != (owner ? kIncome : kExpense)) continue;
+    const int64_t kind = liveNumber(shown, "order_src");
+    const int64_t paid = liveNumber(shown, "amount");
+    const int64_t open = std::max<int64_t>(0, liveNumber(shown, "unpay_price"));
+    total += paid;
+    unpaid += open;
+    original += std::max(liveNumber(shown, "original_price"), paid + open);
+    if (kind == kLiveLessonSrc || kind == kPlaybackSrc) classTotal += paid;
+    if (kind == kGiftSrc) giftTotal += paid;
+    if (kind == kRewardSrc) rewardTotal += paid;
+  }
   Json::Value bill(Json::objectValue);
   bill["bills_id"] = course->recordId + "-" + type + "-" + *uid;
   bill["course_id"] = course->recordId;
   bill["uid"] = Json::Int64(plat::text::longLongValue(*uid));
   bill["type"] = Json::Int64(owner ? 1 : 2);
-  bill["class_unit_price"] = Json::Int64(price);
+  bill["class_unit_price"] = Json::Int64(liveNumber(record, "price"));
   bill["class_total_duration"] = Json::Int64(minutes);
-  bill["class_total_price"] = Json::Int64(total);
-  bill["gift_total_price"] = Json::Int64(0);
-  bill["reward_total_price"] = Json::Int64(0);
+  bill["class_total_price"] = Json::Int64(classTotal);
+  bill["gift_total_price"] = Json::Int64(giftTotal);
+  bill["reward_total_price"] = Json::Int64(rewardTotal);
   bill["bills_total_price"] = Json::Int64(total);
   bill["create_time"] = Json::Int64(nowMs());
   bill["course_duration"] = Json::Int64(minutes);
   bill["duration"] = Json::Int64(minutes);
   bill["total_price"] = Json::Int64(total);
   bill["unpay_price"] = Json::Int64(unpaid);
-  bill["original_price"] = Json::Int64(owner ? total : liveNumber(record, "original_price"));
+  bill["original_price"] = Json::Int64(owner ? total + unpaid : original);
   bill["has_courseware"] = Json::Int64(liveNumber(record, "has_courseware"));
   return accepted(bill);
 }

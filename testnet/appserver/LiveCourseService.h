@@ -12,9 +12,11 @@
 // ("multilive/course/submitFeedback", kept), the signed-in user's
 // watched sections of a course ("v2/multilive/record/sectionRecordList",
 // store module "livesection", seeded) and a finished course's bill
-// ("v2/multilive/course/getBills" from the course's stored figures: type 1
-// the teacher's income, the price from each viewer who watched; type 2 a
-// viewer's cost, unpaid part and undiscounted price). Rows are course dictionaries
+// ("v2/multilive/course/getBills" from the money ledger's bills of the
+// course, those whose face names it as "order_id": type 1 the teacher's
+// income of it, type 2 what the viewer paid for it (the live lesson, its
+// gifts, rewards, barrages, a playback), each with its unpaid part and,
+// for a viewer, the undiscounted price). Rows are course dictionaries
 // with "course_content" (CourseAnswers.h), times in milliseconds; a
 // course's "subscribe_number" counts its seeded figure and the
 // reservations held here, and "subscribe_status" is the asking user's.

@@ -152,7 +152,8 @@ Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::strin
                                        std::pair{"course_picture", "picture"}}) {
     if (!row.isMember(listed) && row.isMember(seeded)) row[listed] = row[seeded];
   }
-  row["course_unit_price"] = static_cast<double>(roomNumber(course.record, "price")) / 100.0;
+  // The minute price in fen, as every course list sends it.
+  row["course_unit_price"] = Json::Int64(roomNumber(course.record, "price"));
   for (const char* key : {"remain_free_time", "unpay_price", "need_buy_superstudent", "is_delete",
                           "playback_can_play", "remain_buy_time"}) {
     if (!row.isMember(key)) row[key] = 0;
@@ -439,17 +440,51 @@ Answer LiveRoomService::studentReport(const RecordedRequest& request) {
   return roomAccepted();
 }
 
-Answer LiveRoomService::charge(const std::string& uid, const LocalCourse& course, int64_t fen,
-                               const std::string& title, bool toTeacher) {
+Json::Value LiveRoomService::billFace(const LocalCourse& course, const std::string& partyUid, const char* kind) {
+  const auto party = LocalData(server_.store()).account(partyUid);
+  Json::Value face = MoneyLedger::partyFace(partyUid, party ? party->profile : Json::Value());
+  face["order_id"] = course.recordId;
+  face["title"] = roomText(course.record["title"]);
+  // A playback's row shows the course, its bill the other party, from the
+  // bill's description.
+  if (std::string(kind) == MoneyLedger::kPlayback) {
+    Json::Value description(Json::objectValue);
+    description["avatar"] = face.get("avatar", "");
+    description["nickname"] = face.get("nickname", "");
+    description["course_content"] = courseRow(course.record)["course_content"];
+    face["order_desc"] = plat::json::write(description, plat::json::Style::kCompact);
+  }
+  return face;
+}
+
+Answer LiveRoomService::charge(const std::string& uid, const LocalCourse& course, int64_t fen, const char* kind,
+                               bool toTeacher) {
   MoneyLedger ledger(server_.store());
-  const MoneyMove moved = ledger.debit(uid, fen, MoneyLedger::kTopUp, title);
+  MoneyLedger::Seeded payment;
+  payment.uid = uid;
+  payment.delta = -fen;
+  payment.kind = kind;
+  payment.title = roomText(course.record["title"]);
+  payment.face = billFace(course, course.teacherUid, kind);
+  MoneyMove moved = MoneyMove::kRefused;
+  if (fen > 0 && fen <= MoneyLedger::kMaxMove) {
+    if (toTeacher) {
+      // The teacher's income of it, in the same transaction.
+      MoneyLedger::Seeded receipt = payment;
+      receipt.uid = course.teacherUid;
+      receipt.delta = fen;
+      receipt.face = billFace(course, uid, kind);
+      moved = ledger.pay(payment, receipt);
+    } else {
+      moved = ledger.seed(payment);
+    }
+  }
   Json::Value content(Json::objectValue);
   if (moved == MoneyMove::kShort) {
     content["balance"] = Json::Int64(ledger.balance(uid).available);
     return Answer::envelope(kNotEnoughCoins, kNotEnoughCoinsText, content);
   }
   if (moved != MoneyMove::kMoved) return moved == MoneyMove::kRefused ? roomBadRequest() : storeFailed();
-  if (toTeacher) ledger.credit(course.teacherUid, fen, MoneyLedger::kEarning, title);
   content["balance"] = Json::Int64(ledger.balance(uid).available);
   return roomAccepted(content);
 }
@@ -460,7 +495,7 @@ Answer LiveRoomService::barrage(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course) return roomNotFound();
-  return charge(*uid, *course, kBarrageFen, "barrage", false);
+  return charge(*uid, *course, kBarrageFen, MoneyLedger::kBarrage, false);
 }
 
 Answer LiveRoomService::reward(const RecordedRequest& request) {
@@ -471,7 +506,7 @@ Answer LiveRoomService::reward(const RecordedRequest& request) {
   if (!course) return roomNotFound();
   const int64_t fen = plat::text::longLongValue(request.field("reward_amount").value_or(""));
   if (fen <= 0 || *uid == course->teacherUid) return roomBadRequest();
-  Answer answer = charge(*uid, *course, fen, "reward", true);
+  Answer answer = charge(*uid, *course, fen, MoneyLedger::kReward, true);
   const auto envelope = plat::json::parse(answer.body);
   if (envelope && roomNumber(*envelope, "code") == 0) {
     server_.store().execute("INSERT INTO live_reward (course_id, uid, amount, create_time) VALUES (?, ?, ?, ?)",
@@ -504,7 +539,7 @@ Answer LiveRoomService::present(const RecordedRequest& request) {
   const auto price = giftPrice(request.field("gift_id").value_or(""));
   const int64_t number = plat::text::longLongValue(request.field("gift_number").value_or(""));
   if (!price || *price < 0 || number <= 0 || number > kMostGifts) return roomBadRequest();
-  return charge(*uid, *course, *price * number, "gift", true);
+  return charge(*uid, *course, *price * number, MoneyLedger::kGift, true);
 }
 
 Answer LiveRoomService::buyPlayback(const RecordedRequest& request) {
@@ -528,7 +563,7 @@ Answer LiveRoomService::buyPlayback(const RecordedRequest& request) {
                : storeFailed();
   }
   const auto fen = static_cast<int64_t>(std::llround(rest));
-  Answer answer = charge(*uid, *course, fen, "playback", true);
+  Answer answer = charge(*uid, *course, fen, MoneyLedger::kPlayback, true);
   const auto envelope = plat::json::parse(answer.body);
   if (envelope && roomNumber(*envelope, "code") == 0) {
     server_.store().execute("INSERT OR IGNORE INTO live_playback_bought (course_id, uid, fen) VALUES (?, ?, ?)",

@@ -6,7 +6,7 @@
 // live rooms read it ("v2/multilive/course/getInfo": the course row with
 // "course_id", "course_title", "course_charge", "course_duration" and
 // "course_picture" from the seeded title, price, length and picture when
-// the course names none, "course_unit_price" (coins), the room's
+// the course names none, "course_unit_price" (the minute price in fen), the room's
 // fields and the asking viewer's "remain_free_time" 0 and "unpay_price" 0),
 // the list by state ("multilive/course/list", paged by "current_count"),
 // new courses ("multilive/course/submit", form or multipart: a live course
@@ -16,11 +16,14 @@
 // in it, and an observer hears each viewer who comes or goes), the
 // viewer's report
 // ("v3/multilive/record/studentReport": 503 once the course has ended),
-// coins through the money ledger (the barrage charge, rewards, a playback's
+// coins through the money ledger, each as a bill of its own kind whose row
+// shows the course's teacher (the barrage charge, rewards, a playback's
 // purchase: the minute price times the seeded "remain_buy_time" moved once
 // per viewer, 306 when short; gifts presented live or in a playback at the price the gift
 // catalogue answer ("v2/multilive/gift/list") gives times their number:
-// 306 when the balance is short, the balance in "content"), the
+// 306 when the balance is short, the balance in "content"; all but the
+// barrage are the teacher's income, in the same transaction, whose bill
+// shows the viewer), the
 // report reasons (texts) and reports, share pages and
 // the teacher's event uploads (kept by length; "data_len" must match).
 // Every request must carry a valid sign-in (else 208). Install it after
@@ -120,10 +123,14 @@ class LiveRoomService {
   std::optional<int64_t> giftPrice(const std::string& giftId) const;
   // The viewer bought the rest of the course's recording.
   bool boughtPlayback(const std::string& courseId, const std::string& uid);
-  // Moves `fen` from the viewer to the course's teacher: 0, or 306 when
+  // Moves `fen` from the viewer (to the course's teacher when
+  // `toTeacher`) as a bill of the ledger kind `kind`: 0, or 306 when
   // short; the viewer's balance after it.
-  Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const std::string& title,
-                bool toTeacher);
+  Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const char* kind, bool toTeacher);
+  // The face of a bill of the course whose row shows `partyUid`: the
+  // party's public fields, the course as "order_id" and "title", and for a
+  // playback the description its bill reads the party and course from.
+  Json::Value billFace(const LocalCourse& course, const std::string& partyUid, const char* kind);
 
   // How many viewers are in the course's room.
   int64_t viewersIn(const std::string& courseId);

@@ -15,6 +15,7 @@
 #include "testnet/appserver/LocalDiscovery.h"
 #include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalGrades.h"
+#include "testnet/appserver/LocalNotices.h"
 #include "testnet/appserver/LocalGroups.h"
 
 namespace testnet {
@@ -798,6 +799,7 @@ void registerLocalHandlers(AppServer& server) {
   registerLocalGradeHandler(server);
   registerLocalFollowHandlers(server);
   registerLocalDiscoveryHandlers(server);
+  registerLocalNoticeHandler(server);
 }
 
 }  // namespace testnet

@@ -1,6 +1,7 @@
 #include "testnet/appserver/MoneyLedger.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Json.h"
@@ -201,19 +202,66 @@ std::vector<Json::Value> MoneyLedger::bills(const std::string& uid) const {
       {text(uid)});
 }
 
+MoneyMove MoneyLedger::seedLocked(const Seeded& bill) {
+  const MoneyMove result =
+      moveLocked(bill.uid, bill.delta, bill.kind, bill.title, bill.reference, bill.createTimeMs, bill.face);
+  if (result != MoneyMove::kMoved || bill.pending <= 0) return result;
+  const char* figure = bill.delta < 0 ? "UPDATE money_account SET unpay = unpay + ? WHERE uid = ?"
+                                      : "UPDATE money_account SET duein = duein + ? WHERE uid = ?";
+  return store_.execute(figure, {number(std::min(bill.pending, kMaxMove)), text(bill.uid)}) ? result
+                                                                                              : MoneyMove::kFailed;
+}
+
 MoneyMove MoneyLedger::seed(const Seeded& bill) {
   MoneyMove result = MoneyMove::kFailed;
   const bool committed = store_.transaction([&] {
-    result = moveLocked(bill.uid, bill.delta, bill.kind, bill.title, bill.reference, bill.createTimeMs, bill.face);
-    if (result != MoneyMove::kMoved || bill.pending <= 0) return result == MoneyMove::kMoved;
-    const char* figure = bill.delta < 0 ? "UPDATE money_account SET unpay = unpay + ? WHERE uid = ?"
-                                        : "UPDATE money_account SET duein = duein + ? WHERE uid = ?";
-    if (store_.execute(figure, {number(std::min(bill.pending, kMaxMove)), text(bill.uid)})) return true;
+    result = seedLocked(bill);
+    return result == MoneyMove::kMoved;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
+MoneyMove MoneyLedger::pay(const Seeded& payment, const Seeded& receipt) {
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    result = seedLocked(payment);
+    if (result != MoneyMove::kMoved) return false;
+    const MoneyMove received = seedLocked(receipt);
+    if (received == MoneyMove::kMoved || received == MoneyMove::kRepeated) return true;
     result = MoneyMove::kFailed;
     return false;
   });
   if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
   return result;
+}
+
+std::vector<Json::Value> MoneyLedger::billsOfOrder(const std::string& uid, const std::string& orderId) const {
+  return store_.query(
+      "SELECT b.serial_id, b.uid, b.kind, b.amount, b.balance, b.reference, b.title, b.create_time, f.face "
+      "FROM money_bill b JOIN money_bill_face f ON f.serial_id = b.serial_id "
+      "WHERE b.uid = ? AND json_extract(f.face, '$.order_id') = ? ORDER BY b.create_time, b.serial_id",
+      {text(uid), text(orderId)});
+}
+
+int64_t MoneyLedger::orderSrcOf(const std::string& kind) {
+  static constexpr std::pair<const char*, int64_t> kKinds[] = {
+      {kRecharge, 1}, {kStorePurchase, 1}, {kLiveLesson, 2},   {kLesson, 3},       {kWithdrawal, 4},
+      {kReward, 5},   {kBarrage, 6},       {kGift, 8},         {kPlayback, 9},     {kShare, 10},
+      {kOpening, 13}, {kTopUp, 13},        {kSuperStudent, 14}, {kEarning, 16}};
+  for (const auto& [name, src] : kKinds) {
+    if (kind == name) return src;
+  }
+  return 0;
+}
+
+Json::Value MoneyLedger::partyFace(const std::string& uid, const Json::Value& profile) {
+  Json::Value face(Json::objectValue);
+  face["uid"] = uid;
+  for (const char* key : {"nickname", "avatar", "user_type", "vip_status", "had_superstudent_qualify"}) {
+    if (profile.isObject() && profile.isMember(key)) face[key] = profile[key];
+  }
+  return face;
 }
 
 std::vector<Json::Value> MoneyLedger::billPage(const std::string& uid, std::optional<int64_t> beforeMs,

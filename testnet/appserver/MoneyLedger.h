@@ -63,13 +63,35 @@ class MoneyLedger {
   // The largest amount one movement takes (fen): ten million coins.
   static constexpr int64_t kMaxMove = 1000000000;
 
-  // Bill kinds.
+  // Bill kinds, each standing for one kind of the client's bill list
+  // (orderSrcOf).
   static constexpr const char* kOpening = "opening";
   static constexpr const char* kRecharge = "recharge";
   static constexpr const char* kStorePurchase = "store";
   static constexpr const char* kTopUp = "topup";
   static constexpr const char* kEarning = "earning";
   static constexpr const char* kWithdrawal = "withdrawal";
+  static constexpr const char* kLiveLesson = "live";
+  static constexpr const char* kLesson = "lesson";
+  static constexpr const char* kReward = "reward";
+  static constexpr const char* kBarrage = "barrage";
+  static constexpr const char* kGift = "gift";
+  static constexpr const char* kPlayback = "playback";
+  static constexpr const char* kShare = "share";
+  static constexpr const char* kSuperStudent = "superstudent";
+
+  // The client's kind of bill ("order_src") a ledger kind stands for:
+  // recharges and store purchases 1, a live lesson 2, a one-to-one lesson
+  // 3, a withdrawal 4, a reward 5, a barrage 6, a gift 8, a playback 9, a
+  // share 10, a super-student purchase 14, the teachers' seeded earnings
+  // 16 (the teacher welfare), the opening balance and the developer top-up
+  // 13 (the platform's benefit); 0 for a kind it does not know.
+  static int64_t orderSrcOf(const std::string& kind);
+  // What a bill's row shows of the other party of a movement (the teacher
+  // of a gift, the student of its income): "uid" and, from the party's
+  // public record, "nickname", "avatar", "user_type", "vip_status" and
+  // "had_superstudent_qualify" (those it holds).
+  static Json::Value partyFace(const std::string& uid, const Json::Value& profile);
 
   explicit MoneyLedger(AppServerStore& store) : store_(store) {}
 
@@ -104,9 +126,9 @@ class MoneyLedger {
   // "title", "create_time" (ms)}.
   std::vector<Json::Value> bills(const std::string& uid) const;
 
-  // A movement that the local content describes (a seeded bill): `delta`
-  // signed fen, its own time (0: now) and the face its bill shows in the
-  // client's list (an object of bill fields, kept as JSON). Its reference
+  // A movement with the face its bill shows in the client's list (an
+  // object of bill fields, kept as JSON), such as a seeded bill or a room
+  // charge: `delta` signed fen and its own time (0: now). Its reference
   // moves coins once, like any other. `pending` fen of it are still open:
   // an expense's join the account's unpaid figure, an income's its due-in
   // figure, in the same transaction.
@@ -121,6 +143,13 @@ class MoneyLedger {
     int64_t pending = 0;
   };
   MoneyMove seed(const Seeded& bill);
+  // A payment and its receipt (a viewer's gift and the teacher's income of
+  // it) in one transaction: both bills or neither. Answers the payment's
+  // outcome; a receipt whose reference moved before is left out.
+  MoneyMove pay(const Seeded& payment, const Seeded& receipt);
+  // The account's bills whose face names `orderId` as its "order_id" (the
+  // bills of one course), oldest first: the rows of billPage().
+  std::vector<Json::Value> billsOfOrder(const std::string& uid, const std::string& orderId) const;
   // One page of the account's bills for the bill list: newest first by
   // time (then by serial), only those older than `beforeMs` when given,
   // at most `limit`; the rows of bills() with "face" (text, or null).
@@ -151,6 +180,8 @@ class MoneyLedger {
   MoneyMove moveLocked(const std::string& uid, int64_t delta, const std::string& kind,
                        const std::string& title, const std::string& reference, int64_t createTimeMs = 0,
                        const Json::Value& face = Json::Value());
+  // Inside a transaction: a seeded movement with its face and open part.
+  MoneyMove seedLocked(const Seeded& bill);
   MoneyMove moveOne(const std::string& uid, int64_t delta, const std::string& kind,
                     const std::string& title, const std::string& reference);
   static std::optional<MoneyOrder> orderOf(const std::vector<Json::Value>& rows);

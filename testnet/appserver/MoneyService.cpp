@@ -32,11 +32,10 @@ constexpr const char* kTopUpTitle = "top-up";
 constexpr const char* kStoreReferencePrefix = "store:";
 constexpr const char* kSeedReferencePrefix = "seed:";
 constexpr const char* kSeededKind = "seeded";
+constexpr const char* kPartyUidKey = "party_uid";
 constexpr int64_t kDefaultPageSize = 20;
 constexpr int64_t kMaxPageSize = 100;
-// Bill kinds and recharge channels of the client's list.
-constexpr int64_t kRechargeSrc = 1;
-constexpr int64_t kBenefitSrc = 13;
+// The recharge channel of a store purchase in the client's list.
 constexpr int64_t kStoreRechargeType = 3;
 // What a WeChat order hands the client, beside the application id.
 constexpr const char* kWeChatPartnerId = "1000000001";
@@ -209,6 +208,11 @@ bool MoneyService::seedBills(const Json::Value& bills, std::string* error) {
     s.face = Json::Value(Json::objectValue);
     for (const std::string& name : bill.getMemberNames()) {
       if (name != "uid" && name != "amount" && name != "reference" && name != "create_time") s.face[name] = bill[name];
+    }
+    // The row's user, as a movement's bill names the other party.
+    if (s.face.isMember(kPartyUidKey)) {
+      s.face["uid"] = s.face[kPartyUidKey];
+      s.face.removeMember(kPartyUidKey);
     }
     // What the bill still owes (or is owed) counts in the account's figures.
     const Json::Value* pending = plat::json::find(bill, "unpay_price");
@@ -405,12 +409,9 @@ Json::Value MoneyService::billOf(const Json::Value& row, int64_t payType) {
   bill["unpay_price"] = 0;
   bill["original_price"] = 0;
   bill["repay_message_id"] = "";
+  bill["order_src"] = Json::Int64(MoneyLedger::orderSrcOf(kind));
   if (kind == MoneyLedger::kRecharge || kind == MoneyLedger::kStorePurchase) {
-    bill["order_src"] = Json::Int64(kRechargeSrc);
     bill["recharge_type"] = Json::Int64(kind == MoneyLedger::kStorePurchase ? kStoreRechargeType : payType);
-  } else {
-    // Openings and top-ups are the platform's gift.
-    bill["order_src"] = Json::Int64(kBenefitSrc);
   }
   const auto face = row["face"].isString() ? plat::json::parse(row["face"].asString()) : std::nullopt;
   if (face && face->isObject()) {

@@ -20,8 +20,6 @@ namespace shareactivity {
 constexpr const char* kShareApi = "/liveapi/";
 constexpr const char* kShareModule = "activity";
 constexpr int kShareSchemaVersion = 1;
-constexpr const char* kShareShareKind = "share";
-constexpr int64_t kShareShareSrc = 10;
 const char* const kShareChannels[] = {"weixin", "weibo", "qq"};
 
 std::string shareField(const RecordedRequest& request, const char* name) { return request.field(name).value_or(""); }
@@ -174,11 +172,9 @@ Answer ShareActivityService::addShareRecord(const RecordedRequest& request) {
     MoneyLedger::Seeded bill;
     bill.uid = *uid;
     bill.delta = reward;
-    bill.kind = kShareShareKind;
-    bill.title = kShareShareKind;
+    bill.kind = MoneyLedger::kShare;
+    bill.title = MoneyLedger::kShare;
     bill.reference = "share:" + *uid + ":" + std::to_string(cycles);
-    bill.face = Json::Value(Json::objectValue);
-    bill.face["order_src"] = Json::Int64(kShareShareSrc);
     const MoneyMove move = MoneyLedger(store).seed(bill);
     if (move == MoneyMove::kFailed) return Answer::text(500, "store failed");
     if (move == MoneyMove::kMoved) credited = reward;

@@ -23,11 +23,9 @@ constexpr const char* kSuperApi = "/liveapi/";
 constexpr const char* kSuperModule = "superstudent";
 constexpr int kSuperSchemaVersion = 1;
 constexpr const char* kSuperTeacherType = "2";
-constexpr const char* kSuperPurchaseKind = "superstudent";
 constexpr const char* kSuperPurchaseTitle = "super student";
 constexpr int64_t kSuperDefaultPageSize = 20;
 constexpr int64_t kSuperMaxPageSize = 100;
-constexpr int64_t kSuperPurchaseSrc = 14;
 
 std::string superTextOf(const Json::Value& dic, const char* key) {
   const Json::Value* v = dic.isObject() ? plat::json::find(dic, key) : nullptr;
@@ -183,12 +181,12 @@ Answer SuperStudentService::buyProduct(const RecordedRequest& request) {
   MoneyLedger::Seeded purchase;
   purchase.uid = student;
   purchase.delta = -price;
-  purchase.kind = kSuperPurchaseKind;
+  purchase.kind = MoneyLedger::kSuperStudent;
   purchase.title = kSuperPurchaseTitle;
   purchase.reference = "superstudent:" + teacher + ":" + student;
-  purchase.face = Json::Value(Json::objectValue);
-  purchase.face["order_src"] = Json::Int64(kSuperPurchaseSrc);
-  purchase.face["uid"] = teacher;
+  // The row reads "Become <teacher>'s VIP student".
+  const auto teacherAccount = data.account(teacher);
+  purchase.face = MoneyLedger::partyFace(teacher, teacherAccount ? teacherAccount->profile : Json::Value());
   const MoneyMove move = MoneyLedger(server_.store()).seed(purchase);
   if (move == MoneyMove::kShort) return Answer::envelope(kBalanceTooLowCode, "balance too low", Json::nullValue);
   if (move != MoneyMove::kMoved && move != MoneyMove::kRepeated) return Answer::text(500, "store failed");

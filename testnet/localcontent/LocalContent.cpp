@@ -49,7 +49,7 @@ constexpr const char* kApiPrefix = "/liveapi/";
 constexpr size_t kDefaultPage = 20;
 // Paged by the create time of the last entry held: a request gets the
 // entries older than its "create_time" ("-1": from the newest).
-constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/im/busiNotify/load", "/liveapi/v3/mainpage/show"};
+constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/v3/mainpage/show"};
 constexpr const char* kCreateTimeField = "create_time";
 constexpr const char* kFirstPageTime = "-1";
 // Paged by count: a request gets the entries after the "current_count"

@@ -11,14 +11,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Json.h"
+#include "testnet/appserver/BillDetailService.h"
 #include "testnet/appserver/CourseAnswers.h"
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/LiveCourseService.h"
+#include "testnet/appserver/LiveRoomService.h"
+#include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/MoneyService.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/testnet/SeededAccounts.h"
 #include "tests/testnet/SeededTimes.h"
@@ -106,30 +111,67 @@ TEST_F(CourseServicesTest, EveryRouteWantsASignInThatHolds) {
   EXPECT_EQ(live_.reservationsOf(seeded::kStudent), std::vector<std::string>{"300001"});
 }
 
-TEST_F(CourseServicesTest, BillsComeFromTheCoursesFiguresAndTheOwnersOnlyToItsTeacher) {
-  // Course 300001 of teacher 200001: 800 fen, 1000 undiscounted, 45 minutes.
+// The end page's bill is what the ledger holds of the course for the one
+// who asks: a viewer's payments of it, the teacher's income of it; bills
+// of another course count nothing.
+TEST_F(CourseServicesTest, TheEndPagesBillIsWhatTheLedgerHoldsOfTheCourse) {
+  testnet::MoneyLedger ledger(server_.store());
+  ASSERT_EQ(ledger.open(seeded::kStudent, 30000), testnet::MoneyMove::kMoved);
+  struct Move {
+    const char* uid;
+    int64_t delta;
+    const char* kind;
+    const char* course;
+    int64_t unpaid, original;
+  };
+  int reference = 0;
+  for (const Move& m : {Move{seeded::kStudent, -1000, testnet::MoneyLedger::kLiveLesson, "300004", 200, 1500},
+                        Move{seeded::kStudent, -300, testnet::MoneyLedger::kGift, "300004", 0, 0},
+                        Move{seeded::kStudent, -500, testnet::MoneyLedger::kReward, "300004", 0, 0},
+                        Move{seeded::kStudent, -10, testnet::MoneyLedger::kBarrage, "300004", 0, 0},
+                        Move{seeded::kStudent, -700, testnet::MoneyLedger::kGift, "300005", 0, 0},
+                        Move{"200003", 1800, testnet::MoneyLedger::kGift, "300004", 0, 0},
+                        Move{"200003", 600, testnet::MoneyLedger::kGift, "300005", 0, 0}}) {
+    testnet::MoneyLedger::Seeded bill;
+    bill.uid = m.uid;
+    bill.delta = m.delta;
+    bill.kind = m.kind;
+    bill.reference = "end-page-" + std::to_string(++reference);
+    bill.face["order_id"] = m.course;
+    if (m.unpaid > 0) bill.face["unpay_price"] = Json::Int64(m.unpaid);
+    if (m.original > 0) bill.face["original_price"] = Json::Int64(m.original);
+    ASSERT_EQ(ledger.seed(bill), testnet::MoneyMove::kMoved) << reference;
+  }
+  // Course 300004 of teacher 200003, 45 minutes.
   struct Case {
     const char* name;
     const char* uid;
     const char* type;
     int code;
-    int64_t total;
-    int64_t original;
+    int64_t total, unpaid, original, classFee, gifts, rewards;
   };
-  for (const Case& c : {Case{"a viewer's bill", seeded::kStudent, "2", 0, 800, 1000},
-                        Case{"the teacher's bill", "200001", "1", 0, 0, 0},
-                        Case{"another's owner bill", seeded::kStudent, "1", testnet::kCourseBadRequestCode, 0, 0},
-                        Case{"another teacher's owner bill", kOtherTeacher, "1", testnet::kCourseBadRequestCode, 0, 0},
-                        Case{"no type", seeded::kStudent, "", testnet::kCourseBadRequestCode, 0, 0}}) {
+  for (const Case& c :
+       {Case{"a viewer's payments", seeded::kStudent, "2", 0, 1810, 200, 2310, 1000, 300, 500},
+        Case{"a viewer who paid nothing", "100002", "2", 0, 0, 0, 0, 0, 0, 0},
+        Case{"the teacher's income", "200003", "1", 0, 1800, 0, 1800, 0, 1800, 0},
+        Case{"another's owner bill", seeded::kStudent, "1", testnet::kCourseBadRequestCode, 0, 0, 0, 0, 0, 0},
+        Case{"another teacher's owner bill", kOtherTeacher, "1", testnet::kCourseBadRequestCode, 0, 0, 0, 0, 0, 0},
+        Case{"no type", seeded::kStudent, "", testnet::kCourseBadRequestCode, 0, 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(c.name);
-    const Answer answer = live_.bills(from(c.uid, {{"course_id", "300001"}, {"type", c.type}}));
+    const Answer answer = live_.bills(from(c.uid, {{"course_id", "300004"}, {"type", c.type}}));
     ASSERT_EQ(codeOf(answer), c.code);
     if (c.code != 0) continue;
     const Json::Value bill = contentOf(answer);
     EXPECT_EQ(bill["total_price"].asInt64(), c.total);
+    EXPECT_EQ(bill["bills_total_price"].asInt64(), c.total);
+    EXPECT_EQ(bill["unpay_price"].asInt64(), c.unpaid);
     EXPECT_EQ(bill["original_price"].asInt64(), c.original);
+    EXPECT_EQ(bill["class_total_price"].asInt64(), c.classFee);
+    EXPECT_EQ(bill["gift_total_price"].asInt64(), c.gifts);
+    EXPECT_EQ(bill["reward_total_price"].asInt64(), c.rewards);
+    EXPECT_EQ(bill["class_unit_price"].asInt64(), 600) << "the minute price";
     EXPECT_EQ(bill["duration"].asInt64(), 45);
-    EXPECT_EQ(bill["course_id"].asString(), "300001");
+    EXPECT_EQ(bill["course_id"].asString(), "300004");
     EXPECT_EQ(plat::json::textForm(bill["type"]), c.type);
   }
   EXPECT_EQ(codeOf(live_.bills(from(seeded::kStudent, {{"course_id", "399999"}, {"type", "2"}}))),
@@ -298,6 +340,198 @@ TEST_F(CourseServicesTest, EachUserGetsTheEvaluationsReceivedNewestFirstByPages)
   EXPECT_FALSE(error.empty());
 }
 
+// The coins of the rooms and the seeded history, through the money ledger
+// as the wallet, the bill details and the end pages read it.
+class LedgerStoryTest : public CourseServicesTest {
+ protected:
+  void SetUp() override {
+    CourseServicesTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(money_.install(&error)) << error;
+    ASSERT_TRUE(room_.install(&error)) << error;
+    ASSERT_TRUE(details_.install(&error)) << error;
+  }
+  // The user's bills as the wallet lists them, newest first.
+  Json::Value walletOf(const std::string& uid) {
+    return contentOf(money_.billList(from(uid, {{"create_time", "-1"}, {"page_size", "100"}})));
+  }
+  // The bills of that list of one kind.
+  static std::vector<Json::Value> ofKind(const Json::Value& bills, int orderSrc) {
+    std::vector<Json::Value> out;
+    for (const Json::Value& bill : bills) {
+      if (bill["order_src"].asInt() == orderSrc) out.push_back(bill);
+    }
+    return out;
+  }
+
+  testnet::MoneyService money_{server_};
+  testnet::LiveRoomService room_{server_, live_};
+  testnet::BillDetailService details_{server_};
+};
+
+// A gift, a reward, a barrage and a bought playback each leave the viewer
+// a bill of its own kind whose row shows the course's teacher (the wallet's
+// picture and name, the bill detail's first line), and the teacher, but
+// for the barrage, an income of the same kind that shows the viewer. The
+// room reads the minute price in fen, which a playback's minutes cost.
+TEST_F(LedgerStoryTest, RoomChargesAreBilledAsTheirKindsEachShowingTheOtherParty) {
+  testnet::MoneyLedger ledger(server_.store());
+  ASSERT_EQ(ledger.open(seeded::kStudent, 30000), testnet::MoneyMove::kMoved);
+  auto recorded = live_.liveCourse("300005");
+  ASSERT_TRUE(recorded);
+  recorded->record["remain_buy_time"] = 3;
+  std::string error;
+  ASSERT_TRUE(testnet::LocalData(server_.store()).putCourse(*recorded, &error)) << error;
+
+  const Json::Value room = contentOf(room_.courseInfo(from(seeded::kStudent, {{"course_id", "300004"}})));
+  EXPECT_EQ(room["course_unit_price"].asDouble(), 600) << "fen a minute, as the course lists send it";
+  const Json::Value recording = contentOf(room_.courseInfo(from(seeded::kStudent, {{"course_id", "300005"}})));
+  EXPECT_EQ(recording["remain_buy_time"].asInt(), 3);
+
+  const std::string student = seeded::kStudent;
+  ASSERT_EQ(codeOf(room_.present(from(student, {{"course_id", "300004"}, {"from_uid", student}, {"gift_id", "1"},
+                                                {"gift_number", "1"}}))),
+            0);
+  ASSERT_EQ(codeOf(room_.reward(from(student, {{"course_id", "300004"}, {"reward_amount", "500"}}))), 0);
+  ASSERT_EQ(codeOf(room_.barrage(from(student, {{"course_id", "300004"}}))), 0);
+  ASSERT_EQ(codeOf(room_.buyPlayback(from(student, {{"course_id", "300005"}}))), 0);
+  EXPECT_EQ(ledger.balance(student).available, 30000 - 8000 - 500 - 10 - 3 * 600);
+
+  struct Charge {
+    const char* name;
+    int orderSrc;
+    int64_t fen;
+    const char* course;
+    const char* title;
+    bool teacherPaid;
+  };
+  const Charge charges[] = {{"gift", 8, 8000, "300004", "Live now: everyday English", true},
+                            {"reward", 5, 500, "300004", "Live now: everyday English", true},
+                            {"barrage", 6, 10, "300004", "Live now: everyday English", false},
+                            {"playback", 9, 1800, "300005", "Linking words for essays", true}};
+  const Json::Value mine = walletOf(student);
+  const Json::Value teachers = walletOf("200003");
+  for (const Charge& c : charges) {
+    SCOPED_TRACE(c.name);
+    const auto paid = ofKind(mine, c.orderSrc);
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0]["type"].asInt(), 2) << "an expense";
+    EXPECT_EQ(paid[0]["amount"].asInt64(), c.fen);
+    EXPECT_EQ(paid[0]["uid"].asString(), "200003");
+    EXPECT_EQ(paid[0]["nickname"].asString(), "Oliver Hayes");
+    EXPECT_EQ(paid[0]["avatar"].asString(), "local/avatar/200003.jpg");
+    EXPECT_EQ(paid[0]["order_id"].asString(), c.course);
+    EXPECT_EQ(paid[0]["title"].asString(), c.title);
+    const auto earned = ofKind(teachers, c.orderSrc);
+    ASSERT_EQ(earned.size(), c.teacherPaid ? 1u : 0u);
+    if (!c.teacherPaid) continue;
+    EXPECT_EQ(earned[0]["type"].asInt(), 1) << "an income";
+    EXPECT_EQ(earned[0]["amount"].asInt64(), c.fen);
+    EXPECT_EQ(earned[0]["uid"].asString(), student);
+    EXPECT_EQ(earned[0]["nickname"].asString(), "Mia Chen");
+  }
+  // A playback's bill reads the other party and the course from its
+  // description.
+  const auto playback = ofKind(mine, 9);
+  ASSERT_EQ(playback.size(), 1u);
+  const Json::Value description = plat::json::parse(playback[0]["order_desc"].asString()).value_or(Json::Value());
+  EXPECT_EQ(description["nickname"].asString(), "Oliver Hayes");
+  EXPECT_EQ(description["avatar"].asString(), "local/avatar/200003.jpg");
+  const Json::Value course = plat::json::parse(description["course_content"].asString()).value_or(Json::Value());
+  EXPECT_EQ(course["msg"].asString(), "Linking words for essays");
+  // Only the opening is the platform's benefit.
+  EXPECT_EQ(ofKind(mine, 13).size(), 1u);
+  EXPECT_TRUE(ofKind(teachers, 13).empty());
+}
+
+// The seeded history tells one story on every screen: each lesson record
+// has the student's bill and the teacher's income of its price at its end,
+// the live-class record's price is the student's live-lesson bill of the
+// course, whose entries add up to it, and the class's end page tells both
+// parties that figure; no lesson bill lacks its record.
+TEST_F(LedgerStoryTest, TheSeededRecordsBillsAndEndPagesAgree) {
+  std::string error;
+  ASSERT_TRUE(money_.openBalancesFromFile(seedFile("money.json"), &error)) << error;
+  ASSERT_TRUE(details_.seedFromFile(seedFile("billdetail.json"), &error)) << error;
+  const std::string student = seeded::kStudent;
+  const Json::Value mine = walletOf(student);
+  std::set<std::string> recorded;
+
+  const std::vector<testnet::LessonRecord> lessons = lessons_.recordsOf(student);
+  ASSERT_FALSE(lessons.empty());
+  for (const testnet::LessonRecord& lesson : lessons) {
+    SCOPED_TRACE(lesson.recordId);
+    recorded.insert(lesson.recordId);
+    const Json::Value& r = lesson.record;
+    const int64_t paid = r["total_price"].asInt64() - r["unpay_price"].asInt64();
+    const int64_t end = r["course_time"].asInt64() + r["duration"].asInt64() * 60000;
+    struct Side {
+      std::string uid;
+      std::string party;
+      int direction;
+    };
+    for (const Side& side : {Side{student, lesson.teacherUid, 2}, Side{lesson.teacherUid, student, 1}}) {
+      SCOPED_TRACE(side.uid);
+      std::vector<Json::Value> bills;
+      for (const Json::Value& bill : ofKind(walletOf(side.uid), 3)) {
+        if (bill["order_id"].asString() == lesson.recordId) bills.push_back(bill);
+      }
+      ASSERT_EQ(bills.size(), 1u);
+      EXPECT_EQ(bills[0]["type"].asInt(), side.direction);
+      EXPECT_EQ(bills[0]["amount"].asInt64(), paid);
+      EXPECT_EQ(bills[0]["original_price"].asInt64(), r["original_price"].asInt64());
+      EXPECT_EQ(bills[0]["create_time"].asInt64(), end) << "at the lesson's end";
+      EXPECT_EQ(bills[0]["uid"].asString(), side.party);
+      if (side.uid == student) EXPECT_EQ(bills[0]["nickname"].asString(), r["nickname"].asString()) << "the teacher";
+    }
+  }
+
+  const Json::Value records = contentOf(live_.recordList(from(student, {{"create_time", "-1"}, {"page_size", "8"}})));
+  ASSERT_GT(records.size(), 0u);
+  for (const Json::Value& r : records) {
+    const std::string course = r["record_id"].asString();
+    SCOPED_TRACE(course);
+    recorded.insert(course);
+    const int64_t price = r["price"].asInt64();
+    std::vector<Json::Value> bills;
+    for (const Json::Value& bill : ofKind(mine, 2)) {
+      if (bill["order_id"].asString() == course) bills.push_back(bill);
+    }
+    ASSERT_EQ(bills.size(), 1u) << "the record's live-lesson bill";
+    EXPECT_EQ(bills[0]["amount"].asInt64(), price);
+    // The bill detail's gifts, rewards and course fees make up the bill,
+    // each of the class's teacher and within the class.
+    int64_t entries = 0;
+    for (const Answer& list :
+         {details_.giftList(from(student, {{"order_id", course}, {"create_time", "-1"}, {"page_size", "100"}})),
+          details_.rewardList(from(student, {{"order_id", course}, {"create_time", "-1"}, {"page_size", "100"}})),
+          details_.courseFeeList(from(student, {{"order_id", course}, {"current_count", "0"}, {"page_size", "100"}}))}) {
+      for (const Json::Value& entry : contentOf(list)) {
+        entries += entry["amount"].asInt64();
+        EXPECT_EQ(entry["uid"].asString(), r["teacher_uid"].asString());
+        EXPECT_GE(entry["create_time"].asInt64(), r["course_time"].asInt64());
+        EXPECT_LE(entry["create_time"].asInt64(), r["course_time"].asInt64() + r["duration"].asInt64() * 60000);
+      }
+    }
+    EXPECT_EQ(entries, price);
+    // "Class finished": what the viewer paid, what the teacher earned.
+    const Json::Value viewer = contentOf(live_.bills(from(student, {{"course_id", course}, {"type", "2"}})));
+    EXPECT_EQ(viewer["total_price"].asInt64(), price);
+    EXPECT_EQ(viewer["unpay_price"].asInt64(), r["unpay_price"].asInt64());
+    const Json::Value owner =
+        contentOf(live_.bills(from(r["teacher_uid"].asString(), {{"course_id", course}, {"type", "1"}})));
+    EXPECT_EQ(owner["total_price"].asInt64(), price);
+  }
+
+  // Every lesson bill of the wallet belongs to one of the records.
+  for (int kind : {2, 3}) {
+    for (const Json::Value& bill : ofKind(mine, kind)) {
+      EXPECT_TRUE(recorded.count(bill["order_id"].asString())) << bill["order_id"].asString();
+    }
+  }
+  EXPECT_EQ(money_.ledger().balance(student).available, 30000) << "the seeded bills add up to nothing";
+}
+
 // A call for a lesson, as the two devices make it: the student's invitation
 // gives a new room and the "201" to the teacher; the teacher's answer gives
 // the student "203" with a new record id or "202"; either party's
@@ -456,8 +690,10 @@ TEST_F(LessonStopTest, TheStopChargesTheMinutesOnceAndTellsTheOtherParty) {
   };
   const Case cases[] = {
       {"under a minute counts as one", 30000, 20000, "100001", 1, 3000, 0, "200001"},
-      {"whole minutes, cut off", 30000, 3 * 60000 + 59000, "200001", 3, 9000, 0, "100001"},
-      {"what the balance does not cover stays unpaid", 5000, 2 * 60000, "100001", 2, 6000, 1000, "200001"},
+      {"a whole minute is one", 30000, 60000, "200001", 1, 3000, 0, "100001"},
+      {"a second into the next minute pays it", 30000, 61000, "100001", 2, 6000, 0, "200001"},
+      {"every minute begun is paid", 30000, 3 * 60000 + 59000, "200001", 4, 12000, 0, "100001"},
+      {"what the balance does not cover stays unpaid", 5000, 60000 + 1000, "100001", 2, 6000, 1000, "200001"},
       {"an empty balance pays nothing", 0, 60000, "100001", 1, 3000, 3000, "200001"},
   };
   testnet::MoneyLedger ledger(server_.store());
@@ -500,6 +736,35 @@ TEST_F(LessonStopTest, TheStopChargesTheMinutesOnceAndTellsTheOtherParty) {
     EXPECT_EQ(contentOf(info)["duration"].asInt64(), c.minutes);
     EXPECT_EQ(contentOf(info)["unpay_price"].asInt64(), c.unpaid);
     EXPECT_EQ(contentOf(info)["teacher_uid"].asString(), "200001");
+    // The paid part is the student's one-to-one lesson bill, whose row
+    // shows the teacher, and the teacher's income, whose row shows the
+    // student, each with the lesson's figures.
+    struct Side {
+      const char* uid;
+      const char* party;
+      const char* nickname;
+      int direction;
+    };
+    for (const Side& side : {Side{"100001", "200001", "Daniel Brooks", 2}, Side{"200001", "100001", "Mia Chen", 1}}) {
+      SCOPED_TRACE(side.uid);
+      std::vector<Json::Value> shown;
+      for (const Json::Value& row : ledger.billPage(side.uid, std::nullopt, 100)) {
+        const Json::Value bill = testnet::MoneyService::billOf(row, 0);
+        if (bill["order_id"].asString() == record) shown.push_back(bill);
+      }
+      if (c.fee == c.unpaid) {
+        EXPECT_TRUE(shown.empty()) << "nothing paid, nothing moved";
+        continue;
+      }
+      ASSERT_EQ(shown.size(), 1u) << "one bill however often the lesson stops";
+      EXPECT_EQ(shown[0]["order_src"].asInt(), 3);
+      EXPECT_EQ(shown[0]["type"].asInt(), side.direction);
+      EXPECT_EQ(shown[0]["amount"].asInt64(), c.fee - c.unpaid);
+      EXPECT_EQ(shown[0]["unpay_price"].asInt64(), c.unpaid);
+      EXPECT_EQ(shown[0]["original_price"].asInt64(), c.fee);
+      EXPECT_EQ(shown[0]["uid"].asString(), side.party);
+      EXPECT_EQ(shown[0]["nickname"].asString(), side.nickname);
+    }
   }
 }
 

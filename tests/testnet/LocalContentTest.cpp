@@ -20,8 +20,10 @@
 #include "platform/net/HttpFormRequest.h"
 #include "platform/Text.h"
 #include "platform/net/HttpRequest.h"
+#include "testnet/appserver/CourseAnswers.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/RequestSignature.h"
 #include "testnet/imserver/ImServer.h"
@@ -564,7 +566,18 @@ TEST_F(LocalContentServed, TheSeededGroupsHistoryHoldsAnAdvertAndALiveClassItsMe
   const auto living = plat::json::parse(history[1].text);
   ASSERT_TRUE(living);
   EXPECT_EQ((*living)["type"].asString(), "801");
-  EXPECT_EQ((*living)["value"].asString(), "300001");
+  // The announced course is the owner's own and has begun (a tap on a
+  // course still to begin would only say that its teacher has not
+  // started), and the announcement came as it began.
+  const testnet::LocalCourse* announced = nullptr;
+  for (const auto& c : content_.courses()) {
+    if (c.recordId == (*living)["value"].asString()) announced = &c;
+  }
+  ASSERT_NE(announced, nullptr) << history[1].text;
+  EXPECT_EQ(announced->teacherUid, history[1].sender);
+  EXPECT_NE(announced->record["live_status"].asInt(), 0) << "a course that has begun";
+  EXPECT_EQ(static_cast<int64_t>(history[1].time) * 1000, announced->record["course_time"].asInt64());
+  EXPECT_EQ((*living)["title"].asString(), announced->record["title"].asString());
   const std::string thumbnail = (*living)["image"].asString();
   const auto course = std::filesystem::path(content_.filesFolder()) / "user/image" /
                       (thumbnail.substr(0, thumbnail.rfind('.')) + "-s" + thumbnail.substr(thumbnail.rfind('.')));
@@ -636,6 +649,9 @@ TEST_F(LocalContentServed, TheNoticesArePagedByTheCreateTimeOfTheLastOneHeld) {
   EXPECT_LT(std::stod(second[0]["create_time"].asString()), std::stod(first[19]["create_time"].asString()));
   EXPECT_EQ(page(second[second.size() - 1]["create_time"].asString(), "20").size(), 0u);
   EXPECT_EQ(page("-1", "5").size(), 5u);
+  // The list that holds no notice reloads itself with a page size of 0 and
+  // shows the first page that comes.
+  EXPECT_EQ(page("-1", "0"), first);
 }
 
 // A home list that holds no record reloads itself with a page size of 0
@@ -714,6 +730,96 @@ TEST_F(LocalContentServed, TheOwnCardOfTheFollowListShowsTheNewestPost) {
   EXPECT_FALSE(none.isMember("dynamic_id")) << plat::json::write(none, plat::json::Style::kCompact);
   EXPECT_FALSE(none.isMember("content")) << plat::json::write(none, plat::json::Style::kCompact);
   EXPECT_FALSE(none["nickname"].asString().empty());
+}
+
+// Each user is answered the notices that fit the user's record, and only
+// those: a followed teacher's news to the teacher's followers, a booked
+// course to one who holds its reservation, a course to teach to its
+// teacher, the teacher approval, account and certification notices to
+// teachers (certified ones for the last), the refused application to the
+// student it was refused, a member leaving a group to its owner. Every
+// notice of the content goes to one user.
+TEST_F(LocalContentServed, EachUserIsAnsweredTheNoticesThatFitTheirRecord) {
+  std::string error;
+  Json::Value live;
+  ASSERT_TRUE(testnet::readSeedFile(testnet::LocalContent::defaultFolder() + "/seed/live.json", &live, &error)) << error;
+  std::set<std::pair<std::string, std::string>> reservations;
+  for (const Json::Value& r : live["reservations"]) reservations.insert({r["uid"].asString(), r["course_id"].asString()});
+  auto teacherOf = [&](const std::string& courseId) {
+    for (const auto& c : content_.courses()) {
+      if (c.recordId == courseId) return c.teacherUid;
+    }
+    return std::string();
+  };
+  auto ownerOf = [&](const std::string& groupId) {
+    for (const auto& g : content_.superGroups()) {
+      if (g.groupId == groupId) return g.ownerUid;
+    }
+    return std::string();
+  };
+  testnet::LocalFollows follows(server_.store());
+  size_t answered = 0;
+  std::set<int> types;  // of Mia's
+  for (const auto& user : content_.accounts()) {
+    SCOPED_TRACE(user.uid);
+    const Json::Value& profile = user.profile;
+    const bool teacher = profile["user_type"].asString() == "2";
+    const Json::Value notices = envelope(get("/liveapi/im/busiNotify/load", {{"login_uid", user.uid},
+                                                                              {"login_token", user.loginToken},
+                                                                              {"create_time", "-1"}}))["content"];
+    ASSERT_TRUE(notices.isArray());
+    answered += notices.size();
+    for (const Json::Value& notice : notices) {
+      const int type = notice["type"].asInt();
+      if (user.uid == "100001") types.insert(type);
+      SCOPED_TRACE(plat::json::write(notice, plat::json::Style::kCompact));
+      EXPECT_FALSE(notice.isMember("to_uid")) << "the receiver stays the server's";
+      switch (type) {
+        case 1:
+        case 6:
+        case 7:
+        case 11:
+        case 12:
+          EXPECT_TRUE(follows.follows(user.uid, notice["uid"].asString())) << "a followed teacher's";
+          break;
+        case 2:
+          EXPECT_TRUE(reservations.count({user.uid, notice["course_id"].asString()})) << "a course booked";
+          break;
+        case 3:
+          EXPECT_EQ(teacherOf(notice["course_id"].asString()), user.uid) << "a course of one's own";
+          break;
+        case 4:
+        case 10:
+          EXPECT_TRUE(teacher);
+          break;
+        case 13:
+          EXPECT_TRUE(teacher && profile["vip_status"].asInt() == 1) << "certified";
+          break;
+        case 9:
+          EXPECT_EQ(profile["verify_status"].asString(), "2") << "an application refused";
+          break;
+        case 15:
+          EXPECT_EQ(ownerOf(notice["group_id"].asString()), user.uid) << "a group of one's own";
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  size_t listed = 0;
+  for (const auto& a : content_.answers()) {
+    if (a.path == "/liveapi/im/busiNotify/load") {
+      listed = plat::json::parse(a.route.answer.body).value_or(Json::Value())["content"].size();
+    }
+  }
+  EXPECT_GT(listed, 0u);
+  EXPECT_EQ(answered, listed) << "every notice to one user";
+  // Mia's own include the news of the teachers she follows and her booking.
+  const auto& mia = account("100001");
+  for (int expected : {1, 2, 6, 7, 11, 12}) EXPECT_TRUE(types.count(expected)) << expected;
+  for (int teachers : {3, 4, 9, 10, 13, 15}) EXPECT_FALSE(types.count(teachers)) << teachers;
+  EXPECT_EQ(envelope(get("/liveapi/im/busiNotify/load", {{"login_uid", mia.uid}, {"login_token", "not-hers"}}))["code"],
+            testnet::kLocalSignedOutCode);
 }
 
 TEST_F(LocalContentServed, TheWordListsHoldBothLanguages) {

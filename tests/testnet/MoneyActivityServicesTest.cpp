@@ -193,7 +193,7 @@ TEST_F(MoneyActivityServicesTest, TheProjectsSeedsLoadOnce) {
   }
   EXPECT_TRUE(super_.isSuperStudent(seeded::kTeacher, seeded::kStudent));
   const Json::Value fees = envelope(details_.courseFeeList(
-      from(seeded::kStudent, {{"order_id", "300001"}, {"current_count", "0"}, {"page_size", "100"}})))["content"];
+      from(seeded::kStudent, {{"order_id", "299001"}, {"current_count", "0"}, {"page_size", "100"}})))["content"];
   EXPECT_EQ(fees.size(), 10u) << "seeded once";
   EXPECT_EQ(activity_.rules().cycleTime, 3);
   EXPECT_FALSE(super_.seed(*plat::json::parse(R"({"products": [{"product_id": 2, "money_amount": 0}]})"), &error));

@@ -22,6 +22,9 @@ using testnet::RecordedRequest;
 
 constexpr const char* kCardTeacher = "200001";
 constexpr const char* kNewTeacher = "200002";
+// What the seeded student paid the card teacher (seed/money.json): the
+// live class and the one-to-one lesson, which he may not withdraw.
+constexpr int64_t kCardTeacherIncome = 1500 + 2000;
 // The MD5 of the MD5 of the seeded digits "135790", worked out apart.
 constexpr const char* kSeededHash = "191016dc3346309bee3403f55f77e871";
 constexpr const char* kOtherHash = "c86ceb177dd1c19628fbe0420825fd39";
@@ -69,7 +72,7 @@ class MoneyWithdrawalTest : public nettest::LoopbackTest {
 
 TEST_F(MoneyWithdrawalTest, TheSeedsGiveOneTeacherACardAndBothTheirEarningsOnce) {
   EXPECT_EQ(withdrawable(kCardTeacher), 12345);
-  EXPECT_EQ(available(kCardTeacher), 12345);
+  EXPECT_EQ(available(kCardTeacher), 12345 + kCardTeacherIncome);
   EXPECT_EQ(withdrawable(kNewTeacher), 8000);
   const auto card = money_.cardOnFile(kCardTeacher);
   ASSERT_TRUE(card);
@@ -109,13 +112,14 @@ TEST_F(MoneyWithdrawalTest, AWithdrawalWantsTheHashAndTheEarningsAndLowersThemOn
     EXPECT_FALSE(answer["msg"].asString().empty());
   }
   EXPECT_EQ(withdrawable(kCardTeacher), 12345);
-  EXPECT_EQ(money_.ledger().bills(kCardTeacher).size(), 1u) << "only the earnings";
+  const size_t seededBills = money_.ledger().bills(kCardTeacher).size();
+  EXPECT_EQ(seededBills, 3u) << "the earnings and the seeded incomes only";
 
   EXPECT_EQ(codeOf(money_.withdrawRequest(from(kCardTeacher, {{"money", "5000"}, {"password", kSeededHash}}))), 0);
   EXPECT_EQ(withdrawable(kCardTeacher), 7345);
-  EXPECT_EQ(available(kCardTeacher), 7345);
+  EXPECT_EQ(available(kCardTeacher), 7345 + kCardTeacherIncome);
   const Json::Value bills = envelope(money_.billList(from(kCardTeacher)))["content"];
-  ASSERT_EQ(bills.size(), 2u);
+  ASSERT_EQ(bills.size(), seededBills + 1);
   EXPECT_EQ(bills[0]["order_src"], 4);
   EXPECT_EQ(bills[0]["amount"], 5000);
   EXPECT_EQ(bills[0]["type"], 2);

@@ -196,7 +196,7 @@ TEST_F(LearningRecordEndToEndTest, TheLearningRecordIsDrawnPaysAndDeletesTwoLess
   window_->layoutIfNeeded();
   auto live = std::dynamic_pointer_cast<MyNewLiveTableViewCell>(screen->liveCourseTableView()->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(live);
-  EXPECT_EQ(live->lab1()->text(), "IELTS speaking, part one");
+  EXPECT_EQ(live->lab1()->text(), "Conversation starters");
   EXPECT_TRUE(live->payBtn()->isHidden());
   apptest::drawn(*window_, "learning-record-live");
   auto livePicture = ui::snapshotImage(*window_, 1);

@@ -298,8 +298,8 @@ class LiveSearchLocalContentTest : public LiveSearchTest {
 TEST_F(LiveSearchLocalContentTest, TheLocalServerFindsTheSeededLiveCourses) {
   auto screen = show();
   submit(*screen, "ielts");
-  // Her course to come and her ended class.
-  ASSERT_TRUE(runUntil([&] { return screen->data().size() == 2u; }));
+  // Her course to come.
+  ASSERT_TRUE(runUntil([&] { return screen->data().size() == 1u; }));
   std::shared_ptr<LiveModel> found;
   for (const auto& item : screen->data()) {
     auto course = std::dynamic_pointer_cast<LiveModel>(item);

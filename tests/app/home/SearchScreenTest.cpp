@@ -649,9 +649,8 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
   ASSERT_TRUE(runUntil([&] { return countOf(kSearchApi) == before + 1 && !screen->data2().empty(); }));
   ASSERT_EQ(screen->data().size(), 1u);
   EXPECT_EQ(screen->data()[0]["nickname"].asString(), "Grace Miller");
-  // Her feed post, then (older) her courses as posts: the one to come and
-  // the ended class.
-  ASSERT_EQ(screen->data2().size(), 3u);
+  // Her feed post, then (older) her course to come as a post.
+  ASSERT_EQ(screen->data2().size(), 2u);
   const auto post = screen->data2()[0];
   EXPECT_EQ(post->record_id, "400002");
   EXPECT_EQ(post->msg, "My speaking checklist for the week before the exam.");
@@ -667,7 +666,7 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
   pull(*screen, false);
   waitForIndicators(*screen);
   EXPECT_EQ(fieldOf(lastTo(kPageApi), "content"), "grace");
-  EXPECT_EQ(screen->data2().size(), 3u);
+  EXPECT_EQ(screen->data2().size(), 2u);
   EXPECT_EQ(screen->data().size(), 1u);
 
   choose(*screen, 1, 0);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/account/LoginMgr.h"
 #include "app/account/LoginUserModel.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Toast.h"
+#include "testnet/appserver/MoneyLedger.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace liveendpagetest {
@@ -54,6 +56,21 @@ class LiveEndPageTest : public livetest::LiveTest {
     nav_.reset();
     shareView::sharedInstance()->resetForTesting();
     LiveTest::TearDown();
+  }
+  // What the ledger holds of the course: the viewer's live-lesson bill of
+  // 800 fen, 1000 undiscounted, and the teacher's income of it.
+  void billCourse() {
+    for (const auto& [uid, delta] : {std::pair{std::string(moneytest::kUid), int64_t{-800}},
+                                     std::pair{std::string(moneytest::kTeacherUid), int64_t{800}}}) {
+      testnet::MoneyLedger::Seeded bill;
+      bill.uid = uid;
+      bill.delta = delta;
+      bill.kind = testnet::MoneyLedger::kLiveLesson;
+      bill.reference = "end-page:" + uid;
+      bill.face["order_id"] = livetest::kCourse;
+      bill.face["original_price"] = 1000;
+      ASSERT_EQ(money_.ledger().seed(bill), testnet::MoneyMove::kMoved);
+    }
   }
   // The course as the rooms hold it once it ended.
   static std::shared_ptr<LiveModel> course() {
@@ -336,14 +353,16 @@ TEST_F(LiveEndPageTest, SharingTheCourseShowsThePanelOrKeepsTheButtonDisabled) {
   EXPECT_FALSE(share->isEnabled());
 }
 
-TEST_F(LiveEndPageTest, TheLocalServerBillsTheViewerAndTheOwnerFromTheCourse) {
-  // Course 300001: 800 fen, 1000 undiscounted, 45 minutes, nobody watched.
+TEST_F(LiveEndPageTest, TheLocalServerBillsTheViewerAndTheOwnerFromTheLedger) {
+  // Course 300001 (45 minutes): the viewer paid 800 fen of 1000, which the
+  // teacher earned.
+  billCourse();
   open();
   EXPECT_EQ(page_->moneyLabel()->text(), lang("cost") + ":10coins 8coins");
   EXPECT_EQ(page_->timeLabel()->text(), "Time: 45 minutes");
   signInAs(moneytest::kTeacherUid, moneytest::kTeacherToken);
   open();
-  EXPECT_EQ(page_->moneyLabel()->text(), lang("income") + ":0coin");
+  EXPECT_EQ(page_->moneyLabel()->text(), lang("income") + ":8coins");
   EXPECT_EQ(fieldOf(lastTo("v2/multilive/course/getBills"), "type"), "1");
 }
 
@@ -396,6 +415,7 @@ TEST_F(LiveEndViewTest, ItStartsHiddenAndShowsTheNoteForWhoLooks) {
 }
 
 TEST_F(LiveEndViewTest, ABillShowsTheMinutesAndTheCostAndNoneHidesThemAgain) {
+  billCourse();
   cacheTeacher(0);
   load();
   ASSERT_TRUE(runUntil([&] { return view_->bill() != nullptr; }));

@@ -236,7 +236,8 @@ TEST_F(LiveEndScreenTest, TheMenuGivesTheQuickGiftABarrageFliesAndTheEndPageClos
     EXPECT_TRUE(white) << "the text in white";
   }
 
-  // Room message 9: the end page over the room, with the local bill.
+  // Room message 9: the end page over the room, with the local bill: what
+  // the viewer paid in the class, the quick gift.
   room_->handleRoomMsg(*LiveMsgObj::initWithJsonStr(
       LiveMsgObj(kLiveMsgCourseEnd, std::string("end"), std::string("200001")).getJsonStr()));
   auto page = std::dynamic_pointer_cast<BQLiveEndViewController>(nav_->topViewController());
@@ -244,7 +245,7 @@ TEST_F(LiveEndScreenTest, TheMenuGivesTheQuickGiftABarrageFliesAndTheEndPageClos
   ASSERT_TRUE(runUntil([&] { return page->bill() != nullptr; }));
   pass(0.5);
   EXPECT_EQ(page->timeLabel()->text(), "Time: 45 minutes");
-  EXPECT_EQ(page->moneyLabel()->text(), LangUtil::langForKey("cost") + ":10coins 8coins");
+  EXPECT_EQ(page->moneyLabel()->text(), LangUtil::langForKey("cost") + ":" + std::to_string(price / 100) + "coins");
   {
     auto shot = picture("live_end_page");
     ASSERT_NE(shot, nullptr);

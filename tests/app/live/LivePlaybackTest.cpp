@@ -1011,9 +1011,9 @@ TEST_F(LivePlaybackFeesTest, TheTeacherAndAViewerWithAnotherAlertUpAreNotOffered
 }
 
 TEST_F(LivePlaybackFeesTest, BuyingTheRestMovesItsPriceOnceAndACodeOf306OffersARecharge) {
-  // The server answers a minute price of 20000 (its price over 100): the
-  // rest (2.5 minutes) is more than the viewer's 30000.
-  seedCourse(2000000, 2.5);
+  // A minute price of 20000 fen: the rest (2.5 minutes) is more than the
+  // viewer's 30000.
+  seedCourse(20000, 2.5);
   open(lateCourse(20000, 2.5));
   screen_->showBuyAlert(true);
   ASSERT_EQ(alertTag(), kPlaybackAlertBuy);
@@ -1022,18 +1022,18 @@ TEST_F(LivePlaybackFeesTest, BuyingTheRestMovesItsPriceOnceAndACodeOf306OffersAR
   EXPECT_TRUE(screen_->isShowAlert());
   EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen);
 
-  // The cheaper course is bought once: 8 × 2.5 = 20 moves, a second buy
-  // moves nothing.
+  // The cheaper course is bought once: what the alert showed, 800 fen a
+  // minute × 2.5 = 2000 fen (20 coins), moves; a second buy moves nothing.
   seedCourse(800, 2.5);
   screen_->lastAlert()->close(false);
   screen_->clickedButtonAtIndexView(*screen_->lastAlert(), kCustomAlertCancelIndex);  // leaves
   pass(1);
   EXPECT_TRUE(screen_->tornDown()) << "the screen left";
-  open(lateCourse(8, 2.5));
+  open(lateCourse(800, 2.5));
   for (size_t n = 1; n <= 2; ++n) {
     screen_->buy();
     answered("v2/multilive/record/buyPlayBack", 1 + n);
-    EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen - 20);
+    EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen - 2000);
   }
   ASSERT_TRUE(runUntil([&] { return screen_->notbuyTime() == 0; }));
   EXPECT_EQ(screen_->liveModel()->remain_buy_time, 0);
@@ -1041,9 +1041,10 @@ TEST_F(LivePlaybackFeesTest, BuyingTheRestMovesItsPriceOnceAndACodeOf306OffersAR
 }
 
 TEST_F(LivePlaybackFeesTest, APurchaseConfirmedAfterTheLastFileShowsTheEndAlert) {
-  seedCourse(800, 59.98);
+  // 59.98 minutes at 400 fen, which the viewer's 30000 covers.
+  seedCourse(400, 59.98);
   // 1 s of 3600 is bought: the buy alert comes at the 2 s file's end tick.
-  open(course({{movie(2), 2}}, 8, 59.98));
+  open(course({{movie(2), 2}}, 400, 59.98));
   EXPECT_EQ(screen_->lookTime(), 1);
   pass(3.1);
   ASSERT_EQ(alertTag(), kPlaybackAlertBuy);
@@ -1056,7 +1057,7 @@ TEST_F(LivePlaybackFeesTest, APurchaseConfirmedAfterTheLastFileShowsTheEndAlert)
 }
 
 TEST_F(LivePlaybackFeesTest, OnlyARechargeForMinutesRechecksOnReturnButEveryBalanceNoticeDoes) {
-  seedCourse(2000000, 2.5);
+  seedCourse(20000, 2.5);
   open(lateCourse(20000, 2.5));
   struct Case {
     int64_t tag;
@@ -1103,7 +1104,7 @@ TEST_F(LivePlaybackFeesTest, OnlyARechargeForMinutesRechecksOnReturnButEveryBala
   // A balance notice always looks again, and a balance that covers the rest
   // buys it.
   seedCourse(800, 2.5);
-  screen_->liveModel()->course_unit_price = 8;
+  screen_->liveModel()->course_unit_price = 800;
   const size_t reads = balanceReads();
   NotificationUtil::postNotification(kNotificationMoneyUpdateBalance);
   ASSERT_TRUE(runUntil([&] { return balanceReads() > reads; }));

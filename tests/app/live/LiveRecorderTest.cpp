@@ -2,6 +2,7 @@
 // recording clock, the resume information in the user defaults, handing
 // out replayed records by the playback clock, and the download chain of a
 // course's event files from the loopback server's resource folder.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "app/live/IMMsgRecord.h"
 #include "app/live/LiveCurRecordModel.h"
 #include "app/live/LiveRecorder.h"
+#include "app/whiteboard/DrawAction.h"
+#include "app/whiteboard/RoomMsg.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
 #include "platform/UserDefaults.h"
@@ -309,10 +312,10 @@ TEST_F(LiveRecorderTest, TheSeededEndedCourseReplaysItsTwoFiles) {
   r.downloadRecordEventFiles(eventFiles);
   ASSERT_TRUE(runUntil([&] { return succ_ == 1; }));
   const size_t first = r.recordSet().size();
-  EXPECT_EQ(first, 6u);
+  EXPECT_EQ(first, 7u);
   clock_->advanceSeconds(3);
   ASSERT_TRUE(runUntil([&] { return r.recordSet().size() > first; }));
-  EXPECT_EQ(r.recordSet().size(), 12u);
+  EXPECT_EQ(r.recordSet().size(), 39u);
   EXPECT_EQ(r.recordSet().front()->type(), kLiveRecordPlayVideo);
   EXPECT_EQ(r.recordSet().back()->type(), kLiveRecordEnd);
   EXPECT_EQ(r.recordSet().back()->beginMS(), 45000);
@@ -326,6 +329,41 @@ TEST_F(LiveRecorderTest, TheSeededEndedCourseReplaysItsTwoFiles) {
     if (const auto* chat = dynamic_cast<const IMMsgRecord*>(record.get())) senders.push_back(chat->sender());
   }
   EXPECT_EQ(senders, (std::vector<std::string>{teacher, "100001", teacher, teacher}));
+  // While the sketchpad is open the teacher writes on the whiteboard, in
+  // colours that show on its dark grey, through the board's time.
+  const plat::ui::Color board = plat::ui::Color::fromBytes(0x2D, 0x31, 0x32);
+  auto lightness = [](const plat::ui::Color& c) { return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue; };
+  int64_t opened = -1;
+  int64_t closed = -1;
+  std::vector<int64_t> strokes;
+  for (const auto& record : r.recordSet()) {
+    if (record->type() == kLiveRecordOpenSketchpad) opened = record->beginMS();
+    if (record->type() == kLiveRecordCloseSketchpad) closed = record->beginMS();
+    if (record->type() != kLiveRecordWhiteBoard) continue;
+    const uint8_t* frame = record->getCustomData();
+    const auto msg = ParseRoomMsg(frame + RoomMsgHeaderSize(), record->getCustomDataLen() - RoomMsgHeaderSize());
+    ASSERT_TRUE(msg);
+    const auto* stroke = dynamic_cast<const ActionPencil*>(msg->getAction());
+    ASSERT_NE(stroke, nullptr);
+    const auto colour = WBColorForIndex(stroke->colorIndex);
+    ASSERT_TRUE(colour);
+    EXPECT_GT(lightness(*colour) - lightness(board), 0.5) << "stroke " << stroke->id() << " shows";
+    EXPECT_GT(stroke->count(), 1);
+    strokes.push_back(record->beginMS());
+  }
+  ASSERT_GE(opened, 0);
+  ASSERT_GT(closed, opened);
+  ASSERT_FALSE(strokes.empty());
+  EXPECT_GT(strokes.front(), opened);
+  EXPECT_LT(strokes.back(), closed);
+  // The open board never stands unchanged for long (the pause of 4 s
+  // included).
+  std::vector<int64_t> marks = {opened};
+  marks.insert(marks.end(), strokes.begin(), strokes.end());
+  marks.push_back(closed);
+  int64_t longest = 0;
+  for (size_t i = 1; i < marks.size(); ++i) longest = std::max(longest, marks[i] - marks[i - 1]);
+  EXPECT_LT(longest, 11000) << "a board left standing as it was";
 }
 
 }  // namespace liverecordertest

@@ -340,7 +340,7 @@ TEST_F(BillDetailScreenTest, TheSeededLiveBillOpensFromTheWalletAndIsDrawnWithIt
   nav_->pushViewController(wallet, false);
   ASSERT_TRUE(runUntil([&] { return wallet->sections().size() > 3; }));
   settle();
-  // The live-lesson bill: the oldest day's newest.
+  // The live-lesson bill, wherever its day stands.
   plat::ui::IndexPath where{-1, -1};
   for (size_t s = 1; s < wallet->sections().size(); ++s) {
     for (size_t r = 0; r < wallet->sections()[s].items.size(); ++r) {
@@ -358,8 +358,8 @@ TEST_F(BillDetailScreenTest, TheSeededLiveBillOpensFromTheWalletAndIsDrawnWithIt
   auto detail = std::dynamic_pointer_cast<MoneyBillViewController>(nav_->topViewController());
   ASSERT_TRUE(runUntil([&] { return detail->rows().size() == 11; }));
   settle();
-  EXPECT_EQ(detail->topViewData()->order_id, "300001");
-  EXPECT_EQ(detail->topView()->courseTitle()->text(), kesa("LiveKe") + "\xE3\x80\x8A" "Everyday English\xE3\x80\x8B");
+  EXPECT_EQ(detail->topViewData()->order_id, "299001");
+  EXPECT_EQ(detail->topView()->courseTitle()->text(), kesa("LiveKe") + "\xE3\x80\x8A" "Conversation starters\xE3\x80\x8B");
   EXPECT_EQ(fieldOf(requestsTo(kFeesPath).back(), "current_count"), "0");
 
   // The list starts under the bar, whose painted ground stays in front.

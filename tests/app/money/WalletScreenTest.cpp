@@ -283,13 +283,25 @@ TEST_F(WalletScreenTest, TheSeededStudentsWalletShowsBalanceAndDaysAndOpensRecha
   ASSERT_TRUE(runUntil([&] { return !wallet_->usermoneyCell()->cashLabel()->text().empty(); }));
   settle();
   EXPECT_EQ(wallet_->usermoneyCell()->cashLabel()->text(), "300");
-  // The opening today, then the seeded days, newest first.
-  ASSERT_EQ(wallet_->sections().size(), 4u);
-  EXPECT_EQ(wallet_->sections()[2].items.size(), 4u);
-  EXPECT_EQ(wallet_->sections()[3].items.size(), 3u);
-  EXPECT_EQ(wallet_->sections()[3].items.back()->recharge_type, 1) << "the oldest: a WeChat recharge";
-  EXPECT_EQ(wallet_->sections()[2].items.front()->order_src, BillCell::kKindOneToOne);
-  EXPECT_FLOAT_EQ(wallet_->sections()[2].items.front()->original_price, 3000);
+  // The opening and the seeded bills by day, newest first: the two
+  // one-to-one lessons, the live class, then the share and the recharges
+  // (the opening's day, the test clock's, falls where it falls).
+  ASSERT_EQ(wallet_->sections().size(), 7u);
+  std::vector<std::shared_ptr<BillCell>> seededBills;
+  for (size_t day = 1; day < wallet_->sections().size(); ++day) {
+    for (const auto& bill : wallet_->sections()[day].items) {
+      if (bill->order_src != BillCell::kKindBenefit) seededBills.push_back(bill);
+    }
+  }
+  ASSERT_EQ(seededBills.size(), 6u);
+  std::vector<int> kinds;
+  for (const auto& bill : seededBills) kinds.push_back(static_cast<int>(bill->order_src));
+  EXPECT_EQ(kinds, (std::vector<int>{BillCell::kKindOneToOne, BillCell::kKindOneToOne, BillCell::kKindLive,
+                                     BillCell::kKindShare, BillCell::kKindRecharge, BillCell::kKindRecharge}));
+  EXPECT_EQ(seededBills[0]->nickname, "Oliver Hayes");
+  EXPECT_EQ(seededBills[1]->nickname, "Daniel Brooks");
+  EXPECT_FLOAT_EQ(seededBills[1]->original_price, 2400);
+  EXPECT_EQ(seededBills.back()->recharge_type, 1) << "the oldest: a WeChat recharge";
 
   apptest::drawn(*window_, "wallet");
   auto shot = plat::ui::snapshotImage(*window_, 1);

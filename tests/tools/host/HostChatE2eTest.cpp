@@ -191,7 +191,7 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   hoste2e::HostProcess a;
   hoste2e::startSignedIn(a, servers.set, folder, servers.base, kA.phone, kA.tinyId);
   if (HasFatalFailure()) return;
-  constexpr const char* kClassTitle = "Small talk that works";
+  constexpr const char* kClassTitle = "Conversation starters";
   constexpr const char* kAdvertTitle = "Summer speaking camp: two weeks of conversation by the sea";
   // The recent list shows the group once the IM kit has signed in.
   ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
@@ -211,6 +211,13 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   });
   EXPECT_TRUE(loaded) << dump;
   ASSERT_EQ(a.command("snapshot group-history"), "ok");
+  // The announced class has begun (and ended since): its tap opens its end
+  // page, which tells what the student paid in it, as her wallet does.
+  ASSERT_EQ(a.command(std::string("tap ") + kClassTitle), "ok");
+  ASSERT_EQ(a.command("wait Cost:15coins"), "ok") << hoste2e::dumpOf(a.command("tree")).substr(0, 4000);
+  ASSERT_EQ(a.command("snapshot announced-class"), "ok");
+  ASSERT_EQ(a.command("tap return"), "ok");
+  ASSERT_EQ(a.command(std::string("wait ") + kAdvertTitle), "ok");
   // The advert's tap opens its page, which the local set serves below its
   // resource base: the web screen takes the page's title.
   ASSERT_EQ(a.command(std::string("tap ") + kAdvertTitle), "ok");

@@ -184,6 +184,26 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   EXPECT_TRUE(nearBoard(second->pixelAt(second->pixelWidth() / 2, second->pixelHeight() / 2)))
       << "the sketchpad's whiteboard is open";
   EXPECT_TRUE(nearWall(second->pixelAt(kWallX, kWallY))) << "the video's small window shows";
+  // The teacher's linking words on the whiteboard, white on its dark grey:
+  // "however" across the board's left half, 40 to 190 points across and
+  // 190 to 230 down (the board's canvas drawn over the screen).
+  ASSERT_TRUE(until([&] { return elapsedSeconds(tavolen.command("tree")) >= 23; })) << tavolen.command("tree");
+  ASSERT_EQ(tavolen.command("snapshot playback-words"), "ok");
+  const auto words = pictureNamed(shots, "playback-words");
+  ASSERT_NE(words, nullptr);
+  const double scale = words->pixelWidth() / 375.0;
+  int white = 0;
+  int board = 0;
+  for (int y = static_cast<int>(190 * scale); y < static_cast<int>(232 * scale); ++y) {
+    for (int x = static_cast<int>(40 * scale); x < static_cast<int>(190 * scale); ++x) {
+      const auto c = words->pixelAt(x, y);
+      white += c.red > 0.9 && c.green > 0.9 && c.blue > 0.9;
+      board += nearBoard(c);
+    }
+  }
+  const int area = static_cast<int>((232 - 190) * scale) * static_cast<int>((190 - 40) * scale);
+  EXPECT_GT(white, area / 20) << "the written word shows on the board";
+  EXPECT_GT(board, area / 2) << "on the board's dark grey";
 
   // The clear-screen switch by its picture, then the exit question.
   ASSERT_EQ(tavolen.command("tapbutton screen"), "ok");

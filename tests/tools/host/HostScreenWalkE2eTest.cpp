@@ -311,7 +311,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       // beside the wallet its bill details, the recharge and the wallet
       // after it; beside the learning record a class it lists.
       {"wallet", {"screen wallet"}, wallet, "Balance", back, me},
-      {"bill-details", {"screen wallet", "scrollto 《Everyday English》", "tap 《Everyday English》"},
+      {"bill-details", {"screen wallet", "scrollto 《Conversation starters》", "tap 《Conversation starters》"},
        "MoneyBillViewController", "Transaction details", back, wallet},
       {"recharge", {"tapbutton Recharge"}, "InAPPPurchaseViewController", "300 coins",
        {"tap 60 coins", "wait Buy", "tap Buy", "wait Purchase complete", "tap OK", "tap Done"}, wallet},
@@ -327,7 +327,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"super-students", {"screen superstudents 200001"}, "SuperStudentViewController", "Oliver Hayes", back, me},
       {"learning", {"screen learning"}, "MyCourseViewController", "Daniel Brooks", back, me},
       {"learning-class", {"screen learning", "stand MyCourseViewController", "tapon Lesson",
-                          "tap IELTS speaking, part one"},
+                          "tap Conversation starters"},
        "BQLiveEndViewController", "Class finished", {"tap return", "stand MyCourseViewController", "tap return"}, me},
       {"reservations", {"screen reservations"}, "MyReservationViewController", "Small talk that works", back, me},
       // A chat, a teacher's page (on top, then pulled up to its sticky

@@ -9,6 +9,8 @@
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <regex>
 #include <utility>
@@ -21,10 +23,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPhone = "13800000001";  // the seeded student's
 constexpr uint64_t kStudentTinyId = 1100001;
-// A bill of each of the seeded bills' two days (seed/money.json), and the
+// A bill of the seeded recharges' later day (seed/money.json), and the
 // live lesson's.
-constexpr int64_t kLaterDayBill = 1797424800000;
-constexpr int64_t kLiveLessonBill = 1797332400000;
+constexpr int64_t kLaterDayBill = 1797386700000;
+constexpr int64_t kLiveLessonBill = 1798881000000;
 
 TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-wallet-e2e-" + std::to_string(getpid()));
@@ -62,8 +64,8 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   // seeded gifts and course fees.
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
   ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
-  ASSERT_EQ(tavolen.command("scroll \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
-  ASSERT_EQ(tavolen.command("tap \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
+  ASSERT_EQ(tavolen.command("scroll \xE3\x80\x8A" "Conversation starters\xE3\x80\x8B"), "ok");
+  ASSERT_EQ(tavolen.command("tap \xE3\x80\x8A" "Conversation starters\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("wait Transaction details"), "ok");
   ASSERT_EQ(tavolen.command("wait Gift"), "ok");
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/loadClassBillsList"), 0u);
@@ -234,6 +236,116 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
 
   EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController-AlertView")) << shots;
   EXPECT_TRUE(hoste2e::hasPicture(shots, "wallet-after-recharge")) << shots;
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+// The teacher's picture as the wallet draws it: the light teal ground of
+// the seeded avatar of Oliver Hayes (local/avatar/200003.jpg), which the
+// placeholder head does not show.
+bool nearTeal(const plat::ui::Color& c) {
+  return std::abs(c.red - 0xA8 / 255.0) < 0.08 && std::abs(c.green - 0xD8 / 255.0) < 0.08 &&
+         std::abs(c.blue - 0xDC / 255.0) < 0.08;
+}
+
+// A gift in the live room, as a student walks there: the room tells its
+// minute price in coins; the quick gift leaves the wallet a "Gift" row with
+// the teacher's picture (not the platform's benefit), whose bill details
+// name the teacher.
+TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-gift-wallet-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::HostProcess tavolen;
+  const fs::path shots = folder / "shots";
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kStudentTinyId));
+
+  // Course 300004 costs 600 fen a minute: the room's own line says so.
+  ASSERT_EQ(tavolen.command("course 300004"), "ok");
+  std::string tree;
+  ASSERT_TRUE(hoste2e::until([&] {
+    tree = tavolen.command("tree");
+    return tree.find("6 coins a minute") != std::string::npos;
+  })) << hoste2e::dumpOf(tree).substr(0, 4000);
+  ASSERT_EQ(tavolen.command("snapshot live-room-price"), "ok");
+  // The quick gift, once.
+  const size_t presents = hoste2e::requestsTo(set, "/liveapi/v2/multilive/gift/present");
+  ASSERT_EQ(tavolen.command("tapbutton wallet"), "ok") << hoste2e::dumpOf(tavolen.command("tree")).substr(0, 4000);
+  ASSERT_TRUE(hoste2e::until([&] {
+    return hoste2e::requestsTo(set, "/liveapi/v2/multilive/gift/present") == presents + 1;
+  }));
+  ASSERT_EQ(set.moneyService()->ledger().balance("100001").available, 30000 - 8000) << "the first gift's 80 coins";
+  // The exit button by its place (a touch while the keyboard is up takes
+  // it down first), then the question's "Leave".
+  std::chrono::steady_clock::time_point touched;
+  ASSERT_TRUE(hoste2e::until([&] {
+    if (std::chrono::steady_clock::now() - touched > std::chrono::seconds(2)) {
+      EXPECT_EQ(tavolen.command("drag 350 45 350 45"), "ok");
+      touched = std::chrono::steady_clock::now();
+    }
+    return tavolen.command("tree").find("Leave") != std::string::npos;
+  }));
+  ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok");
+  std::string gone;
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "WatchLiveViewController", &gone)) << gone;
+
+  // The wallet: the new bill on top, a "Gift" row with the teacher's
+  // picture, not the platform's "Benefit".
+  ASSERT_EQ(tavolen.command("screen wallet"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "-80coins"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Gift"), "ok");
+  const Json::Value wallet = lookAt(tavolen, "MoneyViewController");
+  ASSERT_EQ(tavolen.command("snapshot wallet-after-gift"), "ok");
+  const auto gift = rectOf(wallet, "Gift");
+  const auto amount = rectOf(wallet, "-80coins");
+  ASSERT_TRUE(gift && amount) << plat::json::write(wallet).substr(0, 3000);
+  EXPECT_LT(std::abs((*gift)[1] - (*amount)[1]), 30) << "the amount and \"Gift\" on one row";
+  // The row's picture: the teacher's avatar, loaded from the local content.
+  const Json::Value* avatar = nullptr;
+  for (const Json::Value& p : wallet["pictures"]) {
+    const double y = p["rect"][1].asDouble();
+    if (y <= (*gift)[1] + (*gift)[3] && y + p["rect"][3].asDouble() >= (*gift)[1] && p["rect"][0].asDouble() < 80) {
+      avatar = &p;
+    }
+  }
+  ASSERT_NE(avatar, nullptr) << plat::json::write(wallet["pictures"]).substr(0, 3000);
+  EXPECT_EQ((*avatar)["name"].asString(), "") << "a downloaded picture, no kind icon: " << plat::json::write(*avatar);
+  EXPECT_EQ((*avatar)["placeholder"].asString(), "") << plat::json::write(*avatar);
+  const auto shot = pictureNamed(shots, "wallet-after-gift");
+  ASSERT_TRUE(shot);
+  const double scale = shot->pixelWidth() / 375.0;
+  const Json::Value& r = (*avatar)["rect"];
+  // Inside the round picture, above the face: the avatar's ground.
+  const auto ground = shot->pixelAt(static_cast<int>((r[0].asDouble() + r[2].asDouble() / 2) * scale),
+                                    static_cast<int>((r[1].asDouble() + r[3].asDouble() * 0.1) * scale));
+  EXPECT_TRUE(nearTeal(ground)) << "the teacher's picture: " << ground.red << " " << ground.green << " " << ground.blue;
+  for (const Json::Value& t : wallet["texts"]) {
+    const double y = t["rect"][1].asDouble();
+    if (std::abs(y - (*gift)[1]) < 30) EXPECT_NE(t["text"].asString(), "Benefit") << "the gift's row";
+  }
+
+  // Its bill details: the bill's row names the teacher.
+  ASSERT_EQ(tavolen.command("tap Gift"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Transaction details"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Oliver Hayes"), "ok");
+  const Json::Value detail = lookAt(tavolen, "MoneyBillViewController");
+  ASSERT_EQ(tavolen.command("snapshot gift-bill-detail"), "ok");
+  EXPECT_TRUE(rectOf(detail, "Oliver Hayes")) << plat::json::write(detail["texts"]).substr(0, 3000);
+  EXPECT_TRUE(rectOf(detail, "-80coins")) << plat::json::write(detail["texts"]).substr(0, 3000);
+  bool course = false;
+  for (const Json::Value& t : detail["texts"]) {
+    course = course || t["text"].asString().find("Live now: everyday English") != std::string::npos;
+  }
+  EXPECT_TRUE(course) << "the kind line names the class";
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(), 0);
+  set.stop();
+  for (const char* name : {"live-room-price", "wallet-after-gift", "gift-bill-detail"}) {
+    EXPECT_TRUE(hoste2e::hasPicture(shots, name)) << name << " in " << shots;
+  }
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
