@@ -72,6 +72,8 @@ constexpr double kShade = 0.2;
 // A text with this many points of a picture's opaque pixels drawn over it
 // lies under the picture.
 constexpr int kUnderPoints = 3;
+// The band along a row's top and bottom edges where its separator lies.
+constexpr double kSeparatorRoom = 2;
 // How long a short message of this application stays when it does not
 // say: its text overlays stay 2 s, its banners about 1.6 s.
 constexpr double kMessageSeconds = 3;
@@ -843,7 +845,9 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
     const ui::Rect row = cell->convertRectToView(cell->bounds(), nullptr);
     const ui::Rect content = cell->contentView()->convertRectToView(cell->contentView()->bounds(), nullptr);
     if (content.x() - row.x() < 1) continue;
-    const ui::Rect room = ui::Rect(row.x(), row.y(), content.x() - row.x(), row.height())
+    // (A separator along the row's edge is no mark.)
+    const ui::Rect room = ui::Rect(row.x(), row.y() + hostsight::kSeparatorRoom, content.x() - row.x(),
+                                   row.height() - 2 * hostsight::kSeparatorRoom)
                               .intersection(drawn[i].shown)
                               .intersection(inWindow);
     if (room.isEmpty() || hostsight::covered(drawn, i, room)) continue;
