@@ -464,7 +464,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
        {{{"Gift", "-80coins"}, kRoomTeacherPicture}}},
       {"gift-bill-details", {"screen wallet", "stand MoneyViewController", "tap -80coins"}, "MoneyBillViewController",
        "Transaction details", {"tap return", "stand MoneyViewController", "tap return"}, liveList, nullptr,
-       {{{kRoomTeacher, "Gift"}}}},
+       {{{kRoomTeacher, "-80coins"}}, {{"Gift", "-80coins"}}}},
       {"live-room-again", {"course 300004"}, room, "You are watching：*", leaveRoom, liveList, nullptr,
        {{{kOthersLine}}}},
       {"playback-whiteboard", {"course 300005"}, "LivePlaybackViewController", nullptr,
