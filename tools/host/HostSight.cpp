@@ -826,7 +826,9 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
   // The dialogs in front.
   for (const hostsight::Drawn& d : drawn) {
     auto* dialog = dynamic_cast<const ui::DialogView*>(d.view);
-    if (dialog && d.shown.intersects(inWindow)) sight.dialogs.push_back({dialog->className(), dialog->title(), dialog->message()});
+    if (dialog && d.shown.intersects(inWindow)) {
+      sight.dialogs.push_back({dialog->className(), dialog->title(), dialog->message()});
+    }
   }
   // The tab bar, where the window's root screen has one.
   if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(root)) {

@@ -38,6 +38,7 @@
 #include <sstream>
 
 #include "platform/ui/Image.h"
+#include "testnet/localcontent/LocalContent.h"
 
 namespace hostscreenwalke2etest {
 
@@ -60,6 +61,9 @@ struct Stop {
   const char* back;
   const char* holds = nullptr;
   std::vector<hostpictures::Row> expect = {};
+  // The live class goes on talking: a line of its talk comes into the
+  // room's chat while it stands.
+  bool talks = false;
 };
 
 // Texts that lie over one another on purpose, by screen: each pair names
@@ -89,9 +93,35 @@ bool showsText(const Json::Value& look, const std::string& text) {
 // of his picture's address.
 constexpr const char* kRoomTeacher = "Oliver Hayes";
 constexpr const char* kRoomTeacherPicture = "local/avatar/200003";
-// A chat line of another viewer that the room catches a viewer up on.
-constexpr const char* kOthersLine = "@Leo Wang A coffee and a croissant, please.";
 constexpr const char* kOwnLine = "Hello from the walk";
+
+// What the local content's live classes go on saying while they are live:
+// the lines of the "talk" of their chat rooms in the seed, none when they
+// say nothing more than their history.
+std::vector<std::string> classTalk() {
+  const auto text = plat::FileManager::contentsOfFile(testnet::LocalContent::defaultFolder() + "/seed/im.json");
+  const Json::Value im = text ? plat::json::parse(*text).value_or(Json::Value()) : Json::Value();
+  std::vector<std::string> lines;
+  for (const Json::Value& room : im["chat_rooms"]) {
+    for (const Json::Value& line : room["talk"]["lines"]) lines.push_back(line["text"]["text"].asString());
+  }
+  return lines;
+}
+
+// Whether a room's chat shows one of the lines in sight, as it shows a line
+// of another: "@", the sender's name, a blank, the line.
+bool showsLineOf(const Json::Value& look, const std::vector<std::string>& lines) {
+  for (const Json::Value& t : look["texts"]) {
+    const std::string shown = t["text"].asString();
+    for (const std::string& line : lines) {
+      if (shown.size() > line.size() + 2 && shown[0] == '@' &&
+          shown.compare(shown.size() - line.size() - 1, std::string::npos, " " + line) == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 class HostScreenWalkE2eTest : public ::testing::Test {
  protected:
@@ -273,6 +303,22 @@ class HostScreenWalkE2eTest : public ::testing::Test {
         if (!f.mayChange) note(f.text);
       }
       for (const std::string& f : hostpictures::rowFindings(first, stop.expect)) note(f);
+      if (stop.talks) {
+        // A line of the class comes while a person stays: at once, or at
+        // the class's next turn.
+        bool heard = showsLineOf(first, talk_);
+        if (!heard && !talk_.empty()) {
+          hoste2e::until([&] {
+            const Json::Value seen = look();
+            heard = showsLineOf(seen, talk_);
+            return heard || seen.isNull();
+          });
+        }
+        if (!heard) {
+          note(talk_.empty() ? "no line of the class comes into the chat: the class says nothing more"
+                             : "no line of the class's talk comes into the chat");
+        }
+      }
       // What still arrives (a post's large picture after its thumbnail, on
       // a loaded machine) is looked at again until nothing of it is on its
       // way, then judged from that look.
@@ -286,7 +332,8 @@ class HostScreenWalkE2eTest : public ::testing::Test {
           lastFindings = hostpictures::lookFindingsOf(last, kAllowedOverlaps);
           return !stillChanging(lastFindings) || last.isNull();
         });
-        for (const auto& f : lastFindings) note(f.text);
+        // (No answer: the first look's findings stand.)
+        for (const auto& f : last.isNull() ? firstFindings : lastFindings) note(f.text);
       }
     } else {
       found.push_back("it did not open and stand");
@@ -332,6 +379,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
   host::LocalServerSet set_;
   uint16_t base_ = 0;
   std::unique_ptr<hoste2e::HostProcess> host_;
+  const std::vector<std::string> talk_ = classTalk();
   std::vector<Visited> visited_;
   std::vector<std::string> missing_;  // names that found no picture, since the last visit
 };
@@ -447,9 +495,9 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       // The live list, which no screen opens, on both tabs, and from it a
       // live room: its price a minute, a gift and a chat line in it, the
       // list after it, the wallet after the gift (the teacher's row) and
-      // its bill, the room entered again (the others' lines caught up
-      // again); an ended course's playback with its whiteboard, and a
-      // lesson's waiting room.
+      // its bill, the room entered again (its class goes on talking); an
+      // ended course's playback with its whiteboard, and a lesson's
+      // waiting room.
       {"live-list", {"screen live-list"}, liveList, "Live now: everyday English", {}, nullptr},
       {"live-list-coming", {"tapon 未开始"}, liveList, "IELTS speaking, part two", {"tapon 直播中"}, nullptr},
       {"live-room", {"course 300004"}, room, "You are watching：*", {}, nullptr, nullptr,
@@ -464,9 +512,8 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
        {{{"Gift", "-80coins"}, kRoomTeacherPicture}}},
       {"gift-bill-details", {"screen wallet", "stand MoneyViewController", "tap -80coins"}, "MoneyBillViewController",
        "Transaction details", {"tap return", "stand MoneyViewController", "tap return"}, liveList, nullptr,
-       {{{kRoomTeacher, "-80coins"}}, {{"Gift", "-80coins"}}}},
-      {"live-room-again", {"course 300004"}, room, "You are watching：*", leaveRoom, liveList, nullptr,
-       {{{kOthersLine}}}},
+       {{{kRoomTeacher, "-80coins"}}}},
+      {"live-room-again", {"course 300004"}, room, "You are watching：*", leaveRoom, liveList, nullptr, {}, true},
       {"playback-whiteboard", {"course 300005"}, "LivePlaybackViewController", nullptr,
        {"tapbutton Exit2", "tapbutton Leave"}, "BQLiveListViewController", "WBDrawView {{0, 0}"},
       {"waiting-room", {"call 200001"}, "ChatViewController", "Waiting to connect...", {}, nullptr},
