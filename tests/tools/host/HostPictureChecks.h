@@ -1,7 +1,8 @@
 // What the host's pictures of the application show, for its tests; and
 // what a person would find wrong on a screen, from the host's look at it
-// (its texts and pictures in sight, its bar and its messages: see
-// tools/host/HostSight.h).
+// (its texts and pictures in sight, its bars, the rows being edited, its
+// messages and dialogs: see tools/host/HostSight.h), and whether it shows
+// the rows a test expects.
 #pragma once
 
 #include <gtest/gtest.h>
