@@ -116,7 +116,12 @@ std::optional<ImageViewLoadRecord> lastImageLoad(const View& view) {
   auto& last = lastLoads();
   auto it = last.find(&view);
   if (it == last.end() || it->second.view.expired()) return std::nullopt;
-  return it->second.record;
+  ImageViewLoadRecord record = it->second.record;
+  // Only loads under way are kept in the current list, a newer one in
+  // place of the older.
+  const auto going = current().find(&view);
+  record.underWay = !record.answered && going != current().end() && !going->second.view.expired();
+  return record;
 }
 
 bool isLoadPlaceholder(const Image::Ptr& image) {

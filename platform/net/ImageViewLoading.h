@@ -44,15 +44,17 @@ std::shared_ptr<ImageLoadOperation> setImageWithURL(plat::ui::Button& button, co
 // Stops the view's load under way (its completion is not called).
 void cancelCurrentImageLoad(const plat::ui::View& view);
 
-// The last load started into a view that still lives: its placeholder and
+// The last load started into a view that still lives: its placeholder,
 // whether its answer came (a picture or a failure; a cancelled load is
-// never answered). Read by the host, which tells a placeholder still shown
+// never answered) and whether it is still on its way (neither answered nor
+// cancelled). Read by the host, which tells a placeholder still shown
 // after the answer from one shown while the picture is on its way.
 struct ImageViewLoadRecord {
   std::string url;
   plat::ui::Image::Ptr placeholder;
   bool answered = false;
   bool gotPicture = false;
+  bool underWay = false;
 };
 std::optional<ImageViewLoadRecord> lastImageLoad(const plat::ui::View& view);
 // Whether a load was given this bundle picture (by its name) as its

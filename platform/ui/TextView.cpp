@@ -253,6 +253,19 @@ void TextView::unmarkText() {
   if (editing_.commitMarkedText()) textChanged();
 }
 
+Rect TextView::drawnTextRect() const {
+  if (editing_.text().empty()) return Rect();
+  const Rect box = textRectForBounds(bounds());
+  const TextLayoutResult layout = layoutText(shownText(), textViewLayoutOptions(font_, box.width()));
+  Rect drawn;
+  for (const LaidOutLine& line : layout.lines) {
+    const Rect r(box.x() + line.x, box.y() + line.top, line.width, line.height);
+    if (r.width() <= 0 || r.height() <= 0) continue;
+    drawn = drawn.isEmpty() ? r : drawn.unionWith(r);
+  }
+  return drawn;
+}
+
 void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
   (void)rect;
   if (editing_.text().empty()) return;

@@ -108,6 +108,10 @@ class TextView : public ScrollView {
   virtual Rect textRectForBounds(const Rect& bounds) const;
   // The text's height at the view's width, container insets included.
   double contentHeightForText() const;
+  // Where its text is drawn, in its own coordinates (its content's, which
+  // scrolling moves): the lines as they are laid out in the text rectangle
+  // and drawn. Empty for no text.
+  Rect drawnTextRect() const;
 
   Size sizeThatFits(Size size) const override;
   // The lines the text takes at the view's width (0 without text).

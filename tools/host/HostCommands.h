@@ -19,13 +19,16 @@
 //               view is in sight                            -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   look        what a person sees, from the tree and the
-//               pixels: the texts in sight with their
+//               pixels: the texts in sight (labels, text
+//               views, segments, web pages) with their
 //               rectangles and those not seen, the pictures
 //               in sight and how they are drawn, the bar's
-//               title and items, the messages in front,
-//               whether the screens stand still, and the
-//               picture names asked for since the last look
-//               that found none (HostSight.h)               -> "look <json>"
+//               title and items, the tab bar, the rows being
+//               edited, the messages and dialogs in front,
+//               whether the screens stand still, the HTTP
+//               requests out, and the picture names asked
+//               for since the last look that found none
+//               (HostSight.h)                               -> "look <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
 //   notes       pushes the signed-in user's learning notes

@@ -13,9 +13,11 @@
 
 #include "app/core/TipsUtil.h"
 #include "platform/Json.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/ImageViewLoading.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/DialogView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -27,11 +29,16 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/web/WebView.h"
 
 namespace host {
 
@@ -65,6 +72,8 @@ constexpr double kShade = 0.2;
 // A text with this many points of a picture's opaque pixels drawn over it
 // lies under the picture.
 constexpr int kUnderPoints = 3;
+// The band along a row's top and bottom edges where its separator lies.
+constexpr double kSeparatorRoom = 2;
 // How long a short message of this application stays when it does not
 // say: its text overlays stay 2 s, its banners about 1.6 s.
 constexpr double kMessageSeconds = 3;
@@ -176,6 +185,45 @@ bool scrolledAway(const ui::View& view, const ui::Rect& inWindow) {
     if (runsPast && inWindow.midY() > shown.midY()) return true;
   }
   return false;
+}
+
+// How much of a text drawn at `full` (window points) the views around
+// `view` that clip cut away, itself included: a scrolling view cuts only
+// along an axis it does not scroll (scrolling brings the rest out along
+// the other). The share cut (0 to 1) and the innermost view that cuts.
+struct Cut {
+  double share = 0;
+  const ui::View* by = nullptr;
+};
+Cut cutOf(const ui::View& view, const ui::Rect& full) {
+  Cut cut;
+  const double area = full.width() * full.height();
+  if (area <= 0) return cut;
+  ui::Rect kept = full;
+  for (const ui::View* v = &view; v && !kept.isEmpty(); v = v->superview()) {
+    if (!v->clipsToBounds()) continue;
+    ui::Rect edge = v->convertRectToView(v->bounds(), nullptr);
+    if (auto* scroller = dynamic_cast<const ui::ScrollView*>(v)) {
+      const ui::EdgeInsets inset = scroller->contentInset();
+      const ui::Size content = scroller->contentSize();
+      const ui::Size size = scroller->bounds().size;
+      if (content.width + inset.left + inset.right > size.width + 1) {
+        edge = ui::Rect(-kFar, edge.y(), 2 * kFar, edge.height());
+      }
+      if (content.height + inset.top + inset.bottom > size.height + 1) {
+        edge = ui::Rect(edge.x(), -kFar, edge.width(), 2 * kFar);
+      }
+    }
+    const ui::Rect next = kept.intersection(edge);
+    const double before = kept.width() * kept.height();
+    const double after = next.isEmpty() ? 0 : next.width() * next.height();
+    if (!cut.by && after < before - 1e-6) cut.by = v;
+    kept = next;
+  }
+  const double shown = kept.isEmpty() ? 0 : kept.width() * kept.height();
+  cut.share = std::clamp(1 - shown / area, 0.0, 1.0);
+  if (cut.share <= 0) cut.by = nullptr;
+  return cut;
 }
 
 // The window's pixels over black (what a screen shows where nothing is
@@ -462,6 +510,18 @@ ui::Rect textRegion(const Drawn& d) {
   return d.shown;
 }
 
+// What a bar item shows: a button's title or its picture's name, a
+// label's text.
+std::string itemName(const ui::View& item) {
+  if (auto* button = dynamic_cast<const ui::Button*>(&item)) {
+    std::string name = button->titleForState(ui::kControlStateNormal).value_or("");
+    if (name.empty() && button->currentImage()) name = button->currentImage()->name();
+    return name;
+  }
+  if (auto* label = dynamic_cast<const ui::Label*>(&item)) return label->text();
+  return std::string();
+}
+
 // The first words of a view's line in the tree, to say which it is.
 std::string nameOf(const ui::View& view) {
   const std::string line = ui::dumpViewTree(const_cast<ui::View&>(view));
@@ -558,6 +618,7 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
   if (topScreen) {
     ui::NavigationController* nav = topScreen->navigationController();
     if (nav && !nav->isNavigationBarHidden()) bar = nav->navigationBar();
+    if (nav) sight.bar.pushed = nav->viewControllers().size() > 1;
   }
   const ui::View* barTitle = nullptr;
   const ui::View* barBack = nullptr;
@@ -571,8 +632,15 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
     }
     // The back button, or the left item a pushed screen goes back by.
     std::shared_ptr<ui::View> back = bar->backButton();
-    const bool pushed = topScreen->navigationController()->viewControllers().size() > 1;
-    if (!back && pushed && !bar->leftItemViews().empty()) back = bar->leftItemViews().front();
+    const bool pushed = sight.bar.pushed;
+    sight.bar.backButton = back && hostsight::showsInTree(*back);
+    if (!sight.bar.backButton && pushed && !bar->leftItemViews().empty()) {
+      back = bar->leftItemViews().front();
+      if (auto* button = dynamic_cast<const ui::Button*>(back.get())) {
+        const bool titled = !button->titleForState(ui::kControlStateNormal).value_or("").empty();
+        if (!titled && button->currentImage()) sight.bar.backPicture = button->currentImage()->name();
+      }
+    }
     if (back && hostsight::showsInTree(*back)) {
       sight.bar.back = true;
       barBack = back.get();
@@ -590,8 +658,10 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
   std::set<const ui::ViewController*> showing;
   if (topScreen) hostsight::screensShowing(*topScreen, &showing);
 
-  // A text drawn at `text` (window points, cut) by the view at `i`.
-  const auto judgeText = [&](size_t i, const std::string& shown, const ui::Rect& text, bool segment) {
+  // A text drawn at `text` (window points, cut by the views that clip; at
+  // `full` before that) by the view at `i`.
+  const auto judgeText = [&](size_t i, const std::string& shown, const ui::Rect& text, bool segment,
+                             const ui::Rect& full) {
     const ui::Rect seen = text.intersection(inWindow);
     if (seen.isEmpty()) return;
     const bool scrolled = hostsight::scrolledAway(*drawn[i].view, seen);
@@ -621,6 +691,11 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
     }
     const bool own = showing.empty() || showing.count(hostsight::screenOf(*drawn[i].view)) > 0;
     SeenText t{shown, text, own ? hostsight::coveredShare(drawn, i, seen) : 0, scrolled, segment, {}};
+    if (own) {
+      const hostsight::Cut cut = hostsight::cutOf(*drawn[i].view, full);
+      t.clipped = cut.share;
+      if (cut.by) t.clippedBy = cut.by->className();
+    }
     // A picture of its screen drawn over the letters (not the picture of
     // its own button).
     for (size_t j = drawn[i].end; own && t.under.empty() && j < drawn.size(); ++j) {
@@ -649,15 +724,36 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
       const ui::Rect local = label->drawnTextRect();
       if (local.isEmpty()) continue;
       const ui::Rect clip = label->clipsToBounds() ? drawn[i].clip.intersection(drawn[i].shown) : drawn[i].clip;
-      judgeText(i, label->text(), label->convertRectToView(local, nullptr).intersection(clip), false);
+      const ui::Rect full = label->convertRectToView(local, nullptr);
+      judgeText(i, label->text(), full.intersection(clip), false, full);
+    } else if (auto* textView = dynamic_cast<ui::TextView*>(&view)) {
+      // A text view's lines (a chat line), cut by itself as it scrolls.
+      if (textView->text().empty() || (!textView->attributedText() && textView->textColor().alpha <= 0)) continue;
+      const ui::Rect local = textView->drawnTextRect();
+      if (local.isEmpty()) continue;
+      const ui::Rect full = textView->convertRectToView(local, nullptr);
+      judgeText(i, textView->text(), full.intersection(drawn[i].clip.intersection(drawn[i].shown)), false, full);
+    } else if (auto* web = dynamic_cast<ui::WebView*>(&view)) {
+      // A web page draws its texts itself, in the view its scroll view
+      // holds: each block of words is judged as that view's.
+      const auto& scroller = web->scrollView();
+      size_t page = drawn[i].end;
+      for (size_t j = i + 1; j < drawn[i].end && page == drawn[i].end; ++j) {
+        if (drawn[j].view->superview() == scroller.get()) page = j;
+      }
+      if (page == drawn[i].end) continue;
+      for (const ui::WebView::DrawnText& t : web->drawnTexts()) {
+        const ui::Rect full = drawn[page].view->convertRectToView(t.rect, nullptr);
+        judgeText(page, t.text, full.intersection(drawn[page].clip), false, full);
+      }
     } else if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&view)) {
       // Its titles are drawn by the control itself, one text a segment.
       const ui::Rect clip = segments->clipsToBounds() ? drawn[i].clip.intersection(drawn[i].shown) : drawn[i].clip;
       for (size_t s = 0; s < segments->numberOfSegments(); ++s) {
         const ui::Rect local = segments->titleRectForSegmentAtIndex(s);
         if (local.isEmpty()) continue;
-        judgeText(i, segments->titleForSegmentAtIndex(s), segments->convertRectToView(local, nullptr).intersection(clip),
-                  true);
+        const ui::Rect full = segments->convertRectToView(local, nullptr);
+        judgeText(i, segments->titleForSegmentAtIndex(s), full.intersection(clip), true, full);
       }
     } else if (dynamic_cast<ui::ImageView*>(&view) || dynamic_cast<ui::Button*>(&view)) {
       // An image view's picture, or the background a button draws (its
@@ -682,10 +778,9 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
         loadedInto = view.superview();
       }
       if (const auto load = plat::net::lastImageLoad(*loadedInto)) {
-        if (load->answered && load->placeholder && load->placeholder == image) {
-          p.placeholder = "answered";
-          p.url = load->url;
-        }
+        p.url = load->url;
+        p.loading = load->underWay;
+        if (load->answered && load->placeholder && load->placeholder == image) p.placeholder = "answered";
       } else if (plat::net::isLoadPlaceholder(image)) {
         p.placeholder = "no load";
       }
@@ -707,16 +802,7 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
     return false;
   };
   if (barBack) sight.bar.backSeen = drawnInBar(barBack);
-  for (const ui::View* item : barItems) {
-    std::string name;
-    if (auto* button = dynamic_cast<const ui::Button*>(item)) {
-      name = button->titleForState(ui::kControlStateNormal).value_or("");
-      if (name.empty() && button->currentImage()) name = button->currentImage()->name();
-    } else if (auto* label = dynamic_cast<const ui::Label*>(item)) {
-      name = label->text();
-    }
-    sight.bar.items.push_back({name, drawnInBar(item)});
-  }
+  for (const ui::View* item : barItems) sight.bar.items.push_back({hostsight::itemName(*item), drawnInBar(item)});
 
   // The short messages in front: toasts, banners and text overlays.
   for (size_t i = 0; i < drawn.size(); ++i) {
@@ -737,6 +823,39 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
     if (!drawn[i].shown.intersects(inWindow)) continue;
     sight.messages.push_back({view.className(), text, memory ? memory->inFront(view) : 0, time});
   }
+  // The dialogs in front.
+  for (const hostsight::Drawn& d : drawn) {
+    auto* dialog = dynamic_cast<const ui::DialogView*>(d.view);
+    if (dialog && d.shown.intersects(inWindow)) {
+      sight.dialogs.push_back({dialog->className(), dialog->title(), dialog->message()});
+    }
+  }
+  // The tab bar, where the window's root screen has one.
+  if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(root)) {
+    const auto tabBar = tabs->tabBar();
+    for (size_t i = 0; tabBar && i < drawn.size(); ++i) {
+      if (drawn[i].view != tabBar.get()) continue;
+      const ui::Rect seen = drawn[i].shown.intersection(inWindow);
+      sight.tabBar = !seen.isEmpty() && !hostsight::covered(drawn, i, seen);
+    }
+  }
+  // The rows being edited: the room their editing opens before their
+  // content, where a selection mark belongs.
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    auto* cell = dynamic_cast<const ui::TableViewCell*>(drawn[i].view);
+    if (!cell || !cell->isEditing() || !cell->contentView()) continue;
+    const ui::Rect row = cell->convertRectToView(cell->bounds(), nullptr);
+    const ui::Rect content = cell->contentView()->convertRectToView(cell->contentView()->bounds(), nullptr);
+    if (content.x() - row.x() < 1) continue;
+    // (A separator along the row's edge is no mark.)
+    const ui::Rect room = ui::Rect(row.x(), row.y() + hostsight::kSeparatorRoom, content.x() - row.x(),
+                                   row.height() - 2 * hostsight::kSeparatorRoom)
+                              .intersection(drawn[i].shown)
+                              .intersection(inWindow);
+    if (room.isEmpty() || hostsight::covered(drawn, i, room)) continue;
+    sight.editing.push_back({drawn[i].shown, pixels.standsOut(room)});
+  }
+  sight.unanswered = plat::net::HttpRequest::unansweredCount();
   return sight;
 }
 
@@ -751,6 +870,7 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
   out["settled"] = sight.settled;
   out["moving"] = Json::Value(Json::arrayValue);
   for (const std::string& name : sight.moving) out["moving"].append(name);
+  out["unanswered"] = static_cast<Json::UInt64>(sight.unanswered);
   out["texts"] = Json::Value(Json::arrayValue);
   for (const SeenText& t : sight.texts) {
     Json::Value v(Json::objectValue);
@@ -760,6 +880,8 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
     v["scrolled"] = t.scrolled;
     v["segment"] = t.segment;
     v["under"] = t.under;
+    v["clipped"] = rounded(t.clipped);
+    v["clippedBy"] = t.clippedBy;
     out["texts"].append(v);
   }
   out["unseen"] = Json::Value(Json::arrayValue);
@@ -789,6 +911,7 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
     v["resizable"] = p.resizable;
     v["placeholder"] = p.placeholder;
     if (!p.url.empty()) v["url"] = p.url;
+    v["loading"] = p.loading;
     out["pictures"].append(v);
   }
   Json::Value bar(Json::objectValue);
@@ -797,6 +920,9 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
   bar["titleSeen"] = sight.bar.titleSeen;
   bar["back"] = sight.bar.back;
   bar["backSeen"] = sight.bar.backSeen;
+  bar["pushed"] = sight.bar.pushed;
+  bar["backButton"] = sight.bar.backButton;
+  bar["backPicture"] = sight.bar.backPicture;
   bar["items"] = Json::Value(Json::arrayValue);
   for (const auto& item : sight.bar.items) {
     Json::Value v(Json::objectValue);
@@ -805,6 +931,14 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
     bar["items"].append(v);
   }
   out["bar"] = bar;
+  out["tabBar"] = sight.tabBar;
+  out["editing"] = Json::Value(Json::arrayValue);
+  for (const SeenRow& r : sight.editing) {
+    Json::Value v(Json::objectValue);
+    v["rect"] = rectValue(r.rect);
+    v["marked"] = r.marked;
+    out["editing"].append(v);
+  }
   out["messages"] = Json::Value(Json::arrayValue);
   for (const SeenMessage& m : sight.messages) {
     Json::Value v(Json::objectValue);
@@ -813,6 +947,14 @@ std::string sightJson(const Sight& sight, const std::vector<std::string>& missin
     v["inFront"] = rounded(m.inFront);
     v["time"] = rounded(m.time);
     out["messages"].append(v);
+  }
+  out["dialogs"] = Json::Value(Json::arrayValue);
+  for (const SeenDialog& d : sight.dialogs) {
+    Json::Value v(Json::objectValue);
+    v["kind"] = d.kind;
+    v["title"] = d.title;
+    v["message"] = d.message;
+    out["dialogs"].append(v);
   }
   out["missing"] = Json::Value(Json::arrayValue);
   for (const std::string& name : missing) out["missing"].append(name);

@@ -3,9 +3,9 @@
 // A view is in sight when it and every view around it are shown (not
 // hidden, not transparent), some of it lies inside every view around it
 // that clips and inside the window, and no opaque view drawn after it
-// covers that part whole. A text is in sight when its label (or a
-// segmented control's segment title) is, and the pixels where it is drawn
-// are not one flat colour: a text of the colour of what lies under it
+// covers that part whole. A text is in sight when its label (or text
+// view, a segmented control's segment title, a web page's block of words)
+// is, and the pixels where it is drawn are not one flat colour: a text of the colour of what lies under it
 // (white on white) is not seen, nor one behind a shade laid over it (a
 // dialog's dimming). Texts the tree shows that a person does not see are
 // told apart: covered whole by an opaque view of their own layer of the
@@ -13,17 +13,21 @@
 // a presented screen, a dialog) and of the screens shown, faint, or behind
 // a shade. Rectangles are in
 // window points, cut by the views that clip (not by the window: a text may
-// run out of it).
+// run out of it); how much of a text a view that clips cuts away where no
+// scrolling brings it out (a cell's edge) is told too.
 // Pictures in sight (image views, button grounds) with their bundle name
 // ("" for one downloaded or drawn), how they are drawn (magnified past
 // their pixels, their aspect changed), and whether one shows the
-// placeholder of a load already answered. The top screen's navigation bar:
-// its title and back button, and whether each is drawn where a person sees
-// it. The toasts, banners and text overlays in front, with how long each
-// has been (a `SightMemory` remembers when each was first seen). Also
-// whether the screens stand still (no screen between its appear and
-// disappear events, no paging scroll view sliding to a page) and the
-// picture names asked for that found none.
+// placeholder of a load already answered, or has its load still on its
+// way. The top screen's navigation bar: its title and back button, and
+// whether each is drawn where a person sees it; whether the tab bar shows.
+// The rows being edited and whether each shows a mark where its editing
+// opens room on the left. The toasts, banners and text overlays in front,
+// with how long each has been (a `SightMemory` remembers when each was
+// first seen), and the dialogs. Also whether the screens stand still (no
+// screen between its appear and disappear events, no paging scroll view
+// sliding to a page), the process's HTTP requests not yet answered and
+// the picture names asked for that found none.
 // Main thread.
 #pragma once
 
@@ -56,6 +60,12 @@ struct SeenText {
   // A picture of its screen drawn over some of its letters: its bundle
   // name, or "a picture".
   std::string under;
+  // The share of its letters (0 to 1) cut away by views around it that
+  // clip, where scrolling cannot bring them out (a cell's edge, a view
+  // that does not scroll that way), and the class of the innermost one
+  // that cuts.
+  double clipped = 0;
+  std::string clippedBy;
 };
 
 // A text of the tree that a person does not see.
@@ -84,7 +94,8 @@ struct SeenPicture {
   // was answered) or "no load" (a picture the application loads others
   // over, in a view into which nothing was loaded); "" otherwise.
   std::string placeholder;
-  std::string url;  // the load's address, for "answered"
+  std::string url;  // the address of its view's last load, if any
+  bool loading = false;  // that load is still on its way
 };
 
 // The top screen's navigation bar as it shows. Its title and back button
@@ -96,12 +107,34 @@ struct SeenBar {
   bool titleSeen = false;
   bool back = false;  // a back button, or the left item of a pushed screen
   bool backSeen = false;
+  // `back` is the bar's own back button; else it is the left item, and
+  // `backPicture` names its picture when it shows one and no title.
+  bool backButton = false;
+  std::string backPicture;
+  // Whether or not the bar shows: the top screen is above its
+  // navigation's root.
+  bool pushed = false;
   // Its other items, left and right: a button's title or picture name.
   struct Item {
     std::string name;
     bool seen = false;
   };
   std::vector<Item> items;
+};
+
+// A row of a list being edited: whether the room its editing opens on its
+// left, before its content, shows a mark (a selection circle) or is one
+// flat colour.
+struct SeenRow {
+  plat::ui::Rect rect;
+  bool marked = false;
+};
+
+// A dialog in front (an alert, an action sheet).
+struct SeenDialog {
+  std::string kind;  // its class
+  std::string title;
+  std::string message;
 };
 
 // A toast, banner or text overlay in front.
@@ -124,7 +157,13 @@ struct Sight {
   std::vector<UnseenText> unseen;
   std::vector<SeenPicture> pictures;
   SeenBar bar;
+  bool tabBar = false;  // the tab bar shows, in the window and not covered
+  std::vector<SeenRow> editing;
   std::vector<SeenMessage> messages;
+  std::vector<SeenDialog> dialogs;
+  // The process's HTTP requests not yet answered (the pictures' loads
+  // among them).
+  size_t unanswered = 0;
 };
 
 // When each message overlay was first seen, across looks.
@@ -171,12 +210,16 @@ class SightJudge {
 std::vector<std::string> movingScreens(plat::ui::Window& window);
 
 // The sight as one JSON text: {"screen", "window": [w, h], "settled", "moving",
-// "texts": [{"text", "rect": [x, y, w, h], "covered", "scrolled", "segment", "under"}],
+// "unanswered",
+// "texts": [{"text", "rect": [x, y, w, h], "covered", "scrolled", "segment", "under",
+// "clipped", "clippedBy"}],
 // "unseen": [{"text", "rect", "why", "scrolled", "bar"}], "pictures": [{"name", "rect",
 // "pixels": [w, h], "scale": [x, y], "detail": [x, y], "resizable", "placeholder",
-// "url"}],
-// "bar": {"shown", "title", "titleSeen", "back", "backSeen", "items": [{"name", "seen"}]},
-// "messages": [{"kind", "text", "inFront", "time"}], "missing": [names]},
+// "url", "loading"}],
+// "bar": {"shown", "title", "titleSeen", "back", "backSeen", "pushed", "backButton",
+// "backPicture", "items": [{"name", "seen"}]}, "tabBar",
+// "editing": [{"rect", "marked"}], "messages": [{"kind", "text", "inFront", "time"}],
+// "dialogs": [{"kind", "title", "message"}], "missing": [names]},
 // where "missing" are the names given.
 std::string sightJson(const Sight& sight, const std::vector<std::string>& missing);
 

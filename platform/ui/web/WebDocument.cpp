@@ -753,22 +753,36 @@ std::optional<std::string> WebDocument::tap(Point point) {
   return std::exchange(impl_->container.clicked_, std::nullopt);
 }
 
+namespace webdocument {
+// The text with its runs of white space read as one space, none at its ends.
+std::string collapsed(const std::string& in) {
+  std::string out;
+  bool space = false;
+  for (char c : in) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+// A leaf of the tree that shows words (not white space, a break or a
+// picture).
+bool showsWords(const litehtml::element::ptr& leaf) {
+  if (!leaf || !leaf->is_visible() || leaf->get_children_count() != 0) return false;
+  std::string own;
+  leaf->get_text(own);
+  return !collapsed(own).empty();
+}
+}  // namespace webdocument
+
 std::optional<Rect> WebDocument::rectOfText(const std::string& text) const {
   if (!impl_->document || text.empty()) return std::nullopt;
-  auto collapsed = [](const std::string& in) {
-    std::string out;
-    bool space = false;
-    for (char c : in) {
-      if (std::isspace(static_cast<unsigned char>(c))) {
-        space = true;
-        continue;
-      }
-      if (space && !out.empty()) out += ' ';
-      space = false;
-      out += c;
-    }
-    return out;
-  };
+  using webdocument::collapsed;
   const std::string wanted = collapsed(text);
   std::optional<Rect> found;
   // The text an element shows (its hidden parts left out), children
@@ -791,6 +805,46 @@ std::optional<Rect> WebDocument::rectOfText(const std::string& text) const {
   };
   shown(impl_->document->root());
   return found;
+}
+
+std::vector<WebDocument::Text> WebDocument::texts() const {
+  std::vector<Text> out;
+  if (!impl_->document) return out;
+  // The words of a block and the union of where they are drawn.
+  std::function<void(const litehtml::element::ptr&, std::string*, Rect*)> gather =
+      [&](const litehtml::element::ptr& element, std::string* text, Rect* rect) {
+        if (!element || !element->is_visible()) return;
+        if (element->get_children_count() == 0) {
+          element->get_text(*text);
+          const litehtml::position box = element->get_placement();
+          if (webdocument::showsWords(element) && box.width > 0 && box.height > 0) {
+            const Rect r = webdocument::rectOf(box);
+            *rect = rect->isEmpty() ? r : rect->unionWith(r);
+          }
+          return;
+        }
+        for (size_t i = 0; i < element->get_children_count(); ++i) {
+          gather(element->get_child(static_cast<int>(i)), text, rect);
+        }
+      };
+  std::function<void(const litehtml::element::ptr&)> visit = [&](const litehtml::element::ptr& element) {
+    if (!element || !element->is_visible()) return;
+    bool ownWords = false;
+    for (size_t i = 0; i < element->get_children_count() && !ownWords; ++i) {
+      ownWords = webdocument::showsWords(element->get_child(static_cast<int>(i)));
+    }
+    if (!ownWords) {
+      for (size_t i = 0; i < element->get_children_count(); ++i) visit(element->get_child(static_cast<int>(i)));
+      return;
+    }
+    std::string text;
+    Rect rect;
+    gather(element, &text, &rect);
+    text = webdocument::collapsed(text);
+    if (!text.empty() && !rect.isEmpty()) out.push_back({std::move(text), rect});
+  };
+  visit(impl_->document->root());
+  return out;
 }
 
 void WebDocument::setImage(const std::string& url, std::shared_ptr<const Image> image) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 
@@ -63,6 +64,16 @@ class WebDocument {
   // innermost shown element whose text holds it, white space read as one
   // space; none when the page does not show it.
   std::optional<Rect> rectOfText(const std::string& text) const;
+
+  // The texts the page draws, block by block in the page's order: each
+  // outermost shown element that holds words of its own (a heading, a
+  // paragraph, a list item) with what lies inline in it, white space read
+  // as one space, and where its words are drawn (page coordinates).
+  struct Text {
+    std::string text;
+    Rect rect;
+  };
+  std::vector<Text> texts() const;
 
   // The page's <title>.
   const std::string& title() const;

@@ -287,6 +287,13 @@ std::optional<Rect> WebView::rectOfText(const std::string& text) const {
   return page_->document->rectOfText(text);
 }
 
+std::vector<WebView::DrawnText> WebView::drawnTexts() const {
+  std::vector<DrawnText> out;
+  if (!page_ || !page_->document) return out;
+  for (auto& t : page_->document->texts()) out.push_back({std::move(t.text), t.rect});
+  return out;
+}
+
 Size WebView::pageSize() const { return page_ && page_->document ? page_->document->size() : Size(); }
 
 void WebView::startFetches() {

@@ -103,6 +103,14 @@ class WebView : public View {
   // Where the page shown draws `text`, in the page's coordinates (the
   // scroll view's content); none when it does not show it.
   std::optional<Rect> rectOfText(const std::string& text) const;
+  // The texts the page shown draws, block by block (a heading, a
+  // paragraph, a list item), each with where its words are drawn, in the
+  // page's coordinates; none before a page.
+  struct DrawnText {
+    std::string text;
+    Rect rect;
+  };
+  std::vector<DrawnText> drawnTexts() const;
 
   // Pages served for addresses (tests and the host).
   static void registerPage(const std::string& url, WebPage page);

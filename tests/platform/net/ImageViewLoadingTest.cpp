@@ -86,7 +86,8 @@ TEST_F(ImageViewLoadingTest, ANewerLoadWinsAndFailuresKeepThePlaceholder) {
 }
 
 // The last load into each view is kept while the view lives: its
-// placeholder, and whether its answer (a picture or a failure) came.
+// placeholder, whether its answer (a picture or a failure) came and
+// whether it is still on its way (a cancelled one is not).
 TEST_F(ImageViewLoadingTest, TheLastLoadIntoAViewIsKeptWithWhetherItWasAnswered) {
   auto view = std::make_shared<ImageView>();
   EXPECT_FALSE(plat::net::lastImageLoad(*view));
@@ -98,11 +99,13 @@ TEST_F(ImageViewLoadingTest, TheLastLoadIntoAViewIsKeptWithWhetherItWasAnswered)
   ASSERT_TRUE(record);
   EXPECT_EQ(record->placeholder, placeholder);
   EXPECT_FALSE(record->answered);
+  EXPECT_TRUE(record->underWay);
   ASSERT_TRUE(runUntil([&] { return done; }));
   record = plat::net::lastImageLoad(*view);
   ASSERT_TRUE(record);
   EXPECT_TRUE(record->answered);
   EXPECT_TRUE(record->gotPicture);
+  EXPECT_FALSE(record->underWay);
   // A newer load that fails replaces the record.
   done = false;
   plat::net::setImageWithURL(*view, url("/live-res/user/image/missing.png"), placeholder, 0, {},
@@ -114,6 +117,13 @@ TEST_F(ImageViewLoadingTest, TheLastLoadIntoAViewIsKeptWithWhetherItWasAnswered)
   EXPECT_FALSE(record->gotPicture);
   EXPECT_EQ(record->url, url("/live-res/user/image/missing.png"));
   EXPECT_EQ(view->image(), placeholder);
+  // A load cancelled on its way is neither answered nor under way.
+  plat::net::setImageWithURL(*view, url("/live-res/user/image/b.png"), placeholder, 0, {}, {}, loader_.get());
+  EXPECT_TRUE(plat::net::lastImageLoad(*view)->underWay);
+  plat::net::cancelCurrentImageLoad(*view);
+  record = plat::net::lastImageLoad(*view);
+  EXPECT_FALSE(record->answered);
+  EXPECT_FALSE(record->underWay);
 }
 
 }  // namespace

@@ -198,6 +198,18 @@ TEST_F(TextInputTest, ATextViewsFitFollowsItsWidthTextFontAndInsetsButNotItsHeig
     EXPECT_DOUBLE_EQ(view->contentSize().height, step.height) << step.what;
     EXPECT_EQ(view->sizeThatFits({view->bounds().width(), 1000}), (Size{view->bounds().width(), step.height}))
         << step.what;
+    // Where the text is drawn: its lines in the text box, from the box's top.
+    const Rect drawn = view->drawnTextRect();
+    if (step.lines == 0) {
+      EXPECT_TRUE(drawn.isEmpty()) << step.what;
+    } else {
+      const Rect box = view->textRectForBounds(view->bounds());
+      EXPECT_NEAR(drawn.y(), box.y(), 0.5) << step.what;
+      EXPECT_GE(drawn.x(), box.x()) << step.what;
+      EXPECT_LE(drawn.maxX(), box.maxX() + 0.5) << step.what;
+      EXPECT_NEAR(drawn.maxY(), box.y() + static_cast<double>(step.lines) * view->font().lineHeight(), 1)
+          << step.what;
+    }
     // At another width the fit is worked out afresh.
     auto probe = make<TextView>(Rect(0, 0, 420, 10));
     probe->setFont(view->font());

@@ -1,7 +1,8 @@
 // What the host's pictures of the application show, for its tests; and
 // what a person would find wrong on a screen, from the host's look at it
-// (its texts and pictures in sight, its bar and its messages: see
-// tools/host/HostSight.h).
+// (its texts and pictures in sight, its bars, the rows being edited, its
+// messages and dialogs: see tools/host/HostSight.h), and whether it shows
+// the rows a test expects.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,17 +73,43 @@ inline constexpr double kSharpDetail = 64;
 // A message still in front this long past its time (its fade, a busy
 // loop) stayed on.
 inline constexpr double kMessageSlackSeconds = 1.5;
+// The application's back arrows: a pushed screen's left item that shows
+// one of them goes back.
+inline const std::set<std::string> kBackPictures = {"return", "return2", "Return3"};
+
+// What a person would find wrong, and whether it may still change while
+// the screen's loads are unanswered (a picture whose load is on its way, a
+// placeholder while requests are out): such a finding is looked at again;
+// every other one is judged from the first look at the standing screen.
+struct Finding {
+  std::string text;
+  bool mayChange = false;
+};
+
+// Whether two texts are the same but for white space at their ends (a
+// label padded with blanks for a name laid over them).
+inline bool sameWords(const std::string& a, const std::string& b) {
+  const auto trimmed = [](const std::string& t) {
+    const size_t from = t.find_first_not_of(" \t\n");
+    if (from == std::string::npos) return std::string();
+    return t.substr(from, t.find_last_not_of(" \t\n") - from + 1);
+  };
+  return trimmed(a) == trimmed(b);
+}
 
 // What a person would find wrong in a look at a screen: a text out of the
 // window, over another (but for the pairs allowed), faint on its ground,
 // covered (whole or a part) by a view of its own screen that scrolling
-// cannot move; the bar's title or back button not drawn; a bundle picture
-// missing or one flat colour (but for those flat on purpose), a placeholder
-// shown after its load was answered, a picture blurred or squashed; a toast
-// or banner still in front after its time.
-inline std::vector<std::string> lookFindings(const Json::Value& look,
-                                             const std::vector<AllowedOverlap>& allowed = {}) {
-  std::vector<std::string> found;
+// cannot move, cut by the edge of a view that clips it; the bar's title or
+// back button not drawn; a pushed screen with no way back (no back button,
+// a left item that is no back arrow, no tab bar); the tab bar over a
+// pushed screen; a row being edited with no selection mark; a
+// bundle picture missing or one flat colour (but for those flat on
+// purpose), a placeholder, a picture blurred or squashed; a toast or
+// banner still in front after its time; a dialog in front.
+inline std::vector<Finding> lookFindingsOf(const Json::Value& look, const std::vector<AllowedOverlap>& allowed = {}) {
+  std::vector<Finding> found;
+  const auto add = [&](const std::string& text, bool mayChange = false) { found.push_back({text, mayChange}); };
   const std::string screen = look["screen"].asString();
   const Box window{0, 0, look["window"][0].asDouble(), look["window"][1].asDouble()};
   const auto quoted = [](const Json::Value& t) { return "\"" + t["text"].asString() + "\""; };
@@ -92,21 +119,26 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
     const Box r = boxOf(t["rect"]);
     inWindow.push_back(intersection(r, window));
     if (r.x < -kSlack || r.y < -kSlack || r.maxX() > window.w + kSlack || r.maxY() > window.h + kSlack) {
-      found.push_back(quoted(t) + " runs out of the window at " + describe(r));
+      add(quoted(t) + " runs out of the window at " + describe(r));
     }
     if (!t["under"].asString().empty() && !t["scrolled"].asBool()) {
       const std::string under = t["under"].asString();
-      found.push_back(quoted(t) + " " + describe(r) + " lies under " +
-                      (under == "a picture" ? under : "the picture \"" + under + "\"") + " drawn over it");
+      add(quoted(t) + " " + describe(r) + " lies under " +
+          (under == "a picture" ? under : "the picture \"" + under + "\"") + " drawn over it");
     }
     if (t["covered"].asDouble() > kCutShare && !t["scrolled"].asBool()) {
-      found.push_back(quoted(t) + " " + describe(r) + " is cut: " + number(t["covered"].asDouble() * 100, "%.0f") +
-                      " % of it lies under a view drawn over it");
+      add(quoted(t) + " " + describe(r) + " is cut: " + number(t["covered"].asDouble() * 100, "%.0f") +
+          " % of it lies under a view drawn over it");
+    }
+    if (t["clipped"].asDouble() > kCutShare) {
+      add(quoted(t) + " " + describe(r) + " is cut: " + number(t["clipped"].asDouble() * 100, "%.0f") +
+          " % of it lies past the edge of the " + t["clippedBy"].asString() + " that clips it");
     }
   }
   const auto isAllowed = [&](const std::string& a, const std::string& b) {
     return std::any_of(allowed.begin(), allowed.end(), [&](const AllowedOverlap& o) {
-      return screen == o.screen && ((a == o.first && b == o.second) || (a == o.second && b == o.first));
+      return screen == o.screen && ((sameWords(a, o.first) && sameWords(b, o.second)) ||
+                                    (sameWords(a, o.second) && sameWords(b, o.first)));
     });
   };
   for (Json::ArrayIndex i = 0; i < texts.size(); ++i) {
@@ -116,8 +148,8 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
       const std::string a = texts[i]["text"].asString();
       const std::string b = texts[j]["text"].asString();
       if (isAllowed(a, b)) continue;
-      found.push_back("\"" + a + "\" " + describe(boxOf(texts[i]["rect"])) + " lies over \"" + b + "\" " +
-                      describe(boxOf(texts[j]["rect"])));
+      add("\"" + a + "\" " + describe(boxOf(texts[i]["rect"])) + " lies over \"" + b + "\" " +
+          describe(boxOf(texts[j]["rect"])));
     }
   }
   const Json::Value& bar = look["bar"];
@@ -126,33 +158,57 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
     const std::string why = t["why"].asString();
     if (why == "faint" && t["bar"].asBool()) continue;  // told as the bar's
     if (why == "faint") {
-      found.push_back(quoted(t) + " " + describe(boxOf(t["rect"])) + " does not stand out from what lies under it");
+      add(quoted(t) + " " + describe(boxOf(t["rect"])) + " does not stand out from what lies under it");
     } else if (why == "covered" && !t["scrolled"].asBool()) {
-      found.push_back(quoted(t) + " " + describe(boxOf(t["rect"])) + " is covered by a view drawn over it");
+      add(quoted(t) + " " + describe(boxOf(t["rect"])) + " is covered by a view drawn over it");
     }
   }
   if (!barTitle.empty() && !bar["titleSeen"].asBool()) {
-    found.push_back("the bar's title \"" + barTitle + "\" is not drawn where a person sees it");
+    add("the bar's title \"" + barTitle + "\" is not drawn where a person sees it");
   }
   if (bar["shown"].asBool() && bar["back"].asBool() && !bar["backSeen"].asBool()) {
-    found.push_back("the bar's back button is not drawn where a person sees it");
+    add("the bar's back button is not drawn where a person sees it");
   }
   for (const Json::Value& item : bar["items"]) {
     if (bar["shown"].asBool() && !item["seen"].asBool()) {
-      found.push_back("the bar's item \"" + item["name"].asString() + "\" is not drawn where a person sees it");
+      add("the bar's item \"" + item["name"].asString() + "\" is not drawn where a person sees it");
+    }
+  }
+  // A pushed screen is left by its bar's back button, a left item that is
+  // a back arrow or a word (a title: "Cancel"), or the tab bar.
+  const std::string backPicture = bar["backPicture"].asString();
+  const bool noBack = !bar["back"].asBool() || (!bar["backButton"].asBool() && !backPicture.empty() &&
+                                                 kBackPictures.count(backPicture) == 0);
+  if (bar["shown"].asBool() && bar["pushed"].asBool() && !look["tabBar"].asBool() && noBack) {
+    add("a person is stuck on " + screen + ": no back button" +
+        (backPicture.empty() ? std::string() : " (its bar's left item is the picture \"" + backPicture + "\")") +
+        " and no tab bar");
+  }
+  // The application pushes every screen without the tab bar.
+  if (bar["pushed"].asBool() && look["tabBar"].asBool()) {
+    add("the tab bar shows over " + screen + ", a screen pushed without it");
+  }
+  for (const Json::Value& row : look["editing"]) {
+    if (!row["marked"].asBool()) {
+      add("the row " + describe(boxOf(row["rect"])) +
+          " being edited shows no selection mark in the room its editing makes on its left");
     }
   }
   std::set<std::string> names;
+  const bool requestsOut = look["unanswered"].asUInt64() > 0;
   for (const Json::Value& p : look["pictures"]) {
     const std::string name = p["name"].asString();
     if (!name.empty()) names.insert(name);
     const std::string which =
         "the picture " + (name.empty() ? std::string() : "\"" + name + "\" ") + describe(boxOf(p["rect"]));
+    // The picture in place may still come while its own load is on its
+    // way; one into which nothing was loaded yet, while requests are out.
+    const bool loading = p["loading"].asBool();
     const std::string placeholder = p["placeholder"].asString();
     if (placeholder == "answered") {
-      found.push_back(which + " shows its placeholder although its load (" + p["url"].asString() + ") was answered");
+      add(which + " shows its placeholder although its load (" + p["url"].asString() + ") was answered", loading);
     } else if (!placeholder.empty()) {
-      found.push_back(which + " shows a placeholder: nothing was loaded into it");
+      add(which + " shows a placeholder: nothing was loaded into it", loading || requestsOut);
     }
     if (p["resizable"].asBool()) continue;
     // Along an axis where the picture is smooth, drawing it larger or
@@ -163,13 +219,14 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
     const bool sharpY = p["detail"][1].asDouble() >= kSharpDetail;
     const double magnified = std::max(sharpX ? sx : 0.0, sharpY ? sy : 0.0);
     if (magnified > kBlurFactor) {
-      found.push_back(which + " is drawn at " + number(magnified) + " times its " +
-                      number(p["pixels"][0].asDouble(), "%.0f") + " x " + number(p["pixels"][1].asDouble(), "%.0f") +
-                      " pixels: blurred");
+      add(which + " is drawn at " + number(magnified) + " times its " + number(p["pixels"][0].asDouble(), "%.0f") +
+              " x " + number(p["pixels"][1].asDouble(), "%.0f") + " pixels: blurred",
+          loading);
     }
     if (sharpX && sharpY && std::min(sx, sy) > 0 && std::max(sx, sy) / std::min(sx, sy) > kAspectFactor) {
-      found.push_back(which + " has its aspect changed by " +
-                      number((std::max(sx, sy) / std::min(sx, sy) - 1) * 100, "%.0f") + " %");
+      add(which + " has its aspect changed by " + number((std::max(sx, sy) / std::min(sx, sy) - 1) * 100, "%.0f") +
+              " %",
+          loading);
     }
   }
   // Judged as the test of the pictures the code names judges them, with
@@ -177,16 +234,85 @@ inline std::vector<std::string> lookFindings(const Json::Value& look,
   for (const std::string& name : names) {
     const std::string problem = resourcepictures::pictureProblem(name);
     if (problem == resourcepictures::kNoFile) {
-      found.push_back("the picture \"" + name + "\" is missing");
+      add("the picture \"" + name + "\" is missing");
     } else if (!problem.empty()) {
-      found.push_back("the picture \"" + name + "\" is one flat colour");
+      add("the picture \"" + name + "\" is one flat colour");
     }
   }
   for (const Json::Value& m : look["messages"]) {
     const double over = m["inFront"].asDouble() - m["time"].asDouble();
     if (over > kMessageSlackSeconds) {
-      found.push_back("the " + m["kind"].asString() + " \"" + m["text"].asString() + "\" is still in front " +
-                      number(over) + " s after its time");
+      add("the " + m["kind"].asString() + " \"" + m["text"].asString() + "\" is still in front " + number(over) +
+          " s after its time");
+    }
+  }
+  for (const Json::Value& d : look["dialogs"]) {
+    const std::string title = d["title"].asString();
+    const std::string message = d["message"].asString();
+    add("the " + d["kind"].asString() + " \"" + title + (title.empty() || message.empty() ? "" : ": ") + message +
+        "\" is in front");
+  }
+  return found;
+}
+
+// The findings' texts.
+inline std::vector<std::string> lookFindings(const Json::Value& look, const std::vector<AllowedOverlap>& allowed = {}) {
+  std::vector<std::string> texts;
+  for (Finding& f : lookFindingsOf(look, allowed)) texts.push_back(std::move(f.text));
+  return texts;
+}
+
+// What a person must see on a screen: texts in sight side by side on one
+// row (their rectangles share some height), and, when given, a picture on
+// that row loaded from an address that holds `picture`.
+struct Row {
+  std::vector<std::string> texts;
+  const char* picture = nullptr;
+};
+
+// The rows of `expect` that the look does not show, as findings.
+inline std::vector<std::string> rowFindings(const Json::Value& look, const std::vector<Row>& expect) {
+  std::vector<std::string> found;
+  for (const Row& row : expect) {
+    std::string named;
+    for (const std::string& t : row.texts) named += (named.empty() ? "\"" : ", \"") + t + "\"";
+    // The band of height the texts share, row by row of the first.
+    std::vector<std::pair<double, double>> bands;
+    for (const Json::Value& t : look["texts"]) {
+      if (row.texts.empty() || !sameWords(t["text"].asString(), row.texts[0])) continue;
+      const Box r = boxOf(t["rect"]);
+      std::pair<double, double> band{r.y, r.maxY()};
+      bool all = true;
+      for (size_t k = 1; k < row.texts.size() && all; ++k) {
+        all = false;
+        for (const Json::Value& o : look["texts"]) {
+          const Box b = boxOf(o["rect"]);
+          if (!sameWords(o["text"].asString(), row.texts[k]) || b.maxY() <= band.first || b.y >= band.second) continue;
+          band = {std::max(band.first, b.y), std::min(band.second, b.maxY())};
+          all = true;
+          break;
+        }
+      }
+      if (all) bands.push_back(band);
+    }
+    if (bands.empty()) {
+      found.push_back(row.texts.size() > 1 ? "no row shows " + named + " side by side" : named + " is not in sight");
+      continue;
+    }
+    if (!row.picture) continue;
+    const bool pictured = std::any_of(bands.begin(), bands.end(), [&](const std::pair<double, double>& band) {
+      for (const Json::Value& p : look["pictures"]) {
+        const Box b = boxOf(p["rect"]);
+        if (b.maxY() > band.first && b.y < band.second &&
+            p["url"].asString().find(row.picture) != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    });
+    if (!pictured) {
+      found.push_back("the row of " + named + " shows no picture loaded from an address with \"" +
+                      std::string(row.picture) + "\"");
     }
   }
   return found;

@@ -1,21 +1,31 @@
 // A walk through every screen a person reaches, beside the test's own
-// local server set: Register, then the seeded student signs in by the
-// README's steps; the walk visits each tab and what it opens (the publish
-// menu and its recorder, the people you may like, the user's own posts on
-// both tabs, a search with a result, the live classes, the notices, the
-// group chat's advert page), every screen the host's "screen" command
-// knows (with the wallet's bill details, its recharge and the wallet
-// after it, a learning record's class), a chat, a teacher's page on top
-// and pulled up to its sticky bar on both tabs, the notes, the live list,
-// a live room, an ended course's playback with its whiteboard and a
-// lesson's waiting room. Once each stands still it is pictured and looked
-// at (the host's "look"), and checked as a person would see it: the
-// picture is more than one colour, and the look's findings
-// (HostPictureChecks.h: texts out of the window, over one another but for
-// the pairs below, faint, covered or cut, the bar's title and items not
-// drawn, bundle pictures missing or flat, placeholders, blurred or
-// squashed pictures, messages past their time). The walk prints what it
-// visited and what it found on each.
+// local server set: Register and its user agreement, then the seeded
+// student signs in by the README's steps (the agreement from the sign-in
+// too); the walk visits each tab and what it opens (the publish menu and
+// its recorder, the people you may like, the user's own posts on both
+// tabs, the find tab's course cards below the fold, a search with a
+// result, the live classes, the notices, the group chat's advert page),
+// every screen the host's "screen" command knows (with the wallet's bill
+// details, its recharge and the wallet after it, a learning record's
+// class, its lesson evaluation page and its Edit mode), a chat, a
+// teacher's page on top and pulled up to its sticky bar on both tabs, the
+// notes, the live list on both tabs, a live room with a gift and a chat
+// line, the live list after it, the wallet after the gift and its bill,
+// the room entered again, an ended course's playback with its whiteboard
+// and a lesson's waiting room; then a second start on the signed-in data
+// folder. Once each stands still (no screen coming or going, the HTTP
+// requests answered) it is looked at (the host's "look") and pictured, and
+// checked as a person would see it: the picture is more than one colour,
+// the look's findings (HostPictureChecks.h: texts, text views' and web
+// pages' too, out of the window, over one another but for the pairs
+// below, faint, covered or cut, the bar's title and items not drawn, no
+// way back, a tab bar over a screen pushed without it, a row being edited
+// without its mark, bundle pictures missing or flat, placeholders, blurred
+// or squashed pictures, messages past their time, dialogs), and what the
+// stop expects a person to see. A finding that may still change while the
+// screen's loads are unanswered (a picture on its way) is looked at again
+// until they are; every other is judged from the first standing look. The
+// walk prints what it visited and what it found on each.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/app/core/ResourcePictureChecks.h"
 #include "tests/tools/host/HostPictureChecks.h"
@@ -28,6 +38,7 @@
 #include <sstream>
 
 #include "platform/ui/Image.h"
+#include "testnet/localcontent/LocalContent.h"
 
 namespace hostscreenwalke2etest {
 
@@ -37,8 +48,10 @@ constexpr const char* kStudentPhone = "13800000001";
 constexpr uint64_t kStudentTinyId = 1100001;
 
 // A screen of the walk: how it is opened, the screen on top once it is
-// (and, when given, a text in sight once it is filled, or a view of that
-// kind in its tree), and how it is left for the screen it was opened from.
+// (and, when given, a text that shows once it is filled, in sight or
+// behind a dialog's shade, a trailing "*" for any text that starts so; or a
+// view of that kind in its tree), how it is left for the screen it was
+// opened from, and the rows a person must see on it.
 struct Stop {
   const char* name;
   std::vector<std::string> open;
@@ -47,26 +60,75 @@ struct Stop {
   std::vector<std::string> leave;
   const char* back;
   const char* holds = nullptr;
+  std::vector<hostpictures::Row> expect = {};
+  // The live class goes on talking: a line of its talk comes into the
+  // room's chat while it stands.
+  bool talks = false;
 };
 
 // Texts that lie over one another on purpose, by screen: each pair names
 // the screen's rule that places one over the other.
-const std::vector<hostpictures::AllowedOverlap> kAllowedOverlaps = {};
+const std::vector<hostpictures::AllowedOverlap> kAllowedOverlaps = {
+    {"AVPairfinshViewController", "@Mia Chen", "Share the lesson and earn coins together",
+     "the bubble's text starts with blanks as wide as the orange nickname laid over them"},
+};
 
 bool showsText(const Json::Value& look, const std::string& text) {
+  const bool prefix = !text.empty() && text.back() == '*';
+  const std::string wanted = prefix ? text.substr(0, text.size() - 1) : text;
+  const auto matches = [&](const Json::Value& t) {
+    const std::string shown = t["text"].asString();
+    return prefix ? shown.rfind(wanted, 0) == 0 : shown == wanted;
+  };
   for (const Json::Value& t : look["texts"]) {
-    if (t["text"].asString() == text) return true;
+    if (matches(t)) return true;
+  }
+  for (const Json::Value& t : look["unseen"]) {
+    if (t["why"].asString() == "behind" && matches(t)) return true;
   }
   return false;
 }
 
-// How long a standing screen's look may keep finding something before it
-// is judged.
-constexpr std::chrono::seconds kSettleLimit{10};
+// The teacher of the live course the walk enters, his name and the piece
+// of his picture's address.
+constexpr const char* kRoomTeacher = "Oliver Hayes";
+constexpr const char* kRoomTeacherPicture = "local/avatar/200003";
+constexpr const char* kOwnLine = "Hello from the walk";
+
+// What the local content's live classes go on saying while they are live:
+// the lines of the "talk" of their chat rooms in the seed, none when they
+// say nothing more than their history.
+std::vector<std::string> classTalk() {
+  const auto text = plat::FileManager::contentsOfFile(testnet::LocalContent::defaultFolder() + "/seed/im.json");
+  const Json::Value im = text ? plat::json::parse(*text).value_or(Json::Value()) : Json::Value();
+  std::vector<std::string> lines;
+  for (const Json::Value& room : im["chat_rooms"]) {
+    for (const Json::Value& line : room["talk"]["lines"]) lines.push_back(line["text"]["text"].asString());
+  }
+  return lines;
+}
+
+// Whether a room's chat shows one of the lines in sight, as it shows a line
+// of another: "@", the sender's name, a blank, the line.
+bool showsLineOf(const Json::Value& look, const std::vector<std::string>& lines) {
+  for (const Json::Value& t : look["texts"]) {
+    const std::string shown = t["text"].asString();
+    for (const std::string& line : lines) {
+      if (shown.size() > line.size() + 2 && shown[0] == '@' &&
+          shown.compare(shown.size() - line.size() - 1, std::string::npos, " " + line) == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 class HostScreenWalkE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A walk of some sixty screens: more than one test's usual limit on a
+    // loaded machine.
+    hoste2e::setTestLimit(kWalkLimit);
     folder_ = fs::temp_directory_path() / ("tavolen-walk-e2e-" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -74,11 +136,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     base_ = hoste2e::startOnFreePortBase(set_, (folder_ / "servers").string(), &error);
     ASSERT_NE(base_, 0) << error;
     hoste2e::skipIntroduction(folder_ / "data");
-    // The camera and the microphone allowed, as a user who takes lessons
-    // answered once.
-    ASSERT_TRUE(tavolen_.start({TAVOLEN_PROGRAM, "--data", (folder_ / "data").string(), "--server-set", "local",
-                                "--port-base", std::to_string(base_), "--snapshot", shots().string(),
-                                "--av-access", "granted"}));
+    ASSERT_TRUE(startHost());
   }
   void TearDown() override {
     set_.stop();
@@ -86,38 +144,54 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     if (!HasFailure() && !getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder_, ec);
   }
   fs::path shots() const { return folder_ / "shots"; }
+  // The program on the walk's data folder; its pictures go on in the same
+  // folder. The camera and the microphone allowed, as a user who takes
+  // lessons answered once.
+  bool startHost() {
+    host_ = std::make_unique<hoste2e::HostProcess>();
+    return host_->start({TAVOLEN_PROGRAM, "--data", (folder_ / "data").string(), "--server-set", "local",
+                         "--port-base", std::to_string(base_), "--snapshot", shots().string(), "--av-access",
+                         "granted"});
+  }
+  hoste2e::HostProcess& host() { return *host_; }
 
   // A look at the window; the picture names it says were asked for and
   // found none are kept for the screen being visited.
   Json::Value look() {
-    const std::string answer = tavolen_.command("look");
+    const std::string answer = host().command("look");
     if (answer.rfind("look ", 0) != 0) return Json::Value();
     Json::Value seen = plat::json::parse(answer.substr(5)).value_or(Json::Value());
     for (const Json::Value& name : seen["missing"]) missing_.push_back(name.asString());
     return seen;
   }
-  // Until `screen` is on top, the screens stand still and it shows `text`
-  // (or its tree holds `kind`), within the test's overall limit.
-  bool standing(const std::string& screen, const char* text = nullptr, const char* kind = nullptr) {
+  // Until `screen` is on top, the screens stand still, the HTTP requests
+  // are answered and it shows `text` (or its tree holds `kind`), within the
+  // test's overall limit; the look that found it so in `standing`.
+  bool standing(const std::string& screen, const char* text = nullptr, const char* kind = nullptr,
+                Json::Value* standing = nullptr) {
     Json::Value seen;
     std::string tree;
     // (A recorded class opens its whiteboard when its recording reaches
     // that moment: the tree, a longer answer, is read every 20th look.)
     int looks = 0;
+    Json::Value shown;  // the last look answered, for the failure
     const bool stands = hoste2e::until([&] {
       seen = look();
+      if (!seen.isNull()) shown = seen;
       const int i = looks++;
       if (seen["screen"].asString() != screen || !seen["settled"].asBool()) return false;
+      if (seen["unanswered"].asUInt64() > 0) return false;
       if (text && !showsText(seen, text)) return false;
-      if (kind && (i % 20 != 0 || (tree = hoste2e::dumpOf(tavolen_.command("tree"))).find(kind) == std::string::npos)) {
+      if (kind && (i % 20 != 0 || (tree = hoste2e::dumpOf(host().command("tree"))).find(kind) == std::string::npos)) {
         return false;
       }
       return true;
     });
+    if (standing) *standing = seen;
     if (stands) return true;
     ADD_FAILURE() << screen << (text ? std::string(" showing \"") + text + "\"" : std::string())
                   << (kind ? std::string(" holding ") + kind : std::string()) << " does not stand on top: "
-                  << plat::json::write(seen).substr(0, 3000);
+                  << plat::json::write(shown).substr(0, 3000);
     return false;
   }
   // The picture of that name the host wrote.
@@ -135,7 +209,9 @@ class HostScreenWalkE2eTest : public ::testing::Test {
   // middle of a text in sight (a segment's title, which names no view), "stand SCREEN" waits for the screen to stand,
   // "scrollto TEXT" scrolls until the text is in sight (a list that grows
   // as it loads), "tapuntil SCREEN TEXT" taps the text until the screen
-  // is on top (entries still rising let a tap through).
+  // is on top (entries still rising let a tap through), "restart" quits
+  // the program and its local servers and starts them again on their
+  // folders.
   bool run(const std::string& command) {
     const auto argument = [&](const char* prefix) -> std::optional<std::string> {
       const std::string p = prefix;
@@ -162,11 +238,11 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       for (int attempt = 0; attempt < 5 && answer != "ok"; ++attempt) {
         std::string scrolled;
         hoste2e::until([&] {
-          scrolled = tavolen_.command("scroll " + *text);
+          scrolled = host().command("scroll " + *text);
           return scrolled == "ok" || scrolled.empty();
         });
         if (scrolled != "ok") break;
-        answer = tavolen_.command("wait " + *text);
+        answer = host().command("wait " + *text);
       }
       EXPECT_EQ(answer, "ok") << command;
       return answer == "ok";
@@ -175,14 +251,26 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       const std::string screen = rest->substr(0, rest->find(' '));
       const std::string text = rest->substr(screen.size() + 1);
       for (int attempt = 0; attempt < 3; ++attempt) {
-        if (tavolen_.command("tap " + text) != "ok") break;
+        if (host().command("tap " + text) != "ok") break;
         std::string tree;
-        if (hoste2e::treeShows(tavolen_, "top screen " + screen + "\n", &tree)) return true;
+        if (hoste2e::treeShows(host(), "top screen " + screen + "\n", &tree)) return true;
       }
       ADD_FAILURE() << command;
       return false;
     }
-    const std::string answer = tavolen_.command(command);
+    if (command == "restart") {
+      // As a person's next run: the program and the local servers quit
+      // and start again, on their folders and ports.
+      EXPECT_EQ(host().command("quit"), "ok");
+      const int exit = host().waitForExit();
+      EXPECT_EQ(exit, 0) << "the first run's exit";
+      set_.stop();
+      std::string error;
+      const bool servers = set_.start((folder_ / "servers").string(), &error);
+      EXPECT_TRUE(servers) << error;
+      return exit == 0 && servers && startHost();
+    }
+    const std::string answer = host().command(command);
     EXPECT_EQ(answer, "ok") << command;
     return answer == "ok";
   }
@@ -195,29 +283,72 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     return true;
   }
 
-  // Visits one screen: opens it, waits for it to stand, pictures it, looks
-  // and records what it finds; then leaves it.
+  // Visits one screen: opens it, waits for it to stand, judges it from
+  // that first standing look (looking again only while a finding may still
+  // change as loads come), pictures it and records what it finds; then
+  // leaves it.
   void visit(const Stop& stop) {
     // A screen that did not open is not left (its way back would lead
     // elsewhere).
-    const bool opened = runAll(stop.open) && standing(stop.screen, stop.shows, stop.holds);
-    // What still arrives once the screen stands (a post's large picture
-    // after its thumbnail, on a loaded machine) is given a few seconds: a
-    // screen is judged once its look finds nothing, or after them.
-    const auto settled = std::chrono::steady_clock::now() + kSettleLimit;
-    while (opened && !hostpictures::lookFindings(look(), kAllowedOverlaps).empty() &&
-           std::chrono::steady_clock::now() < settled) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Json::Value first;
+    const bool opened = runAll(stop.open) && standing(stop.screen, stop.shows, stop.holds, &first);
+    std::vector<std::string> found;
+    const auto note = [&](const std::string& f) {
+      if (std::find(found.begin(), found.end(), f) == found.end()) found.push_back(f);
+    };
+    Json::Value last = first;
+    if (opened) {
+      std::vector<hostpictures::Finding> firstFindings = hostpictures::lookFindingsOf(first, kAllowedOverlaps);
+      for (const auto& f : firstFindings) {
+        if (!f.mayChange) note(f.text);
+      }
+      for (const std::string& f : hostpictures::rowFindings(first, stop.expect)) note(f);
+      if (stop.talks) {
+        // A line of the class comes while a person stays: at once, or at
+        // the class's next turn.
+        bool heard = showsLineOf(first, talk_);
+        if (!heard && !talk_.empty()) {
+          hoste2e::until([&] {
+            const Json::Value seen = look();
+            heard = showsLineOf(seen, talk_);
+            return heard || seen.isNull();
+          });
+        }
+        if (!heard) {
+          note(talk_.empty() ? "no line of the class comes into the chat: the class says nothing more"
+                             : "no line of the class's talk comes into the chat");
+        }
+      }
+      // What still arrives (a post's large picture after its thumbnail, on
+      // a loaded machine) is looked at again until nothing of it is on its
+      // way, then judged from that look.
+      const auto stillChanging = [](const std::vector<hostpictures::Finding>& fs) {
+        return std::any_of(fs.begin(), fs.end(), [](const hostpictures::Finding& f) { return f.mayChange; });
+      };
+      std::vector<hostpictures::Finding> lastFindings = firstFindings;
+      if (stillChanging(lastFindings)) {
+        hoste2e::until([&] {
+          last = look();
+          lastFindings = hostpictures::lookFindingsOf(last, kAllowedOverlaps);
+          return !stillChanging(lastFindings) || last.isNull();
+        });
+        // (No answer: the first look's findings stand.)
+        for (const auto& f : last.isNull() ? firstFindings : lastFindings) note(f.text);
+      }
+    } else {
+      found.push_back("it did not open and stand");
     }
     char number[8];
     std::snprintf(number, sizeof number, "%02d", static_cast<int>(visited_.size()));
     const std::string name = std::string("walk-") + number + "-" + stop.name;
     run("snapshot " + name);
-    const Json::Value seen = look();
     // Beside the picture, what the look saw (kept with a failed walk's folder).
-    plat::FileManager::writeAtomically((shots() / (name + ".look.json")).string(), plat::json::write(seen), nullptr,
+    plat::FileManager::writeAtomically((shots() / (name + ".look.json")).string(), plat::json::write(first), nullptr,
                                        0644, plat::WriteDurability::leaveInCache);
-    std::vector<std::string> found = hostpictures::lookFindings(seen, kAllowedOverlaps);
+    if (last != first) {
+      plat::FileManager::writeAtomically((shots() / (name + ".last-look.json")).string(), plat::json::write(last),
+                                         nullptr, 0644, plat::WriteDurability::leaveInCache);
+    }
     for (const std::string& gone : missing_) found.push_back("the picture \"" + gone + "\" was asked for and is missing");
     missing_.clear();
     const auto shot = picture(name);
@@ -226,7 +357,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     } else if (resourcepictures::isOneFlatColour(*shot)) {
       found.push_back("the picture is one colour");
     }
-    visited_.push_back({name, seen["screen"].asString(), seen["texts"].size(), seen["pictures"].size(), found});
+    visited_.push_back({name, first["screen"].asString(), first["texts"].size(), first["pictures"].size(), found});
     if (opened && runAll(stop.leave) && stop.back) standing(stop.back);
     // What the screen left asked for belongs to it.
     look();
@@ -243,19 +374,30 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     Json::ArrayIndex pictures;
     std::vector<std::string> found;
   };
+  static constexpr std::chrono::seconds kWalkLimit{420};
   fs::path folder_;
   host::LocalServerSet set_;
   uint16_t base_ = 0;
-  hoste2e::HostProcess tavolen_;
+  std::unique_ptr<hoste2e::HostProcess> host_;
+  const std::vector<std::string> talk_ = classTalk();
   std::vector<Visited> visited_;
   std::vector<std::string> missing_;  // names that found no picture, since the last visit
 };
 
 TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
-  // The README's sign-in, looking at its two screens and Register on the way.
+  // The README's sign-in, looking at its two screens, Register and the
+  // user agreement from both on the way: the agreement's heading is read
+  // where the page starts, clear of the bar.
+  const std::vector<hostpictures::Row> agreementHeading = {{{"Tavolen user agreement"}}};
   visit({"sign-in-choice", {}, "LoginMainViewController", "Choose how to sign in", {}, nullptr});
-  visit({"register", {"tap Register"}, "RegisterViewController", "Send", {"tap return"}, "LoginMainViewController"});
+  visit({"register", {"tap Register"}, "RegisterViewController", "Send", {}, nullptr});
+  visit({"agreement-from-register", {"tap 注册即代表同意用户协议"}, "LicenseAgreeMentViewController",
+         "1. About this agreement", {"tap return", "stand RegisterViewController", "tap return"},
+         "LoginMainViewController", nullptr, agreementHeading});
   visit({"phone-sign-in", {"tap Phone"}, "LoginViewController", "Region", {}, nullptr});
+  visit({"agreement-from-sign-in", {"tap Signing in means you accept the user agreement"},
+         "LicenseAgreeMentViewController", "1. About this agreement", {"tap return"}, "LoginViewController", nullptr,
+         agreementHeading});
   run("tap Phone number");
   run(std::string("type ") + kStudentPhone);
   run("tap Send");
@@ -282,6 +424,10 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
   const char* messages = "BQRecentMsgViewController";
   const char* wallet = "MoneyViewController";
   constexpr const char* kAdvert = "Summer speaking camp: two weeks of conversation by the sea";
+  const char* liveList = "BQLiveListViewController";
+  const char* room = "WatchLiveViewController";
+  const std::string ownLine = std::string("@Mia Chen ") + kOwnLine;
+  const std::vector<std::string> leaveRoom = {"drag 350 45 350 45", "tapbutton Leave"};
   // Pulled up until the page's segment bar sticks under the navigation bar.
   constexpr const char* kToTheStickyBar = "drag 200 550 200 150";
   const std::vector<Stop> stops = {
@@ -296,10 +442,13 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"own-posts-all", {"tap Mia Chen"}, "BQMyDynamicListViewController", "Mine", {}, nullptr},
       {"own-posts-mine", {"tapon Mine"}, "BQMyDynamicListViewController", "Ordered my coffee in English today!", back,
        home},
-      // The find tab, a search with a result, and its live classes.
+      // The find tab, a search with a result, its live classes and its
+      // course cards below the fold.
       {"find-tab", {"tap one_v2"}, find, "Daniel Brooks", {}, nullptr},
       {"search", {"tap found_search", "type Daniel", "return"}, "searchViewController", "Users", {"tap Cancel"}, find},
       {"live-classes", {"tap Live classes"}, "BQDynamicListViewController", "Live now: everyday English", back, find},
+      {"find-tab-courses", {"scrollto Recommended courses", "drag 200 550 200 100"}, find, "Small talk that works",
+       {}, nullptr},
       // The messages tab, its notices, and the advert of the group chat.
       {"messages-tab", {"tap news_v2"}, messages, "Speaking Club", {}, nullptr},
       {"notices", {"tap notice3"}, "BQNotiFicationListViewController", "Added to your red packets", back, messages},
@@ -329,6 +478,11 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"learning-class", {"screen learning", "stand MyCourseViewController", "tapon Lesson",
                           "tap Conversation starters"},
        "BQLiveEndViewController", "Class finished", {"tap return", "stand MyCourseViewController", "tap return"}, me},
+      {"lesson-evaluation", {"screen learning", "stand MyCourseViewController", "tap Evaluate"},
+       "AVPairfinshViewController", "How was your lesson with Oliver Hayes?",
+       {"tap return", "stand MyCourseViewController", "tap return"}, me},
+      {"learning-edit", {"screen learning", "stand MyCourseViewController", "tap Edit"}, "MyCourseViewController",
+       "Cancel", {"tap Cancel", "stand MyCourseViewController", "tap return"}, me},
       {"reservations", {"screen reservations"}, "MyReservationViewController", "Small talk that works", back, me},
       // A chat, a teacher's page (on top, then pulled up to its sticky
       // segment bar on both tabs), the notes.
@@ -338,22 +492,42 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
        {}, nullptr},
       {"teacher-profile-sticky", {"tapon Profile", kToTheStickyBar}, me, "Good at", back, me},
       {"notes", {"notes"}, "LearningNoteViewController", "Small talk that works", back, me},
-      // The live list, which no screen opens, and from it a live room, an
+      // The live list, which no screen opens, on both tabs, and from it a
+      // live room: its price a minute, a gift and a chat line in it, the
+      // list after it, the wallet after the gift (the teacher's row) and
+      // its bill, the room entered again (its class goes on talking); an
       // ended course's playback with its whiteboard, and a lesson's
       // waiting room.
-      {"live-list", {"screen live-list"}, "BQLiveListViewController", "Live now: everyday English", {}, nullptr},
-      {"live-room", {"course 300004"}, "WatchLiveViewController", nullptr, {"drag 350 45 350 45", "tapbutton Leave"},
-       "BQLiveListViewController"},
+      {"live-list", {"screen live-list"}, liveList, "Live now: everyday English", {}, nullptr},
+      {"live-list-coming", {"tapon 未开始"}, liveList, "IELTS speaking, part two", {"tapon 直播中"}, nullptr},
+      {"live-room", {"course 300004"}, room, "You are watching：*", {}, nullptr, nullptr,
+       {{{"You are watching：Live now: everyday English，6 coins a minute"}}}},
+      // The keyboard goes with a tap on a chat line; the exit button is
+      // tapped where it is drawn.
+      {"live-room-gift-and-chat",
+       {"tapbutton wallet", "focus", std::string("type ") + kOwnLine, "return", "tapon " + ownLine},
+       room, ownLine.c_str(), {"tapbutton Exit2", "tapbutton Leave"}, liveList},
+      {"live-list-after-room", {}, liveList, "Live now: everyday English", {}, nullptr},
+      {"wallet-after-gift", {"screen wallet"}, wallet, "Balance", back, liveList, nullptr,
+       {{{"Gift", "-80coins"}, kRoomTeacherPicture}}},
+      {"gift-bill-details", {"screen wallet", "stand MoneyViewController", "tap -80coins"}, "MoneyBillViewController",
+       "Transaction details", {"tap return", "stand MoneyViewController", "tap return"}, liveList, nullptr,
+       {{{kRoomTeacher, "-80coins"}}}},
+      {"live-room-again", {"course 300004"}, room, "You are watching：*", leaveRoom, liveList, nullptr, {}, true},
       {"playback-whiteboard", {"course 300005"}, "LivePlaybackViewController", nullptr,
        {"tapbutton Exit2", "tapbutton Leave"}, "BQLiveListViewController", "WBDrawView {{0, 0}"},
       {"waiting-room", {"call 200001"}, "ChatViewController", "Waiting to connect...", {}, nullptr},
+      // A second start on the signed-in data folder: Home, signed in (the
+      // "me" tab opens), no question in front.
+      {"second-start", {"restart"}, home, "Hot", {}, nullptr},
+      {"second-start-me", {"tap center_v2"}, me, "My learning notes", {}, nullptr},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.name);
     visit(stop);
   }
   run("quit");
-  EXPECT_EQ(tavolen_.waitForExit(), 0);
+  EXPECT_EQ(host().waitForExit(), 0);
 
   // What the walk saw, screen by screen.
   std::ostringstream report;

@@ -15,6 +15,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/net/ImageViewLoading.h"
 #include "platform/FileManager.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -26,9 +27,14 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/web/WebView.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/tools/host/HostPictureChecks.h"
 #include "tools/host/HostSight.h"
@@ -38,6 +44,29 @@ namespace {
 namespace hostsighttest {
 
 namespace ui = plat::ui;
+
+// A server on a free loopback port that takes connections and says
+// nothing: a load from it stays on its way.
+struct SilentServer {
+  SilentServer() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    if (fd >= 0) ::close(fd);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  int fd = -1;
+  uint16_t port = 0;
+};
 
 class HostSightTest : public ui::testing::UiTest {
  protected:
@@ -50,6 +79,7 @@ class HostSightTest : public ui::testing::UiTest {
     window_->makeKeyAndVisible();
   }
   void TearDown() override {
+    ui::DialogView::dismissAllForTesting();
     window_.reset();
     UiTest::TearDown();
   }
@@ -72,6 +102,14 @@ class HostSightTest : public ui::testing::UiTest {
     EXPECT_TRUE(json);
     return json ? hostpictures::lookFindings(*json) : std::vector<std::string>{};
   }
+  // The findings with whether each may still change as loads come.
+  std::vector<hostpictures::Finding> findingsOf(SightMemory* memory = nullptr) {
+    const auto json = plat::json::parse(sightJson(lookAt(*window_, memory), {}));
+    EXPECT_TRUE(json);
+    return json ? hostpictures::lookFindingsOf(*json) : std::vector<hostpictures::Finding>{};
+  }
+  // The look as the walk reads it.
+  Json::Value lookJson() { return plat::json::parse(sightJson(lookAt(*window_), {})).value_or(Json::Value()); }
   // Whether one finding holds every piece.
   static bool found(const std::vector<std::string>& findings, const std::vector<std::string>& pieces) {
     return std::any_of(findings.begin(), findings.end(), [&](const std::string& f) {
@@ -397,17 +435,10 @@ TEST_F(HostSightTest, APlaceholderShownAfterItsLoadWasAnsweredIsFound) {
     // Nothing loaded into it: the picture other loads show meanwhile.
     auto never = imageView(*root, head, ui::Rect(60, 10, 40, 40));
     // On its way: a server that takes the connection and says nothing.
-    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    SilentServer silent;
+    ASSERT_NE(silent.port, 0);
     auto waiting = imageView(*root, nullptr, ui::Rect(110, 10, 40, 40));
-    plat::net::setImageWithURL(*waiting, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never.png",
-                               head, 0, {}, {}, &loader);
+    plat::net::setImageWithURL(*waiting, silent.url("/never.png"), head, 0, {}, {}, &loader);
     const auto f = findings();
     EXPECT_TRUE(found(f, {"(10.0, 10.0", "shows its placeholder although its load", "was answered"}))
         << ::testing::PrintToString(f);
@@ -418,7 +449,6 @@ TEST_F(HostSightTest, APlaceholderShownAfterItsLoadWasAnsweredIsFound) {
     answered->setImage(picture(80, 80, [](int x, int y) { return (x + y) % 2 ? 255 : 0; }));
     EXPECT_FALSE(found(findings(), {"(10.0, 10.0"}));
     plat::net::cancelCurrentImageLoad(*waiting);
-    ::close(silent);
   }
   std::filesystem::remove_all(folder);
 }
@@ -518,6 +548,316 @@ TEST_F(HostSightTest, SegmentTitlesAreTextsThatOthersMayRunInto) {
   f = findings();
   EXPECT_TRUE(f.empty()) << ::testing::PrintToString(f);
   EXPECT_FALSE(seen(lookAt(*window_), "Good at"));
+}
+
+// A text view's lines are texts a person reads (a chat line): in sight
+// where they are drawn, judged as a label's are: one under an opaque
+// view of its screen is covered, a label laid over one lies over it.
+TEST_F(HostSightTest, ATextViewsLinesAreReadAsTextsAre) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  root->setBackgroundColor(ui::Color::whiteColor());
+  window_->addSubview(root);
+  const auto line = [&](const std::string& text, const ui::Rect& frame) {
+    auto view = ui::make<ui::TextView>(frame);
+    view->setEditable(false);
+    view->setText(text);
+    root->addSubview(view);
+    return view;
+  };
+  auto chat = line("@Mia Chen Hello from the walk", ui::Rect(10, 10, 180, 40));
+  line("@Leo Wang Hello from Shenzhen!", ui::Rect(10, 60, 180, 40));
+  label(*root, "A name over the line", ui::Rect(20, 60, 150, 40));
+  line("Under a card", ui::Rect(10, 120, 180, 40));
+  auto card = ui::make<ui::View>(ui::Rect(0, 110, 200, 60));
+  card->setBackgroundColor(ui::Color::fromBytes(60, 60, 60));
+  root->addSubview(card);
+  line("", ui::Rect(10, 200, 180, 40));
+  const Sight sight = lookAt(*window_);
+  const SeenText* seenChat = seen(sight, "@Mia Chen Hello from the walk");
+  ASSERT_TRUE(seenChat);
+  EXPECT_EQ(seenChat->rect, chat->convertRectToView(chat->drawnTextRect(), nullptr));
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"\"@Leo Wang Hello from Shenzhen!\"", "lies over \"A name over the line\""}) ||
+              found(f, {"\"A name over the line\"", "lies over \"@Leo Wang Hello from Shenzhen!\""}))
+      << ::testing::PrintToString(f);
+  EXPECT_TRUE(found(f, {"\"Under a card\"", "is covered"})) << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 2u) << ::testing::PrintToString(f);
+}
+
+// A web page's blocks of words are texts a person reads: a heading under a
+// see-through bar's ground (a picture drawn over its letters) is found;
+// inset by the bar's height it is clear.
+TEST_F(HostSightTest, AWebPagesTextsAreReadWhereThePageDrawsThem) {
+  auto web = ui::make<ui::WebView>(window_->bounds());
+  window_->addSubview(web);
+  ui::WebView::registerPage("https://example.invalid/terms",
+                            {"Terms", "<body style=\"margin: 0; padding: 16px\"><h1 style=\"margin: 0\">Our terms</h1>"
+                                      "<p>Read them whole.</p></body>"});
+  web->loadRequest(ui::URLRequest("https://example.invalid/terms"));
+  advance(0);
+  // The bar's ground, a grey picture two thirds opaque, over the top.
+  auto ground = std::make_shared<ui::Image>(4, 4, 1);
+  for (uint32_t& px : ground->mutablePixels()) px = 0xb07c7c7cu;
+  imageView(*web, ground, ui::Rect(0, 0, 200, 64));
+  Sight sight = lookAt(*window_);
+  const SeenText* heading = seen(sight, "Our terms");
+  ASSERT_TRUE(heading) << "the page's heading is read: " << sightJson(sight, {});
+  EXPECT_TRUE(seen(sight, "Read them whole."));
+  auto f = findings();
+  EXPECT_TRUE(found(f, {"\"Our terms\"", "lies under a picture drawn over it"})) << ::testing::PrintToString(f);
+  // Inset by the bar's height, as a page under a bar is.
+  web->scrollView()->setContentInset({64, 0, 0, 0});
+  web->scrollView()->setContentOffset({0, -64});
+  f = findings();
+  EXPECT_TRUE(f.empty()) << ::testing::PrintToString(f);
+  ASSERT_TRUE(seen(lookAt(*window_), "Our terms"));
+  EXPECT_GE(seen(lookAt(*window_), "Our terms")->rect.y(), 64);
+}
+
+// A text pushed past the edge of a view that clips it (a cell's right
+// column moved by its editing indent) is cut; one a scrolling view cuts
+// along the way it scrolls is not: scrolling brings it out.
+TEST_F(HostSightTest, ATextCutByTheEdgeOfAViewThatClipsItIsFound) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  root->setBackgroundColor(ui::Color::whiteColor());
+  window_->addSubview(root);
+  auto cell = std::make_shared<ui::TableViewCell>();
+  cell->setFrame(ui::Rect(0, 10, 200, 40));
+  root->addSubview(cell);
+  auto courseware = label(*cell, "Courseware", ui::Rect(150, 10, 80, 20));
+  // A list that scrolls down, a row half out of its bottom; a strip that
+  // scrolls across, a word half past its right edge.
+  auto list = ui::make<ui::ScrollView>(ui::Rect(0, 60, 200, 50));
+  list->setContentSize({200, 300});
+  root->addSubview(list);
+  label(*list, "Half a row", ui::Rect(10, 40, 150, 20));
+  auto strip = ui::make<ui::ScrollView>(ui::Rect(0, 120, 200, 40));
+  strip->setContentSize({600, 40});
+  root->addSubview(strip);
+  label(*strip, "Past the edge", ui::Rect(150, 10, 100, 20));
+  const Sight sight = lookAt(*window_);
+  const SeenText* cut = seen(sight, "Courseware");
+  ASSERT_TRUE(cut);
+  EXPECT_GT(cut->clipped, 0.1);
+  EXPECT_EQ(cut->clippedBy, "TableViewCell");
+  auto f = findings();
+  EXPECT_TRUE(found(f, {"\"Courseware\"", "lies past the edge of the TableViewCell that clips it"}))
+      << ::testing::PrintToString(f);
+  EXPECT_EQ(f.size(), 1u) << ::testing::PrintToString(f);
+  // Kept at its distance from the right edge.
+  courseware->setFrame(ui::Rect(110, 10, 80, 20));
+  f = findings();
+  EXPECT_TRUE(f.empty()) << ::testing::PrintToString(f);
+}
+
+// A row being edited opens room on its left for its selection mark: left
+// one flat colour it shows none.
+TEST_F(HostSightTest, ARowBeingEditedWithoutASelectionMarkIsFound) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  root->setBackgroundColor(ui::Color::whiteColor());
+  window_->addSubview(root);
+  auto row = std::make_shared<ui::TableViewCell>();
+  row->setFrame(ui::Rect(0, 10, 200, 60));
+  row->textLabel()->setText("Daniel Brooks");
+  root->addSubview(row);
+  EXPECT_TRUE(lookAt(*window_).editing.empty()) << "not being edited";
+  row->setEditing(true, false);
+  Sight sight = lookAt(*window_);
+  ASSERT_EQ(sight.editing.size(), 1u);
+  EXPECT_FALSE(sight.editing[0].marked);
+  auto f = findings();
+  EXPECT_TRUE(found(f, {"the row (0.0, 10.0, 200.0 x 60.0) being edited shows no selection mark"}))
+      << ::testing::PrintToString(f);
+  // A mark in that room.
+  auto mark = ui::make<ui::View>(ui::Rect(10, 20, 20, 20));
+  mark->setBackgroundColor(ui::Color::fromBytes(242, 173, 46));
+  row->addSubview(mark);
+  sight = lookAt(*window_);
+  ASSERT_EQ(sight.editing.size(), 1u);
+  EXPECT_TRUE(sight.editing[0].marked);
+  EXPECT_TRUE(findings().empty()) << ::testing::PrintToString(findings());
+}
+
+// A pushed screen is left by its back button, a left item that is a back
+// arrow or a word, or the tab bar: one whose only left item is another
+// picture (a search) leaves a person stuck; a root with that item is not.
+TEST_F(HostSightTest, APushedScreenWithNoWayBackIsFound) {
+  struct Page : ui::ViewController {};
+  auto first = std::make_shared<Page>();
+  first->setTitle("Me");
+  auto nav = ui::NavigationController::withRootViewController(first);
+  window_->setRootViewController(nav);
+  advance(1);
+  const auto leftItem = [](ui::ViewController& screen, const char* picture) {
+    screen.navigationItem()->setLeftBarButtonItem(
+        ui::BarButtonItem::itemWithImage(ui::Image::imageNamed(picture), ui::BarButtonItemStyle::Plain, {}));
+  };
+  leftItem(*first, "search");
+  struct Case {
+    const char* what;
+    const char* leftPicture;  // none: the bar's own back button
+    const char* leftTitle;
+    bool stuck;
+  };
+  const std::vector<Case> cases = {
+      {"a search item", "search", nullptr, true},
+      {"the back arrow", "return", nullptr, false},
+      {"a word", nullptr, "Cancel", false},
+      {"the bar's back button", nullptr, nullptr, false},
+  };
+  EXPECT_FALSE(found(findings(), {"stuck"})) << "a root";
+  for (const Case& c : cases) {
+    auto page = std::make_shared<Page>();
+    page->setTitle("Live");
+    if (c.leftPicture) leftItem(*page, c.leftPicture);
+    if (c.leftTitle) {
+      page->navigationItem()->setLeftBarButtonItem(
+          ui::BarButtonItem::itemWithTitle(c.leftTitle, ui::BarButtonItemStyle::Plain, {}));
+    }
+    nav->pushViewController(page, false);
+    advance(1);
+    const auto f = findings();
+    EXPECT_EQ(found(f, {"a person is stuck on", "no back button", "and no tab bar"}), c.stuck)
+        << c.what << ": " << ::testing::PrintToString(f);
+    nav->popViewControllerAnimated(false);
+    advance(1);
+  }
+}
+
+// The application pushes its screens without the tab bar: the bar shown
+// over a pushed screen is found; over a tab's root it belongs.
+TEST_F(HostSightTest, TheTabBarOverAPushedScreenIsFound) {
+  struct Page : ui::ViewController {};
+  auto tabs = std::make_shared<ui::TabBarController>();
+  auto nav = ui::NavigationController::withRootViewController(std::make_shared<Page>());
+  tabs->setViewControllers({nav});
+  window_->setRootViewController(tabs);
+  advance(1);
+  Sight sight = lookAt(*window_);
+  EXPECT_TRUE(sight.tabBar);
+  EXPECT_FALSE(found(findings(), {"the tab bar"})) << "a tab's root";
+  auto pushed = std::make_shared<Page>();
+  pushed->setHidesBottomBarWhenPushed(true);
+  nav->pushViewController(pushed, false);
+  advance(1);
+  EXPECT_FALSE(lookAt(*window_).tabBar) << "hidden as the screen is pushed";
+  EXPECT_TRUE(findings().empty()) << ::testing::PrintToString(findings());
+  // Shown again over it.
+  tabs->tabBar()->setHidden(false);
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"the tab bar shows over", "a screen pushed without it"})) << ::testing::PrintToString(f);
+}
+
+// A dialog in front of a screen is found, with what it says.
+TEST_F(HostSightTest, ADialogInFrontIsFound) {
+  auto root = ui::make<ui::View>(window_->bounds());
+  window_->addSubview(root);
+  label(*root, "Hot", ui::Rect(10, 10, 100, 20));
+  EXPECT_TRUE(findings().empty());
+  auto alert = ui::AlertView::create("", "Your account has signed in on another device.", {}, std::string("OK"));
+  alert->show();
+  const Sight sight = lookAt(*window_);
+  ASSERT_EQ(sight.dialogs.size(), 1u);
+  EXPECT_EQ(sight.dialogs[0].message, "Your account has signed in on another device.");
+  const auto f = findings();
+  EXPECT_TRUE(found(f, {"the AlertView \"Your account has signed in on another device.\" is in front"}))
+      << ::testing::PrintToString(f);
+  alert->dismissWithClickedButtonIndex(0, false);
+  advance(1);
+  EXPECT_TRUE(findings().empty()) << ::testing::PrintToString(findings());
+}
+
+// What loads may still change is told apart: a blurred picture whose load
+// is on its way, a placeholder while requests are out; the same blur with
+// nothing on its way, a toast past its time, a text over another are
+// judged as they stand.
+TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
+  const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-sight-");
+  ASSERT_FALSE(folder.empty());
+  {
+    plat::net::ImageLoader loader(folder + "/cache");
+    SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    SightMemory memory;
+    auto root = ui::make<ui::View>(window_->bounds());
+    window_->addSubview(root);
+    const auto checks = [](int x, int y) { return (x / 2 + y / 2) % 2 ? 230 : 20; };
+    // A thumbnail of 10 pixels over 40 points, its larger picture coming.
+    auto coming = imageView(*root, nullptr, ui::Rect(10, 10, 40, 40));
+    plat::net::setImageWithURL(*coming, silent.url("/large.png"), picture(10, 10, checks), 0, {}, {}, &loader);
+    imageView(*root, picture(10, 10, checks), ui::Rect(60, 10, 40, 40));
+    // Nothing loaded into it yet, while a request is out.
+    imageView(*root, ui::Image::imageNamed("head"), ui::Rect(110, 10, 40, 40));
+    label(*root, "One", ui::Rect(10, 100, 100, 20));
+    label(*root, "Over one", ui::Rect(10, 100, 100, 20));
+    auto stuck = std::make_shared<ui::Toast>("Saved");
+    stuck->setDurationMs(1000);
+    stuck->setFrame(ui::Rect(20, 200, 160, 40));
+    window_->addSubview(stuck);
+    findingsOf(&memory);
+    advance(4);
+    std::vector<std::string> changing;
+    std::vector<std::string> standing;
+    for (const auto& f : findingsOf(&memory)) (f.mayChange ? changing : standing).push_back(f.text);
+    ASSERT_EQ(changing.size(), 2u) << ::testing::PrintToString(changing);
+    EXPECT_TRUE(found({changing[0]}, {"(10.0, 10.0", "blurred"})) << changing[0];
+    EXPECT_TRUE(found({changing[1]}, {"(110.0, 10.0", "nothing was loaded into it"})) << changing[1];
+    EXPECT_TRUE(found(standing, {"(60.0, 10.0", "blurred"})) << ::testing::PrintToString(standing);
+    EXPECT_TRUE(found(standing, {"\"One\"", "lies over \"Over one\""})) << ::testing::PrintToString(standing);
+    EXPECT_TRUE(found(standing, {"the Toast \"Saved\" is still in front"})) << ::testing::PrintToString(standing);
+    EXPECT_EQ(standing.size(), 3u) << ::testing::PrintToString(standing);
+    // Once nothing is on its way, nothing may change.
+    plat::net::cancelCurrentImageLoad(*coming);
+    for (const auto& f : findingsOf(&memory)) EXPECT_FALSE(f.mayChange) << f.text;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// The rows a screen must show: texts in sight side by side, and a picture
+// on their row loaded from the address asked for.
+TEST_F(HostSightTest, RowsAScreenMustShowAreFoundSideBySide) {
+  const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-sight-");
+  ASSERT_FALSE(folder.empty());
+  {
+    plat::net::ImageLoader loader(folder + "/cache");
+    SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    auto root = ui::make<ui::View>(window_->bounds());
+    window_->addSubview(root);
+    // A wallet's row: the teacher's picture, an empty first line, "Gift"
+    // and the amount; another row below.
+    auto face = imageView(*root, nullptr, ui::Rect(10, 10, 40, 40));
+    plat::net::setImageWithURL(*face, silent.url("/user/image/local/avatar/200003-s.jpg"),
+                               picture(80, 80, [](int x, int) { return x < 40 ? 200 : 90; }), 0, {}, {}, &loader);
+    label(*root, "Gift", ui::Rect(60, 30, 40, 16));
+    label(*root, "-80coins", ui::Rect(130, 20, 60, 20));
+    label(*root, "Benefit", ui::Rect(60, 70, 60, 16));
+    label(*root, "-2coins", ui::Rect(130, 70, 60, 20));
+    const Json::Value look = lookJson();
+    const hostpictures::Row teachersGift = {{"Gift", "-80coins"}, "local/avatar/200003"};
+    struct Case {
+      hostpictures::Row row;
+      const char* finding;  // none: shown
+    };
+    const std::vector<Case> cases = {
+        {teachersGift, nullptr},
+        {{{"Gift"}}, nullptr},
+        {{{"Benefit", "-80coins"}}, "no row shows \"Benefit\", \"-80coins\" side by side"},
+        {{{"Gift", "-2coins"}}, "no row shows \"Gift\", \"-2coins\" side by side"},
+        {{{"Oliver Hayes"}}, "\"Oliver Hayes\" is not in sight"},
+        {{{"Benefit", "-2coins"}, "local/avatar/200003"},
+         "the row of \"Benefit\", \"-2coins\" shows no picture loaded from an address with \"local/avatar/200003\""},
+        {{{"Gift", "-80coins"}, "local/avatar/200001"},
+         "the row of \"Gift\", \"-80coins\" shows no picture loaded from an address with \"local/avatar/200001\""},
+    };
+    for (const Case& c : cases) {
+      const auto f = hostpictures::rowFindings(look, {c.row});
+      EXPECT_EQ(f, c.finding ? std::vector<std::string>{c.finding} : std::vector<std::string>{})
+          << ::testing::PrintToString(c.row.texts);
+    }
+    plat::net::cancelCurrentImageLoad(*face);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace hostsighttest

@@ -287,6 +287,32 @@ TEST_F(WebViewTest, DrawsThePageScrollsItAndFollowsATappedLink) {
 // Pictures of a page from the web come through the image kit from a
 // loopback server before the finish; a file the page names is not read,
 // and a picture the server does not have leaves nothing.
+// The page's texts block by block: a heading, a paragraph with a link
+// inside it (one text), list items (not their list), nothing hidden; each
+// where its words are drawn, not the block's whole width.
+TEST_F(WebViewTest, TellsTheTextsThePageDrawsBlockByBlock) {
+  EXPECT_TRUE(web_->drawnTexts().empty()) << "no page yet";
+  WebView::registerPage("https://example.invalid/texts",
+                        {"Texts",
+                         "<body style=\"margin: 0\"><h1 style=\"margin: 0; font-size: 20px\">Terms</h1>\n"
+                         "<p>Read   the <a href=\"x\">whole</a> page.</p>\n"
+                         "<ol><li>One</li><li>Two</li></ol><p style=\"display: none\">Hidden</p>\n"
+                         "<div><span>In a span</span></div></body>"});
+  web_->loadRequest(URLRequest{"https://example.invalid/texts"});
+  advance(0);
+  const auto texts = web_->drawnTexts();
+  std::vector<std::string> words;
+  for (const auto& t : texts) words.push_back(t.text);
+  EXPECT_EQ(words, (std::vector<std::string>{"Terms", "Read the whole page.", "One", "Two", "In a span"}));
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_LT(texts[0].rect.y(), 5) << "at the top of the page";
+  EXPECT_GT(texts[0].rect.width(), 20);
+  EXPECT_LT(texts[0].rect.width(), 120) << "the heading's words, not its block: " << toString(texts[0].rect);
+  EXPECT_GT(texts[1].rect.y(), texts[0].rect.maxY() - 1);
+  EXPECT_GT(texts[3].rect.y(), texts[2].rect.y());
+  EXPECT_GT(texts[2].rect.x(), 10) << "a list item's words stand in from the list's edge";
+}
+
 TEST_F(WebViewTest, PicturesOfAWebPageComeOverHttpBeforeTheFinish) {
   testnet::AppServer server;
   testnet::AppServerOptions options;
