@@ -265,6 +265,41 @@ bool FileManager::writeAtomically(const std::string& path, const std::vector<uin
       permissions, durability);
 }
 
+namespace {
+
+// Reads the open descriptor to its end and closes it: at most `largest`
+// bytes (one byte past the bound tells a file that grew); none on a read
+// error or a larger file.
+std::optional<std::string> readAndClose(int fd, const std::string& path, size_t largest, size_t expected,
+                                        std::string* error) {
+  std::string content;
+  content.reserve(expected);
+  char buffer[65536];
+  for (;;) {
+    const size_t left = largest - content.size();
+    const size_t room = left >= sizeof buffer ? sizeof buffer : left + 1;
+    const ssize_t n = ::read(fd, buffer, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      fail(error, "cannot read", path, code);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+    if (content.size() > largest) {
+      ::close(fd);
+      fail(error, "cannot read", path, EFBIG);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return content;
+}
+
+}  // namespace
+
 std::optional<std::string> FileManager::contentsOfFile(const std::string& path,
                                                        std::string* error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -278,22 +313,7 @@ std::optional<std::string> FileManager::contentsOfFile(const std::string& path,
     fail(error, "cannot read", path, EISDIR);
     return std::nullopt;
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      fail(error, "cannot read", path, code);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return content;
+  return readAndClose(fd, path, std::string().max_size() - 1, 0, error);
 }
 
 std::optional<std::string> FileManager::contentsOfRegularFile(const std::string& path, size_t largest,
@@ -316,31 +336,7 @@ std::optional<std::string> FileManager::contentsOfRegularFile(const std::string&
     fail(error, "cannot read", path, EFBIG);
     return std::nullopt;
   }
-  std::string content;
-  content.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    // One byte past the bound tells a file that grew.
-    const size_t left = largest - content.size();
-    const size_t room = left >= sizeof buffer ? sizeof buffer : left + 1;
-    const ssize_t n = ::read(fd, buffer, room);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      fail(error, "cannot read", path, code);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-    if (content.size() > largest) {
-      ::close(fd);
-      fail(error, "cannot read", path, EFBIG);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return content;
+  return readAndClose(fd, path, largest, static_cast<size_t>(st.st_size), error);
 }
 
 std::optional<std::vector<uint8_t>> FileManager::dataOfFile(const std::string& path,
