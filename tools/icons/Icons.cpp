@@ -1123,31 +1123,38 @@ void drawListRows(GraphicsContext& ctx, const ListRows& list) {
   }
 }
 
+// The posts' pictures (640 x 640) keep their top left corner to their
+// ground: the feed's post lays its author's large avatar over the
+// picture's top there (some 60 pixels down and 170 across), so what the
+// picture shows starts below it.
+constexpr double kPostTop = 88;
+
 // Post 400001: "Five phrases that make small talk easy." Its cream card of
 // five phrases.
 void drawPostPhrases(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xFD, 0xE8, 0xD7));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(66, 64, 508, 524), 28), Color::fromBytes(0xF2, 0xCF, 0xB5));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(60, 56, 508, 524), 28), Color::fromBytes(0xFF, 0xF6, 0xE5));
-  drawWords(ctx, "5 phrases for small talk", Rect(60, 96, 508, 48), ui::Font::boldSystemFontOfSize(36), kCoral,
-            ui::TextAlignment::Center);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(66, kPostTop + 8, 508, 512), 28), Color::fromBytes(0xF2, 0xCF, 0xB5));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(60, kPostTop, 508, 512), 28), Color::fromBytes(0xFF, 0xF6, 0xE5));
+  drawWords(ctx, "5 phrases for small talk", Rect(60, kPostTop + 36, 508, 48), ui::Font::boldSystemFontOfSize(36),
+            kCoral, ui::TextAlignment::Center);
   drawListRows(ctx, {{"How's your week going?", "Lovely weather today!", "What do you do?", "Any plans for the weekend?",
                       "That sounds great!"},
-                     96, 212, 72, 28, 0});
+                     96, kPostTop + 148, 68, 28, 0});
 }
 
 // Post 400002: "My speaking checklist for the week before the exam." A
 // checklist on a clipboard's yellow pad, the first three ticked.
 void drawPostChecklist(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xE6, 0xF0, 0xE8));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(96, 48, 448, 566), 26), kWood);
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(122, 92, 396, 496), 10), Color::fromBytes(0xFF, 0xF4, 0xC2));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(250, 30, 140, 50), 12), Color::fromBytes(0x8D, 0x99, 0xAE));
-  drawWords(ctx, "Exam week checklist", Rect(122, 120, 396, 44), ui::Font::boldSystemFontOfSize(32), kLeafGreen,
-            ui::TextAlignment::Center);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(96, kPostTop, 448, 532), 26), kWood);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(122, kPostTop + 40, 396, 470), 10), Color::fromBytes(0xFF, 0xF4, 0xC2));
+  // The clip, right of the corner the avatar covers.
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(250, kPostTop - 18, 140, 50), 12), Color::fromBytes(0x8D, 0x99, 0xAE));
+  drawWords(ctx, "Exam week checklist", Rect(122, kPostTop + 64, 396, 44), ui::Font::boldSystemFontOfSize(32),
+            kLeafGreen, ui::TextAlignment::Center);
   drawListRows(ctx, {{"Record a 2-minute talk", "Plan notes in 1 minute", "Learn linking words", "Practise with a friend",
                       "Sleep well!"},
-                     150, 212, 72, 26, 3});
+                     150, kPostTop + 152, 66, 26, 3});
 }
 
 // Post 400003: "Ordered my coffee in English today!" A cup on a cafe
@@ -1160,7 +1167,7 @@ void drawPostCoffee(GraphicsContext& ctx) {
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(440, 60, 150, 170), 12), kBoardGreen);
   drawWords(ctx, "MENU", Rect(440, 76, 150, 34), ui::Font::boldSystemFontOfSize(26), kWhite, ui::TextAlignment::Center);
   for (double y : {128.0, 158.0, 188.0}) strokeRound(ctx, polyline({{466, y}, {564, y}}), 4, Color::rgba(1, 1, 1, 0.6));
-  speechBubble(ctx, Rect(50, 64, 330, 96), 140, kWhite, "A latte, please!", 32, kInk);
+  speechBubble(ctx, Rect(50, kPostTop + 4, 330, 96), 140, kWhite, "A latte, please!", 32, kInk);
   // The saucer, the cup and its handle, the coffee, the steam.
   ctx.fill(BezierPath::pathWithOvalInRect(Rect(180, 450, 280, 50)), kWhite);
   strokeRound(ctx, circle({418, 356}, 36), 16, kTeal);
