@@ -1,11 +1,18 @@
 // SeededPeople: how the local content's seeded people look, for the
-// authoring tools that draw them: their avatars (tools/icons) and the class
-// movies in which a teacher stands at the board (tools/startmovie). One
-// table, so that a teacher in his class looks as his avatar does. Header
-// only: the tools are single sources.
+// authoring tools that draw them: their avatars (tools/icons), the class
+// movies in which a teacher stands at the board and the teacher's
+// introduction (tools/startmovie). One table, so that a teacher in his
+// class looks as his avatar does, and one bust, drawn alike in the avatar,
+// the introduction's still and its movie. Header only: the tools are single
+// sources.
 #pragma once
 
+#include <algorithm>
+
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/GraphicsContext.h"
+#include "tools/Drawing.h"
 
 namespace seededpeople {
 
@@ -35,5 +42,72 @@ inline const Look kGrace{rgb(0x8A, 0xB1, 0x7D), rgb(0xD9, 0x9E, 0x73), rgb(0xE9,
 // Oliver Hayes (200003), who teaches the live class and the recorded one.
 inline const Look kOliver{rgb(0xA8, 0xDA, 0xDC), rgb(0x8D, 0x5A, 0x3B), rgb(0x1E, 0x16, 0x12), rgb(0x5E, 0x9C, 0x6B),
                           false, false};
+
+// The avatars' ink (eyes, glasses, smile), which shows on every skin.
+inline const plat::ui::Color kInk = rgb(0x2B, 0x2D, 0x42);
+
+// How the face looks at a moment: the eyes shut in a blink, the mouth
+// opened by a share of its widest (0: the smile).
+struct Expression {
+  bool eyesShut = false;
+  double mouthOpen = 0;
+};
+
+// A head and shoulders in a 120-point square (the head's middle, between
+// eyes and mouth, at the square's middle); the ground only when asked.
+inline void drawBust(plat::ui::GraphicsContext& ctx, const Look& face, bool ground, const Expression& expression = {}) {
+  namespace ui = plat::ui;
+  using tooldrawing::arc;
+  using tooldrawing::circle;
+  using tooldrawing::polygon;
+  using tooldrawing::polyline;
+  using tooldrawing::strokeRound;
+  const ui::Color white = ui::Color::whiteColor();
+  if (ground) ctx.fill(ui::BezierPath::pathWithRect(ui::Rect(0, 0, 120, 120)), face.ground);
+  if (face.longHair) ctx.fill(ui::BezierPath::pathWithRoundedRect(ui::Rect(30, 26, 60, 70), 26), face.hair);
+  ctx.fill(ui::BezierPath::pathWithRoundedRect(ui::Rect(16, 88, 88, 70), 32), face.shirt);
+  ctx.fill(ui::BezierPath::pathWithRect(ui::Rect(51, 72, 18, 22)), face.skin);
+  ctx.fill(polygon({{51, 92}, {60, 101}, {69, 92}}), face.skin);
+  ctx.fill(ui::BezierPath::pathWithOvalInRect(ui::Rect(36, 28, 48, 54)), face.skin);
+  // The hair over the forehead: a cap cut off above the eyes.
+  ctx.saveState();
+  ctx.clipToRect(ui::Rect(0, 0, 120, 42));
+  ctx.fill(ui::BezierPath::pathWithOvalInRect(ui::Rect(33, 22, 54, 44)), face.hair);
+  ctx.restoreState();
+  if (face.longHair) {
+    ctx.fill(ui::BezierPath::pathWithRoundedRect(ui::Rect(32, 34, 8, 40), 4), face.hair);
+    ctx.fill(ui::BezierPath::pathWithRoundedRect(ui::Rect(80, 34, 8, 40), 4), face.hair);
+  } else {
+    ctx.fill(ui::BezierPath::pathWithRoundedRect(ui::Rect(35, 36, 5, 14), 2.5), face.hair);
+    ctx.fill(ui::BezierPath::pathWithRoundedRect(ui::Rect(80, 36, 5, 14), 2.5), face.hair);
+  }
+  // The eyes, each with a glint that shows on every skin; shut, a line.
+  for (double x : {50.0, 70.0}) {
+    if (expression.eyesShut) {
+      strokeRound(ctx, polyline({{x - 3.5, 53.5}, {x + 3.5, 53.5}}), 1.8, kInk);
+    } else {
+      ctx.fill(circle({x, 53}, 3), kInk);
+      ctx.fill(circle({x + 1, 52}, 1), white);
+    }
+  }
+  if (face.glasses) {
+    strokeRound(ctx, circle({50, 53}, 6.5), 1.6, kInk);
+    strokeRound(ctx, circle({70, 53}, 6.5), 1.6, kInk);
+    strokeRound(ctx, polyline({{56.5, 52}, {63.5, 52}}), 1.6, kInk);
+  }
+  if (expression.mouthOpen > 0) {
+    // Speaking: the smile opened, its top straight, its foot as round
+    // as the smile's and lower the wider the mouth is open.
+    const double depth = 3 + 6 * std::min(1.0, expression.mouthOpen);
+    ui::BezierPath mouth;
+    mouth.moveToPoint({52, 66});
+    mouth.addLineToPoint({68, 66});
+    mouth.addCurveToPoint({52, 66}, {68, 66 + depth * 1.33}, {52, 66 + depth * 1.33});
+    mouth.closePath();
+    ctx.fill(mouth, kInk);
+  } else {
+    strokeRound(ctx, arc({60, 64}, 8, 30, 150), 2.4, kInk);
+  }
+}
 
 }  // namespace seededpeople

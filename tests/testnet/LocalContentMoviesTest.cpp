@@ -1,8 +1,9 @@
-// The local content's class movies show the courses' teacher as his avatar
-// shows him: the seeded live class's stream and the recorded class are
-// Oliver Hayes's (200003), so the teacher at the board has his avatar's
-// hair, short, and his avatar's skin under it. The movies are read picture
-// by picture as the players read them.
+// The local content's movies show their teacher as his avatar shows him:
+// the seeded live class's stream and the recorded class are Oliver
+// Hayes's (200003), so the teacher at the board has his avatar's hair,
+// short, and his avatar's skin under it; Daniel Brooks's (200001)
+// introduction video is Daniel, from the still his page shows before it
+// plays. The movies are read picture by picture as the players read them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +89,25 @@ Looks avatarLooks(const std::string& file) {
   return {at(60, 25), at(60, 45)};
 }
 
+// Every picture of a movie, with the second each is shown at.
+struct Movie {
+  std::vector<ui::Image::Ptr> pictures;
+  double lastSeconds = 0;
+};
+
+Movie readMovie(const std::string& file) {
+  Movie movie;
+  ui::MovieReader reader;
+  EXPECT_TRUE(reader.open(filesFolder() + file)) << file;
+  ui::Image::Ptr picture;
+  double seconds = 0;
+  while (reader.readPicture(&picture, &seconds)) {
+    movie.pictures.push_back(picture);
+    movie.lastSeconds = seconds;
+  }
+  return movie;
+}
+
 TEST(LocalContentMoviesTest, TheClassMoviesTeacherLooksAsHisAvatar) {
   const Looks oliver = avatarLooks("user/image/local/avatar/200003.jpg");
   // The avatar's own colours are far apart: a dark short cut over brown
@@ -95,12 +115,7 @@ TEST(LocalContentMoviesTest, TheClassMoviesTeacherLooksAsHisAvatar) {
   ASSERT_FALSE(near(oliver.hair, oliver.skin, 0.2));
   for (const char* movie : {"user/video/local/live/class-stream.mp4", "user/video/local/live/300005_1.mp4",
                             "user/video/local/live/300005_2.mp4"}) {
-    ui::MovieReader reader;
-    ASSERT_TRUE(reader.open(filesFolder() + movie)) << movie;
-    std::vector<ui::Image::Ptr> pictures;
-    ui::Image::Ptr picture;
-    double seconds = 0;
-    while (reader.readPicture(&picture, &seconds)) pictures.push_back(picture);
+    const std::vector<ui::Image::Ptr> pictures = readMovie(movie).pictures;
     ASSERT_GT(pictures.size(), 2u) << movie;
     for (const size_t index : {size_t{0}, pictures.size() / 2, pictures.size() - 1}) {
       SCOPED_TRACE(std::string(movie) + " picture " + std::to_string(index));
@@ -117,6 +132,63 @@ TEST(LocalContentMoviesTest, TheClassMoviesTeacherLooksAsHisAvatar) {
       EXPECT_GE(skin, 10) << "the face under the hair has the avatar's skin";
     }
   }
+}
+
+// Daniel's introduction video starts on the still his page shows in its
+// introduction row, and goes on showing him as his avatar does; he moves
+// as he speaks. It lasts the 10 s that the application asks of a
+// teacher's introduction video at the least.
+TEST(LocalContentMoviesTest, TheTeachersIntroductionShowsHimFromHisStillOn) {
+  const Looks daniel = avatarLooks("user/image/local/avatar/200001.jpg");
+  ASSERT_FALSE(near(daniel.hair, daniel.skin, 0.2));
+  const auto still = ui::Image::imageWithContentsOfFile(filesFolder() + "user/image/local/video/intro.jpg");
+  ASSERT_TRUE(still);
+  const Movie movie = readMovie("user/video/local/video/intro.mp4");
+  ASSERT_GT(movie.pictures.size(), 2u);
+  EXPECT_GE(movie.lastSeconds, 9.8) << "an introduction of 10 s";
+
+  // The first picture is the still, but for what coding the two changes.
+  const ui::Image& first = *movie.pictures.front();
+  EXPECT_EQ(first.pixelWidth(), still->pixelWidth());
+  EXPECT_EQ(first.pixelHeight(), still->pixelHeight());
+  double apart = 0;
+  int samples = 0;
+  for (int y = 0; y < std::min(first.pixelHeight(), still->pixelHeight()); y += 4) {
+    for (int x = 0; x < std::min(first.pixelWidth(), still->pixelWidth()); x += 4) {
+      const ui::Color a = first.pixelAt(x, y);
+      const ui::Color b = still->pixelAt(x, y);
+      apart += (std::fabs(a.red - b.red) + std::fabs(a.green - b.green) + std::fabs(a.blue - b.blue)) / 3;
+      ++samples;
+    }
+  }
+  ASSERT_GT(samples, 0);
+  EXPECT_LT(apart / samples, 0.02) << "the first picture is the still";
+
+  Patch firstFace;
+  bool moved = false;
+  for (const size_t index : {size_t{0}, movie.pictures.size() / 4, movie.pictures.size() / 2, movie.pictures.size() - 1}) {
+    SCOPED_TRACE("picture " + std::to_string(index));
+    const ui::Image& frame = *movie.pictures[index];
+    // His short hair over his face.
+    const Patch hair = largestPatch(frame, daniel.hair, 0.07);
+    ASSERT_GT(hair.pixels, 1000) << "no hair of the avatar's colour";
+    EXPECT_LT(hair.height(), hair.width() * 0.7) << "short hair, not down beside the face";
+    const int middle = (hair.minX + hair.maxX) / 2;
+    int skin = 0;
+    for (int y = hair.maxY + 6; y <= hair.maxY + 30; ++y) skin += near(frame.pixelAt(middle, y), daniel.skin, 0.08);
+    EXPECT_GE(skin, 20) << "the face under the hair has the avatar's skin";
+    if (index == 0) {
+      firstFace = hair;
+      continue;
+    }
+    // Below his hair, down to his chin: his eyes and mouth as he speaks.
+    int changed = 0;
+    for (int y = firstFace.maxY; y < firstFace.maxY + firstFace.width(); ++y) {
+      for (int x = firstFace.minX; x <= firstFace.maxX; ++x) changed += !near(frame.pixelAt(x, y), first.pixelAt(x, y), 0.25);
+    }
+    moved = moved || changed > 30;
+  }
+  EXPECT_TRUE(moved) << "his face moves: a movie, not the still over again";
 }
 
 }  // namespace localcontentmovies

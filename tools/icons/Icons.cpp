@@ -45,8 +45,10 @@ extern "C" {
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "tools/Drawing.h"
 #include "tools/MediaFileWriter.h"
 #include "tools/SeededPeople.h"
+#include "tools/TeacherIntroduction.h"
 
 namespace icons {
 
@@ -57,8 +59,15 @@ using ui::GraphicsContext;
 using ui::Point;
 using ui::Rect;
 
-constexpr double kPi = 3.14159265358979323846;
-double degrees(double d) { return d * kPi / 180; }
+using tooldrawing::arc;
+using tooldrawing::circle;
+using tooldrawing::degrees;
+using tooldrawing::drawWords;
+using tooldrawing::fillRect;
+using tooldrawing::kPi;
+using tooldrawing::polygon;
+using tooldrawing::polyline;
+using tooldrawing::strokeRound;
 
 // The application's colours.
 const Color kOrange = Color::fromBytes(0xF2, 0xAD, 0x2E);
@@ -84,36 +93,8 @@ const Color kTextGrey = Color::fromBytes(0x9F, 0x9F, 0x9F);
 
 // ---- Drawing helpers ----
 
-BezierPath circle(Point c, double r) { return BezierPath::pathWithOvalInRect(Rect(c.x - r, c.y - r, 2 * r, 2 * r)); }
-
-BezierPath polyline(std::initializer_list<Point> points) {
-  BezierPath path;
-  bool first = true;
-  for (Point p : points) {
-    if (first) path.moveToPoint(p);
-    else path.addLineToPoint(p);
-    first = false;
-  }
-  return path;
-}
-
-BezierPath polygon(std::initializer_list<Point> points) {
-  BezierPath path = polyline(points);
-  path.closePath();
-  return path;
-}
-
-BezierPath arc(Point c, double r, double fromDegrees, double toDegrees) {
-  return BezierPath::pathWithArcCenter(c, r, degrees(fromDegrees), degrees(toDegrees), true);
-}
-
-// A stroke with round ends and joins.
-void strokeRound(GraphicsContext& ctx, BezierPath path, double width, const Color& colour) {
-  path.setLineWidth(width);
-  path.setLineCapStyle(ui::LineCap::Round);
-  path.setLineJoinStyle(ui::LineJoin::Round);
-  ctx.stroke(path, colour);
-}
+// Circles, lines, arcs, round strokes, rectangles and words are the
+// tools' own (tools/Drawing.h).
 
 // A filled shape whose corners are rounded by `roundness` (a stroke of
 // that width with round joins around it).
@@ -531,18 +512,6 @@ void drawLogo(GraphicsContext& ctx) {
 // its name and the promise in the language of the session.
 constexpr double kSignInLogoWidth = 200;
 constexpr double kSignInMarkSide = 64;
-
-// One line of words laid into `rect` with the alignment given.
-void drawWords(GraphicsContext& ctx, const std::string& text, const Rect& rect, const ui::Font& font,
-               const Color& colour, ui::TextAlignment alignment = ui::TextAlignment::Left) {
-  ui::TextAttributes attributes;
-  attributes.font = font;
-  attributes.foregroundColor = colour;
-  ui::ParagraphStyle style;
-  style.alignment = alignment;
-  attributes.paragraphStyle = style;
-  ctx.drawText(text, rect, attributes);
-}
 
 void drawCentredWords(GraphicsContext& ctx, const std::string& text, double y, const ui::Font& font,
                       const Color& colour) {
@@ -1013,7 +982,7 @@ void drawEveryCategory(GraphicsContext& ctx) {
 // views centre a picture, so the middle of each is kept clear of words and
 // edges: what lies there is the picture's own colour at a glance.
 
-const Color kInk = Color::fromBytes(0x2B, 0x2D, 0x42);
+const Color kInk = seededpeople::kInk;
 const Color kPaper = Color::fromBytes(0xFF, 0xFD, 0xF7);
 const Color kLineGrey = Color::fromBytes(0xD5, 0xD8, 0xDE);
 const Color kTeacherBlue = Color::fromBytes(0x45, 0x7B, 0x9D);
@@ -1034,49 +1003,13 @@ using seededpeople::kLeo;
 using seededpeople::kMia;
 using seededpeople::kOliver;
 
-// A head and shoulders in a 120-point square (the head's middle, between
-// eyes and mouth, at the square's middle); the ground only when asked.
-void drawBust(GraphicsContext& ctx, const Face& face, bool ground) {
-  if (ground) ctx.fill(BezierPath::pathWithRect(Rect(0, 0, 120, 120)), face.ground);
-  if (face.longHair) ctx.fill(BezierPath::pathWithRoundedRect(Rect(30, 26, 60, 70), 26), face.hair);
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(16, 88, 88, 70), 32), face.shirt);
-  ctx.fill(BezierPath::pathWithRect(Rect(51, 72, 18, 22)), face.skin);
-  ctx.fill(polygon({{51, 92}, {60, 101}, {69, 92}}), face.skin);
-  ctx.fill(BezierPath::pathWithOvalInRect(Rect(36, 28, 48, 54)), face.skin);
-  // The hair over the forehead: a cap cut off above the eyes.
-  ctx.saveState();
-  ctx.clipToRect(Rect(0, 0, 120, 42));
-  ctx.fill(BezierPath::pathWithOvalInRect(Rect(33, 22, 54, 44)), face.hair);
-  ctx.restoreState();
-  if (face.longHair) {
-    ctx.fill(BezierPath::pathWithRoundedRect(Rect(32, 34, 8, 40), 4), face.hair);
-    ctx.fill(BezierPath::pathWithRoundedRect(Rect(80, 34, 8, 40), 4), face.hair);
-  } else {
-    ctx.fill(BezierPath::pathWithRoundedRect(Rect(35, 36, 5, 14), 2.5), face.hair);
-    ctx.fill(BezierPath::pathWithRoundedRect(Rect(80, 36, 5, 14), 2.5), face.hair);
-  }
-  // The eyes, each with a glint that shows on every skin.
-  for (double x : {50.0, 70.0}) {
-    ctx.fill(circle({x, 53}, 3), kInk);
-    ctx.fill(circle({x + 1, 52}, 1), kWhite);
-  }
-  if (face.glasses) {
-    strokeRound(ctx, circle({50, 53}, 6.5), 1.6, kInk);
-    strokeRound(ctx, circle({70, 53}, 6.5), 1.6, kInk);
-    strokeRound(ctx, polyline({{56.5, 52}, {63.5, 52}}), 1.6, kInk);
-  }
-  strokeRound(ctx, arc({60, 64}, 8, 30, 150), 2.4, kInk);
-}
+using seededpeople::drawBust;
 
 void drawAvatarMia(GraphicsContext& ctx) { drawBust(ctx, kMia, true); }
 void drawAvatarLeo(GraphicsContext& ctx) { drawBust(ctx, kLeo, true); }
 void drawAvatarDaniel(GraphicsContext& ctx) { drawBust(ctx, kDaniel, true); }
 void drawAvatarGrace(GraphicsContext& ctx) { drawBust(ctx, kGrace, true); }
 void drawAvatarOliver(GraphicsContext& ctx) { drawBust(ctx, kOliver, true); }
-
-void fillRect(GraphicsContext& ctx, const Rect& rect, const Color& colour) {
-  ctx.fill(BezierPath::pathWithRect(rect), colour);
-}
 
 // A speech bubble with its tail below, at `tailX`, its words in the middle.
 void speechBubble(GraphicsContext& ctx, const Rect& body, double tailX, const Color& colour, const std::string& words,
@@ -1190,31 +1123,38 @@ void drawListRows(GraphicsContext& ctx, const ListRows& list) {
   }
 }
 
+// The posts' pictures (640 x 640) keep their top left corner to their
+// ground: the feed's post lays its author's large avatar over the
+// picture's top there (some 60 pixels down and 170 across), so what the
+// picture shows starts below it.
+constexpr double kPostTop = 88;
+
 // Post 400001: "Five phrases that make small talk easy." Its cream card of
 // five phrases.
 void drawPostPhrases(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xFD, 0xE8, 0xD7));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(66, 64, 508, 524), 28), Color::fromBytes(0xF2, 0xCF, 0xB5));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(60, 56, 508, 524), 28), Color::fromBytes(0xFF, 0xF6, 0xE5));
-  drawWords(ctx, "5 phrases for small talk", Rect(60, 96, 508, 48), ui::Font::boldSystemFontOfSize(36), kCoral,
-            ui::TextAlignment::Center);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(66, kPostTop + 8, 508, 512), 28), Color::fromBytes(0xF2, 0xCF, 0xB5));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(60, kPostTop, 508, 512), 28), Color::fromBytes(0xFF, 0xF6, 0xE5));
+  drawWords(ctx, "5 phrases for small talk", Rect(60, kPostTop + 36, 508, 48), ui::Font::boldSystemFontOfSize(36),
+            kCoral, ui::TextAlignment::Center);
   drawListRows(ctx, {{"How's your week going?", "Lovely weather today!", "What do you do?", "Any plans for the weekend?",
                       "That sounds great!"},
-                     96, 212, 72, 28, 0});
+                     96, kPostTop + 148, 68, 28, 0});
 }
 
 // Post 400002: "My speaking checklist for the week before the exam." A
 // checklist on a clipboard's yellow pad, the first three ticked.
 void drawPostChecklist(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xE6, 0xF0, 0xE8));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(96, 48, 448, 566), 26), kWood);
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(122, 92, 396, 496), 10), Color::fromBytes(0xFF, 0xF4, 0xC2));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(250, 30, 140, 50), 12), Color::fromBytes(0x8D, 0x99, 0xAE));
-  drawWords(ctx, "Exam week checklist", Rect(122, 120, 396, 44), ui::Font::boldSystemFontOfSize(32), kLeafGreen,
-            ui::TextAlignment::Center);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(96, kPostTop, 448, 532), 26), kWood);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(122, kPostTop + 40, 396, 470), 10), Color::fromBytes(0xFF, 0xF4, 0xC2));
+  // The clip, right of the corner the avatar covers.
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(250, kPostTop - 18, 140, 50), 12), Color::fromBytes(0x8D, 0x99, 0xAE));
+  drawWords(ctx, "Exam week checklist", Rect(122, kPostTop + 64, 396, 44), ui::Font::boldSystemFontOfSize(32),
+            kLeafGreen, ui::TextAlignment::Center);
   drawListRows(ctx, {{"Record a 2-minute talk", "Plan notes in 1 minute", "Learn linking words", "Practise with a friend",
                       "Sleep well!"},
-                     150, 212, 72, 26, 3});
+                     150, kPostTop + 152, 66, 26, 3});
 }
 
 // Post 400003: "Ordered my coffee in English today!" A cup on a cafe
@@ -1227,7 +1167,7 @@ void drawPostCoffee(GraphicsContext& ctx) {
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(440, 60, 150, 170), 12), kBoardGreen);
   drawWords(ctx, "MENU", Rect(440, 76, 150, 34), ui::Font::boldSystemFontOfSize(26), kWhite, ui::TextAlignment::Center);
   for (double y : {128.0, 158.0, 188.0}) strokeRound(ctx, polyline({{466, y}, {564, y}}), 4, Color::rgba(1, 1, 1, 0.6));
-  speechBubble(ctx, Rect(50, 64, 330, 96), 140, kWhite, "A latte, please!", 32, kInk);
+  speechBubble(ctx, Rect(50, kPostTop + 4, 330, 96), 140, kWhite, "A latte, please!", 32, kInk);
   // The saucer, the cup and its handle, the coffee, the steam.
   ctx.fill(BezierPath::pathWithOvalInRect(Rect(180, 450, 280, 50)), kWhite);
   strokeRound(ctx, circle({418, 356}, 36), 16, kTeal);
@@ -1295,32 +1235,9 @@ void drawNotePhrases(GraphicsContext& ctx) {
                      100, 180, 80, 30, 0});
 }
 
-// The introduction video's still: Daniel beside the class board, both in
-// the picture's middle band (a wide place that fills itself with the
-// square picture, the teacher page's introduction row, shows only that
-// band: his face stays whole there, as the board's words do).
-void drawVideoStill(GraphicsContext& ctx) {
-  fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xDC, 0xE8, 0xF0));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(330, 196, 276, 232), 10), kWood);
-  fillRect(ctx, Rect(342, 208, 252, 208), kBoardGreen);
-  drawWords(ctx, "Hello!", Rect(342, 226, 252, 50), ui::Font::boldSystemFontOfSize(40), kWhite, ui::TextAlignment::Center);
-  drawWords(ctx, "I'm Dan.", Rect(342, 276, 252, 50), ui::Font::boldSystemFontOfSize(40), kWhite,
-            ui::TextAlignment::Center);
-  drawWords(ctx, "Let's talk about", Rect(342, 336, 252, 32), ui::Font::systemFontOfSize(24),
-            Color::fromBytes(0xF6, 0xE7, 0x9A), ui::TextAlignment::Center);
-  drawWords(ctx, "travel", Rect(342, 368, 252, 32), ui::Font::systemFontOfSize(24), Color::fromBytes(0xF6, 0xE7, 0x9A),
-            ui::TextAlignment::Center);
-  // His head and shoulders left of the board, the face at the band's
-  // middle, his shirt going on down to the picture's foot.
-  constexpr double kScale = 2.6;
-  const Point bust{14, 200};
-  fillRect(ctx, Rect(bust.x + 16 * kScale, bust.y + 120 * kScale, 88 * kScale, 640), kDaniel.shirt);
-  ctx.saveState();
-  ctx.translate(bust.x, bust.y);
-  ctx.scaleBy(kScale, kScale);
-  drawBust(ctx, kDaniel, false);
-  ctx.restoreState();
-}
+// The introduction video's still: Daniel beside the class board, the
+// introduction movie's first picture (tools/TeacherIntroduction.h).
+void drawVideoStill(GraphicsContext& ctx) { teacherintroduction::draw(ctx, 0); }
 
 // The introduction pictures (120 x 120), one to each teacher's text.
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "app/ui/SimpleCell.h"
 #include "app/feed/BQImageArrayView.h"
 #include "app/feed/QDPhotoView.h"
+#include "app/ui/BQHeadView.h"
 #include "app/ui/BQTextAttachment.h"
 #include "app/ui/BQTextView.h"
 #include "platform/ui/Image.h"
@@ -375,6 +377,70 @@ TEST_F(ProfileLocalContentTest, TheSeededTeachersMeTabAndAStudentsPageAreDrawnFr
   const ui::Color bottom = page->pixelAt(static_cast<int>(10 * page->scale()),
                                          static_cast<int>((ui::Screen::mainScreen().bounds().height() - 20) * page->scale()));
   EXPECT_FALSE(apptest::nearColour(bottom, 0xF2AD2D)) << apptest::describeColour(bottom);
+}
+
+// The feed's post lays its author's large avatar over the top of the
+// post's picture; each seeded post, on its author's page, keeps that corner
+// of its picture to the picture's ground, so the avatar covers nothing the
+// picture shows and stands clear of it: a margin right of and below the
+// avatar holds the ground too.
+TEST_F(ProfileLocalContentTest, ASeededPostsPictureKeepsClearOfTheAvatarOverIt) {
+  namespace ui = plat::ui;
+  const std::string files = plat::AppPaths::temporary() + "/userpage-post-files";
+  testnet::FeedService feed(server_);
+  std::string error;
+  ASSERT_TRUE(feed.install(files, &error)) << error;
+  signInAsSeeded("200003");
+  // The margin a person sees between the avatar and what the picture shows.
+  constexpr double kMargin = 8;
+  for (const char* author : {"200001", "200002", "100001"}) {
+    SCOPED_TRACE(std::string("the posts of ") + author);
+    auto page = std::make_shared<MyViewController>();
+    page->setIsSelf(false);
+    page->setUid(author);
+    page->setIsNeedSetContentOffset(true);
+    pushed(page);
+    std::shared_ptr<BQDynamicCell> post;
+    ASSERT_TRUE(runUntil([&] {
+      window_->layoutIfNeeded();
+      if (!page->isLoaded() || page->feedList()->items().empty()) return false;
+      post = std::dynamic_pointer_cast<BQDynamicCell>(
+          page->feedList()->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+      auto shown = post ? post->mainImageView()->image() : nullptr;
+      auto avatar = post ? post->headImageView()->imageView()->image() : nullptr;
+      return shown && shown->pixelWidth() == 640 && avatar && avatar->pixelWidth() == 240;
+    })) << "the post's served picture and its author's avatar";
+    pass();
+    window_->layoutIfNeeded();
+    auto drawing = drawn(*window_, std::string("userpage_post_") + author);
+    ASSERT_TRUE(drawing);
+    const auto& picture = *post->mainImageView();
+    const auto& head = *post->headImageView();
+    ASSERT_TRUE(picture.window());
+    const ui::Rect avatar = head.convertRectToView(head.bounds(), &picture);
+    const ui::Rect badge = head.vImageView()->convertRectToView(head.vImageView()->bounds(), &picture);
+    ASSERT_LT(avatar.minY(), 0) << "the avatar hangs over the picture's top";
+    // The picture's ground: its top left pixel, left of the avatar's circle.
+    const ui::Color ground = apptest::pixelOfView(*drawing, picture, {1, 1});
+    const ui::Point centre = avatar.center();
+    const double radius = avatar.width() / 2;
+    int off = 0;
+    std::string first;
+    for (double y = 0.25; y < avatar.maxY() + kMargin; y += 0.5) {
+      for (double x = 0.25; x < avatar.maxX() + kMargin; x += 0.5) {
+        // The avatar itself and its badge.
+        if (std::hypot(x - centre.x, y - centre.y) < radius + 1) continue;
+        if (badge.insetBy(-1, -1).contains({x, y})) continue;
+        const ui::Color pixel = apptest::pixelOfView(*drawing, picture, {x, y});
+        const double apart = std::max({std::fabs(pixel.red - ground.red), std::fabs(pixel.green - ground.green),
+                                       std::fabs(pixel.blue - ground.blue)});
+        if (apart < 0.06) continue;
+        if (off++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + apptest::describeColour(pixel);
+      }
+    }
+    EXPECT_EQ(off, 0) << "pixels of the picture beside or under the avatar that are not its ground, the first at "
+                      << first << " against " << apptest::describeColour(ground);
+  }
 }
 
 }  // namespace profilelocalcontenttest

@@ -300,14 +300,15 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   EXPECT_NE(dump.find("PlayerView"), std::string::npos) << dump;
   // The player comes in with the presentation's transition: it is
   // pictured once the screens stand, over the whole screen: at the left
-  // edge its black ground, or the introduction (which fills the screen)
-  // when its first picture came first on a loaded machine; never the
+  // edge low on the screen, below the square introduction's surface (as
+  // wide as the screen, in its middle), its black ground; never the
   // profile's light page.
+  constexpr double kBelowTheMovie = 560;
   const auto profile = picture(shots, "teacher-profile");
   ASSERT_TRUE(profile);
-  const auto edgeOf = [](const plat::ui::Image& p) {
+  const auto edgeOf = [&](const plat::ui::Image& p) {
     const double s = p.pixelWidth() / 375.0;
-    return p.pixelAt(static_cast<int>(5 * s), static_cast<int>(300 * s));
+    return p.pixelAt(static_cast<int>(5 * s), static_cast<int>(kBelowTheMovie * s));
   };
   const auto under = edgeOf(*profile);
   ASSERT_GT(under.red + under.green + under.blue, 2.4) << "the profile's light page at the left edge";
@@ -375,12 +376,12 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   EXPECT_NEAR(call.red, 0xF2 / 255.0, 0.05);
   EXPECT_NEAR(call.green, 0xAD / 255.0, 0.05);
   EXPECT_NEAR(call.blue, 0x2D / 255.0, 0.05);
-  // The player over the whole screen (its black ground or the
+  // The player over the whole screen (its black ground below the
   // introduction), not the profile under it.
   auto video = picture(shots, "teacher-video");
   ASSERT_TRUE(video);
-  const auto corner = at(*video, 5, 300);
-  const auto page = at(*teacher, 5, 300);
+  const auto corner = at(*video, 5, kBelowTheMovie);
+  const auto page = at(*teacher, 5, kBelowTheMovie);
   EXPECT_GT(std::abs(corner.red - page.red) + std::abs(corner.green - page.green) + std::abs(corner.blue - page.blue),
             0.6)
       << "the player over the profile";
