@@ -1,15 +1,72 @@
 #include "avkit/XPlatform/xputil/xpasyncall.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "avkit/XPlatform/xputil/xplog.h"
 #include "platform/MainLoop.h"
 
+struct CAsynCallProxy::Deliveries {
+  std::mutex lock;
+  std::condition_variable ended;
+  CAsynCall* owner;
+  // The thread of each delivery in progress (a thread delivering a call
+  // from within another is listed twice).
+  std::vector<uint64_t> threads;
+
+  // Whether a call may be delivered now; then it is listed until End.
+  bool Begin(uint64_t thread) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!owner) return false;
+    threads.push_back(thread);
+    return true;
+  }
+  void End(uint64_t thread) {
+    std::lock_guard<std::mutex> hold(lock);
+    threads.erase(std::find(threads.begin(), threads.end(), thread));
+    ended.notify_all();
+  }
+};
+
+CAsynCallProxy::CAsynCallProxy(CAsynCall* owner) : m_pDeliveries(new Deliveries{{}, {}, owner, {}}) {}
+
+CAsynCallProxy::~CAsynCallProxy() { delete m_pDeliveries; }
+
 int32_t CAsynCallProxy::Trampoline(CAsynCallArg* arg) {
   if (!arg) return 0;
-  if (m_pOwner) arg->Invoke();
+  const uint64_t thread = xpthread_selfid();
+  if (m_pDeliveries->Begin(thread)) {
+    // Ends the listing also when the call destroyed its owner: the task
+    // call holds this proxy.
+    struct Listed {
+      Deliveries* deliveries;
+      uint64_t thread;
+      ~Listed() { deliveries->End(thread); }
+    } listed{m_pDeliveries, thread};
+    arg->Invoke();
+  }
+  // The record goes outside the listing: what its arguments hold (the
+  // owner itself, at times) may be destroyed with it.
   arg->DeleteRecord();
   return 0;
+}
+
+CAsynCall* CAsynCallProxy::Owner() {
+  std::lock_guard<std::mutex> hold(m_pDeliveries->lock);
+  return m_pDeliveries->owner;
+}
+
+void CAsynCallProxy::ClearOwner() {
+  const uint64_t self = xpthread_selfid();
+  std::unique_lock<std::mutex> hold(m_pDeliveries->lock);
+  m_pDeliveries->owner = nullptr;
+  m_pDeliveries->ended.wait(hold, [&] {
+    const std::vector<uint64_t>& threads = m_pDeliveries->threads;
+    return std::all_of(threads.begin(), threads.end(), [self](uint64_t t) { return t == self; });
+  });
 }
 
 void MainThreadHelpiOS::postTask(tagXPTaskCall* call) {

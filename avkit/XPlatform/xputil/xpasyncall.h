@@ -157,18 +157,32 @@ class CAsynCallArg : public CXPRecordArg<tag_ac_base> {
 };
 
 // The liveness of a CAsynCall owner, kept by the calls queued for it.
+//
+// An owner's calls may be delivered on more than one thread (its task and
+// the main thread), and the owner may be destroyed on yet another. The
+// proxy therefore counts the deliveries in progress, by thread: clearing
+// the owner waits until those on other threads have returned, and no call
+// starts once it is cleared. Deliveries do not exclude one another (a call
+// on one thread may wait for a call of the same owner on another), and a
+// delivery on the clearing thread itself (an owner destroyed by its own
+// call) is not waited for.
 class CAsynCallProxy : public CRefCountSafe {
  public:
-  explicit CAsynCallProxy(CAsynCall* owner) : m_pOwner(owner) {}
+  explicit CAsynCallProxy(CAsynCall* owner);
+  ~CAsynCallProxy() override;
   // The operation of every CAsynCall-form task call: delivers the record
   // while the owner lives and deletes it in every case.
   int32_t Trampoline(CAsynCallArg* arg);
-  CAsynCall* Owner() const { return m_pOwner; }
-  // The owner's destructor, on the owner's thread.
-  void ClearOwner() { m_pOwner = nullptr; }
+  // The owner, null once cleared.
+  CAsynCall* Owner();
+  // No call is delivered once this returns, and none is still running on
+  // another thread. Must not be called where a call in progress on another
+  // thread waits for the caller.
+  void ClearOwner();
 
  private:
-  CAsynCall* m_pOwner;
+  struct Deliveries;
+  Deliveries* m_pDeliveries;
 };
 
 class CAsynCall {
@@ -181,6 +195,14 @@ class CAsynCall {
   CAsynCall(const CAsynCall&) = delete;
   CAsynCall& operator=(const CAsynCall&) = delete;
   CAsynCallProxy* GetAsynCallProxy() const { return m_pProxy; }
+
+ protected:
+  // Ends the delivery of queued calls to this owner (see ClearOwner). This
+  // base's destructor runs after the derived class's has taken the object
+  // apart: an owner that may be destroyed off the thread its calls are
+  // delivered on calls this first in its own destructor, once the calls
+  // the destructor itself waits for have run.
+  void StopAsynCalls() { m_pProxy->ClearOwner(); }
 
  private:
   CAsynCallProxy* m_pProxy;

@@ -199,6 +199,9 @@ AVControlConfig::~AVControlConfig() {
   // A second pass: an event the client posted while it was being stopped
   // runs now (and finds no client), while this object still lives.
   xp_asyn_call_wait<accd::tag_ac_AVControlConfigUpdateStop>(Task(), this, "UpdateStop");
+  // What another thread posts later finds no owner; one such call being
+  // delivered ends first.
+  StopAsynCalls();
   delete m_pTaskHelp;
 }
 

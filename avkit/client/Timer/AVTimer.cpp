@@ -29,6 +29,9 @@ AVTimer::AVTimer(AVTimerCallBack* callback)
 
 AVTimer::~AVTimer() {
   if (m_bStarted) Stop();
+  // Stopped on the task thread: now no call of this timer runs on the
+  // task or the main thread while it goes.
+  StopAsynCalls();
   m_pCallback = nullptr;
   // The CXPTimer base (destroyed after this body) keeps its own reference
   // to the task.

@@ -195,6 +195,130 @@ TEST_F(AsynCallTest, ARefusedHandOverAnswersMinusOneAndFreesTheRecord) {
   EXPECT_EQ(abacus.labels, std::vector<std::string>{"delayed"});
 }
 
+// An owner that may be destroyed on any thread: its destructor stops its
+// calls first, then takes the owner apart. What happened is kept apart
+// from it, in the order it happened.
+class Ledger : public CAsynCall {
+ public:
+  struct Told {
+    Counter entered;     // a Hold call runs
+    Counter destroying;  // the destructor began
+    Counter gone;        // the destructor ended
+    Counter noted;       // events noted
+    std::mutex mutex;
+    std::vector<std::string> events;
+    void note(const std::string& event) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+      }
+      noted.bump();
+    }
+    std::vector<std::string> seen() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return events;
+    }
+  };
+  explicit Ledger(std::shared_ptr<Told> told) : told_(std::move(told)) {}
+  ~Ledger() override {
+    told_->destroying.bump();
+    StopAsynCalls();
+    entries_.clear();
+    told_->note("taken apart");
+    told_->gone.bump();
+  }
+  // Works on the owner once its destructor began elsewhere.
+  int32_t HoldBody(std::string entry) {
+    told_->entered.bump();
+    const bool destroying = told_->destroying.waitFor(1);
+    entries_.push_back(entry);
+    told_->note(destroying ? "held " + entry : "held " + entry + " with none destroying");
+    return static_cast<int32_t>(entries_.size());
+  }
+  int32_t EchoBody(std::string entry) {
+    entries_.push_back(entry);
+    return static_cast<int32_t>(entries_.size());
+  }
+  // Asks the owner's Echo on another task and waits for it.
+  int32_t RelayBody(CXPTaskBase* other);
+  // Destroys the owner from inside its own call.
+  void DropBody() {
+    told_->note("dropping");
+    delete this;
+  }
+
+ private:
+  std::shared_ptr<Told> told_;
+  std::vector<std::string> entries_;
+};
+
+struct tag_ac_base_Ledger : tag_ac_base {};
+struct tag_ac_LedgerHold : xp_call_record<tag_ac_base_Ledger, &Ledger::HoldBody> {
+  using xp_call_record::xp_call_record;
+};
+struct tag_ac_LedgerEcho : xp_call_record<tag_ac_base_Ledger, &Ledger::EchoBody> {
+  using xp_call_record::xp_call_record;
+};
+struct tag_ac_LedgerRelay : xp_call_record<tag_ac_base_Ledger, &Ledger::RelayBody> {
+  using xp_call_record::xp_call_record;
+};
+struct tag_ac_LedgerDrop : xp_call_record<tag_ac_base_Ledger, &Ledger::DropBody> {
+  using xp_call_record::xp_call_record;
+};
+
+int32_t Ledger::RelayBody(CXPTaskBase* other) {
+  const int32_t answer = xp_asyn_call_wait<tag_ac_LedgerEcho>(other, this, "Echo", std::string("relayed"));
+  told_->note("relayed " + std::to_string(answer));
+  return answer;
+}
+
+TEST_F(AsynCallTest, AnOwnerDestroyedOffItsThreadWaitsForTheCallInProgressAndDropsTheRest) {
+  ASSERT_EQ(task_->Start(), 1);
+  auto told = std::make_shared<Ledger::Told>();
+  auto* ledger = new Ledger(told);
+  ASSERT_EQ(xp_asyn_call<tag_ac_LedgerHold>(task_, ledger, "Hold", std::string("first")), 0);
+  ASSERT_TRUE(told->entered.waitFor(1));
+  // A waiting call queued behind the one in progress.
+  int32_t answer = -1;
+  Counter asked;
+  const int wakes = task_->wakes.value();
+  std::thread waiter([&] {
+    answer = xp_asyn_call_wait<tag_ac_LedgerHold>(task_, ledger, "Hold", std::string("second"));
+    asked.bump();
+  });
+  ASSERT_TRUE(task_->wakes.waitFor(wakes + 1)) << "the second call was pushed";
+  // Destroyed here, off the task thread, while the first call runs.
+  delete ledger;
+  ASSERT_TRUE(asked.waitFor(1));
+  waiter.join();
+  EXPECT_EQ(answer, kXPTaskTargetGone) << "the call queued behind was dropped and its waiter let go";
+  EXPECT_EQ(told->seen(), (std::vector<std::string>{"held first", "taken apart"}))
+      << "the destructor waited for the call in progress before it took the owner apart";
+}
+
+TEST_F(AsynCallTest, AnOwnerDestroyedByItsOwnCallIsNotWaitedFor) {
+  ASSERT_EQ(task_->Start(), 1);
+  auto told = std::make_shared<Ledger::Told>();
+  auto* ledger = new Ledger(told);
+  ASSERT_EQ(xp_asyn_call<tag_ac_LedgerDrop>(task_, ledger, "Drop"), 0);
+  ASSERT_TRUE(told->gone.waitFor(1)) << "the destructor did not wait for the call it runs in";
+  EXPECT_EQ(told->seen(), (std::vector<std::string>{"dropping", "taken apart"}));
+}
+
+TEST_F(AsynCallTest, ACallOfAnOwnerMayWaitForAnotherOfItsCallsOnAnotherThread) {
+  ASSERT_EQ(task_->Start(), 1);
+  auto* other = new CXPTaskIO("ledger_other", 1, 1);
+  ASSERT_EQ(other->Start(), 1);
+  auto told = std::make_shared<Ledger::Told>();
+  {
+    Ledger ledger(told);
+    ASSERT_EQ(xp_asyn_call<tag_ac_LedgerRelay>(task_, &ledger, "Relay", static_cast<CXPTaskBase*>(other)), 0);
+    ASSERT_TRUE(told->noted.waitFor(1)) << "the call waiting for its owner's call on the other task was shut out";
+  }
+  EXPECT_EQ(told->seen(), (std::vector<std::string>{"relayed 1", "taken apart"}));
+  other->Release();
+}
+
 // An owner of the task-call-record form, kept alive by nothing but asked
 // through its holder.
 class Clerk : public xptasktest::HolderOwner<Clerk> {

@@ -151,6 +151,10 @@ CAVGCsProcessor::CAVGCsProcessor()
 }
 
 CAVGCsProcessor::~CAVGCsProcessor() {
+  // The last holder may let go on any thread while a call is delivered on
+  // the work thread: it ends before anything here is taken apart, and no
+  // later one starts.
+  StopAsynCalls();
   if (m_pOCConn) {
     m_pOCConn->SetCallBack(nullptr);
     m_pOCConn->Release();
@@ -372,7 +376,7 @@ void CAVGCsProcessor::AsynSendCsCmdBody(uint32_t udt, uint32_t pb,
 void CAVGCsProcessor::Report(tagCsCmdPacketInfo* info, int32_t result, tagCsCmdDataReply* reply) {
   if (!info || !info->pCallback) return;
   if (info->nSafe) {
-    SendCsCmd_SafeCallback(CScopePtr<IAVGCsCmdCallback>(info->pCallback), result,
+    SendCsCmd_SafeCallback(CScopePtr<CAVGCsProcessor>(this), CScopePtr<IAVGCsCmdCallback>(info->pCallback), result,
                            CScopePtr<tagCsCmdDataSend>(info->pSend),
                            CScopePtr<tagCsCmdDataReply>(reply));
   } else {
@@ -380,13 +384,16 @@ void CAVGCsProcessor::Report(tagCsCmdPacketInfo* info, int32_t result, tagCsCmdD
   }
 }
 
-void CAVGCsProcessor::SendCsCmd_SafeCallback(CScopePtr<IAVGCsCmdCallback> callback,
+void CAVGCsProcessor::SendCsCmd_SafeCallback(CScopePtr<CAVGCsProcessor> self, CScopePtr<IAVGCsCmdCallback> callback,
                                              int32_t result, CScopePtr<tagCsCmdDataSend> send,
                                              CScopePtr<tagCsCmdDataReply> reply) {
   IMainThreadHelp* mainThread = GetMainThreadHelp();
   if (mainThread->MainThreadId() != xpthread_selfid()) {
+    // The posted result keeps the processor: one let go meanwhile on
+    // another thread is not destroyed while the callback runs here, so its
+    // destructor never waits for the main thread.
     xp_asyn_call<tag_ac_CAVGCsProcessorSendCsCmd_SafeCallback>(
-        nullptr, this, "SendCsCmd_SafeCallback", callback, result, send, reply);
+        nullptr, this, "SendCsCmd_SafeCallback", std::move(self), callback, result, send, reply);
     return;
   }
   namespace d = avgcsprocessor_detail;

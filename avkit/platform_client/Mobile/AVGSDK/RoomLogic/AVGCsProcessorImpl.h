@@ -131,7 +131,7 @@ class CAVGCsProcessor : public ICoreCsProcessor,
   void AsynStartOCRecvBody(uint32_t ip, uint16_t port);
   int32_t StopOCRecvBody();
   void AsynSingleSendBody(std::string bytes);
-  void SendCsCmd_SafeCallback(CScopePtr<IAVGCsCmdCallback> callback, int32_t result,
+  void SendCsCmd_SafeCallback(CScopePtr<CAVGCsProcessor> self, CScopePtr<IAVGCsCmdCallback> callback, int32_t result,
                               CScopePtr<tagCsCmdDataSend> send, CScopePtr<tagCsCmdDataReply> reply);
 
  private:

@@ -78,6 +78,9 @@ CAVGUserInfoMgr::CAVGUserInfoMgr()
 }
 
 CAVGUserInfoMgr::~CAVGUserInfoMgr() {
+  // Released with its room on any thread, while a call may be delivered on
+  // the work thread: that call ends first, and no later one starts.
+  StopAsynCalls();
   KillTimer(kXPTimerAll);
   m_pFetchAllCallback->ClearHost();
   m_pFetchAllCallback->Release();
