@@ -336,8 +336,13 @@ HttpEngine& HttpEngine::shared() {
   return *engine;
 }
 
+void HttpEngine::setUpLibraries() {
+  static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)done;
+}
+
 HttpEngine::HttpEngine() : impl_(std::make_unique<Impl>()) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+  setUpLibraries();
   impl_->multi = curl_multi_init();
   impl_->thread = std::thread([this] { impl_->run(); });
   // Registered after the TLS library's own exit handler, so it runs first.

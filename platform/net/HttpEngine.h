@@ -22,6 +22,11 @@ bool httpQueueRemoveWaiting(const std::shared_ptr<void>& queueState, HttpRequest
 class HttpEngine {
  public:
   static HttpEngine& shared();
+  // The HTTP and TLS libraries' process-wide set-up, on the calling thread
+  // (once; later calls do nothing). The TLS library registers its own exit
+  // clean-up as it sets itself up: a set-up still running on another
+  // thread when the process exits would have its state torn down under it.
+  static void setUpLibraries();
 
   // Runs the transfer of `request`; `ended` runs on the network thread when
   // the transfer is over (answered, failed or cancelled), before the result

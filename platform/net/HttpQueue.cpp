@@ -86,6 +86,9 @@ HttpQueue::~HttpQueue() {
 void HttpQueue::prepareInBackground() {
   static std::atomic<bool> started{false};
   if (started.exchange(true)) return;
+  // The libraries first, here: a process may end at once (a program that
+  // only starts), and their set-up must not be under way then.
+  HttpEngine::setUpLibraries();
   WorkQueue::global().async([] { HttpEngine::shared(); });
 }
 

@@ -23,9 +23,10 @@ class HttpQueue {
   HttpQueue& operator=(const HttpQueue&) = delete;
 
   static HttpQueue& sharedQueue();
-  // Sets the HTTP client's network thread up (the TLS library's own set-up
-  // first) on the global work queue, once a process: the system's start
-  // calls it, so that the application's first request finds it running.
+  // Sets the HTTP and TLS libraries up on the calling thread (about a
+  // millisecond), then the HTTP client's network thread on the global work
+  // queue, once a process: the system's start calls it, so that the
+  // application's first request finds it running.
   static void prepareInBackground();
 
   void addOperation(std::shared_ptr<HttpRequest> request);

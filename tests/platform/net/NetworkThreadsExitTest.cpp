@@ -83,4 +83,21 @@ TEST_F(NetworkThreadsExitTest, ARequestHandedToTheHttpEngineAfterExitBeganIsDrop
       ::testing::ExitedWithCode(kStopped), "");
 }
 
+// A process that ends right after its start handed the HTTP client's set-up
+// to the global work queue (a program that only starts) exits cleanly: the
+// libraries set themselves up before the hand-over, so their own exit
+// clean-up never runs under a set-up still going on. (Each child ends
+// as soon as it can, to meet the set-up on the worker where it could.)
+TEST_F(NetworkThreadsExitTest, AProcessEndingRightAfterTheBackgroundSetUpBeganExitsCleanly) {
+  for (int child = 0; child < 5; ++child) {
+    EXPECT_EXIT(
+        {
+          plat::net::HttpQueue::prepareInBackground();
+          std::exit(kStopped);
+        },
+        ::testing::ExitedWithCode(kStopped), "")
+        << "child " << child;
+  }
+}
+
 }  // namespace

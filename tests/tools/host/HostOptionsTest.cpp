@@ -79,10 +79,15 @@ TEST(HostOptionsTest, AnUnreadableMicrophoneFileStopsTheStart) {
                                    (folder / "shots").string(), "--microphone", (folder / "missing.wav").string()},
                                   &error);
   ASSERT_TRUE(options) << error;
-  Host host(*options);
-  EXPECT_FALSE(host.start(&error));
-  EXPECT_NE(error.find("missing.wav"), std::string::npos) << error;
+  {
+    Host host(*options);
+    EXPECT_FALSE(host.start(&error));
+    EXPECT_NE(error.find("missing.wav"), std::string::npos) << error;
+  }
+  // Once the host is gone: its platform leaves its temporary folder as it
+  // goes.
   std::filesystem::remove_all(folder);
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
