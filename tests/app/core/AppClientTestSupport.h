@@ -122,10 +122,19 @@ class LoopbackClientTest : public ClientTest {
   }
   bool allAnswered() const { return apptest::allAnswered(server_); }
   // The server's requests once each has its answer: a picture may still be
-  // on its way when the screen that asked for it is drawn.
+  // on its way when the screen that asked for it is drawn. The list is the
+  // one read whole answered: one taken a moment later may hold a request
+  // that has only just come.
   std::vector<testnet::RecordedRequest> answeredRequests() {
-    EXPECT_TRUE(runUntil([this] { return allAnswered(); })) << "a request the server took stays unanswered";
-    return server_.recordedRequests();
+    std::vector<testnet::RecordedRequest> requests;
+    EXPECT_TRUE(runUntil([&] {
+      requests = server_.recordedRequests();
+      for (const auto& request : requests) {
+        if (request.answeredSequence == 0) return false;
+      }
+      return true;
+    })) << "a request the server took stays unanswered";
+    return requests;
   }
   std::vector<testnet::RecordedRequest> requestsTo(const std::string& path) const {
     std::vector<testnet::RecordedRequest> found;

@@ -274,8 +274,11 @@ TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
   // The quick gift, once.
   const size_t presents = hoste2e::requestsTo(set, "/liveapi/v2/multilive/gift/present");
   ASSERT_EQ(tavolen.command("tapbutton wallet"), "ok") << hoste2e::dumpOf(tavolen.command("tree")).substr(0, 4000);
+  // The request is recorded as it comes, before its answer charges the
+  // ledger: the charge is waited for, then it is checked to be the only one.
   ASSERT_TRUE(hoste2e::until([&] {
-    return hoste2e::requestsTo(set, "/liveapi/v2/multilive/gift/present") == presents + 1;
+    return hoste2e::requestsTo(set, "/liveapi/v2/multilive/gift/present") == presents + 1 &&
+           set.moneyService()->ledger().balance("100001").available != 30000;
   }));
   ASSERT_EQ(set.moneyService()->ledger().balance("100001").available, 30000 - 8000) << "the first gift's 80 coins";
   // The exit button by its place (a touch while the keyboard is up takes
