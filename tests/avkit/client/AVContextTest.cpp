@@ -411,10 +411,16 @@ TEST_F(ContextTest, ASecondStartAndStopReportTheFirstRunsOfTheTimedPaths) {
   int runs = 0;
   for (const std::string& line : lines) runs += line.find("AVTIME PathStartContext. Time:") != std::string::npos;
   EXPECT_EQ(runs, 1) << "the second start's own run stays in the record";
-  const int at = IndexOf(lines, run);
+  // The run, its sum and its average follow one another among the start
+  // path's lines (the kit's other threads log between them as they go).
+  std::vector<std::string> startPath;
+  for (const std::string& line : lines) {
+    if (line.find("AVTIME PathStartContext.") != std::string::npos) startPath.push_back(line);
+  }
+  const int at = IndexOf(startPath, run);
   ASSERT_GE(at, 0) << run;
-  EXPECT_EQ(IndexOf(lines, sum), at + 1);
-  EXPECT_EQ(IndexOf(lines, average), at + 2);
+  EXPECT_EQ(IndexOf(startPath, sum), at + 1);
+  EXPECT_EQ(IndexOf(startPath, average), at + 2);
   EXPECT_GE(IndexOf(lines, "AVTIME PathStopContext. Time:"), 0) << "the first stop, archived at the second";
   EXPECT_LT(IndexOf(lines, "AVTIME PathStopContext. Time:"), IndexOf(lines, "******StopContext OK."));
 }
