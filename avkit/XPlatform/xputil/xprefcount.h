@@ -49,6 +49,18 @@ class CRefCountSafe : public CRefCount {
     delete this;
     return 1;
   }
+  // Adds a reference unless the count has reached 0 (the object is being
+  // destroyed, on this thread or another): true when it added one. What a
+  // call running inside the object uses to hold it past its own end without
+  // bringing a dying object back.
+  bool TryAddRef() {
+    std::atomic_ref<int32_t> ref(m_nRef);
+    int32_t count = ref.load(std::memory_order_relaxed);
+    while (count > 0) {
+      if (ref.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
 };
 
 // An owning pointer to a counted object: taking a pointer adds a reference,

@@ -37,6 +37,27 @@ TYPED_TEST(RefCountTest, ReleaseAtOneDestroysAndAnswersOneAtTwoAnswersZero) {
   EXPECT_EQ(destroyed.value(), 1);
 }
 
+// What its destructor's TryAddRef answered: a call finishing inside an
+// object whose last holder let go must not take it back.
+class TriesInItsEnd : public CRefCountSafe {
+ public:
+  explicit TriesInItsEnd(int* answered) : answered_(answered) {}
+  ~TriesInItsEnd() override { *answered_ = TryAddRef() ? 1 : 0; }
+
+ private:
+  int* answered_;
+};
+
+TEST(RefCountSafeTest, TryAddRefAddsWhileTheObjectLivesAndRefusesOnceItsCountReachedZero) {
+  int answered = -1;
+  auto* object = new TriesInItsEnd(&answered);
+  EXPECT_TRUE(object->TryAddRef());
+  EXPECT_EQ(object->Release(), 0) << "the added reference keeps it";
+  EXPECT_EQ(answered, -1);
+  EXPECT_EQ(object->Release(), 1);
+  EXPECT_EQ(answered, 0) << "refused in the destructor: nothing to release a second time";
+}
+
 TEST(ScopePtrTest, TakesAReferenceAndReleasesTheOldObjectOnAssignment) {
   Counter firstGone;
   Counter secondGone;

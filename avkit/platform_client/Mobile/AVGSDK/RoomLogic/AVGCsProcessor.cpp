@@ -376,7 +376,15 @@ void CAVGCsProcessor::AsynSendCsCmdBody(uint32_t udt, uint32_t pb,
 void CAVGCsProcessor::Report(tagCsCmdPacketInfo* info, int32_t result, tagCsCmdDataReply* reply) {
   if (!info || !info->pCallback) return;
   if (info->nSafe) {
-    SendCsCmd_SafeCallback(CScopePtr<CAVGCsProcessor>(this), CScopePtr<IAVGCsCmdCallback>(info->pCallback), result,
+    // The result holds the processor, unless its last holder already let go
+    // (a call finishing while the destructor waits for it): that result is
+    // dropped with the processor rather than holding a dying one.
+    CScopePtr<CAVGCsProcessor> self;
+    if (TryAddRef()) {
+      self = this;
+      Release();
+    }
+    SendCsCmd_SafeCallback(std::move(self), CScopePtr<IAVGCsCmdCallback>(info->pCallback), result,
                            CScopePtr<tagCsCmdDataSend>(info->pSend),
                            CScopePtr<tagCsCmdDataReply>(reply));
   } else {
@@ -643,10 +651,15 @@ void CAVGCsProcessor::RecvCmdPacket(uint8_t mark, const uint8_t* data, uint32_t 
   push->Release();
 }
 
+uint32_t CAVGCsProcessor::SentCookie(const tagCsCmdPacketInfo& info) {
+  std::lock_guard<std::mutex> lock(m_pendingLock);
+  return info.pSend ? info.pSend->dwCookie : 0;
+}
+
 bool CAVGCsProcessor::RecvCsCmdReply(tagCsCmdPacketInfo* info, uint8_t mark, const uint8_t* data,
                                      uint32_t length) {
   if (!m_pChannel || !info || !m_pCmdCoder) return false;
-  m_pChannel->Forget(info->pSend->dwCookie);
+  m_pChannel->Forget(SentCookie(*info));
   tagCsCmdDataReply* reply = nullptr;
   bool decoded = false;
   if (info->nReplyKind == kCsReplyKindUdt)
@@ -686,7 +699,7 @@ void CAVGCsProcessor::RecvPBCmdPacket(uint8_t mark, const uint8_t* data, uint32_
     return;
   }
   if (!m_pChannel) return;
-  m_pChannel->Forget(info->pSend->dwCookie);
+  m_pChannel->Forget(SentCookie(*info));
   tagCsCmdDataReply* reply = nullptr;
   const bool decoded = m_pPBCmdCoder->DecodeReply(packet, info->pCodec, info->pSend, &reply);
   if (!decoded && reply) {

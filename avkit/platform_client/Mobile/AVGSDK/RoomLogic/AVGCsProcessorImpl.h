@@ -162,6 +162,9 @@ class CAVGCsProcessor : public ICoreCsProcessor,
   void RecvCmdPacket(uint8_t mark, const uint8_t* data, uint32_t length);
   void RecvPBCmdPacket(uint8_t mark, const uint8_t* data, uint32_t length);
   bool RecvCsCmdReply(tagCsCmdPacketInfo* info, uint8_t mark, const uint8_t* data, uint32_t length);
+  // The channel's cookie of a command's send, read under m_pendingLock (the
+  // work thread writes it there once the send is handed over; 0 before).
+  uint32_t SentCookie(const tagCsCmdPacketInfo& info);
   void RecvUDTCmdPacket(uint16_t subCmd, bool v2, const uint8_t* data, uint32_t length);
   void StartUDTRecv();
   void StartUDTSend();
