@@ -142,6 +142,11 @@ std::optional<int64_t> LiveRoomService::roomLiveStatus(AppServerStore& store, co
   return roomNumber(room.front(), "live_status");
 }
 
+int64_t LiveRoomService::courseLiveStatus(AppServerStore& store, const LocalCourse& course) {
+  if (const auto room = roomLiveStatus(store, course.recordId)) return *room;
+  return plat::json::longLongValue(course.record["live_status"]);
+}
+
 Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::string& uid) {
   Json::Value row = courses_.rowFor(course, uid);
   row["course_id"] = course.recordId;

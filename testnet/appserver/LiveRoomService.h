@@ -88,6 +88,10 @@ class LiveRoomService {
   // A course's live state as its room set it (started, stopped); none
   // while no room changed it, or in a store without the rooms' tables.
   static std::optional<int64_t> roomLiveStatus(AppServerStore& store, const std::string& courseId);
+  // A course's live state as every list tells it: its room's once the
+  // room changed it, else the seeded record's; kLiveNow while it is live.
+  static int64_t courseLiveStatus(AppServerStore& store, const LocalCourse& course);
+  static constexpr int64_t kLiveNow = 1;
   // The bytes of event data the course's teacher uploaded.
   int64_t uploadedEventBytes(const std::string& courseId);
   // Those bytes, joined in the order they came.

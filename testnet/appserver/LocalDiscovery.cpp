@@ -98,13 +98,6 @@ std::vector<std::string> teacherLabels(const Json::Value& profile) {
 
 bool isTeacher(const LocalAccount& account) { return text(account.profile, "user_type") == kTeacherType; }
 
-// A live course's state: its room's when the room changed it, else the
-// seeded one.
-int64_t stateOf(AppServerStore& store, const LocalCourse& course) {
-  if (const auto room = LiveRoomService::roomLiveStatus(store, course.recordId)) return *room;
-  return number(course.record, "live_status");
-}
-
 // A live course as the discovery lists send it: the course with its
 // teacher's card, its title and cover as the post text ("content": "msg"
 // and "image", a picture name below "user/image/"), its price per minute
@@ -147,7 +140,7 @@ std::vector<Json::Value> coursesIn(const LocalData& data, int64_t state, const s
   };
   std::vector<Timed> found;
   for (const LocalCourse& course : data.courses()) {
-    if (number(course.record, "type") != kLiveCourseType || stateOf(data.store(), course) != state) continue;
+    if (number(course.record, "type") != kLiveCourseType || LiveRoomService::courseLiveStatus(data.store(), course) != state) continue;
     found.push_back({number(course.record, "course_time"), courseItem(data, course, state, viewer)});
   }
   std::stable_sort(found.begin(), found.end(), [state](const Timed& a, const Timed& b) {

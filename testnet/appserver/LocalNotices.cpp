@@ -19,8 +19,8 @@ constexpr const char* kNoticePath = "/liveapi/im/busiNotify/load";
 // The application names it with a leading "/" too.
 constexpr const char* kNoticeSlashPath = "/liveapi//im/busiNotify/load";
 constexpr const char* kReceiverKey = "to_uid";
-// What a page size below 1 gets: the list that holds no notice asks for 0
-// when it reloads itself, and shows the first page that comes.
+// What a page size below 1 (or none) gets: the first page of the size the
+// list asks for.
 constexpr int64_t kDefaultNoticePage = 20;
 
 Answer noticesFor(AppServer& server, const Json::Value& all, const RecordedRequest& request) {

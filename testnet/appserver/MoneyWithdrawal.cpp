@@ -21,7 +21,6 @@ namespace moneywithdrawal {
 constexpr const char* kModule = "money_withdrawal";
 constexpr int kSchemaVersion = 1;
 constexpr const char* kWithdrawTitle = "withdrawal to card";
-constexpr int64_t kHongbaoSrc = 4;
 constexpr size_t kCodeDigits = 6;
 constexpr size_t kHashLength = 32;
 constexpr size_t kMinCardLength = 4;
@@ -200,7 +199,6 @@ Answer MoneyService::withdrawRequest(const RecordedRequest& request) {
     return Answer::envelope(kWrongPasswordCode, "wrong withdrawal password", Json::nullValue);
   }
   Json::Value face(Json::objectValue);
-  face["order_src"] = Json::Int64(kHongbaoSrc);
   face["title"] = kWithdrawTitle;
   const MoneyMove move = ledger().withdraw(*uid, fen, kWithdrawTitle, face);
   if (move == MoneyMove::kShort) {

@@ -649,8 +649,7 @@ TEST_F(LocalContentServed, TheNoticesArePagedByTheCreateTimeOfTheLastOneHeld) {
   EXPECT_LT(std::stod(second[0]["create_time"].asString()), std::stod(first[19]["create_time"].asString()));
   EXPECT_EQ(page(second[second.size() - 1]["create_time"].asString(), "20").size(), 0u);
   EXPECT_EQ(page("-1", "5").size(), 5u);
-  // The list that holds no notice reloads itself with a page size of 0 and
-  // shows the first page that comes.
+  // A page size below 1 gets the first page of 20.
   EXPECT_EQ(page("-1", "0"), first);
 }
 
@@ -774,6 +773,14 @@ TEST_F(LocalContentServed, EachUserIsAnsweredTheNoticesThatFitTheirRecord) {
       if (user.uid == "100001") types.insert(type);
       SCOPED_TRACE(plat::json::write(notice, plat::json::Style::kCompact));
       EXPECT_FALSE(notice.isMember("to_uid")) << "the receiver stays the server's";
+      // The person a notice names is shown as that person's record shows
+      // them.
+      for (const auto& named : content_.accounts()) {
+        if (!notice.isMember("uid") || named.uid != notice["uid"].asString()) continue;
+        for (const char* key : {"nickname", "avatar"}) {
+          if (notice.isMember(key)) EXPECT_EQ(notice[key], named.profile[key]) << key;
+        }
+      }
       switch (type) {
         case 1:
         case 6:

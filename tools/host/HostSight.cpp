@@ -690,7 +690,7 @@ Sight lookAt(plat::ui::Window& window, SightMemory* memory) {
       return;
     }
     const bool own = showing.empty() || showing.count(hostsight::screenOf(*drawn[i].view)) > 0;
-    SeenText t{shown, text, own ? hostsight::coveredShare(drawn, i, seen) : 0, scrolled, segment, {}};
+    SeenText t{shown, text, own ? hostsight::coveredShare(drawn, i, seen) : 0, scrolled, segment, {}, 0, {}};
     if (own) {
       const hostsight::Cut cut = hostsight::cutOf(*drawn[i].view, full);
       t.clipped = cut.share;

@@ -80,8 +80,6 @@ constexpr int64_t kRoomChatLine = 1;
 constexpr int64_t kRoomBarrage = 2;
 // The chat lines a viewer who comes in is caught up on.
 constexpr size_t kRoomCatchUpLines = 20;
-// A live course's state while it is live.
-constexpr int64_t kLiveState = 1;
 // A viewer came into the room or left it: the service tells the room.
 constexpr int64_t kRoomMemberChange = 18;
 
@@ -449,9 +447,10 @@ void LocalServerSet::startTalks(const testnet::LocalContent& content) {
     }
     // Live as the lists show it: as its room set it, else as seeded.
     auto isLive = [app, courseId] {
-      if (const auto state = testnet::LiveRoomService::roomLiveStatus(app->store(), courseId)) return *state == kLiveState;
       for (const testnet::LocalCourse& course : testnet::LocalData(app->store()).courses()) {
-        if (course.recordId == courseId) return plat::json::integerValue(course.record["live_status"]) == kLiveState;
+        if (course.recordId == courseId) {
+          return testnet::LiveRoomService::courseLiveStatus(app->store(), course) == testnet::LiveRoomService::kLiveNow;
+        }
       }
       return false;
     };
@@ -466,6 +465,7 @@ void LocalServerSet::startTalks(const testnet::LocalContent& content) {
 }
 
 LiveClassTalk* LocalServerSet::liveClassTalk(const std::string& groupId) {
+  waitUntilStarted();
   for (auto& [group, talk] : talks_) {
     if (group == groupId) return talk.get();
   }

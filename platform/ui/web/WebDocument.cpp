@@ -814,6 +814,12 @@ std::vector<WebDocument::Text> WebDocument::texts() const {
   std::function<void(const litehtml::element::ptr&, std::string*, Rect*)> gather =
       [&](const litehtml::element::ptr& element, std::string* text, Rect* rect) {
         if (!element || !element->is_visible()) return;
+        // A line break, or a block inside the block, parts words as the page
+        // draws them apart (collapsed later).
+        if (element->is_break()) {
+          text->push_back(' ');
+          return;
+        }
         if (element->get_children_count() == 0) {
           element->get_text(*text);
           const litehtml::position box = element->get_placement();
@@ -824,7 +830,13 @@ std::vector<WebDocument::Text> WebDocument::texts() const {
           return;
         }
         for (size_t i = 0; i < element->get_children_count(); ++i) {
-          gather(element->get_child(static_cast<int>(i)), text, rect);
+          const litehtml::element::ptr child = element->get_child(static_cast<int>(i));
+          const litehtml::style_display display = child ? child->get_display() : litehtml::display_inline;
+          const bool inFlow = display == litehtml::display_inline || display == litehtml::display_inline_text ||
+                              display == litehtml::display_inline_block;
+          if (!inFlow) text->push_back(' ');
+          gather(child, text, rect);
+          if (!inFlow) text->push_back(' ');
         }
       };
   std::function<void(const litehtml::element::ptr&)> visit = [&](const litehtml::element::ptr& element) {

@@ -79,13 +79,16 @@ class ClientTest : public ::testing::Test {
   plat::ScopedTestHome home_;
 };
 
-// Whether `server` has answered every request it took.
-inline bool allAnswered(const testnet::AppServer& server) {
-  for (const auto& request : server.recordedRequests()) {
+// Whether every request of `requests` has its answer.
+inline bool allAnswered(const std::vector<testnet::RecordedRequest>& requests) {
+  for (const auto& request : requests) {
     if (request.answeredSequence == 0) return false;
   }
   return true;
 }
+
+// Whether `server` has answered every request it took.
+inline bool allAnswered(const testnet::AppServer& server) { return allAnswered(server.recordedRequests()); }
 
 // The local test network's set, its API server on a loopback app server.
 class LoopbackClientTest : public ClientTest {
@@ -129,10 +132,7 @@ class LoopbackClientTest : public ClientTest {
     std::vector<testnet::RecordedRequest> requests;
     EXPECT_TRUE(runUntil([&] {
       requests = server_.recordedRequests();
-      for (const auto& request : requests) {
-        if (request.answeredSequence == 0) return false;
-      }
-      return true;
+      return apptest::allAnswered(requests);
     })) << "a request the server took stays unanswered";
     return requests;
   }

@@ -87,7 +87,8 @@ TEST_F(NetworkThreadsExitTest, ARequestHandedToTheHttpEngineAfterExitBeganIsDrop
 // to the global work queue (a program that only starts) exits cleanly: the
 // libraries set themselves up before the hand-over, so their own exit
 // clean-up never runs under a set-up still going on. (Each child ends
-// as soon as it can, to meet the set-up on the worker where it could.)
+// as soon as it can, to meet the set-up on the worker where it could: a
+// race, which the old order lost in some children, not in every run.)
 TEST_F(NetworkThreadsExitTest, AProcessEndingRightAfterTheBackgroundSetUpBeganExitsCleanly) {
   for (int child = 0; child < 5; ++child) {
     EXPECT_EXIT(

@@ -87,7 +87,6 @@ TEST(HostOptionsTest, AnUnreadableMicrophoneFileStopsTheStart) {
   // Once the host is gone: its platform leaves its temporary folder as it
   // goes.
   std::filesystem::remove_all(folder);
-  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ inline const std::set<std::string> kBackPictures = {"return", "return2", "Return
 struct Finding {
   std::string text;
   bool mayChange = false;
+  // Of a picture's load (a placeholder, a picture blurred or squashed):
+  // what a look again judges; every other finding stands from the first.
+  bool ofLoad = false;
 };
 
 // Whether two texts are the same but for white space at their ends (a
@@ -109,7 +112,8 @@ inline bool sameWords(const std::string& a, const std::string& b) {
 // banner still in front after its time; a dialog in front.
 inline std::vector<Finding> lookFindingsOf(const Json::Value& look, const std::vector<AllowedOverlap>& allowed = {}) {
   std::vector<Finding> found;
-  const auto add = [&](const std::string& text, bool mayChange = false) { found.push_back({text, mayChange}); };
+  const auto add = [&](const std::string& text) { found.push_back({text, false, false}); };
+  const auto addOfLoad = [&](const std::string& text, bool mayChange) { found.push_back({text, mayChange, true}); };
   const std::string screen = look["screen"].asString();
   const Box window{0, 0, look["window"][0].asDouble(), look["window"][1].asDouble()};
   const auto quoted = [](const Json::Value& t) { return "\"" + t["text"].asString() + "\""; };
@@ -206,9 +210,9 @@ inline std::vector<Finding> lookFindingsOf(const Json::Value& look, const std::v
     const bool loading = p["loading"].asBool();
     const std::string placeholder = p["placeholder"].asString();
     if (placeholder == "answered") {
-      add(which + " shows its placeholder although its load (" + p["url"].asString() + ") was answered", loading);
+      addOfLoad(which + " shows its placeholder although its load (" + p["url"].asString() + ") was answered", loading);
     } else if (!placeholder.empty()) {
-      add(which + " shows a placeholder: nothing was loaded into it", loading || requestsOut);
+      addOfLoad(which + " shows a placeholder: nothing was loaded into it", loading || requestsOut);
     }
     if (p["resizable"].asBool()) continue;
     // Along an axis where the picture is smooth, drawing it larger or
@@ -219,12 +223,12 @@ inline std::vector<Finding> lookFindingsOf(const Json::Value& look, const std::v
     const bool sharpY = p["detail"][1].asDouble() >= kSharpDetail;
     const double magnified = std::max(sharpX ? sx : 0.0, sharpY ? sy : 0.0);
     if (magnified > kBlurFactor) {
-      add(which + " is drawn at " + number(magnified) + " times its " + number(p["pixels"][0].asDouble(), "%.0f") +
+      addOfLoad(which + " is drawn at " + number(magnified) + " times its " + number(p["pixels"][0].asDouble(), "%.0f") +
               " x " + number(p["pixels"][1].asDouble(), "%.0f") + " pixels: blurred",
           loading);
     }
     if (sharpX && sharpY && std::min(sx, sy) > 0 && std::max(sx, sy) / std::min(sx, sy) > kAspectFactor) {
-      add(which + " has its aspect changed by " + number((std::max(sx, sy) / std::min(sx, sy) - 1) * 100, "%.0f") +
+      addOfLoad(which + " has its aspect changed by " + number((std::max(sx, sy) / std::min(sx, sy) - 1) * 100, "%.0f") +
               " %",
           loading);
     }

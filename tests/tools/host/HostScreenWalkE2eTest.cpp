@@ -299,8 +299,9 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     Json::Value last = first;
     if (opened) {
       std::vector<hostpictures::Finding> firstFindings = hostpictures::lookFindingsOf(first, kAllowedOverlaps);
+      // All but the pictures' loads stand from this first look.
       for (const auto& f : firstFindings) {
-        if (!f.mayChange) note(f.text);
+        if (!f.ofLoad) note(f.text);
       }
       for (const std::string& f : hostpictures::rowFindings(first, stop.expect)) note(f);
       if (stop.talks) {
@@ -333,7 +334,10 @@ class HostScreenWalkE2eTest : public ::testing::Test {
           return !stillChanging(lastFindings) || last.isNull();
         });
         // (No answer: the first look's findings stand.)
-        for (const auto& f : last.isNull() ? firstFindings : lastFindings) note(f.text);
+        if (last.isNull()) lastFindings = firstFindings;
+      }
+      for (const auto& f : lastFindings) {
+        if (f.ofLoad) note(f.text);
       }
     } else {
       found.push_back("it did not open and stand");

@@ -151,14 +151,12 @@ void askToBuySixtyCoins(hoste2e::HostProcess& tavolen) {
 // and the application can finish it: after the next purchase the queue is
 // empty and the receipt and the server know one purchase.
 TEST(HostSecondStartE2eTest, AKillWhileThePurchaseIsAskedChargesNothingAndLeavesNothingOpen) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-second-start-store-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  hoste2e::SetInFolder run("second-start-store");
+  ASSERT_NE(run.base, 0) << run.error;
+  const fs::path& folder = run.folder;
   const fs::path data = folder / "data";
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  host::LocalServerSet& set = run.set;
+  const uint16_t base = run.base;
   constexpr const char* kVerify = "/liveapi/bank/applePay/verifyReceipt";
   {
     hoste2e::HostProcess first;
@@ -183,9 +181,6 @@ TEST(HostSecondStartE2eTest, AKillWhileThePurchaseIsAskedChargesNothingAndLeaves
   EXPECT_EQ(hoste2e::requestsTo(set, kVerify), 1u) << "one purchase verified";
   EXPECT_EQ(receiptPurchases(data), 1u) << "only the purchase bought in the second run";
   EXPECT_TRUE(queuedStates(data).empty()) << "every transaction finished, the interrupted one too";
-  set.stop();
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 }  // namespace hostsecondstarttest

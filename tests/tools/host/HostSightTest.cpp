@@ -806,6 +806,15 @@ TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
     EXPECT_TRUE(found(standing, {"\"One\"", "lies over \"Over one\""})) << ::testing::PrintToString(standing);
     EXPECT_TRUE(found(standing, {"the Toast \"Saved\" is still in front"})) << ::testing::PrintToString(standing);
     EXPECT_EQ(standing.size(), 3u) << ::testing::PrintToString(standing);
+    // What a look again judges: the pictures' loads, the sharp one's
+    // included; the overlap and the toast stand from the first look.
+    std::vector<std::string> ofLoad;
+    for (const auto& f : findingsOf(&memory)) {
+      if (f.ofLoad) ofLoad.push_back(f.text);
+    }
+    EXPECT_EQ(ofLoad.size(), 3u) << ::testing::PrintToString(ofLoad);
+    EXPECT_FALSE(found(ofLoad, {"Saved"})) << ::testing::PrintToString(ofLoad);
+    EXPECT_FALSE(found(ofLoad, {"lies over"})) << ::testing::PrintToString(ofLoad);
     // Once nothing is on its way, nothing may change.
     plat::net::cancelCurrentImageLoad(*coming);
     for (const auto& f : findingsOf(&memory)) EXPECT_FALSE(f.mayChange) << f.text;

@@ -9,7 +9,6 @@
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <regex>
@@ -281,16 +280,9 @@ TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
            set.moneyService()->ledger().balance("100001").available != 30000;
   }));
   ASSERT_EQ(set.moneyService()->ledger().balance("100001").available, 30000 - 8000) << "the first gift's 80 coins";
-  // The exit button by its place (a touch while the keyboard is up takes
-  // it down first), then the question's "Leave".
-  std::chrono::steady_clock::time_point touched;
-  ASSERT_TRUE(hoste2e::until([&] {
-    if (std::chrono::steady_clock::now() - touched > std::chrono::seconds(2)) {
-      EXPECT_EQ(tavolen.command("drag 350 45 350 45"), "ok");
-      touched = std::chrono::steady_clock::now();
-    }
-    return tavolen.command("tree").find("Leave") != std::string::npos;
-  }));
+  // The room's exit, then the question's "Leave".
+  ASSERT_EQ(tavolen.command("tapbutton Exit2"), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, "Leave"), "ok");
   ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok");
   std::string gone;
   ASSERT_TRUE(hoste2e::treeLacks(tavolen, "WatchLiveViewController", &gone)) << gone;

@@ -284,9 +284,6 @@ TEST_F(WebViewTest, DrawsThePageScrollsItAndFollowsATappedLink) {
   EXPECT_EQ(findColor(*picture(), kSun).count, 0);
 }
 
-// Pictures of a page from the web come through the image kit from a
-// loopback server before the finish; a file the page names is not read,
-// and a picture the server does not have leaves nothing.
 // The page's texts block by block: a heading, a paragraph with a link
 // inside it (one text), list items (not their list), nothing hidden; each
 // where its words are drawn, not the block's whole width.
@@ -297,14 +294,17 @@ TEST_F(WebViewTest, TellsTheTextsThePageDrawsBlockByBlock) {
                          "<body style=\"margin: 0\"><h1 style=\"margin: 0; font-size: 20px\">Terms</h1>\n"
                          "<p>Read   the <a href=\"x\">whole</a> page.</p>\n"
                          "<ol><li>One</li><li>Two</li></ol><p style=\"display: none\">Hidden</p>\n"
-                         "<div><span>In a span</span></div></body>"});
+                         "<div><span>In a span</span></div>\n"
+                         "<p>Line one<br>line two</p><div>Intro<p>One more</p></div></body>"});
   web_->loadRequest(URLRequest{"https://example.invalid/texts"});
   advance(0);
   const auto texts = web_->drawnTexts();
   std::vector<std::string> words;
   for (const auto& t : texts) words.push_back(t.text);
-  EXPECT_EQ(words, (std::vector<std::string>{"Terms", "Read the whole page.", "One", "Two", "In a span"}));
-  ASSERT_EQ(texts.size(), 5u);
+  // Words a break or an inner block draws apart are not run together.
+  EXPECT_EQ(words, (std::vector<std::string>{"Terms", "Read the whole page.", "One", "Two", "In a span",
+                                             "Line one line two", "Intro One more"}));
+  ASSERT_EQ(texts.size(), 7u);
   EXPECT_LT(texts[0].rect.y(), 5) << "at the top of the page";
   EXPECT_GT(texts[0].rect.width(), 20);
   EXPECT_LT(texts[0].rect.width(), 120) << "the heading's words, not its block: " << toString(texts[0].rect);
@@ -313,6 +313,9 @@ TEST_F(WebViewTest, TellsTheTextsThePageDrawsBlockByBlock) {
   EXPECT_GT(texts[2].rect.x(), 10) << "a list item's words stand in from the list's edge";
 }
 
+// Pictures of a page from the web come through the image kit from a
+// loopback server before the finish; a file the page names is not read,
+// and a picture the server does not have leaves nothing.
 TEST_F(WebViewTest, PicturesOfAWebPageComeOverHttpBeforeTheFinish) {
   testnet::AppServer server;
   testnet::AppServerOptions options;
