@@ -7,6 +7,8 @@
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/tools/host/HostPictureChecks.h"
 
+#include <optional>
+
 #include "platform/ui/Image.h"
 
 namespace hostteacherforme2etest {
@@ -15,8 +17,9 @@ constexpr const char* kStudentPhone = "13800000001";
 constexpr uint64_t kStudentTinyId = 1100001;
 
 // Until `screen` stands on top with no request out and `text` in sight;
-// that look.
-Json::Value standing(hoste2e::HostProcess& tavolen, const std::string& screen, const std::string& text) {
+// that look, or none.
+std::optional<Json::Value> standing(hoste2e::HostProcess& tavolen, const std::string& screen,
+                                    const std::string& text) {
   Json::Value seen;
   const bool stands = hoste2e::until([&] {
     const std::string answer = tavolen.command("look");
@@ -30,8 +33,9 @@ Json::Value standing(hoste2e::HostProcess& tavolen, const std::string& screen, c
     }
     return false;
   });
-  EXPECT_TRUE(stands) << screen << " showing " << text << ": " << plat::json::write(seen).substr(0, 2000);
-  return seen;
+  if (stands) return seen;
+  ADD_FAILURE() << screen << " showing " << text << " does not stand: " << plat::json::write(seen).substr(0, 2000);
+  return std::nullopt;
 }
 
 TEST(HostTeacherFormE2eTest, TheFormItsTeachingTagsAndTheFormAgainShowNoTabBar) {
@@ -58,9 +62,9 @@ TEST(HostTeacherFormE2eTest, TheFormItsTeachingTagsAndTheFormAgainShowNoTabBar) 
     const std::string name = "stop-" + std::to_string(n++) + "-" + stop.screen;
     SCOPED_TRACE(name);
     ASSERT_EQ(tavolen.command(stop.command), "ok");
-    const Json::Value seen = standing(tavolen, stop.screen, stop.shows);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(seen["tabBar"].asBool(), stop.tabBar);
+    const std::optional<Json::Value> seen = standing(tavolen, stop.screen, stop.shows);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ((*seen)["tabBar"].asBool(), stop.tabBar);
     ASSERT_EQ(tavolen.command("snapshot " + name), "ok");
     std::filesystem::path file;
     for (const auto& f : std::filesystem::directory_iterator(servers.folder / "shots")) {
