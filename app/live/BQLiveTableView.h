@@ -6,9 +6,9 @@
 // loadData), whose first page replaces the rows. "40002" marks its course
 // as booked. The button of another teacher's course to come that the user
 // has not booked books it; rows, their other buttons and the teacher's
-// avatar hand the course to LiveUtil or the teacher's page to `context`. Make it with create();
-// the owner sets `context` and `live_status` before the first loadData.
-// Main thread.
+// avatar hand the course to LiveUtil or the teacher's page to `context`.
+// Make it with create(); the owner sets `context` and `live_status` before
+// the first loadData. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -49,6 +49,7 @@ std::string newPicturesFolder(const std::string& dataDir) {
   }
   return folder.string();
 }
+
 // The outside accounts a person signs in with here: the share kit's
 // local stand-in answers a QQ or Weibo sign-in with one of these profiles,
 // as the service would once its user allowed it, so the sign-in goes on to
