@@ -43,6 +43,15 @@ inline const Look kGrace{rgb(0x8A, 0xB1, 0x7D), rgb(0xD9, 0x9E, 0x73), rgb(0xE9,
 inline const Look kOliver{rgb(0xA8, 0xDA, 0xDC), rgb(0x8D, 0x5A, 0x3B), rgb(0x1E, 0x16, 0x12), rgb(0x5E, 0x9C, 0x6B),
                           false, false};
 
+// The people of the host's outside accounts (tools/host), who have no
+// account here until they first sign in with it: Sam Rivers on QQ and Nora
+// Lind on Weibo; their avatars are the pictures the outside services hand
+// out for them.
+inline const Look kSam{rgb(0xB5, 0x83, 0x8D), rgb(0xE0, 0xAC, 0x84), rgb(0x8C, 0x5A, 0x2B), rgb(0x3D, 0x5A, 0x80), false,
+                       false};
+inline const Look kNora{rgb(0x9C, 0xC5, 0xA1), rgb(0xF3, 0xCF, 0xB3), rgb(0x5C, 0x37, 0x2A), rgb(0xC0, 0x5C, 0x7E), true,
+                        false};
+
 // The avatars' ink (eyes, glasses, smile), which shows on every skin.
 inline const plat::ui::Color kInk = rgb(0x2B, 0x2D, 0x42);
 

@@ -175,6 +175,10 @@ void BaseViewController::touchesEnded(const std::vector<std::shared_ptr<plat::ui
 void BaseViewController::pushViewController(const Ptr& screen, bool animated) {
   plat::ui::NavigationController* nav = navigationController();
   setHidesBottomBarWhenPushed(true);
+  // The pushed screen hides the bar too: a tab's root clears its own flag
+  // below, and what the pushed screen pushes past the base then still
+  // finds a flag on the stack, before and after its pop.
+  if (screen) screen->setHidesBottomBarWhenPushed(true);
   if (nav) nav->pushViewController(screen, animated);
   if (needTabBar()) setHidesBottomBarWhenPushed(false);
   if (!nav) return;

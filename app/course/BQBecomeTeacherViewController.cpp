@@ -296,7 +296,7 @@ void BQBecomeTeacherViewController::openSingleEdit(int32_t editType) {
       break;
     default: break;
   }
-  if (auto* nav = navigationController()) nav->pushViewController(editor, true);
+  pushViewController(editor, true);
 }
 
 void BQBecomeTeacherViewController::singleEditViewEndEdited(const std::string& text, int32_t editType) {
@@ -314,7 +314,7 @@ void BQBecomeTeacherViewController::openPhone() {
   entry->setSelected([weak](const std::string& code, const std::string& phone) {
     if (auto s = weak.lock()) s->setCode(code, phone);
   });
-  if (auto* nav = navigationController()) nav->pushViewController(entry, true);
+  pushViewController(entry, true);
 }
 
 void BQBecomeTeacherViewController::setCode(const std::string& code, const std::string& phone) {
@@ -334,7 +334,7 @@ void BQBecomeTeacherViewController::openIntroduction() {
   editor->setMaxLengthTip(plat::text::replaceOccurrences(becometeacher::quilm("tip_introduce_max_length"), "%d",
                                                          std::to_string(kIntroduceMaxCount)));
   editor->setDelegate(std::static_pointer_cast<TextViewControllerDelegate>(self()));
-  if (auto* nav = navigationController()) nav->pushViewController(editor, true);
+  pushViewController(editor, true);
 }
 
 void BQBecomeTeacherViewController::editTextViewDidFinish(const std::string& text,
@@ -360,7 +360,7 @@ void BQBecomeTeacherViewController::teachingOption() {
         chooser->setSelectedList(tags.selectedArray());
         chooser->setDataType(1);
         chooser->setDelegate(std::static_pointer_cast<MyMainTagsViewControllerDelegate>(s));
-        if (auto* nav = s->navigationController()) nav->pushViewController(chooser, true);
+        s->pushViewController(chooser, true);
       },
       [weak](const std::string& error) {
         auto s = weak.lock();
@@ -423,7 +423,7 @@ void BQBecomeTeacherViewController::openVerification() {
   form->setDelegate(std::static_pointer_cast<VOauthViewControllerDelegate>(self()));
   form->setOauthDic(vipDic_);
   form->setImages(imageArray_);
-  if (auto* nav = navigationController()) nav->pushViewController(form, true);
+  pushViewController(form, true);
 }
 
 void BQBecomeTeacherViewController::didFinishVOauth(const Json::Value& params, const std::vector<ImagePtr>& images) {
@@ -439,7 +439,7 @@ void BQBecomeTeacherViewController::tea() {
   auto web = std::make_shared<BQWebViewController>();
   web->setTitle(becometeacher::tobrek("TeaherXieYi"));
   web->setUrl(AppServerMgr::sharedInstance().getResUrl() + page);
-  if (auto* nav = navigationController()) nav->pushViewController(web, true);
+  pushViewController(web, true);
 }
 
 // ---- The movie ----

@@ -1,5 +1,6 @@
 #include "app/live/BQLiveTableView.h"
 
+#include "app/account/LoginMgr.h"
 #include "app/core/NotificationUtil.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
@@ -11,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
 BQLiveTableView::~BQLiveTableView() { NotificationUtil::removeObserver(this); }
@@ -86,7 +88,32 @@ void BQLiveTableView::subscribeCourseOk(const plat::Notification& notification) 
 
 void BQLiveTableView::btnClick(const std::shared_ptr<LiveModel>& model) {
   if (!model) return;
+  // Another teacher's course to come that the user holds no reservation
+  // of: its button ("预约") books it, and "40002" then marks the row. Any
+  // other button opens the course as its row does.
+  const int64_t me = plat::text::integerValue(LoginMgr::sharedInstance().getLoginUserInfo().login_uid);
+  if (model->live_status == kLiveStatusNotStarted && model->teacher_uid != me && model->subscribe_status != 1) {
+    subscribe(model);
+    return;
+  }
   LiveUtil::sharedInstance().onCourseClickWithCourseID(model->course_id, context(), false);
+}
+
+void BQLiveTableView::subscribe(const std::shared_ptr<LiveModel>& model) {
+  // One booking of a course at a time: a second press before the answer
+  // is not taken.
+  if (!subscribing_.insert(model->course_id).second) return;
+  std::weak_ptr<BQLiveTableView> weak = std::static_pointer_cast<BQLiveTableView>(shared());
+  const std::string courseId = model->course_id;
+  auto done = [weak, courseId] {
+    if (auto t = weak.lock()) t->subscribing_.erase(courseId);
+  };
+  LiveMgr::sharedInstance().courseSubScribeCourseID(
+      courseId, [done](const Json::Value&) { done(); },
+      [done](const std::string& why) {
+        done();
+        if (!why.empty()) plat::ui::Toast::tip(why);
+      });
 }
 
 void BQLiveTableView::play(const std::string& url) {

@@ -4,14 +4,16 @@
 // next one load (5 rows before the end), a shorter page or a failure stops
 // paging until the next refresh (a pull, "40001" or the owner's
 // loadData), whose first page replaces the rows. "40002" marks its course
-// as booked. Rows, their buttons and the teacher's avatar hand the course
-// to LiveUtil or the teacher's page to `context`. Make it with create();
-// the owner sets `context` and `live_status` before the first loadData.
-// Main thread.
+// as booked. The button of another teacher's course to come that the user
+// has not booked books it; rows, their other buttons and the teacher's
+// avatar hand the course to LiveUtil or the teacher's page to `context`.
+// Make it with create(); the owner sets `context` and `live_status` before
+// the first loadData. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,7 @@ class BQLiveTableView : public plat::ui::TableView,
 
  private:
   void received(const std::vector<std::shared_ptr<LiveModel>>& rows);
+  void subscribe(const std::shared_ptr<LiveModel>& model);
 
   std::vector<std::shared_ptr<LiveModel>> data_;
   int allSize_ = 0;
@@ -76,4 +79,5 @@ class BQLiveTableView : public plat::ui::TableView,
   std::weak_ptr<plat::ui::ViewController> context_;
   int64_t liveStatus_ = 0;
   std::shared_ptr<CustomTextNormalHeader> header_;
+  std::set<std::string> subscribing_;  // courses whose booking is under way
 };

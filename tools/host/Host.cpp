@@ -15,6 +15,7 @@
 #include "platform/CaptureSession.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/LocalShareKit.h"
 #include "platform/LocalStoreKit.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
@@ -47,6 +48,35 @@ std::string newPicturesFolder(const std::string& dataDir) {
     folder = pictures / (std::string(stamp) + "-" + std::to_string(n));
   }
   return folder.string();
+}
+
+// The outside accounts a person signs in with here: the share kit's
+// local stand-in answers a QQ or Weibo sign-in with one of these profiles,
+// as the service would once its user allowed it, so the sign-in goes on to
+// the application server (which registers the account the first time).
+// Each avatar is a picture of the local content below the resource base.
+struct OutsideProfile {
+  plat::SharePlatform platform;
+  const char* openId;
+  const char* nickname;
+  const char* avatar;
+};
+constexpr OutsideProfile kOutsideProfiles[] = {
+    {plat::SharePlatform::kQQ, "5F0C9A27D13B4E68A2C7", "Sam Rivers", "user/image/local/avatar/outside-sam.jpg"},
+    {plat::SharePlatform::kSinaWeibo, "6208417735", "Nora Lind", "user/image/local/avatar/outside-nora.jpg"},
+};
+
+void offerOutsideProfiles() {
+  auto* kit = dynamic_cast<plat::LocalShareKit*>(&plat::ShareKit::shared());
+  if (!kit) return;
+  const std::string resources = AppServerMgr::sharedInstance().getResUrl();
+  for (const OutsideProfile& p : kOutsideProfiles) {
+    plat::ShareUser user;
+    user.uid = p.openId;
+    user.nickname = p.nickname;
+    user.icon = resources + p.avatar;
+    kit->setOutcome(p.platform, plat::ShareResponseState::kSuccess, user, "");
+  }
 }
 }  // namespace
 
@@ -146,6 +176,7 @@ bool Host::start(std::string* error) {
     useLocalApplicationServer();
     LocalServerSet::registerPages(LocalServerSet::pagesFolder(), AppServerMgr::sharedInstance().getResUrl());
   }
+  offerOutsideProfiles();
   return true;
 }
 

@@ -1001,7 +1001,9 @@ using seededpeople::kDaniel;
 using seededpeople::kGrace;
 using seededpeople::kLeo;
 using seededpeople::kMia;
+using seededpeople::kNora;
 using seededpeople::kOliver;
+using seededpeople::kSam;
 
 using seededpeople::drawBust;
 
@@ -1010,6 +1012,8 @@ void drawAvatarLeo(GraphicsContext& ctx) { drawBust(ctx, kLeo, true); }
 void drawAvatarDaniel(GraphicsContext& ctx) { drawBust(ctx, kDaniel, true); }
 void drawAvatarGrace(GraphicsContext& ctx) { drawBust(ctx, kGrace, true); }
 void drawAvatarOliver(GraphicsContext& ctx) { drawBust(ctx, kOliver, true); }
+void drawAvatarSam(GraphicsContext& ctx) { drawBust(ctx, kSam, true); }
+void drawAvatarNora(GraphicsContext& ctx) { drawBust(ctx, kNora, true); }
 
 // A speech bubble with its tail below, at `tailX`, its words in the middle.
 void speechBubble(GraphicsContext& ctx, const Rect& body, double tailX, const Color& colour, const std::string& words,
@@ -1448,6 +1452,9 @@ const ContentPicture kContentPictures[] = {
     {"avatar/200002-s.jpg", {240, 240}, {120, 120}, drawAvatarGrace},
     {"avatar/200003.jpg", {480, 480}, {120, 120}, drawAvatarOliver},
     {"avatar/200003-s.jpg", {240, 240}, {120, 120}, drawAvatarOliver},
+    // The host's outside accounts' avatars, which only the sign-in fetches.
+    {"avatar/outside-sam.jpg", {480, 480}, {120, 120}, drawAvatarSam},
+    {"avatar/outside-nora.jpg", {480, 480}, {120, 120}, drawAvatarNora},
     {"course/300001.jpg", {1280, 720}, {640, 360}, drawCourseSmallTalk},
     {"course/300001-s.jpg", {640, 360}, {640, 360}, drawCourseSmallTalk},
     {"course/300002.jpg", {1280, 720}, {640, 360}, drawCourseExamSpeaking},

@@ -25,7 +25,7 @@ TEST_F(ChatTextsTest, EachTypeReadsAsItsKindAndText) {
       {"hello", 0, "hello", ""},
       {"[1, 2]", 0, "[1, 2]", ""},
       {R"({"type": "902", "text": "new"})", 0, " (Update Tavolen to see this message.)", ""},
-      {R"({"type": "5501", "text": "x"})", 0, "The one-to-one lesson was cancelled", ""},
+      {R"({"type": "5501", "text": "x"})", 0, "The call ended before the lesson began", ""},
       {R"({"type": "5502", "value": "25"})", 0, "Lesson time: 25 minutes", ""},
       {R"({"type": "5502", "value": 25})", 0, "Lesson time: 25 minutes", ""},
       {R"({"type": "TEACHERREFUSED", "value": ""})", 0,

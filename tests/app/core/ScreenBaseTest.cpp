@@ -3,6 +3,10 @@
 // rule, bar buttons during transitions, page views, overlays and alerts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "app/core/AppNotifications.h"
 #include "app/core/BaseTableViewController.h"
 #include "app/core/BaseView.h"
@@ -22,6 +26,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "tests/app/core/ScreenTestSupport.h"
@@ -53,6 +58,15 @@ class ScreenBaseTest : public apptest::ScreenTest {
     window_->setRootViewController(nav);
     settle();
     return nav;
+  }
+  // `root` at the root of a navigation stack, the only tab of the
+  // window's tab bar.
+  std::shared_ptr<plat::ui::TabBarController> showInTabs(const std::shared_ptr<BaseViewController>& root) {
+    auto tabs = std::make_shared<plat::ui::TabBarController>();
+    tabs->setViewControllers({plat::ui::NavigationController::withRootViewController(root)});
+    window_->setRootViewController(tabs);
+    settle();
+    return tabs;
   }
   std::vector<std::string> pages(const std::string& op) const {
     std::vector<std::string> names;
@@ -209,16 +223,40 @@ TEST_F(ScreenBaseTest, PushingHidesTheBottomBarUnlessTheScreenNeedsTheTabBar) {
   for (bool needTabBar : {true, false}) {
     auto root = std::make_shared<CountingScreen>();
     root->tabBar = needTabBar;
-    auto nav = plat::ui::NavigationController::withRootViewController(root);
-    auto tabs = std::make_shared<plat::ui::TabBarController>();
-    tabs->setViewControllers({nav});
-    window_->setRootViewController(tabs);
-    settle();
+    showInTabs(root);
     root->pushViewController(std::make_shared<CountingScreen>(), false);
     settle();
-    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(root->navigationController()->viewControllers().size(), 2u);
     EXPECT_EQ(root->hidesBottomBarWhenPushed(), !needTabBar) << needTabBar;
   }
+}
+
+// Whatever pushes above a screen the base pushed, the tab bar stays hidden
+// until the stack is back at its root: the root that wants the tab bar
+// clears its own flag after the push, and a later push that passes the
+// base (a user page's, `goUserIndexWithVc`) sets none.
+TEST_F(ScreenBaseTest, NoScreenAboveTheRootShowsTheTabBarWhateverPushedIt) {
+  auto root = std::make_shared<CountingScreen>();
+  root->tabBar = true;
+  auto tabs = showInTabs(root);
+  plat::ui::NavigationController* nav = root->navigationController();
+  ASSERT_FALSE(tabs->tabBar()->isHidden()) << "the root";
+  auto a = std::make_shared<CountingScreen>();
+  auto b = std::make_shared<CountingScreen>();
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"the root pushes A through the base", [&] { root->pushViewController(a, false); }},
+      {"A pushes B past the base", [&] { nav->pushViewController(b, false); }},
+      {"B is popped", [&] { nav->popViewControllerAnimated(false); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    settle();
+    EXPECT_TRUE(tabs->tabBar()->isHidden()) << what;
+  }
+  EXPECT_FALSE(root->hidesBottomBarWhenPushed()) << "the root wants its bar back";
+  nav->popViewControllerAnimated(false);
+  settle();
+  EXPECT_FALSE(tabs->tabBar()->isHidden()) << "back at the root";
 }
 
 // The chevron of the screen below is drawn at its own size: the bar's back

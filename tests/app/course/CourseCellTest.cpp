@@ -10,6 +10,7 @@
 
 #include "app/course/CourseMgr.h"
 #include "app/course/CourseTableViewCell.h"
+#include "app/ui/NSStringUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -115,6 +116,9 @@ TEST_F(CourseCellTest, EachStateAndViewerGetsItsButton) {
     SCOPED_TRACE(c.what);
     auto model = show(liveRow(c.liveStatus, 3600, c.isTeacher, c.isSelf, c.subscribed));
     EXPECT_EQ(buttonTitle(), text(c.titleKey));
+    // The title fits its button whole, on one line.
+    EXPECT_LE(NSStringUtils::sizeWithFont(buttonTitle(), cell_->btn1()->titleLabel()->font()).width,
+              cell_->btn1()->frame().width());
     EXPECT_EQ(model->courseOpt, c.opt);
     EXPECT_EQ(cell_->btn1()->backgroundColor(), c.fill);
     EXPECT_EQ(cell_->btn1()->isEnabled(), c.enabled);

@@ -1,7 +1,8 @@
 // End to end: the live-course screen against the project's local content:
 // the seeded live and coming courses on their pages (pictured), taps by
-// finger on "未开始" and on a row, the creation form (pictured) with a
-// picked cover sent to the local server, and the new course on the list.
+// finger on "未开始" and on a row, a course booked by its button, cancelled
+// in the reservations and booked again, the creation form (pictured) with
+// a picked cover sent to the local server, and the new course on the list.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,9 @@
 #include "app/core/LangUtil.h"
 #include "app/chat/BQRecentMsgViewController.h"
 #include "app/core/NotificationUtil.h"
+#include "app/course/CourseModel.h"
+#include "app/course/CourseTableViewCell.h"
+#include "app/course/MyReservationViewController.h"
 #include "app/live/BQCreateLiveViewController.h"
 #include "app/live/BQLiveListCell.h"
 #include "app/live/BQLiveListMainView.h"
@@ -158,6 +162,74 @@ TEST_F(LiveListScreenTest, TheSeededCoursesArePicturedAndTapsHandThemToLiveUtil)
   finger_->tap(ui::TouchInjector::centerInWindow(*coming->detail()));
   EXPECT_EQ(LiveUtil::sharedInstance().requestedCourses(), std::vector<std::string>{"300002"});
   picture("live-list-coming");
+}
+
+// The button of another teacher's course to come books it, with no
+// course opened; the reservations then list it and cancel it there, and
+// once the list is pulled again its button books it again.
+TEST_F(LiveListScreenTest, TheBookButtonBooksACourseThatTheReservationsCancelAndItBooksAgain) {
+  constexpr const char* kCourse = "300002";
+  auto screen = std::make_shared<BQLiveListViewController>();
+  pushed(screen);
+  auto& coming = *screen->noEndTable();
+  ASSERT_TRUE(runUntil([&] { return coming.data().size() == 2; }));
+  ASSERT_EQ(coming.data()[1]->course_id, kCourse);
+  // "未开始", by finger.
+  auto& bar = *screen->mainView()->segmentControl();
+  finger_->tap(bar.convertPointToView({bar.bounds().width() * 3 / 4, bar.bounds().height() / 2}, nullptr));
+  pass(1);
+  ASSERT_EQ(bar.selectedSegmentIndex(), 1);
+  const auto button = [&]() -> ui::Button* {
+    window_->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<BQLiveListCell>(coming.cellForRowAtIndexPath({0, 1}));
+    return cell ? cell->backPlay().get() : nullptr;
+  };
+  const auto book = [&](size_t asked) {
+    ui::Button* b = button();
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->currentTitle(), "预约");
+    ASSERT_TRUE(finger_->tapView(*b));
+    ASSERT_TRUE(finger_->tapView(*b)) << "a second press before the answer";
+    ASSERT_TRUE(runUntil([&] { return courses_.reservationsOf(kTeacher) == std::vector<std::string>{kCourse}; }));
+    ASSERT_TRUE(runUntil([&] { return button() && button()->currentTitle() == "已预约"; }));
+    EXPECT_FALSE(button()->isEnabled());
+    EXPECT_EQ(countOf(kLiveCourseSubscribeApi), asked) << "one booking a press that was taken";
+    EXPECT_EQ(fieldOf(requestsTo("/liveapi/" + std::string(kLiveCourseSubscribeApi)).back(), "course_id"), kCourse);
+    EXPECT_TRUE(LiveUtil::sharedInstance().requestedCourses().empty()) << "no course opened";
+  };
+  ASSERT_NO_FATAL_FAILURE(book(1));
+  picture("live-list-booked");
+
+  // The reservations list it, and its button there cancels it.
+  auto reservations = std::make_shared<MyReservationViewController>();
+  screen->pushViewController(reservations, false);
+  pass(1);
+  std::shared_ptr<CourseModel> held;
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& record : reservations->tableView()->datas()) {
+      auto model = std::dynamic_pointer_cast<CourseModel>(record);
+      if (model && model->record_id == kCourse) held = model;
+    }
+    return held != nullptr;
+  }));
+  EXPECT_EQ(held->title, "IELTS speaking, part two");
+  ASSERT_TRUE(held->isReserved());
+  std::shared_ptr<CourseTableViewCell> row;
+  for (const auto& cell : reservations->tableView()->visibleCells()) {
+    auto course = std::dynamic_pointer_cast<CourseTableViewCell>(cell);
+    if (course && course->cellModel() == held) row = course;
+  }
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->btn1()->currentTitle(), LangUtil::langForKey("cancelYuyue"));
+  ASSERT_TRUE(finger_->tapView(*row->btn1()));
+  ASSERT_TRUE(runUntil([&] { return courses_.reservationsOf(kTeacher).empty(); }));
+  nav_->popViewControllerAnimated(false);
+  pass(1);
+
+  // The list pulled again shows the course free, and its button books it.
+  coming.loadData();
+  ASSERT_TRUE(runUntil([&] { return button() && button()->currentTitle() == "预约"; }));
+  ASSERT_NO_FATAL_FAILURE(book(2));
 }
 
 TEST_F(LiveListScreenTest, ANewCourseFromTheFormIsSentAndShownOnTheList) {

@@ -1,6 +1,6 @@
 // The live lists: the pages of one status (the count cursor, paging on a
-// full page only, a refresh, the booking notice, no request without a
-// signed-in user), the attended classes (the creation-time cursor, done
+// full page only, a refresh, the booking notice, the buttons that book,
+// no request without a signed-in user), the attended classes (the creation-time cursor, done
 // without picks), the pager's release, the start-class button and the
 // developer's title list.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "app/live/BQLiveTableView.h"
 #include "app/live/LiveCourseTableView.h"
 #include "app/live/LiveListViewController.h"
+#include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
 #include "app/live/LiveUtil.h"
 #include "app/live/LiveViewController.h"
@@ -192,6 +193,47 @@ TEST_F(LiveListsTest, RowsAndButtonsHandTheCourseToLiveUtilAndNothingGoesOutSign
   settle();
   EXPECT_EQ(countOf(kListApi), 1u) << "no request without a signed-in user";
   EXPECT_TRUE(signedOut->data().empty());
+}
+
+// A row's button books only another teacher's course to come that the
+// user holds no reservation of; every other button opens its course.
+TEST_F(LiveListsTest, OnlyTheButtonOfAnotherTeachersCourseToComeNotBookedBooksIt) {
+  struct Case {
+    const char* what;
+    int64_t status;
+    int64_t teacher;
+    int64_t subscribed;
+    bool books;
+  };
+  const Case cases[] = {
+      {"another's course to come", kLiveStatusNotStarted, 200001, 0, true},
+      {"another's course to come, booked", kLiveStatusNotStarted, 200001, 1, false},
+      {"the user's own course to come", kLiveStatusNotStarted, 100001, 0, false},
+      {"another's course live", kLiveStatusLive, 200001, 0, false},
+      {"another's course ended", kLiveStatusPlayback, 200001, 0, false},
+  };
+  servePages({1}, 0);
+  auto t = table(0);
+  t->loadData();
+  ASSERT_TRUE(settled(1, *t, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LiveUtil::sharedInstance().resetForTesting();
+    auto model = std::make_shared<LiveModel>();
+    model->course_id = livetest::kOtherCourse;
+    model->live_status = c.status;
+    model->teacher_uid = c.teacher;
+    model->subscribe_status = c.subscribed;
+    const size_t before = countOf(kLiveCourseSubscribeApi);
+    t->btnClick(model);
+    settle();
+    ASSERT_TRUE(runUntil([&] { return countOf(kLiveCourseSubscribeApi) == before + (c.books ? 1 : 0); }));
+    EXPECT_EQ(LiveUtil::sharedInstance().requestedCourses().empty(), c.books);
+    if (c.books) {
+      EXPECT_EQ(fieldOf(lastTo(kLiveCourseSubscribeApi), "course_id"), livetest::kOtherCourse);
+      EXPECT_EQ(courses_.reservationsOf(moneytest::kUid), std::vector<std::string>{livetest::kOtherCourse});
+    }
+  }
 }
 
 TEST_F(LiveListsTest, TheAttendedListPagesByTheLastCreationTimeAndDoneWithoutPicksDeletesNothing) {

@@ -322,6 +322,13 @@ inline std::vector<std::string> rowFindings(const Json::Value& look, const std::
   return found;
 }
 
+// Whether the picture shows the tab bar's dark ground along its bottom
+// edge.
+inline bool tabBarAlongTheBottom(const plat::ui::Image& picture) {
+  const auto bar = picture.pixelAt(10, picture.pixelHeight() - 10);
+  return bar.red + bar.green + bar.blue < 1.2;
+}
+
 // A picture of the home tab: the tab bar's dark ground along the bottom
 // edge and, beside the cards halfway down, the tab's blue-grey ground (not
 // the first-run view's white).
@@ -330,8 +337,7 @@ inline void expectHomeTab(const plat::ui::Image& picture) {
   const int h = picture.pixelHeight();
   ASSERT_GT(w, 40);
   ASSERT_GT(h, 40);
-  const auto bar = picture.pixelAt(10, h - 10);
-  EXPECT_LT(bar.red + bar.green + bar.blue, 1.2) << "no tab bar at the bottom";
+  EXPECT_TRUE(tabBarAlongTheBottom(picture)) << "no tab bar at the bottom";
   const auto margin = picture.pixelAt(w / 50, h / 2);
   EXPECT_NEAR(margin.red, 224.0 / 255, 0.02);
   EXPECT_NEAR(margin.green, 233.0 / 255, 0.02);

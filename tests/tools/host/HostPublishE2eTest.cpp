@@ -87,7 +87,7 @@ TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
   std::string shown;
   for (int attempt = 0; attempt < 3 && shown != "ok"; ++attempt) {
     if (tavolen.command("tap text") != "ok") break;
-    shown = tavolen.command("wait According to the video recording");
+    shown = tavolen.command("wait Tap for a photo, hold for a video");
   }
   ASSERT_EQ(shown, "ok");
   const std::string dump = hoste2e::dumpOf(tavolen.command("tree"));

@@ -1,15 +1,18 @@
 // A walk through every screen a person reaches, beside the test's own
-// local server set: Register and its user agreement, then the seeded
-// student signs in by the README's steps (the agreement from the sign-in
-// too); the walk visits each tab and what it opens (the publish menu and
+// local server set: a QQ sign-in up to the new outside account's nickname
+// editor, Register and its user agreement, then the seeded student signs
+// in by the README's steps (the agreement from the sign-in too); the walk
+// visits each tab and what it opens (the publish menu and
 // its recorder, the people you may like, the user's own posts on both
 // tabs, the find tab's course cards below the fold, a search with a
 // result, the live classes, the notices, the group chat's advert page),
 // every screen the host's "screen" command knows (with the wallet's bill
-// details, its recharge and the wallet after it, a learning record's
+// details, its recharge and the wallet after it, the teacher form's
+// teaching tags and the form after them, a learning record's
 // class, its lesson evaluation page and its Edit mode), a chat, a
 // teacher's page on top and pulled up to its sticky bar on both tabs, the
-// notes, the live list on both tabs, a live room with a gift and a chat
+// notes, the live list on both tabs, a course booked from it, cancelled
+// in the reservations and booked again, a live room with a gift and a chat
 // line, the live list after it, the wallet after the gift and its bill,
 // the room entered again, an ended course's playback with its whiteboard
 // and a lesson's waiting room; then a second start on the signed-in data
@@ -206,7 +209,8 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     return nullptr;
   }
   // A command of the host, or one of the walk's own: "tapon TEXT" taps the
-  // middle of a text in sight (a segment's title, which names no view), "stand SCREEN" waits for the screen to stand,
+  // middle of a text in sight (a segment's title, which names no view;
+  // "tapon TEXT|ROW" the one beside the text ROW), "stand SCREEN" waits for the screen to stand,
   // "scrollto TEXT" scrolls until the text is in sight (a list that grows
   // as it loads), "tapuntil SCREEN TEXT" taps the text until the screen
   // is on top (entries still rising let a tap through), "restart" quits
@@ -218,16 +222,27 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       if (command.rfind(p, 0) != 0) return std::nullopt;
       return command.substr(p.size());
     };
-    if (const auto text = argument("tapon ")) {
+    if (const auto asked = argument("tapon ")) {
+      // "TEXT|ROW": the one beside ROW (their rectangles share some height).
+      const size_t bar = asked->find('|');
+      const std::string text = asked->substr(0, bar);
+      const std::string row = bar == std::string::npos ? std::string() : asked->substr(bar + 1);
       std::optional<hostpictures::Box> at;
       hoste2e::until([&] {
         const Json::Value seen = look();
         for (const Json::Value& t : seen["texts"]) {
-          if (t["text"].asString() == *text) at = hostpictures::boxOf(t["rect"]);
+          if (t["text"].asString() != text) continue;
+          const hostpictures::Box box = hostpictures::boxOf(t["rect"]);
+          const auto besideIt = [&](const Json::Value& o) {
+            const hostpictures::Box b = hostpictures::boxOf(o["rect"]);
+            return o["text"].asString() == row && b.maxY() > box.y && b.y < box.maxY();
+          };
+          const bool beside = row.empty() || std::any_of(seen["texts"].begin(), seen["texts"].end(), besideIt);
+          if (beside) at = box;
         }
         return at.has_value();
       });
-      EXPECT_TRUE(at) << "\"" << *text << "\" is not in sight";
+      EXPECT_TRUE(at) << "\"" << *asked << "\" is not in sight";
       if (!at) return false;
       return run("tapat " + std::to_string(at->x + at->w / 2) + " " + std::to_string(at->y + at->h / 2));
     }
@@ -394,6 +409,11 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
   // where the page starts, clear of the bar.
   const std::vector<hostpictures::Row> agreementHeading = {{{"Tavolen user agreement"}}};
   visit({"sign-in-choice", {}, "LoginMainViewController", "Choose how to sign in", {}, nullptr});
+  // QQ: the host's outside account is new here, so its registration ends
+  // in the nickname editor; its back arrow (a tinted picture, at the
+  // bar's left) leads to the choice again.
+  visit({"outside-sign-in", {"tap QQ"}, "NicknameViewController", "Your nickname", {"tapat 14 42"},
+         "LoginMainViewController"});
   visit({"register", {"tap Register"}, "RegisterViewController", "Send", {}, nullptr});
   visit({"agreement-from-register", {"tap 注册即代表同意用户协议"}, "LicenseAgreeMentViewController",
          "1. About this agreement", {"tap return", "stand RegisterViewController", "tap return"},
@@ -434,12 +454,14 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
   const std::vector<std::string> leaveRoom = {"drag 350 45 350 45", "tapbutton Leave"};
   // Pulled up until the page's segment bar sticks under the navigation bar.
   constexpr const char* kToTheStickyBar = "drag 200 550 200 150";
+  // A list pulled down until it loads again.
+  constexpr const char* kPullList = "drag 187 250 187 550";
   const std::vector<Stop> stops = {
       // The home tab, its publish menu and the recorder it opens, the
       // people you may like, and the signed-in user's own posts.
       {"home-tab", {}, home, "Daniel Brooks", {}, nullptr},
       {"publish-menu", {"tap release_z"}, home, "Moments", {}, nullptr},
-      {"recorder", {"tapuntil KCVViewController text"}, "KCVViewController", "According to the video recording",
+      {"recorder", {"tapuntil KCVViewController text"}, "KCVViewController", "Tap for a photo, hold for a video",
        {"tap close5.png"}, home},
       {"you-may-like", {"scrollto Find people you may like", "tap Find people you may like"},
        "BQDynamicListViewController", "You may like", back, home},
@@ -474,6 +496,11 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"profile", {"screen profile"}, "MyProfileViewController", "My learning notes", back, me},
       {"settings", {"screen settings"}, "SettingViewController", "Language", back, me},
       {"become-teacher", {"screen become-teacher"}, "BQBecomeTeacherViewController", "Teaching direction", back, me},
+      // The form's teaching tags and the form after them, whose last row
+      // shows.
+      {"teaching-tags", {"screen become-teacher", "stand BQBecomeTeacherViewController", "tap Teaching direction"},
+       "MyMainTagsViewController", "Speaking", back, "BQBecomeTeacherViewController"},
+      {"become-teacher-after-tags", {}, "BQBecomeTeacherViewController", "Verified profile", back, me},
       {"verification", {"screen verification"}, "VOauthViewController", "Institution", back, me},
       {"album", {"screen album"}, "PhotoViewController", nullptr, back, me},
       {"teacher-album", {"screen album 200001"}, "PhotoViewController", nullptr, back, me},
@@ -503,7 +530,20 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       // ended course's playback with its whiteboard, and a lesson's
       // waiting room.
       {"live-list", {"screen live-list"}, liveList, "Live now: everyday English", {}, nullptr},
-      {"live-list-coming", {"tapon 未开始"}, liveList, "IELTS speaking, part two", {"tapon 直播中"}, nullptr},
+      {"live-list-coming", {"tapon 未开始"}, liveList, "IELTS speaking, part two", {}, nullptr},
+      // A course to come booked by its button, in the reservations; there
+      // cancelled (the "Unbook" beside its price); booked again from the
+      // list once it is pulled.
+      {"reservation-from-list", {"tapbutton 预约", "stand BQLiveListViewController", "screen reservations"},
+       "MyReservationViewController", "IELTS speaking, part two", {}, nullptr, nullptr,
+       {{{"IELTS speaking, part two"}}, {{"10 coins", "Unbook"}}}},
+      {"reservation-cancelled", {"tapon Unbook|10 coins"},
+       "MyReservationViewController", "Reserve", back, liveList, nullptr, {{{"10 coins", "Reserve"}}}},
+      {"reservation-again", {kPullList, "stand BQLiveListViewController", "tapbutton 预约",
+                             "stand BQLiveListViewController", "screen reservations"},
+       "MyReservationViewController", "IELTS speaking, part two", back, liveList, nullptr,
+       {{{"10 coins", "Unbook"}}}},
+      {"live-list-after-reservations", {"tapon 直播中"}, liveList, "Live now: everyday English", {}, nullptr},
       {"live-room", {"course 300004"}, room, "You are watching：*", {}, nullptr, nullptr,
        {{{"You are watching：Live now: everyday English，6 coins a minute"}}}},
       // The keyboard goes with a tap on a chat line; the exit button is

@@ -1,0 +1,136 @@
+// Outside sign-in in the host, beside the test's own local server set: the
+// host's share kit answers QQ and Weibo with an outside account of its
+// own, so the first sign-in with each registers a new account (the
+// nickname editor shows the outside nickname, the registration carries
+// the outside avatar fetched from the local content) and the second one,
+// after signing out, signs straight in; no "Authorisation failed" on the
+// way.
+#include "tests/tools/host/HostE2eSupport.h"
+
+namespace hostoutsidesignine2etest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRegisterPath = "/liveapi/v2/account/login/otherRegister";
+constexpr const char* kSignInPath = "/liveapi/v2/account/login/otherSubmit";
+constexpr const char* kRefused = "Authorisation failed";
+
+struct Service {
+  const char* button;
+  const char* platformType;  // as the sign-in sends it
+  const char* nickname;      // the outside account's
+};
+
+const Service kServices[] = {
+    {"QQ", "3", "Sam Rivers"},
+    {"Weibo", "1", "Nora Lind"},
+};
+
+std::vector<testnet::RecordedRequest> registrations(host::LocalServerSet& set) {
+  std::vector<testnet::RecordedRequest> found;
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.path == kRegisterPath) found.push_back(r);
+  }
+  return found;
+}
+
+// Whether a picture of the local content's avatars was fetched and found.
+bool avatarFetched(host::LocalServerSet& set) {
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.path.find("/user/image/local/avatar/") != std::string::npos && r.status == 200) return true;
+  }
+  return false;
+}
+
+// Whether a look or a tree shows the refusal's tip.
+bool refusedIn(const std::string& answer) { return answer.find(kRefused) != std::string::npos; }
+
+// Until the sign-in screens have gone (the sign-in ended) and the screens
+// stand still, or the refusal's tip shows; the last tree in `tree`.
+bool signedIn(hoste2e::HostProcess& tavolen, std::string* tree) {
+  bool in = false;
+  hoste2e::until([&] {
+    const std::string look = tavolen.command("look");
+    *tree = hoste2e::dumpOf(tavolen.command("tree"));
+    const Json::Value seen =
+        look.rfind("look ", 0) == 0 ? plat::json::parse(look.substr(5)).value_or(Json::Value()) : Json::Value();
+    in = seen["settled"].asBool() && !tree->empty() && tree->find("LoginMainViewController") == std::string::npos &&
+         tree->find("NicknameViewController") == std::string::npos;
+    return in || tree->empty() || refusedIn(*tree);
+  });
+  return in;
+}
+
+// From the settings (which stay where they were, under the sign-in that
+// follows).
+void signOut(hoste2e::HostProcess& tavolen) {
+  ASSERT_EQ(tavolen.command("screen settings"), "ok");
+  ASSERT_EQ(tavolen.command("tap Logout"), "ok");
+  ASSERT_EQ(tavolen.command("tap Exit"), "ok");
+  ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
+}
+
+TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraightIn) {
+  hoste2e::SetInFolder servers("outside-sign-in-e2e");
+  ASSERT_NE(servers.base, 0) << servers.error;
+  hoste2e::skipIntroduction(servers.folder / "data");
+  hoste2e::HostProcess tavolen;
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (servers.folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(servers.base), "--snapshot",
+                             (servers.folder / "shots").string()}));
+  ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
+  for (const Service& service : kServices) {
+    SCOPED_TRACE(service.button);
+    const size_t before = registrations(servers.set).size();
+    const size_t signIns = hoste2e::requestsTo(servers.set, kSignInPath);
+    // The first time: the server knows no such account, and the nickname
+    // editor follows the registration with the outside nickname.
+    ASSERT_EQ(tavolen.command(std::string("tap ") + service.button), "ok");
+    std::string tree;
+    const bool editor = hoste2e::until([&] {
+      tree = hoste2e::dumpOf(tavolen.command("tree"));
+      return tree.empty() || refusedIn(tree) ||
+             (tree.find("top screen NicknameViewController\n") != std::string::npos &&
+              tree.find(std::string("text=\"") + service.nickname + "\"") != std::string::npos);
+    });
+    ASSERT_TRUE(editor && !tree.empty() && !refusedIn(tree)) << tree;
+    const std::string look = tavolen.command("look");
+    EXPECT_FALSE(refusedIn(look)) << look;
+    EXPECT_EQ(hoste2e::requestsTo(servers.set, kSignInPath), signIns + 1);
+    const auto registered = registrations(servers.set);
+    ASSERT_EQ(registered.size(), before + 1);
+    const testnet::RecordedRequest& made = registered.back();
+    EXPECT_EQ(made.status, 200);
+    EXPECT_EQ(made.field("platform_type").value_or(""), service.platformType);
+    EXPECT_EQ(made.field("nickname").value_or(""), service.nickname);
+    EXPECT_FALSE(made.field("open_id").value_or("").empty());
+    // The outside avatar, a picture of the local content, was fetched and
+    // goes with it.
+    EXPECT_TRUE(avatarFetched(servers.set));
+    ASSERT_FALSE(made.files.empty());
+    for (const auto& file : made.files) EXPECT_GT(file.data.size(), 1000u) << file.fileName;
+    ASSERT_EQ(tavolen.command(std::string("snapshot registered-") + service.button), "ok");
+    // The nickname taken, the user is in.
+    ASSERT_EQ(tavolen.command("tap Next"), "ok");
+    ASSERT_TRUE(signedIn(tavolen, &tree)) << tree;
+    ASSERT_NO_FATAL_FAILURE(signOut(tavolen));
+
+    // The second time the server knows the account: signed in at once.
+    ASSERT_EQ(tavolen.command(std::string("tap ") + service.button), "ok");
+    ASSERT_TRUE(signedIn(tavolen, &tree)) << tree;
+    EXPECT_EQ(tree.find("NicknameViewController"), std::string::npos) << tree;
+    EXPECT_EQ(registrations(servers.set).size(), before + 1) << "no second registration";
+    EXPECT_EQ(hoste2e::requestsTo(servers.set, kSignInPath), signIns + 2);
+    ASSERT_EQ(tavolen.command(std::string("snapshot signed-in-") + service.button), "ok");
+    ASSERT_NO_FATAL_FAILURE(signOut(tavolen));
+  }
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(), 0);
+  for (const Service& service : kServices) {
+    for (const std::string name : {std::string("registered-") + service.button, std::string("signed-in-") + service.button}) {
+      EXPECT_TRUE(hoste2e::hasPicture(servers.folder / "shots", name)) << name;
+    }
+  }
+}
+
+}  // namespace hostoutsidesignine2etest
