@@ -187,8 +187,8 @@ int namePixels(const fs::path& shots, const std::string& name, const plat::ui::R
 }
 
 TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatMeets) {
-  twohostslive::LiveHosts hosts;
-  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts, "tavolen-two-hosts-live"));
+  twohostslive::LiveHosts hosts("two-hosts-live");
+  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts));
   const fs::path& folder = hosts.folder;
   host::LocalServerSet& set = hosts.set;
   hoste2e::HostProcess& student = hosts.student;
@@ -355,7 +355,6 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   EXPECT_EQ(student.waitForExit(), 0);
   // The broadcaster leaves its AV room and context on the way out.
   EXPECT_EQ(teacher.waitForExit(), 0);
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
 }  // namespace hosttwohostslivee2etest
