@@ -53,11 +53,11 @@ std::string newPicturesFolder(const std::string& dataDir) {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
-  // A harness's kill or a Ctrl-C ends the run as "quit" does, so that what
-  // the last turns changed is written and the servers stop.
+  // A harness's kill, a Ctrl-C or a hang-up ends the run as "quit" does,
+  // so that what the last turns changed is written and the servers stop.
   if (!stopSignals_.install(
           [](int signal) {
-            hostLog(std::string("signal ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": quitting");
+            hostLog("signal " + HostStopSignals::nameOf(signal) + ": quitting");
             plat::MainLoop::main().quit();
           },
           error)) {
