@@ -11,6 +11,7 @@
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "platform/MainLoop.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
+#include "tests/platform/ForkedChild.h"
 
 namespace xpasyncall_test {
 
@@ -241,6 +242,8 @@ class StoppingOwner : public CAsynCall {
   }
   // Asks the owner's Echo on another task and waits for it.
   int32_t RelayBody(CXPTaskBase* other);
+  // The same once the owner's destructor began, on the task it asks.
+  int32_t AskWhileDestroyedBody(CXPTaskBase* destroying);
   // Destroys the owner from inside its own call.
   void DropBody() {
     log_->note("dropping");
@@ -265,10 +268,22 @@ struct tag_ac_StoppingOwnerRelay : xp_call_record<tag_ac_base_StoppingOwner, &St
 struct tag_ac_StoppingOwnerDrop : xp_call_record<tag_ac_base_StoppingOwner, &StoppingOwner::DropBody> {
   using xp_call_record::xp_call_record;
 };
+struct tag_ac_StoppingOwnerAskWhileDestroyed
+    : xp_call_record<tag_ac_base_StoppingOwner, &StoppingOwner::AskWhileDestroyedBody> {
+  using xp_call_record::xp_call_record;
+};
 
 int32_t StoppingOwner::RelayBody(CXPTaskBase* other) {
   const int32_t answer = xp_asyn_call_wait<tag_ac_StoppingOwnerEcho>(other, this, "Echo", std::string("relayed"));
   log_->note("relayed " + std::to_string(answer));
+  return answer;
+}
+
+int32_t StoppingOwner::AskWhileDestroyedBody(CXPTaskBase* destroying) {
+  log_->entered.bump();
+  if (!log_->destroying.waitFor(1)) return -1;
+  const int32_t answer = xp_asyn_call_wait<tag_ac_StoppingOwnerEcho>(destroying, this, "Echo", std::string("asked"));
+  log_->note("asked " + std::to_string(answer));
   return answer;
 }
 
@@ -317,6 +332,42 @@ TEST_F(AsynCallTest, ACallOfAnOwnerMayWaitForAnotherOfItsCallsOnAnotherThread) {
   }
   EXPECT_EQ(ownerLog->seen(), (std::vector<std::string>{"relayed 1", "taken apart"}));
   other->Release();
+}
+
+// A call of the owner on one task waits for the owner's call on the task
+// that destroys the owner meanwhile: the destructor's clearing waits for
+// the call in progress, which waits for a call queued behind the
+// destructor. The waiting call is answered as cancelled (9) at once, so
+// both end. Run in a child process, whose own bound ends it when the two
+// threads hang.
+TEST_F(AsynCallTest, ACallWaitingForItsOwnerOnTheThreadThatDestroysTheOwnerIsAnsweredCancelled) {
+  const auto seen = forkedchild::outputOf([] {
+    auto* home = new CXPTaskIO("owner_home", 1, 1);
+    auto* destroying = new CXPTaskIO("owner_destroying", 1, 1);
+    if (home->Start() != 1 || destroying->Start() != 1) return std::string("no tasks");
+    auto ownerLog = std::make_shared<StoppingOwner::OwnerLog>();
+    auto* owner = new StoppingOwner(ownerLog);
+    if (xp_asyn_call<tag_ac_StoppingOwnerAskWhileDestroyed>(home, owner, "AskWhileDestroyed",
+                                                             static_cast<CXPTaskBase*>(destroying)) != 0 ||
+        !ownerLog->entered.waitFor(1)) {
+      return std::string("not asked");
+    }
+    tagXPTaskCall destroy = fnCall([owner] {
+      delete owner;
+      return 0;
+    });
+    if (destroying->PushTask(&destroy) == 0) return std::string("not destroyed");
+    // Two threads that wait for each other: the child ends as it is, its
+    // tasks with it.
+    if (!ownerLog->gone.waitFor(1)) return std::string("hung");
+    home->Release();
+    destroying->Release();
+    std::string events;
+    for (const std::string& event : ownerLog->seen()) events += event + ";";
+    return events;
+  });
+  ASSERT_TRUE(seen.has_value()) << "the child failed";
+  EXPECT_EQ(*seen, "asked 9;taken apart;") << "the waiting call was answered cancelled before the owner went";
 }
 
 // An owner of the task-call-record form, kept alive by nothing but asked
