@@ -442,17 +442,6 @@ TEST_F(RoomLogicServerTest, QuitWithoutWaitingReportsAtOnceAndAgainWithTheOutcom
 
 // --- a room logic whose last holder let go -----------------------------------------------
 
-// A counted object that counts its end.
-template <class T>
-class Counted : public T {
- public:
-  explicit Counted(int* gone) : gone_(gone) {}
-  ~Counted() override { ++*gone_; }
-
- private:
-  int* gone_;
-};
-
 // A room logic that hears its commands' answers and its processor's
 // events once its last holder let go, as it may while its destructor drops
 // the processor (whose threads still report until it is gone).
@@ -483,12 +472,12 @@ class AnsweredInItsEnd : public CAVGRoomLogic {
 // logic (it would be released a second time once the call is dropped) nor
 // what the call carried.
 TEST_F(RoomLogicServerTest, ARoomLogicWhoseLastHolderLetGoPostsNoAnswerAndNoEvent) {
-  int gone = 0;
+  xptasktest::Counter gone;
   int ended = 0;
-  auto* request = new Counted<IAVGRoomRequestCallback>(&gone);
-  auto* accept = new Counted<IAVGRoomAcceptCallback>(&gone);
-  auto* quit = new Counted<IAVGRoomQuitCallback>(&gone);
-  auto* packet = new Counted<tagStreamPacket>(&gone);
+  auto* request = new xptasktest::TrackedAs<IAVGRoomRequestCallback>(&gone);
+  auto* accept = new xptasktest::TrackedAs<IAVGRoomAcceptCallback>(&gone);
+  auto* quit = new xptasktest::TrackedAs<IAVGRoomQuitCallback>(&gone);
+  auto* packet = new xptasktest::TrackedAs<tagStreamPacket>(&gone);
   auto* room = new AnsweredInItsEnd(&ended, request, accept, quit, packet);
   CXPTaskBase* task = room->GetWorkTask();
   ASSERT_NE(task, nullptr);
@@ -499,7 +488,7 @@ TEST_F(RoomLogicServerTest, ARoomLogicWhoseLastHolderLetGoPostsNoAnswerAndNoEven
   accept->Release();
   quit->Release();
   packet->Release();
-  EXPECT_EQ(gone, 4) << "a posted call holds what it carried";
+  EXPECT_EQ(gone.value(), 4) << "a posted call holds what it carried";
   // Nothing was queued to run on the room's task or the main thread.
   ASSERT_TRUE(xptasktest::runOn(task, [] {}));
   EXPECT_EQ(plat::MainLoop::main().runUntilIdle(), 0u);
