@@ -176,8 +176,8 @@ int Host::run() {
   if (snapshots_) snapshots_->check();
   commands_ = std::make_unique<HostCommands>(std::cout);
   HostSnapshots* snapshots = snapshots_.get();
-  commands_->setSnapshotTaker([snapshots](const std::string& name, std::string* error) {
-    return snapshots->writeNamed(name, error);
+  commands_->setSnapshotTaker([snapshots](const std::string& name, std::function<void(const std::string&)> done) {
+    snapshots->writeNamed(name, std::move(done));
   });
   // What a touch acts on is pictured before it, standing or not.
   commands_->setBeforeAction([snapshots] {
