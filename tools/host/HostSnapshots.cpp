@@ -61,9 +61,8 @@ void countMovies(const plat::ui::View& view, int* showing, bool* loading) {
   for (const auto& sub : view.subviews()) countMovies(*sub, showing, loading);
 }
 
-// Whether a visible view of the tree draws other values than its tree
-// holds for a while yet: a layer animation that ends on its way, a paging
-// scroll view sliding to its page.
+// Whether a shown layer of the tree has an animation that ends still on
+// its way.
 bool layerAnimatesToAnEnd(const plat::ui::Layer& layer) {
   if (layer.isHidden()) return false;
   if (layer.isAnimatingToAnEnd()) return true;
@@ -71,6 +70,9 @@ bool layerAnimatesToAnEnd(const plat::ui::Layer& layer) {
                      [](const auto& sub) { return layerAnimatesToAnEnd(*sub); });
 }
 
+// Whether a visible view of the tree draws other values than its tree
+// holds for a while yet: a layer animation that ends on its way, a paging
+// scroll view sliding to its page.
 bool drawingCatchesUp(const plat::ui::View& view) {
   if (!visible(view)) return false;
   if (layerAnimatesToAnEnd(view.layer())) return true;
