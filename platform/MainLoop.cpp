@@ -13,6 +13,10 @@ struct MainLoop::Impl {
   std::deque<std::function<void()>> queue;
   TimerSchedule timers;
   bool quit = false;
+  // The runs of the loop (run, runFor, runUntil) under way on its thread,
+  // one inside another when a turn's work runs the loop itself (a touch
+  // that a finger holds, a wait for a condition). Only that thread moves it.
+  int runs = 0;
   std::atomic<std::thread::id> owner{};
 
   TimerId schedule(Duration delay, Duration interval, bool repeats, std::function<void()> fn) {
@@ -32,7 +36,31 @@ struct MainLoop::Impl {
     std::thread::id none;
     owner.compare_exchange_strong(none, std::this_thread::get_id());
   }
+
+  // Whether the run under way ends for a quit (under the lock). A quit
+  // ends every run out to the outermost: a run inside another returns and
+  // leaves the quit asked for the one around it; the outermost takes it,
+  // so that the next run goes on until it is asked again.
+  bool endsForQuit() {
+    if (!quit) return false;
+    if (runs == 1) quit = false;
+    return true;
+  }
 };
+
+namespace {
+// Counts a run of the loop while it is under way.
+class RunUnderWay {
+ public:
+  explicit RunUnderWay(int& runs) : runs_(runs) { ++runs_; }
+  ~RunUnderWay() { --runs_; }
+  RunUnderWay(const RunUnderWay&) = delete;
+  RunUnderWay& operator=(const RunUnderWay&) = delete;
+
+ private:
+  int& runs_;
+};
+}  // namespace
 
 MainLoop& MainLoop::main() {
   // Never destroyed: threads may post to it while the process exits.
@@ -141,13 +169,11 @@ size_t MainLoop::runUntilIdle() {
 
 void MainLoop::run() {
   impl_->ensureBound();
+  const RunUnderWay counted(impl_->runs);
   for (;;) {
     runUntilIdle();
     std::unique_lock<std::mutex> lock(impl_->wake.mutex());
-    if (impl_->quit) {
-      impl_->quit = false;
-      return;
-    }
+    if (impl_->endsForQuit()) return;
     MonoTime due = MonoTime::max();
     impl_->timers.nextDue(&due);
     impl_->wake.waitUntil(lock, due, [this, due] { return impl_->workOrEarlierTimer(due); });
@@ -161,14 +187,12 @@ void MainLoop::runFor(Duration span) {
     manual->advance(span);
     return;
   }
+  const RunUnderWay counted(impl_->runs);
   const MonoTime deadline = clock->monotonicNow() + span;
   for (;;) {
     runUntilIdle();
     std::unique_lock<std::mutex> lock(impl_->wake.mutex());
-    if (impl_->quit) {
-      impl_->quit = false;
-      return;
-    }
+    if (impl_->endsForQuit()) return;
     if (clock->monotonicNow() >= deadline) return;
     MonoTime until = deadline;
     MonoTime due;
@@ -183,6 +207,7 @@ bool MainLoop::runUntil(const std::function<bool()>& done, Duration limit) {
   // while work posted by other threads (sockets, queues) arrives in real time.
   const auto deadline = std::chrono::steady_clock::now() + limit;
   const bool manual = Clock::current().isManual();
+  const RunUnderWay counted(impl_->runs);
   for (;;) {
     runUntilIdle();
     if (done()) return true;
@@ -190,8 +215,7 @@ bool MainLoop::runUntil(const std::function<bool()>& done, Duration limit) {
     // anything, such as make a clock condition, whose registry a moving
     // clock holds while it takes each condition's lock.
     std::unique_lock<std::mutex> lock(impl_->wake.mutex());
-    if (impl_->quit) {
-      impl_->quit = false;
+    if (impl_->endsForQuit()) {
       lock.unlock();
       return done();
     }

@@ -39,7 +39,10 @@ class MainLoop {
   void cancel(TimerId id);
   bool isScheduled(TimerId id) const;
 
-  // Runs until quit() (the host's loop).
+  // Runs until quit() (the host's loop). A quit ends every run of the loop
+  // out to the outermost (run, runFor, runUntil): one that work of a turn
+  // runs inside another returns early and leaves the quit asked; the
+  // outermost takes it back.
   void run();
   // Runs ready work and due timers until nothing is ready now, a repeating
   // timer at most once a call; returns the number of items run. Does not

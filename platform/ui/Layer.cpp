@@ -98,6 +98,12 @@ std::vector<std::string> Layer::animationKeys() const {
   return keys;
 }
 
+bool Layer::isAnimatingToAnEnd() const {
+  // A finite animation keeps the timer that ends it until it has ended.
+  return std::any_of(animations_.begin(), animations_.end(),
+                     [](const auto& keyed) { return keyed.second.timer != 0 && !keyed.second.stopped; });
+}
+
 void Layer::stopRunning(Running& running, bool finished) {
   if (running.stopped) return;
   running.stopped = true;

@@ -83,6 +83,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void addAnimation(const std::shared_ptr<LayerAnimation>& animation, const std::string& key);
   std::shared_ptr<LayerAnimation> animationForKey(const std::string& key) const;
   std::vector<std::string> animationKeys() const;
+  // Whether an animation that ends (not one that repeats for ever) is still
+  // on its way: until it ends, the layer draws other values than its model.
+  bool isAnimatingToAnEnd() const;
   void removeAnimationForKey(const std::string& key);
   void removeAllAnimations();
   // The value of a key path as shown now: the running (or filled-forward)

@@ -108,19 +108,10 @@ struct AvHelloReport {
 inline constexpr int kAvPushTries = 10;
 inline constexpr uint32_t kAvPushResendMs = 500;
 
-struct AvRoomMember {
-  uint8_t cFlag = kAvJoinFlag;
-  uint8_t clientType = 0;
-  uint64_t peerId = 0;
-  // The keys this member's commands may carry: the signature it entered
-  // with and every key a hello reply handed it.
-  std::set<std::string> keys;
-  // The members whose camera video this member asked for (its latest view
-  // request), with the size asked: width, height.
-  std::map<uint64_t, std::pair<uint16_t, uint16_t>> views;
-  // The camera picture the last ability selection gave this member to
-  // send (width, height); 0 x 0: none yet.
-  std::pair<uint16_t, uint16_t> selected{0, 0};
+// What the reliable-UDP policy keeps of a member for one entry: every
+// admitted room request starts it again (`AvServer::Impl::enterRoom`), as
+// the client starts its streams, its sender and its receiver anew.
+struct AvMemberPolicy {
   // The reliable-UDP push (AvServerOptions::reliableUdp) went out for
   // this entry.
   bool reliableUdpPushed = false;
@@ -136,6 +127,21 @@ struct AvRoomMember {
   uint32_t downlinkLossy = 0;
   uint32_t uplinkLossy = 0;
   AvSeqWindow uplink;
+};
+
+struct AvRoomMember : AvMemberPolicy {
+  uint8_t cFlag = kAvJoinFlag;
+  uint8_t clientType = 0;
+  uint64_t peerId = 0;
+  // The keys this member's commands may carry: the signature it entered
+  // with and every key a hello reply handed it.
+  std::set<std::string> keys;
+  // The members whose camera video this member asked for (its latest view
+  // request), with the size asked: width, height.
+  std::map<uint64_t, std::pair<uint16_t, uint16_t>> views;
+  // The camera picture the last ability selection gave this member to
+  // send (width, height); 0 x 0: none yet.
+  std::pair<uint16_t, uint16_t> selected{0, 0};
 };
 
 struct AvResendEntry {

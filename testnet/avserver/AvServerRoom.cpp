@@ -304,7 +304,9 @@ AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std
   AvRoomMember& member = room.members[head.uin];
   member.peerId = peerId;
   member.keys.insert(key);
-  member.uplink = AvSeqWindow{};
+  // Pushed, switched and measured anew: the new entry's client plays plain
+  // stream frames and sends without reliable UDP until it is pushed again.
+  static_cast<AvMemberPolicy&>(member) = AvMemberPolicy{};
   if (joined) {
     member.cFlag = kAvJoinFlag;
     memberChange(relation, head.uin, avroom_frames::kChangeJoin, member.cFlag, member.clientType);

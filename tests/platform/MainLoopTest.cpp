@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <chrono>
 #include <condition_variable>
@@ -370,6 +371,92 @@ TEST(MainLoopOnTheSystemClock, ATimerAddedFromAnotherThreadWakesTheLoopSleepingF
   loop.run();
   other.join();
   EXPECT_TRUE(firedInTime);
+  loop.resetForTesting();
+}
+
+// A quit asked while work of a turn runs the loop itself (a touch held for
+// a while, a wait for a condition) ends that run and every run around it,
+// out to the outermost, which takes the quit back: the next run goes on
+// until it is asked again. Every span is an hour: only a quit ends a run
+// within the test; a run that missed it is ended by the test's own bound.
+TEST(MainLoopOnTheSystemClock, AQuitInsideANestedRunEndsEveryRunOutToTheOutermost) {
+  ScopedClock system(std::make_shared<SystemClock>());
+  MainLoop& loop = MainLoop::main();
+  constexpr auto kSpan = std::chrono::hours(1);
+  using Run = std::function<void(const std::function<void()>& inside)>;
+  // A run of the loop whose first turn does `inside`.
+  auto runFor = [&](const std::function<void()>& inside) {
+    loop.post(inside);
+    loop.runFor(kSpan);
+  };
+  auto runUntil = [&](const std::function<void()>& inside) {
+    loop.post(inside);
+    loop.runUntil([] { return false; }, kSpan);
+  };
+  auto run = [&](const std::function<void()>& inside) {
+    loop.post(inside);
+    loop.run();
+  };
+  auto fromThisTurn = [&] { loop.quit(); };
+  auto fromAnotherThread = [&] { std::thread([&] { loop.quit(); }).join(); };
+  struct Case {
+    const char* name;
+    Run outer;
+    std::vector<Run> nested;  // outside in
+    std::function<void()> quit;
+  };
+  const std::vector<Case> cases = {
+      {"runFor in run", run, {runFor}, fromThisTurn},
+      {"runUntil in run", run, {runUntil}, fromThisTurn},
+      {"runFor in run, asked from another thread", run, {runFor}, fromAnotherThread},
+      {"runUntil in runFor", runFor, {runUntil}, fromThisTurn},
+      {"runFor in runUntil", runUntil, {runFor}, fromAnotherThread},
+      {"run in runFor", runFor, {run}, fromThisTurn},
+      {"runUntil in runFor in run", run, {runFor, runUntil}, fromThisTurn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loop.resetForTesting();
+    loop.bindToCurrentThread();
+    // Each run's level, as it returned with the quit still asked or not.
+    std::vector<std::pair<size_t, bool>> returned;
+    std::function<void(size_t)> nest = [&](size_t level) {
+      if (level == c.nested.size()) return c.quit();
+      c.nested[level]([&, level] { nest(level + 1); });
+      returned.emplace_back(level + 1, loop.quitRequested());
+    };
+    // The test's own bound: a run that missed the quit is asked again.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool outerReturned = false;
+    bool missed = false;
+    std::thread bound([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (changed.wait_for(lock, std::chrono::seconds(30), [&] { return outerReturned; })) return;
+      missed = true;
+      while (!outerReturned) {
+        loop.quit();
+        changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return outerReturned; });
+      }
+    });
+    c.outer([&] { nest(0); });
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      outerReturned = true;
+      changed.notify_all();
+    }
+    bound.join();
+    EXPECT_FALSE(missed) << "the outermost run missed the quit";
+    // The innermost first; each left the quit asked for the run around it.
+    std::vector<std::pair<size_t, bool>> expected;
+    for (size_t level = c.nested.size(); level >= 1; --level) expected.emplace_back(level, true);
+    EXPECT_EQ(returned, expected);
+    EXPECT_FALSE(loop.quitRequested()) << "the outermost run took the quit back";
+    // The next run goes on until it is asked to end.
+    bool ranOn = false;
+    loop.post([&] { loop.post([&] { ranOn = true; }); });
+    EXPECT_TRUE(loop.runUntil([&] { return ranOn; }, std::chrono::seconds(30)));
+  }
   loop.resetForTesting();
 }
 

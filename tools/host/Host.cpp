@@ -83,11 +83,11 @@ void offerOutsideProfiles() {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
-  // A harness's kill or a Ctrl-C ends the run as "quit" does, so that what
-  // the last turns changed is written and the servers stop.
+  // A harness's kill, a Ctrl-C or a hang-up ends the run as "quit" does,
+  // so that what the last turns changed is written and the servers stop.
   if (!stopSignals_.install(
           [](int signal) {
-            hostLog(std::string("signal ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ": quitting");
+            hostLog("signal " + HostStopSignals::nameOf(signal) + ": quitting");
             plat::MainLoop::main().quit();
           },
           error)) {
@@ -207,8 +207,8 @@ int Host::run() {
   if (snapshots_) snapshots_->check();
   commands_ = std::make_unique<HostCommands>(std::cout);
   HostSnapshots* snapshots = snapshots_.get();
-  commands_->setSnapshotTaker([snapshots](const std::string& name, std::string* error) {
-    return snapshots->writeNamed(name, error);
+  commands_->setSnapshotTaker([snapshots](const std::string& name, std::function<void(const std::string&)> done) {
+    snapshots->writeNamed(name, std::move(done));
   });
   // What a touch acts on is pictured before it, standing or not.
   commands_->setBeforeAction([snapshots] {

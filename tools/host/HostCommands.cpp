@@ -301,9 +301,9 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "screen") return openScreen(argument, std::move(answer));
   if (command == "snapshot") {
     if (!snapshotTaker_) return answer("error: no pictures are taken");
-    std::string why;
-    if (!snapshotTaker_(argument, &why)) return answer("error: " + why);
-    return answer("ok");
+    return snapshotTaker_(argument, [answer = std::move(answer)](const std::string& why) {
+      answer(why.empty() ? "ok" : "error: " + why);
+    });
   }
   if (command == "quit") {
     answer("ok");

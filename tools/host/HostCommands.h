@@ -82,9 +82,10 @@ class HostCommands {
   // Starts reading `in` on a thread of its own (never joined: a blocked read
   // must not hold the exit).
   void startReading(std::istream& in);
-  // What takes the pictures of `snapshot NAME`: true when it wrote one,
-  // else false with `error` set.
-  using SnapshotTaker = std::function<bool(const std::string& name, std::string* error)>;
+  // What takes the pictures of `snapshot NAME`, at once or later: it tells
+  // `done` "" once it wrote one, else why not.
+  using SnapshotTaker =
+      std::function<void(const std::string& name, std::function<void(const std::string& error)> done)>;
   void setSnapshotTaker(SnapshotTaker taker) { snapshotTaker_ = std::move(taker); }
   // Runs just before a command touches, types or opens a screen (a
   // picture of what it acts on, however soon it follows the last change).

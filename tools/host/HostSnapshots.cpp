@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
@@ -58,6 +59,28 @@ void countMovies(const plat::ui::View& view, int* showing, bool* loading) {
   if (!visible(view)) return;
   countMovies(view.layer(), showing, loading);
   for (const auto& sub : view.subviews()) countMovies(*sub, showing, loading);
+}
+
+// Whether a shown layer of the tree has an animation that ends still on
+// its way.
+bool layerAnimatesToAnEnd(const plat::ui::Layer& layer) {
+  if (layer.isHidden()) return false;
+  if (layer.isAnimatingToAnEnd()) return true;
+  return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
+                     [](const auto& sub) { return layerAnimatesToAnEnd(*sub); });
+}
+
+// Whether a visible view of the tree draws other values than its tree
+// holds for a while yet: a layer animation that ends on its way, a paging
+// scroll view sliding to its page.
+bool drawingCatchesUp(const plat::ui::View& view) {
+  if (!visible(view)) return false;
+  if (layerAnimatesToAnEnd(view.layer())) return true;
+  if (auto* scroll = dynamic_cast<const plat::ui::ScrollView*>(&view)) {
+    if (!(scroll->drawnContentOffset() == scroll->contentOffset())) return true;
+  }
+  return std::any_of(view.subviews().begin(), view.subviews().end(),
+                     [](const auto& sub) { return drawingCatchesUp(*sub); });
 }
 
 bool contains(const plat::ui::View& outer, const plat::ui::View* inner) {
@@ -261,8 +284,17 @@ HostSnapshots::Scene HostSnapshots::look() {
   return scene;
 }
 
-bool HostSnapshots::standing(const Scene& now) const {
+bool HostSnapshots::drawsItsTree(const Scene& now) {
   if (now.moving || now.movieLoading) return false;
+  plat::ui::Window* window = plat::ui::Application::sharedApplication().keyWindow();
+  if (!window) return true;
+  if (hostsnapshots::drawingCatchesUp(*window)) return false;
+  plat::ui::Window* keys = hostsnapshots::keyboardWindowOver(*window);
+  return !keys || !hostsnapshots::drawingCatchesUp(*keys);
+}
+
+bool HostSnapshots::standing(const Scene& now) const {
+  if (!drawsItsTree(now)) return false;
   // A new screen asks for its first contents as it comes.
   return !newScreen_ || plat::net::HttpRequest::unansweredCount() == 0;
 }
@@ -285,8 +317,24 @@ void HostSnapshots::check() {
     waitingSince_ = at;
     waitingTop_ = now.top;
     newScreen_ = !anyPicture_ || now.top != last_.top;
+    stoodLastTurn_ = false;
   }
-  if (!standing(now) && at - waitingSince_ < plat::seconds(kStandWaitSeconds)) return;
+  const bool stands = standing(now);
+  if (!stands && at - waitingSince_ < plat::seconds(kStandWaitSeconds)) {
+    stoodLastTurn_ = false;
+    return;
+  }
+  if (stands && !stoodLastTurn_) {
+    // Pictured on a later turn: the work already queued (a list's reload
+    // that an answer posted) is drawn first.
+    stoodLastTurn_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    plat::postToMain([this, alive] {
+      if (auto a = alive.lock(); a && *a) check();
+    });
+    return;
+  }
+  stoodLastTurn_ = false;
   waiting_ = false;
   last_ = now;
   if (write(now.front, now.title)) anyPicture_ = true;
@@ -302,19 +350,32 @@ void HostSnapshots::flush() {
   if (write(now.front, now.title)) anyPicture_ = true;
 }
 
-bool HostSnapshots::writeNamed(const std::string& name, std::string* error) {
-  if (!hostsnapshots::isPictureName(name)) {
-    if (error) *error = "a picture's name takes letters, digits, \"-\" and \"_\"";
-    return false;
+void HostSnapshots::writeNamed(const std::string& name, std::function<void(const std::string& error)> done) {
+  if (!hostsnapshots::isPictureName(name)) return done("a picture's name takes letters, digits, \"-\" and \"_\"");
+  // Looked at on the next turn: the work already queued (a list's reload
+  // that an answer posted) is drawn first.
+  const plat::MonoTime asked = plat::Clock::current().monotonicNow();
+  std::weak_ptr<bool> alive = alive_;
+  plat::postToMain([this, alive, name, asked, done = std::move(done)]() mutable {
+    if (auto a = alive.lock(); a && *a) writeNamedWhenDrawn(name, asked, std::move(done));
+  });
+}
+
+void HostSnapshots::writeNamedWhenDrawn(const std::string& name, plat::MonoTime asked,
+                                        std::function<void(const std::string& error)> done) {
+  const plat::MonoTime at = plat::Clock::current().monotonicNow();
+  if (!drawsItsTree(look()) && at - asked < plat::seconds(kStandWaitSeconds)) {
+    std::weak_ptr<bool> alive = alive_;
+    plat::MainLoop::main().postDelayed(
+        plat::seconds(kDrawnCheckSeconds), [this, alive, name, asked, done = std::move(done)]() mutable {
+          if (auto a = alive.lock(); a && *a) writeNamedWhenDrawn(name, asked, std::move(done));
+        });
+    return;
   }
   // The picture a change waits for comes first: the screen the name is
   // asked for stands as the asker wants it.
   flush();
-  if (!write(name, look().title)) {
-    if (error) *error = "no picture written";
-    return false;
-  }
-  return true;
+  done(write(name, look().title) ? std::string() : std::string("no picture written"));
 }
 
 void HostSnapshots::writeExitPicture() {

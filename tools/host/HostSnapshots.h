@@ -11,9 +11,16 @@
 // until the requests of the process are answered (its first loads), and
 // while a movie on the screen is still loading its first picture, for it;
 // a few seconds at most. A touch or a typed key takes the picture waiting
-// at once (what the touch acts on). Files are numbered in order and named
-// by the top screen's class, followed by the class of the front view laid
-// over it, if any: "001-LoginMainViewController-BQStartView.png",
+// at once (what the touch acts on). Every picture but that one, asked or
+// automatic, is also taken only once the window draws what its tree holds
+// (`drawsItsTree`): the work already queued on the main loop has run, no
+// screen is coming or going, no movie on it is still loading its first
+// picture, no layer animation that ends is on its way and no paging scroll
+// view slides to its page; an animation that repeats for ever is the
+// screen as it stands. It waits for that as long as for the rest,
+// kStandWaitSeconds at most: a picture lags its tree by no more. Files
+// are numbered in order and named by the top screen's class, followed by
+// the class of the front view laid over it, if any: "001-LoginMainViewController-BQStartView.png",
 // "002-LoginMainViewController.png", ..., "009-exit.png", each with its
 // ".txt" beside it. A folder that holds pictures already goes on from its
 // highest number, its earlier pictures kept in the index. Beside them,
@@ -23,6 +30,7 @@
 // picture. Owned by the Host; main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,10 +60,10 @@ class HostSnapshots {
   void check();
   // Takes the picture of a change at once, standing or not.
   void flush();
-  // A picture now, named `name` (letters, digits, "-" and "_"), after the
-  // one a change waits for; false with `error` set for another name or a
-  // failed write.
-  bool writeNamed(const std::string& name, std::string* error);
+  // A picture named `name` (letters, digits, "-" and "_") once the window
+  // draws its tree, after the one a change waits for; `done` hears "" once
+  // it is written, else why not (another name, at once; a failed write).
+  void writeNamed(const std::string& name, std::function<void(const std::string& error)> done);
   // The last picture, at exit.
   void writeExitPicture();
   int picturesWritten() const { return count_; }
@@ -66,6 +74,9 @@ class HostSnapshots {
   // movie's first picture.
   static constexpr double kCheckSeconds = 0.1;
   static constexpr double kStandWaitSeconds = 3;
+  // How often an asked picture looks again whether the window draws its
+  // tree.
+  static constexpr double kDrawnCheckSeconds = 0.02;
 
  private:
   // What the key window shows, in kind.
@@ -79,8 +90,17 @@ class HostSnapshots {
     bool moving = false;                // a screen is coming or going
   };
   static Scene look();
+  // Whether what the key window (and the keyboard's window over it) draws
+  // is what its tree holds: no screen comes or goes, no movie is still
+  // loading its first picture, no layer animation that ends is on its way,
+  // no paging scroll view slides.
+  static bool drawsItsTree(const Scene& now);
   // Whether the change waiting for its picture may be pictured now.
   bool standing(const Scene& now) const;
+  // Takes the asked picture once the window draws its tree, or once it was
+  // asked kStandWaitSeconds ago.
+  void writeNamedWhenDrawn(const std::string& name, plat::MonoTime asked,
+                           std::function<void(const std::string& error)> done);
   bool write(const std::string& label, const std::string& title = {});
   // The pictures an earlier run left in the folder.
   void readEarlier();
@@ -106,6 +126,9 @@ class HostSnapshots {
   // screen is new.
   bool waiting_ = false;
   bool newScreen_ = false;
+  // The waiting change stood when last looked at: it is pictured if it
+  // still does (the turns between drew the work queued meanwhile).
+  bool stoodLastTurn_ = false;
   const void* waitingTop_ = nullptr;
   plat::MonoTime waitingSince_{};
   int count_ = 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,6 +33,15 @@ constexpr unsigned char kEndWatching = 0;
 
 }  // namespace
 
+std::string HostStopSignals::nameOf(int signal) {
+  switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(signal);
+  }
+}
+
 bool HostStopSignals::install(std::function<void(int)> stop, std::string* error) {
   if (installed_) return true;
   int fds[2];
@@ -51,16 +61,19 @@ bool HostStopSignals::install(std::function<void(int)> stop, std::string* error)
   sigemptyset(&action.sa_mask);
   // Reads and waits that the signal interrupts go on.
   action.sa_flags = SA_RESTART;
-  if (::sigaction(SIGTERM, &action, &previousTerm_) != 0) {
-    if (error) *error = std::string("SIGTERM not handled: ") + std::strerror(errno);
-    endWatching();
-    return false;
-  }
-  if (::sigaction(SIGINT, &action, &previousInt_) != 0) {
-    if (error) *error = std::string("SIGINT not handled: ") + std::strerror(errno);
-    ::sigaction(SIGTERM, &previousTerm_, nullptr);
-    endWatching();
-    return false;
+  for (size_t i = 0; i < kSignals.size(); ++i) {
+    const int number = kSignals[i];
+    handled_[i] = false;
+    if (::sigaction(number, nullptr, &previous_[i]) != 0) continue;
+    // A host started to outlive its terminal (nohup) keeps doing so.
+    if (number == SIGHUP && previous_[i].sa_handler == SIG_IGN) continue;
+    if (::sigaction(number, &action, nullptr) != 0) {
+      if (error) *error = nameOf(number) + " not handled: " + std::strerror(errno);
+      restoreHandlers(i);
+      endWatching();
+      return false;
+    }
+    handled_[i] = true;
   }
   installed_ = true;
   return true;
@@ -73,23 +86,18 @@ void HostStopSignals::watch() {
     const ssize_t n = ::read(readFd_, &number, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1 || number == kEndWatching) return;
+    // The run ends once, however many signals asked for it.
     if (stopping) continue;
     stopping = true;
-    // A second signal ends the process as it would without the host.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(SIGTERM, &fallback, nullptr);
-    ::sigaction(SIGINT, &fallback, nullptr);
     if (stop_) stop_(number);
   }
 }
 
-void HostStopSignals::restoreHandlers() {
-  if (!installed_) return;
-  ::sigaction(SIGTERM, &previousTerm_, nullptr);
-  ::sigaction(SIGINT, &previousInt_, nullptr);
-  installed_ = false;
+void HostStopSignals::restoreHandlers(size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (handled_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    handled_[i] = false;
+  }
 }
 
 void HostStopSignals::endWatching() {
@@ -104,7 +112,8 @@ void HostStopSignals::endWatching() {
 }
 
 HostStopSignals::~HostStopSignals() {
-  restoreHandlers();
+  restoreHandlers(kSignals.size());
+  installed_ = false;
   endWatching();
 }
 

@@ -16,12 +16,23 @@ struct CAsynCallProxy::Deliveries {
   // The thread of each delivery in progress (a thread delivering a call
   // from within another is listed twice).
   std::vector<uint64_t> threads;
+  // The owner's waiting calls not answered yet, with the thread that
+  // delivers each (0 until its delivery begins).
+  struct Waiting {
+    std::shared_ptr<CXPDoneEvent> done;
+    uint64_t deliveredOn;
+  };
+  std::vector<Waiting> waiting;
 
-  // Whether a call may be delivered now; then it is listed until End.
-  bool Begin(uint64_t thread) {
+  // Whether a call may be delivered now; then it is listed until End, and
+  // its waiter, if any, as delivered on `thread`.
+  bool Begin(uint64_t thread, const CXPDoneEvent* done) {
     std::lock_guard<std::mutex> hold(lock);
     if (!owner) return false;
     threads.push_back(thread);
+    for (Waiting& w : waiting) {
+      if (done && w.done.get() == done) w.deliveredOn = thread;
+    }
     return true;
   }
   void End(uint64_t thread) {
@@ -31,14 +42,14 @@ struct CAsynCallProxy::Deliveries {
   }
 };
 
-CAsynCallProxy::CAsynCallProxy(CAsynCall* owner) : m_pDeliveries(new Deliveries{{}, {}, owner, {}}) {}
+CAsynCallProxy::CAsynCallProxy(CAsynCall* owner) : m_pDeliveries(new Deliveries{{}, {}, owner, {}, {}}) {}
 
 CAsynCallProxy::~CAsynCallProxy() { delete m_pDeliveries; }
 
 int32_t CAsynCallProxy::Trampoline(CAsynCallArg* arg) {
   if (!arg) return 0;
   const uint64_t thread = xpthread_selfid();
-  if (m_pDeliveries->Begin(thread)) {
+  if (m_pDeliveries->Begin(thread, arg->Record()->done.get())) {
     // Ends the listing also when the call destroyed its owner: the task
     // call holds this proxy.
     struct Listed {
@@ -59,10 +70,28 @@ CAsynCall* CAsynCallProxy::Owner() {
   return m_pDeliveries->owner;
 }
 
+bool CAsynCallProxy::ListWaiting(const std::shared_ptr<CXPDoneEvent>& done) {
+  std::lock_guard<std::mutex> hold(m_pDeliveries->lock);
+  if (!m_pDeliveries->owner) return false;
+  m_pDeliveries->waiting.push_back({done, 0});
+  return true;
+}
+
+void CAsynCallProxy::UnlistWaiting(const CXPDoneEvent* done) {
+  std::lock_guard<std::mutex> hold(m_pDeliveries->lock);
+  std::erase_if(m_pDeliveries->waiting, [done](const Deliveries::Waiting& w) { return w.done.get() == done; });
+}
+
 void CAsynCallProxy::ClearOwner() {
   const uint64_t self = xpthread_selfid();
   std::unique_lock<std::mutex> hold(m_pDeliveries->lock);
   m_pDeliveries->owner = nullptr;
+  // A waiting call that no other thread delivers would be answered only
+  // once this returns, and its waiter may be one of the deliveries this
+  // waits for: it is answered now.
+  for (const Deliveries::Waiting& w : m_pDeliveries->waiting) {
+    if (w.deliveredOn == 0 || w.deliveredOn == self) w.done->Signal(kXPTaskTargetGone);
+  }
   m_pDeliveries->ended.wait(hold, [&] {
     const std::vector<uint64_t>& threads = m_pDeliveries->threads;
     return std::all_of(threads.begin(), threads.end(), [self](uint64_t t) { return t == self; });

@@ -27,11 +27,15 @@
 // A waiting call blocks its caller until the call ran. A call that is
 // dropped unrun (its task stopped, its owner died, the hand-over failed)
 // still ends the wait, with the answer kXPTaskTargetGone, and its record is
-// freed.
+// freed. A CAsynCall-form waiting call whose owner is cleared before the
+// call is delivered is answered kXPTaskTargetGone at once (see
+// CAsynCallProxy).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -41,7 +45,10 @@
 #include "avkit/XPlatform/xputil/xptask.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
 
-// The event a waiting caller blocks on, with the operation's answer.
+// The event a waiting caller blocks on, with the operation's answer. It is
+// shared by the caller, the call's record and the owner's proxy, and
+// answered once: the first answer counts (a call answered as cancelled
+// that runs or is dropped later changes nothing).
 class CXPDoneEvent {
  public:
   CXPDoneEvent() : m_event(xpevent_create(false, false)) {}
@@ -49,25 +56,33 @@ class CXPDoneEvent {
   CXPDoneEvent(const CXPDoneEvent&) = delete;
   CXPDoneEvent& operator=(const CXPDoneEvent&) = delete;
   void Signal(int32_t result) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_answered) return;
+    m_answered = true;
     m_result = result;
     xpevent_signal(m_event);
   }
   int32_t Wait() {
     xpevent_wait(m_event);
+    std::lock_guard<std::mutex> hold(m_lock);
     return m_result;
   }
 
  private:
   xpevent_t m_event;
+  std::mutex m_lock;
+  bool m_answered = false;
   int32_t m_result = kXPTaskTargetGone;
 };
 
-struct tag_ac_base {
-  virtual ~tag_ac_base() = default;
+// What the records of both families share: the caller's done event, for a
+// waiting call.
+struct xp_call_record_base {
+  virtual ~xp_call_record_base() = default;
+  std::shared_ptr<CXPDoneEvent> done;
 };
-struct xp_task_call_base {
-  virtual ~xp_task_call_base() = default;
-};
+struct tag_ac_base : xp_call_record_base {};
+struct xp_task_call_base : xp_call_record_base {};
 
 namespace xpasyncall_detail {
 template <class TRet>
@@ -92,7 +107,7 @@ struct xp_call_record<TBase, Method> : TBase {
       : name(name_), invoke(&Invoke), owner(owner_), args(std::forward<A>(args_)...) {}
   ~xp_call_record() override {
     // Destroyed without having run: the waiter must not wait for ever.
-    if (done) done->Signal(kXPTaskTargetGone);
+    if (this->done) this->done->Signal(kXPTaskTargetGone);
   }
 
   // Runs the operation here and now.
@@ -108,17 +123,13 @@ struct xp_call_record<TBase, Method> : TBase {
     auto* record = static_cast<xp_call_record*>(base);
     const int32_t result = std::apply(
         [record](auto&... a) { return Call(record->owner, a...); }, record->args);
-    if (CXPDoneEvent* waiting = record->done) {
-      record->done = nullptr;
-      waiting->Signal(result);
-    }
+    if (std::shared_ptr<CXPDoneEvent> waiting = std::move(record->done)) waiting->Signal(result);
   }
 
   const char* name;
   Invoker invoke;
   TOwner* owner;
   std::tuple<std::decay_t<TArgs>...> args;
-  CXPDoneEvent* done = nullptr;
 };
 
 class CAsynCall;
@@ -166,6 +177,14 @@ class CAsynCallArg : public CXPRecordArg<tag_ac_base> {
 // on one thread may wait for a call of the same owner on another), and a
 // delivery on the clearing thread itself (an owner destroyed by its own
 // call) is not waited for.
+//
+// The proxy also lists the owner's waiting calls. Clearing the owner
+// answers those not delivered yet, and those delivered on the clearing
+// thread, kXPTaskTargetGone at once: a delivery on another thread that
+// waits for such a call (the owner's own call, queued to the thread that
+// destroys the owner) returns, so the clearing never waits for a thread
+// that waits for it. A call being delivered on another thread keeps its
+// waiter until it returns.
 class CAsynCallProxy : public CRefCountSafe {
  public:
   explicit CAsynCallProxy(CAsynCall* owner);
@@ -176,9 +195,16 @@ class CAsynCallProxy : public CRefCountSafe {
   // The owner, null once cleared.
   CAsynCall* Owner();
   // No call is delivered once this returns, and none is still running on
-  // another thread. Must not be called where a call in progress on another
-  // thread waits for the caller.
+  // another thread; the owner's waiting calls not delivered yet are
+  // answered kXPTaskTargetGone. A delivery on another thread must not wait
+  // for the clearing thread in any other way (another owner's waiting
+  // call, xp_task_call_wait, a lock the clearing thread holds): that wait
+  // is not answered, and the clearing waits for the delivery.
   void ClearOwner();
+  // Lists a waiting call of the owner until UnlistWaiting; false (nothing
+  // listed) once the owner is cleared.
+  bool ListWaiting(const std::shared_ptr<CXPDoneEvent>& done);
+  void UnlistWaiting(const CXPDoneEvent* done);
 
  private:
   struct Deliveries;
@@ -284,11 +310,20 @@ template <class TRecord, class... A>
 int32_t asynCall(CXPTaskBase* task, typename TRecord::Owner* owner, const char* name, bool wait,
                  int64_t delayMs, A&&... args) {
   if (delayMs < 0 && onOwnThread(task)) return TRecord::Call(owner, std::forward<A>(args)...);
-  CXPDoneEvent done;
   auto* record = new TRecord(name, owner, std::forward<A>(args)...);
-  if (wait) record->done = &done;
   CAsynCallProxy* proxy = owner->GetAsynCallProxy();
   proxy->AddRef();
+  // A waiting call is listed with the owner's proxy until it is answered:
+  // clearing the owner answers it if it was not delivered yet.
+  if (wait) {
+    record->done = std::make_shared<CXPDoneEvent>();
+    if (!proxy->ListWaiting(record->done)) {
+      delete record;
+      proxy->Release();
+      return kXPTaskTargetGone;
+    }
+  }
+  const std::shared_ptr<CXPDoneEvent> done = record->done;
   auto* arg = new CAsynCallArg(record);
   bool handed;
   {
@@ -296,8 +331,10 @@ int32_t asynCall(CXPTaskBase* task, typename TRecord::Owner* owner, const char* 
     handed = handOver(task, call, delayMs);
   }
   arg->Release();
+  const int32_t answer = finish(handed, done.get());
+  if (done) proxy->UnlistWaiting(done.get());
   proxy->Release();
-  return finish(handed, wait ? &done : nullptr);
+  return answer;
 }
 
 template <class TRecord, class... A>
@@ -305,9 +342,9 @@ int32_t taskCall(CXPTaskBase* task, typename TRecord::Owner* owner, const char* 
                  int64_t delayMs, A&&... args) {
   using TOwner = typename TRecord::Owner;
   if (delayMs < 0 && onOwnThread(task)) return TRecord::Call(owner, std::forward<A>(args)...);
-  CXPDoneEvent done;
   auto* record = new TRecord(name, owner, std::forward<A>(args)...);
-  if (wait) record->done = &done;
+  if (wait) record->done = std::make_shared<CXPDoneEvent>();
+  const std::shared_ptr<CXPDoneEvent> done = record->done;
   auto* arg = new tagCallTaskArg(record);
   bool handed;
   {
@@ -315,7 +352,7 @@ int32_t taskCall(CXPTaskBase* task, typename TRecord::Owner* owner, const char* 
     handed = handOver(task, call, delayMs);
   }
   arg->Release();
-  return finish(handed, wait ? &done : nullptr);
+  return finish(handed, done.get());
 }
 
 }  // namespace xpasyncall_detail

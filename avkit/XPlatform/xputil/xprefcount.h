@@ -104,6 +104,20 @@ class CScopePtr {
   T* m_p = nullptr;
 };
 
+// A pointer holding `object`, or an empty one once the object's count has
+// reached 0 (it is being destroyed, on this thread or another): what a call
+// running inside a counted object posts to hold it past its own end
+// without bringing a dying object back (TryAddRef).
+template <class T>
+CScopePtr<T> TryScopePtr(T* object) {
+  CScopePtr<T> held;
+  if (object && object->TryAddRef()) {
+    held = object;
+    object->Release();
+  }
+  return held;
+}
+
 // The liveness box of an owner: queued calls hold it, the owner does not
 // count as a reference. The owner makes it in its constructor, returns it
 // from GetHolder, and in its destructor clears the owner pointer and

@@ -257,12 +257,16 @@ class PolicyRoom {
     settle();
   }
 
-  bool pushedTo(const Member& m) const {
+  bool pushedTo(const Member& m) const { return pushesTo(m) > 0; }
+  // The reliable-UDP pushes `m` was sent (each under a sequence of its
+  // own, sent again under it until answered).
+  size_t pushesTo(const Member& m) const {
+    std::set<uint32_t> seqs;
     for (const testnet::AvFrameRecord& f : server.frames()) {
       const bool push = f.direction == testnet::AvDirection::ToClient && f.subCmd == testnet::kAvSelectAbilityPush;
-      if (push && f.uin == m.uin) return true;
+      if (push && f.uin == m.uin) seqs.insert(f.seq);
     }
-    return false;
+    return seqs.size();
   }
 
   testnet::AvServer server;
@@ -397,6 +401,37 @@ TEST(AvServerLossPolicyTest, ASwitchedSendersDataIsDataInOnlyForTheLossyListener
     dataInFrames += f.direction == testnet::AvDirection::ToClient && f.subCmd == dataInSub ? 1 : 0;
   }
   EXPECT_EQ(dataInFrames, 3u);
+}
+
+// A member's second room request, with no quit before it, is a new entry
+// for the policy too: what it kept of the first entry (the push, the
+// lossy periods) is forgotten, the member is not pushed at the new entry's
+// first hellos, and a lossy uplink in the new entry pushes it again once it
+// is lossy three periods in a row.
+TEST(AvServerLossPolicyTest, AMemberThatEntersAgainWithoutQuittingIsPushedAgainOnItsNextLossyUplink) {
+  // B's stream leaves 5 of 105 numbers out; A and C lose nothing of it.
+  constexpr Step kLossyUplink{100, 5, 105, 100};
+  for (const Form form : {Form::Binary, Form::Protobuf}) {
+    const char* formName = form == Form::Binary ? "0x15" : "0x115";
+    PolicyRoom room(form);
+    for (uint32_t i = 0; i < testnet::kAvLossReports; ++i) room.step(kLossyUplink);
+    ASSERT_EQ(room.pushesTo(room.b), 1u) << formName << ": pushed in its first entry";
+    // The room request again, on the same connection.
+    room.b.client->send(avtest::kitRequest(++room.b.seq, testnet::kAvRoomRequest, room.b.uin, 0, 0, room.b.key,
+                                           Writer().u32(0).take()));
+    const auto entered = room.b.client->recvSub(testnet::kAvRoomReply);
+    ASSERT_TRUE(entered) << formName;
+    ASSERT_EQ(avtest::kitReply(*entered).result, 0u) << formName;
+    for (uint32_t i = 0; i < testnet::kAvLossReports; ++i) {
+      room.step(kLossyUplink);
+      if (i + 1 < testnet::kAvLossReports) {
+        ASSERT_EQ(room.pushesTo(room.b), 1u) << formName << ": pushed again at lossy period " << i + 1;
+      }
+    }
+    EXPECT_EQ(room.pushesTo(room.b), 2u) << formName << ": pushed again in its second entry";
+    EXPECT_FALSE(room.pushedTo(room.a)) << formName;
+    EXPECT_FALSE(room.pushedTo(room.c)) << formName;
+  }
 }
 
 // A version-2 sender numbers each subtype's packets from 1 again on every

@@ -37,26 +37,16 @@ bool tabBadgeShows(const std::string& dump, const std::string& text) {
 }
 
 TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-chat-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService());
-  ASSERT_TRUE(set.accountService()->addPhoneAccount(kB.uid, "86", kB.phone, ""));
+  hoste2e::SetInFolder run("chat-e2e");
+  ASSERT_NE(run.base, 0) << run.error;
+  ASSERT_TRUE(run.set.accountService());
+  ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kB.uid, "86", kB.phone, ""));
 
-  hoste2e::skipIntroduction(folder / "a");
-  hoste2e::skipIntroduction(folder / "b");
+  // Each in a folder of its own.
   hoste2e::HostProcess a;
   hoste2e::HostProcess b;
-  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--port-base",
-                       std::to_string(base), "--snapshot", (folder / "a-shots").string()}));
-  ASSERT_TRUE(b.start({TAVOLEN_PROGRAM, "--data", (folder / "b").string(), "--server-set", "local", "--port-base",
-                       std::to_string(base), "--snapshot", (folder / "b-shots").string()}));
-  hoste2e::signInByPhone(b, set, kB.phone, kB.tinyId);
-  hoste2e::signInByPhone(a, set, kA.phone, kA.tinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(b, run.set, run.folder / "b", run.base, kB.phone, kB.tinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(a, run.set, run.folder / "a", run.base, kA.phone, kA.tinyId));
   ASSERT_EQ(b.command(std::string("tap ") + kMessagesTab), "ok");
   ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
 
@@ -91,22 +81,20 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   ASSERT_EQ(b.command("quit"), "ok");
   EXPECT_EQ(a.waitForExit(), 0);
   EXPECT_EQ(b.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
 
   // Read: the tab's badge text went back to "0" (the list writes the same
   // text to its tab item and to the stored badge number).
   {
     std::string why;
-    ASSERT_TRUE(plat::AppPaths::setHome((folder / "b").string(), &why)) << why;
+    ASSERT_TRUE(plat::AppPaths::setHome((run.folder / "b" / "data").string(), &why)) << why;
     EXPECT_EQ(plat::UserDefaults::standardUserDefaults().stringForKey("MESSAGE_BADGE_NUMBER"),
               std::optional<std::string>("0"));
   }
-  for (const fs::path& shots : {folder / "a-shots", folder / "b-shots"}) {
+  for (const fs::path& shots : {run.folder / "a" / "shots", run.folder / "b" / "shots"}) {
     EXPECT_TRUE(hoste2e::hasPicture(shots, "BQRecentMsgViewController")) << shots;
     EXPECT_TRUE(hoste2e::hasPicture(shots, "BQChatViewController")) << shots;
   }
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 // ---- The notice list and the group information ----
@@ -115,19 +103,9 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
 // list of the local answers; its super-student group's chat opens, by the
 // group icon, the group's information with its bulletin and members.
 TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-periphery-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  hoste2e::skipIntroduction(folder / "a");
+  hoste2e::SetInFolder run("periphery-e2e");
   hoste2e::HostProcess a;
-  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--port-base",
-                       std::to_string(base), "--snapshot", (folder / "a-shots").string()}));
-  hoste2e::signInByPhone(a, set, kA.phone, kA.tinyId);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(a, run, kA.phone, kA.tinyId));
   ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
   ASSERT_EQ(a.command("wait Speaking Club"), "ok");
 
@@ -144,11 +122,9 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
 
   ASSERT_EQ(a.command("quit"), "ok");
   EXPECT_EQ(a.waitForExit(), 0);
-  set.stop();
-  EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQNotiFicationListViewController"));
-  EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQGroupInfoViewController"));
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  run.set.stop();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "BQNotiFicationListViewController"));
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "BQGroupInfoViewController"));
 }
 
 // The yellow of the sun of the advert's picture; the dark ink of the
@@ -186,11 +162,9 @@ fs::path shotNamed(const fs::path& shots, const std::string& name) {
 // whose tap opens the advert's page.
 TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   hoste2e::SetInFolder servers("group-history-e2e");
-  ASSERT_NE(servers.base, 0) << servers.error;
   const fs::path& folder = servers.folder;
   hoste2e::HostProcess a;
-  hoste2e::startSignedIn(a, servers.set, folder, servers.base, kA.phone, kA.tinyId);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(a, servers, kA.phone, kA.tinyId));
   constexpr const char* kClassTitle = "Conversation starters";
   constexpr const char* kAdvertTitle = "Summer speaking camp: two weeks of conversation by the sea";
   // The recent list shows the group once the IM kit has signed in.

@@ -29,23 +29,17 @@ constexpr const char* kStudentPhone = "13800000001";
 constexpr uint64_t kStudentTinyId = 1100001;
 
 TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-course-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  hoste2e::SetInFolder run("course-e2e");
   hoste2e::HostProcess tavolen;
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kStudentPhone, kStudentTinyId));
 
   ASSERT_EQ(tavolen.command("course 300004"), "ok");
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") != std::string::npos; }));
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/course/getInfo"), 1u);
 
   // The class plays: the stream the local server serves for the course
   // shows its chalkboard where the cover was, and the pictures move on.
-  const fs::path shots = folder / "shots";
+  const fs::path shots = run.shots();
   int attempt = 0;
   auto shot = [&]() -> plat::ui::Image::Ptr {
     const std::string name = "live-room-" + std::to_string(attempt++);
@@ -81,19 +75,18 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
     return changed >= 20;
   });
   EXPECT_TRUE(moving) << "the pictures move on";
-  EXPECT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/join") >= 1u; }));
+  EXPECT_TRUE(until([&] { return hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/record/join") >= 1u; }));
 
   // The exit button by its picture's place: the alert, then its done button.
-  const size_t quits = hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit");
+  const size_t quits = hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/record/quit");
   ASSERT_EQ(tavolen.command("drag 350 45 350 45"), "ok");
   const std::string answer = tavolen.command("tapbutton Leave");
   ASSERT_EQ(answer, "ok") << tavolen.command("tree");
-  ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit") == quits + 1; }));
+  ASSERT_TRUE(until([&] { return hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/record/quit") == quits + 1; }));
   std::string gone;
   ASSERT_TRUE(hoste2e::treeLacks(tavolen, "WatchLiveViewController", &gone)) << gone;
   EXPECT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
 plat::ui::Image::Ptr pictureNamed(const fs::path& shots, const std::string& name) {
@@ -145,15 +138,9 @@ int elapsedSeconds(const std::string& tree) {
 }
 
 TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsLeft) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-playback-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  hoste2e::SetInFolder run("playback-e2e");
   hoste2e::HostProcess tavolen;
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kStudentPhone, kStudentTinyId));
 
   ASSERT_EQ(tavolen.command("course 300005"), "ok");
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") != std::string::npos; }))
@@ -166,13 +153,13 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_TRUE(until([&] {
     return tavolen.command("tree").find("Welcome, everyone: today we link our ideas.") != std::string::npos;
   })) << tavolen.command("tree");
-  const fs::path shots = folder / "shots";
+  const fs::path shots = run.shots();
   int attempt = 0;
   ASSERT_TRUE(until([&] {
     const std::string name = "playback-" + std::to_string(attempt++);
     return tavolen.command("snapshot " + name) == "ok" && wallPictured(shots, name);
   }));
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/course/getInfo"), 1u);
 
   // On into the second file (the first lasts 14 s) with the sketchpad
   // open: the new video is the small window in front of the whiteboard,
@@ -214,7 +201,6 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_TRUE(hoste2e::treeLacks(tavolen, "LivePlaybackViewController", &gone)) << gone;
   EXPECT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
 // The program as `scripts/run --data DIR --port-base 0` runs it: its own

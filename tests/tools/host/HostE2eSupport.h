@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -244,8 +245,10 @@ inline uint16_t startOnFreePortBase(host::LocalServerSet& set, const std::string
 
 // One test's local server set, started as `startOnFreePortBase` starts it,
 // in a fresh temporary folder of its own named after the test ("tavolen-"
-// `name` "-" the process id), which goes with it; `base` is 0, with `error`
-// set, when the set did not start.
+// `name` "-" the process id), which goes with it unless the test failed or
+// TAVOLEN_KEEP_E2E is set (the pictures and stores kept for a look); `base`
+// is 0, with `error` set, when the set did not start. Declared before the
+// test's hosts, it outlives them.
 struct SetInFolder {
   explicit SetInFolder(const std::string& name)
       : folder(std::filesystem::temp_directory_path() / ("tavolen-" + name + "-" + std::to_string(getpid()))) {
@@ -255,11 +258,14 @@ struct SetInFolder {
   }
   ~SetInFolder() {
     set.stop();
+    if (::testing::Test::HasFailure() || std::getenv("TAVOLEN_KEEP_E2E") != nullptr) return;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
   SetInFolder(const SetInFolder&) = delete;
   SetInFolder& operator=(const SetInFolder&) = delete;
+  // Where `startSignedIn` has its host put its pictures.
+  std::filesystem::path shots() const { return folder / "shots"; }
 
   std::filesystem::path folder;
   host::LocalServerSet set;
@@ -392,6 +398,13 @@ inline void startSignedIn(HostProcess& tavolen, host::LocalServerSet& set, const
   args.insert(args.end(), extra.begin(), extra.end());
   ASSERT_TRUE(tavolen.start(args));
   signInByPhone(tavolen, set, phone, tinyId);
+}
+
+// The same beside the test's own set, in its folder, once the set started.
+inline void startSignedIn(HostProcess& tavolen, SetInFolder& run, const std::string& phone, uint64_t tinyId,
+                          const std::vector<std::string>& extra = {}) {
+  ASSERT_NE(run.base, 0) << run.error;
+  startSignedIn(tavolen, run.set, run.folder, run.base, phone, tinyId, extra);
 }
 
 }  // namespace hoste2e

@@ -70,19 +70,9 @@ bool showsThePost(const plat::ui::Image& picture) {
 }
 
 TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-feed-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path shots = folder / "shots";
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::SetInFolder run("feed-e2e");
   hoste2e::HostProcess tavolen;
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kPhone, kTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kTinyId));
 
   // The find-teacher tab's search, for the teacher by name.
   ASSERT_EQ(tavolen.command(std::string("tap ") + kFindTab), "ok");
@@ -104,25 +94,25 @@ TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent
   hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen.command("tree"));
     opened = dump.find(std::string("top screen ") + kDetailScreen + "\n") != std::string::npos &&
-             hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") > 0;
+             hoste2e::requestsTo(run.set, "/liveapi/v2/dynamic/getComment") > 0;
     return opened || dump.empty();
   });
   ASSERT_TRUE(opened) << dump;
   EXPECT_NE(dump.find(std::string("\"") + kPostText + "\""), std::string::npos) << dump;
   EXPECT_NE(dump.find(std::string("\"") + kAuthor + "\""), std::string::npos) << dump;
-  EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/info"), 1u) << "the counts, once";
+  EXPECT_EQ(hoste2e::requestsTo(run.set, "/liveapi/v2/dynamic/info"), 1u) << "the counts, once";
 
   // Pictured once the post's picture and the author's avatar came in;
   // pictured again until then, within the test's overall limit.
   bool pictured = false;
   hoste2e::until([&] {
     if (tavolen.command("snapshot feed-detail") != "ok") return true;
-    const auto picture = plat::ui::Image::imageWithContentsOfFile(newestPicture(shots, "-feed-detail.png").string());
+    const auto picture = plat::ui::Image::imageWithContentsOfFile(newestPicture(run.shots(), "-feed-detail.png").string());
     pictured = picture && showsThePost(*picture);
     return pictured || !picture;
   });
-  EXPECT_TRUE(pictured) << "the post's picture and its author's avatar in " << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, kDetailScreen)) << shots;
+  EXPECT_TRUE(pictured) << "the post's picture and its author's avatar in " << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), kDetailScreen)) << run.shots();
 
   // A reply to the post from the page's own comment button: sent, kept,
   // and the page scrolled to its end, where the comments show.
@@ -131,17 +121,15 @@ TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent
   ASSERT_EQ(tavolen.command("return"), "ok");
   EXPECT_EQ(tavolen.command(std::string("wait ") + kReply), "ok");
   EXPECT_EQ(tavolen.command(std::string("wait ") + kFirstComment), "ok");
-  EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/comment"), 1u);
+  EXPECT_EQ(hoste2e::requestsTo(run.set, "/liveapi/v2/dynamic/comment"), 1u);
   ASSERT_EQ(tavolen.command("snapshot feed-detail-comments"), "ok");
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  for (const auto& request : set.appServer().recordedRequests()) {
+  for (const auto& request : run.set.appServer().recordedRequests()) {
     EXPECT_TRUE(request.status >= 200 && request.status < 300) << request.path << ": " << request.status;
   }
-  set.stop();
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  run.set.stop();
 }
 
 }  // namespace hostfeede2etest

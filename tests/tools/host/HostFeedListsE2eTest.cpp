@@ -65,19 +65,9 @@ bool showsItsBar(const fs::path& picture) {
 }
 
 TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFromTheirRoads) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-feedlists-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path shots = folder / "shots";
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::SetInFolder run("feedlists-e2e");
   hoste2e::HostProcess tavolen;
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kPhone, kTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kTinyId));
 
   // The home tab's interest button, below the home list's rows: scrolled
   // into sight, it is touchable (a covered button refuses the tap).
@@ -100,20 +90,20 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
   ASSERT_NE(dump.find("top screen " + std::string(kListScreen) + "\n"), std::string::npos) << dump;
   ASSERT_EQ(tavolen.command(std::string("wait ") + kCourse), "ok");
   EXPECT_EQ(tavolen.command(std::string("wait ") + kInterestTitle), "ok");
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v3/mainpage/getInterestList"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/v3/mainpage/getInterestList"), 1u);
   ASSERT_EQ(tavolen.command("snapshot interest-list"), "ok");
-  EXPECT_TRUE(showsItsBar(newestPicture(shots, "-interest-list.png")));
+  EXPECT_TRUE(showsItsBar(newestPicture(run.shots(), "-interest-list.png")));
 
   // A row's comment button: the course's post page, with its bar.
   ASSERT_EQ(tavolen.command(std::string("tap ") + kCommentButton), "ok");
   dump = waitForTop(tavolen, kDetailScreen);
   ASSERT_NE(dump.find("top screen " + std::string(kDetailScreen) + "\n"), std::string::npos) << dump;
-  EXPECT_TRUE(hoste2e::until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") > 0; }))
+  EXPECT_TRUE(hoste2e::until([&] { return hoste2e::requestsTo(run.set, "/liveapi/v2/dynamic/getComment") > 0; }))
       << "the post's comments asked for";
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/info"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/v2/dynamic/info"), 1u);
   EXPECT_EQ(tavolen.command(std::string("wait ") + kCourse), "ok");
   ASSERT_EQ(tavolen.command("snapshot interest-post"), "ok");
-  EXPECT_TRUE(showsItsBar(newestPicture(shots, "-interest-post.png"))) << "the post's page shows its bar";
+  EXPECT_TRUE(showsItsBar(newestPicture(run.shots(), "-interest-post.png"))) << "the post's page shows its bar";
 
   // Back to the tabs; the recent-messages tab's admire row.
   ASSERT_EQ(tavolen.command("tap return"), "ok");
@@ -127,19 +117,17 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
     EXPECT_EQ(tavolen.command(std::string("wait ") + shown), "ok") << shown;
   }
   ASSERT_EQ(tavolen.command("snapshot admire-page"), "ok");
-  EXPECT_TRUE(showsItsBar(newestPicture(shots, "-admire-page.png")));
+  EXPECT_TRUE(showsItsBar(newestPicture(run.shots(), "-admire-page.png")));
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  for (const auto& request : set.appServer().recordedRequests()) {
+  for (const auto& request : run.set.appServer().recordedRequests()) {
     EXPECT_TRUE(request.status >= 200 && request.status < 300) << request.path << ": " << request.status;
   }
-  set.stop();
+  run.set.stop();
   for (const char* screen : {kListScreen, kDetailScreen, kAdmireScreen}) {
-    EXPECT_TRUE(hoste2e::hasPicture(shots, screen)) << screen << " in " << shots;
+    EXPECT_TRUE(hoste2e::hasPicture(run.shots(), screen)) << screen << " in " << run.shots();
   }
-  std::error_code ec;
-  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
 }
 
 }  // namespace hostfeedlistse2etest

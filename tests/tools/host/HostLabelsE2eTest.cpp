@@ -17,18 +17,12 @@ constexpr const char* kPhone = "13800000203";
 constexpr uint64_t kTeacherTinyId = 1200003;
 
 TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-labels-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
+  hoste2e::SetInFolder run("labels-e2e");
+  ASSERT_NE(run.base, 0) << run.error;
+  ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
 
   hoste2e::HostProcess tavolen;
-  const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kTeacherTinyId));
 
   ASSERT_EQ(tavolen.command("screen profile-editor"), "ok");
   // (The list makes only the rows in sight: a finger moves it up until
@@ -64,7 +58,7 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
   for (const char* path : {"/liveapi/v3/base/label/loadListByGrade", "/liveapi/account/info/getGradeConfig"}) {
     SCOPED_TRACE(path);
     size_t answered = 0;
-    for (const auto& r : set.appServer().recordedRequests()) {
+    for (const auto& r : run.set.appServer().recordedRequests()) {
       if (r.path != path) continue;
       EXPECT_EQ(r.status, 200);
       ++answered;
@@ -72,19 +66,18 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
     EXPECT_GT(answered, 0u);
   }
   bool labelsSent = false;
-  for (const auto& r : set.appServer().recordedRequests()) {
+  for (const auto& r : run.set.appServer().recordedRequests()) {
     if (r.path == "/liveapi/account/info/modify" && r.field("labelV3") == std::string("111,112,211,212")) {
       labelsSent = true;
     }
   }
   EXPECT_TRUE(labelsSent);
-  set.stop();
+  run.set.stop();
 
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "main-tags")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "grade")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "MyMainTagsViewController")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "LevelViewController")) << shots;
-  fs::remove_all(folder);
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "main-tags")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "grade")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "MyMainTagsViewController")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "LevelViewController")) << run.shots();
 }
 
 }  // namespace hostlabelse2etest

@@ -19,25 +19,20 @@ constexpr uint64_t kTeacherTinyId = 1200001;
 // The tab button of the recent list, by its picture.
 constexpr const char* kMessagesTab = "news_v2";
 
+// A new local server set in a folder named after the test, and its host.
 struct LearningRun {
-  fs::path folder;
-  host::LocalServerSet set;
+  explicit LearningRun(const std::string& name) : servers(name + "-e2e") {}
+  hoste2e::SetInFolder servers;
+  fs::path& folder = servers.folder;
+  host::LocalServerSet& set = servers.set;
   hoste2e::HostProcess tavolen;
 };
 
-// A host signed in by phone beside a new local server set.
-void start(LearningRun& run, const std::string& name, const std::string& phone, uint64_t tinyId, bool givePhone) {
-  run.folder = fs::temp_directory_path() / ("tavolen-" + name + "-e2e-" + std::to_string(getpid()));
-  fs::remove_all(run.folder);
-  fs::create_directories(run.folder);
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(run.set, (run.folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+// The host signed in by phone beside the run's set.
+void start(LearningRun& run, const std::string& phone, uint64_t tinyId, bool givePhone) {
+  ASSERT_NE(run.servers.base, 0) << run.servers.error;
   if (givePhone) { ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kTeacherUid, "86", phone, "")); }
-  hoste2e::skipIntroduction(run.folder / "data");
-  ASSERT_TRUE(run.tavolen.start({TAVOLEN_PROGRAM, "--data", (run.folder / "data").string(), "--server-set", "local",
-                                 "--port-base", std::to_string(base), "--snapshot", (run.folder / "shots").string()}));
-  hoste2e::signInByPhone(run.tavolen, run.set, phone, tinyId);
+  hoste2e::startSignedIn(run.tavolen, run.servers, phone, tinyId);
 }
 
 void finish(LearningRun& run, std::initializer_list<const char*> pictures) {
@@ -45,15 +40,13 @@ void finish(LearningRun& run, std::initializer_list<const char*> pictures) {
   EXPECT_EQ(run.tavolen.waitForExit(), 0);
   run.set.stop();
   for (const char* name : pictures) {
-    EXPECT_TRUE(hoste2e::hasPicture(run.folder / "shots", name)) << name << " in " << run.folder / "shots";
+    EXPECT_TRUE(hoste2e::hasPicture(run.servers.shots(), name)) << name << " in " << run.servers.shots();
   }
-  std::error_code ec;
-  fs::remove_all(run.folder, ec);
 }
 
 TEST(HostLearningE2eTest, TheStudentOpensTheLearningRecordAndTheReservations) {
-  LearningRun run;
-  start(run, "learning", kStudentPhone, kStudentTinyId, false);
+  LearningRun run("learning");
+  start(run, kStudentPhone, kStudentTinyId, false);
   if (HasFatalFailure()) return;
   hoste2e::HostProcess& tavolen = run.tavolen;
   EXPECT_EQ(tavolen.command("screen nowhere"), "error: no screen named \"nowhere\"");
@@ -70,8 +63,8 @@ TEST(HostLearningE2eTest, TheStudentOpensTheLearningRecordAndTheReservations) {
 }
 
 TEST(HostLearningE2eTest, TheTeachersRatingRowOpensTheRatingsReceived) {
-  LearningRun run;
-  start(run, "ratings", kTeacherPhone, kTeacherTinyId, true);
+  LearningRun run("ratings");
+  start(run, kTeacherPhone, kTeacherTinyId, true);
   if (HasFatalFailure()) return;
   hoste2e::HostProcess& tavolen = run.tavolen;
   ASSERT_EQ(tavolen.command(std::string("tap ") + kMessagesTab), "ok");

@@ -90,16 +90,8 @@ size_t avLogCount(const fs::path& data, const std::string& line) {
 class HostLessonE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::string error;
-    const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-    ASSERT_NE(base, 0) << error;
-    hoste2e::skipIntroduction(data);
-    ASSERT_TRUE(tavolen->start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
-                               std::to_string(base), "--snapshot", shots.string(), "--camera-rate", "10",
-                               "--av-access", "granted"}));
-    ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(*tavolen, set, kPhone, kStudentTinyId));
+    ASSERT_NO_FATAL_FAILURE(
+        hoste2e::startSignedIn(*tavolen, run, kPhone, kStudentTinyId, {"--camera-rate", "10", "--av-access", "granted"}));
     // The application's IM sign-in has ended once its first message sync
     // comes: a call before would start a second sign-in.
     ASSERT_TRUE(until([&] {
@@ -113,8 +105,6 @@ class HostLessonE2eTest : public ::testing::Test {
   void TearDown() override {
     tavolen.reset();  // ends the program when a test stopped early
     set.stop();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
 
   // Calls the teacher; answers the room of the invitation once the
@@ -173,10 +163,10 @@ class HostLessonE2eTest : public ::testing::Test {
     });
   }
 
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-lesson-e2e-" + std::to_string(getpid()));
-  const fs::path data = folder / "data";
-  const fs::path shots = folder / "shots";
-  host::LocalServerSet set;
+  hoste2e::SetInFolder run{"lesson-e2e"};
+  const fs::path data = run.folder / "data";
+  const fs::path shots = run.shots();
+  host::LocalServerSet& set = run.set;
   std::unique_ptr<hoste2e::HostProcess> tavolen = std::make_unique<hoste2e::HostProcess>();
 };
 

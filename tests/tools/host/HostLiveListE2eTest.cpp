@@ -16,22 +16,12 @@ constexpr const char* kStudentPhone = "13800000001";
 constexpr uint64_t kStudentTinyId = 1100001;
 
 TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-live-list-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::SetInFolder run("live-list-e2e");
   hoste2e::HostProcess tavolen;
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", (folder / "shots").string()}));
-  hoste2e::signInByPhone(tavolen, set, kStudentPhone, kStudentTinyId);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kStudentPhone, kStudentTinyId));
   ASSERT_EQ(tavolen.command("screen live-list"), "ok");
   ASSERT_EQ(tavolen.command("wait Live now: everyday English"), "ok");
-  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/multilive/course/list"), 0u);
+  EXPECT_GT(hoste2e::requestsTo(run.set, "/liveapi/multilive/course/list"), 0u);
   ASSERT_EQ(tavolen.command("snapshot live-list-live"), "ok");
   std::string tree;
   // Its pager reaches the bottom of the 667-point window: no tab bar is
@@ -42,12 +32,10 @@ TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
   ASSERT_EQ(tavolen.command("wait Daniel Brooks"), "ok") << "the home tab again";
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
   for (const char* name : {"live-list-live", "BQLiveListViewController"}) {
-    EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", name)) << name << " in " << folder / "shots";
+    EXPECT_TRUE(hoste2e::hasPicture(run.shots(), name)) << name << " in " << run.shots();
   }
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 // The find tab's live classes: its live row lists the seeded course that is
@@ -55,21 +43,15 @@ TEST(HostLiveListE2eTest, TheStudentSeesTheCourseLiveNow) {
 // shows what was said there before the student came in and counts who
 // watches.
 TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-find-live-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  hoste2e::SetInFolder run("find-live-e2e");
   hoste2e::HostProcess tavolen;
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kStudentPhone, kStudentTinyId));
   ASSERT_EQ(tavolen.command("tap one_v2"), "ok");
   // The live row's caption, under the row's own clear button, which takes
   // the finger.
   ASSERT_EQ(tavolen.command("tap Live classes"), "ok");
   ASSERT_EQ(tavolen.command("wait Live now: everyday English"), "ok");
-  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v3/discovery/loadAllLivingCourse"), 0u);
+  EXPECT_GT(hoste2e::requestsTo(run.set, "/liveapi/v3/discovery/loadAllLivingCourse"), 0u);
   ASSERT_EQ(tavolen.command("snapshot find-live-classes"), "ok");
   // The row's cover, below its teacher's line, opens the course.
   ASSERT_EQ(tavolen.command("tapat 187 300"), "ok");
@@ -98,7 +80,7 @@ TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
     return panelShown(roomTree) && shows(roomTree, "Oliver Hayes",
                  {"Welcome to everyday English! Today we order food and drinks.", "Hi Leo! What would you like to order?"}) &&
            shows(roomTree, "Leo Wang", {"Hello from Shenzhen!", "A coffee and a croissant, please."});
-  })) << (std::ofstream(folder / "room-tree.txt") << roomTree, folder / "room-tree.txt");
+  })) << (std::ofstream(run.folder / "room-tree.txt") << roomTree, run.folder / "room-tree.txt");
   // Who watches: the classmate already in the class, and the student once
   // the room has joined the course.
   ASSERT_EQ(tavolen.command("wait 2 watching"), "ok");
@@ -107,12 +89,10 @@ TEST(HostLiveListE2eTest, TheFindTabsLiveClassesEnterTheLiveRoomWithItsChat) {
   ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
   for (const char* name : {"find-live-classes", "live-room-chat"}) {
-    EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", name)) << name << " in " << folder / "shots";
+    EXPECT_TRUE(hoste2e::hasPicture(run.shots(), name)) << name << " in " << run.shots();
   }
-  std::error_code ec;
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder, ec);
 }
 
 }  // namespace hostlivelists2etest

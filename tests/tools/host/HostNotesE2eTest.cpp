@@ -12,19 +12,11 @@ constexpr const char* kStudentPhone = "13800000001";
 constexpr uint64_t kStudentTinyId = 1100001;
 
 TEST(HostNotesE2eTest, TheStudentsLearningNotesOpenAndOpenARecord) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-notes-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService());
-  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::SetInFolder run("notes-e2e");
+  ASSERT_NE(run.base, 0) << run.error;
+  ASSERT_TRUE(run.set.accountService());
   hoste2e::HostProcess tavolen;
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", (folder / "shots").string()}));
-  hoste2e::signInByPhone(tavolen, set, kStudentPhone, kStudentTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kStudentPhone, kStudentTinyId));
 
   ASSERT_EQ(tavolen.command("notes"), "ok");
   ASSERT_EQ(tavolen.command("wait My learning notes"), "ok");
@@ -32,7 +24,7 @@ TEST(HostNotesE2eTest, TheStudentsLearningNotesOpenAndOpenARecord) {
                             "Spend two minutes planning before you speak."}) {
     EXPECT_EQ(tavolen.command(std::string("wait ") + shown), "ok") << shown;
   }
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/favorites/load"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/account/favorites/load"), 1u);
   ASSERT_EQ(tavolen.command("snapshot notes-list"), "ok");
 
   // The lesson's row opens its notes; back again, the list is there.
@@ -45,11 +37,9 @@ TEST(HostNotesE2eTest, TheStudentsLearningNotesOpenAndOpenARecord) {
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
-  EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", "notes-list"));
-  EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", "NoteDetailViewController"));
-  std::error_code ec;
-  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
+  run.set.stop();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "notes-list"));
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "NoteDetailViewController"));
 }
 
 }  // namespace hostnotese2etest

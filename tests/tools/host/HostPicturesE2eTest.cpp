@@ -42,9 +42,8 @@ fs::path pictureNamed(const fs::path& shots, const std::string& name) {
 }
 
 TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-pictures-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  hoste2e::SetInFolder run("pictures-e2e");
+  const fs::path& folder = run.folder;
   const fs::path chosen = folder / "chosen.png";
   {
     plat::ui::Image picture(kPictureWidth, kPictureHeight, 1);
@@ -53,14 +52,9 @@ TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
     std::ofstream(chosen, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService());
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kStudentPhone, kStudentTinyId));
 
   ASSERT_EQ(tavolen.command(std::string("chat ") + kTeacherUid), "ok");
   ASSERT_EQ(tavolen.command(std::string("tap ") + kMoreButton), "ok");
@@ -114,9 +108,6 @@ TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
-  std::error_code ec;
-  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
 }
 
 }  // namespace hostpicturese2etest

@@ -27,17 +27,11 @@ constexpr uint64_t kTeacherTinyId = 1200003;
 const std::vector<std::string> kAccess = {"--av-access", "granted"};
 
 TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-publish-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
+  hoste2e::SetInFolder run("publish-e2e");
+  ASSERT_NE(run.base, 0) << run.error;
+  ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
   hoste2e::HostProcess tavolen;
-  const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId, kAccess));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kTeacherTinyId, kAccess));
 
   ASSERT_EQ(tavolen.command("tap release_z"), "ok");
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");
@@ -51,32 +45,24 @@ TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
 
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/info/getSecondGradeLabel"), 1u);
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/info/getGradeConfig"), 1u);
-  for (const auto& r : set.appServer().recordedRequests()) {
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/account/info/getSecondGradeLabel"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/account/info/getGradeConfig"), 1u);
+  for (const auto& r : run.set.appServer().recordedRequests()) {
     if (r.status == 0) continue;  // still open when the host quit
     EXPECT_GE(r.status, 200) << r.path;
     EXPECT_LT(r.status, 300) << r.path;
   }
-  set.stop();
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "BQHomeAndHotViewController-BQPublishView")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "publish-live")) << shots;
-  std::error_code ec;
-  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
+  run.set.stop();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "BQHomeAndHotViewController-BQPublishView")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "publish-live")) << run.shots();
 }
 
 TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-record-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
+  hoste2e::SetInFolder run("record-e2e");
+  ASSERT_NE(run.base, 0) << run.error;
+  ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
   hoste2e::HostProcess tavolen;
-  const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId, kAccess));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kTeacherTinyId, kAccess));
 
   ASSERT_EQ(tavolen.command("tap release_z"), "ok");
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");
@@ -97,15 +83,13 @@ TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
 
-  for (const auto& r : set.appServer().recordedRequests()) {
+  for (const auto& r : run.set.appServer().recordedRequests()) {
     if (r.status == 0) continue;  // still open when the host quit
     EXPECT_GE(r.status, 200) << r.path;
     EXPECT_LT(r.status, 300) << r.path;
   }
-  set.stop();
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "recording")) << shots;
-  std::error_code ec;
-  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
+  run.set.stop();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "recording")) << run.shots();
 }
 
 }  // namespace hostpublishe2etest

@@ -132,19 +132,9 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     // A walk of some sixty screens: more than one test's usual limit on a
     // loaded machine.
     hoste2e::setTestLimit(kWalkLimit);
-    folder_ = fs::temp_directory_path() / ("tavolen-walk-e2e-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    std::string error;
-    base_ = hoste2e::startOnFreePortBase(set_, (folder_ / "servers").string(), &error);
-    ASSERT_NE(base_, 0) << error;
+    ASSERT_NE(base_, 0) << run_.error;
     hoste2e::skipIntroduction(folder_ / "data");
     ASSERT_TRUE(startHost());
-  }
-  void TearDown() override {
-    set_.stop();
-    std::error_code ec;
-    if (!HasFailure() && !getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder_, ec);
   }
   fs::path shots() const { return folder_ / "shots"; }
   // The program on the walk's data folder; its pictures go on in the same
@@ -394,9 +384,10 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     std::vector<std::string> found;
   };
   static constexpr std::chrono::seconds kWalkLimit{420};
-  fs::path folder_;
-  host::LocalServerSet set_;
-  uint16_t base_ = 0;
+  hoste2e::SetInFolder run_{"walk-e2e"};
+  const fs::path& folder_ = run_.folder;
+  host::LocalServerSet& set_ = run_.set;
+  const uint16_t& base_ = run_.base;
   std::unique_ptr<hoste2e::HostProcess> host_;
   const std::vector<std::string> talk_ = classTalk();
   std::vector<Visited> visited_;

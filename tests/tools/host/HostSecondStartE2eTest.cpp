@@ -152,15 +152,11 @@ void askToBuySixtyCoins(hoste2e::HostProcess& tavolen) {
 // empty and the receipt and the server know one purchase.
 TEST(HostSecondStartE2eTest, AKillWhileThePurchaseIsAskedChargesNothingAndLeavesNothingOpen) {
   hoste2e::SetInFolder run("second-start-store");
-  ASSERT_NE(run.base, 0) << run.error;
-  const fs::path& folder = run.folder;
-  const fs::path data = folder / "data";
-  host::LocalServerSet& set = run.set;
-  const uint16_t base = run.base;
+  const fs::path data = run.folder / "data";
   constexpr const char* kVerify = "/liveapi/bank/applePay/verifyReceipt";
   {
     hoste2e::HostProcess first;
-    ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(first, set, folder, base, kPhone, kTinyId));
+    ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(first, run, kPhone, kTinyId));
     ASSERT_NO_FATAL_FAILURE(askToBuySixtyCoins(first));
     ASSERT_TRUE(first.sendSignal(SIGKILL));
     EXPECT_EQ(first.waitForExit(), 128 + SIGKILL);
@@ -170,15 +166,15 @@ TEST(HostSecondStartE2eTest, AKillWhileThePurchaseIsAskedChargesNothingAndLeaves
 
   hoste2e::HostProcess second;
   ASSERT_TRUE(second.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
-                            std::to_string(base), "--snapshot", (folder / "shots2").string()}));
+                            std::to_string(run.base), "--snapshot", (run.folder / "shots2").string()}));
   ASSERT_NO_FATAL_FAILURE(askToBuySixtyCoins(second));
   ASSERT_EQ(second.command("tap Buy"), "ok");
   ASSERT_EQ(hoste2e::waitShown(second, "Purchase complete"), "ok");
   ASSERT_EQ(second.command("tap OK"), "ok");
-  EXPECT_TRUE(hoste2e::until([&] { return hoste2e::requestsTo(set, kVerify) == 1; }));
+  EXPECT_TRUE(hoste2e::until([&] { return hoste2e::requestsTo(run.set, kVerify) == 1; }));
   ASSERT_EQ(second.command("quit"), "ok");
   EXPECT_EQ(second.waitForExit(), 0);
-  EXPECT_EQ(hoste2e::requestsTo(set, kVerify), 1u) << "one purchase verified";
+  EXPECT_EQ(hoste2e::requestsTo(run.set, kVerify), 1u) << "one purchase verified";
   EXPECT_EQ(receiptPurchases(data), 1u) << "only the purchase bought in the second run";
   EXPECT_TRUE(queuedStates(data).empty()) << "every transaction finished, the interrupted one too";
 }

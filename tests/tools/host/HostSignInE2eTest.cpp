@@ -17,21 +17,16 @@ constexpr const char* kPhone = "13800000001";  // the seeded student's
 constexpr uint64_t kStudentTinyId = 1100001;
 
 TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tavolen-e2e-" + std::to_string(getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  hoste2e::SetInFolder run("e2e");
+  ASSERT_NE(run.base, 0) << run.error;
+  host::LocalServerSet& set = run.set;
   ASSERT_TRUE(set.accountService());
 
-  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::skipIntroduction(run.folder / "data");
   hoste2e::HostProcess tavolen;
-  const std::filesystem::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
+  const std::filesystem::path shots = run.shots();
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (run.folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(run.base), "--snapshot", shots.string()}));
   // The entry screen shows first.
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
   const std::string first = tavolen.command("tree");
@@ -82,7 +77,6 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   }
   EXPECT_TRUE(sawEntry);
   EXPECT_TRUE(sawPhone);
-  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace hoste2etest

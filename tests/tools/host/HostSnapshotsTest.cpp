@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <algorithm>
 #include <optional>
 #include <filesystem>
@@ -20,6 +22,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayerAnimation.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenController.h"
@@ -80,6 +84,17 @@ class HostSnapshotsTest : public plat::ui::testing::UiTest {
     EXPECT_EQ(::listen(listener_, 4), 0);
     EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/movie.mp4";
+  }
+  // The named picture, as the host's command asks it: "" once written,
+  // else why not. The manual clock moves only as far as the picture waits.
+  static std::string named(HostSnapshots& snapshots, const std::string& name) {
+    std::optional<std::string> told;
+    snapshots.writeNamed(name, [&told](const std::string& error) { told = error; });
+    for (double waited = 0; !told && waited <= HostSnapshots::kStandWaitSeconds;
+         waited += HostSnapshots::kDrawnCheckSeconds) {
+      plat::MainLoop::main().runFor(plat::seconds(HostSnapshots::kDrawnCheckSeconds));
+    }
+    return told.value_or("no answer");
   }
   // A window with a root screen, pictured from now on.
   std::shared_ptr<plat::ui::Window> pictured(HostSnapshots& snapshots) {
@@ -248,11 +263,9 @@ TEST_F(HostSnapshotsTest, ANamedPictureTakesOnlyAPlainName) {
   HostSnapshots snapshots(folder_ + "/pictures");
   auto window = pictured(snapshots);
   plat::MainLoop::main().runUntilIdle();
-  std::string error;
-  EXPECT_TRUE(snapshots.writeNamed("home_tab-2", &error)) << error;
+  EXPECT_EQ(named(snapshots, "home_tab-2"), "");
   for (const char* bad : {"", "../up", "a/b", "two words", ".hidden"}) {
-    EXPECT_FALSE(snapshots.writeNamed(bad, &error)) << bad;
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(named(snapshots, bad), "a picture's name takes letters, digits, \"-\" and \"_\"") << bad;
   }
   EXPECT_EQ(pictures(), (std::vector<std::string>{"001-Page.png", "002-home_tab-2.png"}));
 }
@@ -264,8 +277,7 @@ TEST_F(HostSnapshotsTest, TheIndexListsEveryPictureInOrderAsTheyCome) {
   auto window = pictured(snapshots);
   plat::MainLoop::main().runUntilIdle();
   const std::string index = folder_ + "/pictures/index.html";
-  std::string error;
-  ASSERT_TRUE(snapshots.writeNamed("home", &error)) << error;
+  ASSERT_EQ(named(snapshots, "home"), "");
   const auto first = plat::FileManager::contentsOfFile(index);
   ASSERT_TRUE(first);
   root_->above.push_back(std::make_shared<Detail>());
@@ -374,7 +386,7 @@ TEST_F(HostSnapshotsTest, AReusedFolderGoesOnFromItsHighestNumberAndLosesNoPictu
     HostSnapshots earlier(folder_ + "/pictures");
     auto window = pictured(earlier);
     plat::MainLoop::main().runUntilIdle();
-    ASSERT_TRUE(earlier.writeNamed("home", &error)) << error;
+    ASSERT_EQ(named(earlier, "home"), "");
     firstBytes = plat::FileManager::dataOfFile(folder_ + "/pictures/001-Page.png");
   }
   ASSERT_TRUE(firstBytes);
@@ -389,7 +401,7 @@ TEST_F(HostSnapshotsTest, AReusedFolderGoesOnFromItsHighestNumberAndLosesNoPictu
   root_ = std::make_shared<Page>();
   auto window = pictured(later);
   plat::MainLoop::main().runUntilIdle();
-  ASSERT_TRUE(later.writeNamed("home", &error)) << error;
+  ASSERT_EQ(named(later, "home"), "");
   EXPECT_EQ(pictures(), (std::vector<std::string>{"001-Page.png", "002-home.png", "007-Other.png", "008-Page.png",
                                                  "009-home.png"}));
   EXPECT_EQ(plat::FileManager::dataOfFile(folder_ + "/pictures/001-Page.png"), firstBytes) << "not overwritten";
@@ -403,6 +415,99 @@ TEST_F(HostSnapshotsTest, AReusedFolderGoesOnFromItsHighestNumberAndLosesNoPictu
   EXPECT_EQ(listed, pictures());
   EXPECT_NE(page->find(firstCaption), std::string::npos) << "the earlier time kept: " << firstCaption << "\n" << *page;
   EXPECT_NE(page->find("3. <b>Other</b> at "), std::string::npos) << *page;
+}
+
+// A picture shows what the window's tree holds when it is asked or due:
+// not a view still fading in, a page still sliding in, or a list whose
+// reload is already queued. It waits for them to be drawn, and no longer
+// than the wait for a standing screen.
+TEST_F(HostSnapshotsTest, APictureShowsWhatTheTreeHoldsOnceItIsDrawn) {
+  struct Case {
+    const char* what;
+    // Changes the screen to green, drawn at once or on the way.
+    std::function<void(Page& page)> change;
+  };
+  auto green = [](plat::ui::View& view) { view.setBackgroundColor(plat::ui::Color::greenColor()); };
+  const Case cases[] = {
+      {"a view whose fade-in is on its way",
+       [&](Page& page) {
+         auto shown = plat::ui::make<plat::ui::View>(page.view->bounds());
+         green(*shown);
+         page.view->addSubview(shown);
+         auto fade = plat::ui::BasicAnimation::animationWithKeyPath(plat::ui::kKeyPathOpacity);
+         fade->fromValue = 0;
+         fade->toValue = 1;
+         fade->duration = 0.5;
+         shown->layer().addAnimation(fade, "fade");
+       }},
+      {"a page sliding into sight",
+       [&](Page& page) {
+         auto pages = plat::ui::make<plat::ui::ScrollView>(page.view->bounds());
+         pages->setPagingEnabled(true);
+         const plat::ui::Size size = page.view->bounds().size;
+         pages->setContentSize({size.width * 2, size.height});
+         auto second = plat::ui::make<plat::ui::View>(plat::ui::Rect(size.width, 0, size.width, size.height));
+         green(*second);
+         pages->addSubview(second);
+         page.view->addSubview(pages);
+         plat::ui::View::animateWithDuration(0.5, [&] { pages->setContentOffset({size.width, 0}); });
+       }},
+      {"a reload already queued", [&](Page& page) { plat::postToMain([&page, green] { green(*page.view); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool asked : {true, false}) {
+      SCOPED_TRACE(asked ? "asked" : "automatic");
+      std::filesystem::remove_all(folder_ + "/pictures");
+      HostSnapshots snapshots(folder_ + "/pictures");
+      root_ = std::make_shared<Page>();
+      root_->view->setFrame(plat::ui::Rect(0, 0, 40, 60));
+      root_->view->setBackgroundColor(plat::ui::Color::redColor());
+      auto window = pictured(snapshots);
+      plat::MainLoop::main().runUntilIdle();
+      ASSERT_EQ(snapshots.picturesWritten(), 1);
+      const plat::MonoTime changed = clock_->monotonicNow();
+      std::string shot;
+      if (asked) {
+        c.change(*root_);
+        ASSERT_EQ(named(snapshots, "asked"), "");
+        shot = "002-asked.png";
+      } else {
+        // A screen comes over it as the window's view changes so.
+        root_->above.push_back(std::make_shared<Detail>());
+        plat::ui::ScreenController::notifyScreensChanged();
+        c.change(*root_);
+        for (double waited = 0; snapshots.picturesWritten() < 2 && waited <= HostSnapshots::kStandWaitSeconds;
+             waited += HostSnapshots::kCheckSeconds) {
+          advance(HostSnapshots::kCheckSeconds);
+        }
+        shot = "002-Detail.png";
+      }
+      EXPECT_LE(clock_->monotonicNow() - changed, plat::seconds(HostSnapshots::kStandWaitSeconds))
+          << "no longer than a screen is waited for";
+      const auto picture = plat::ui::Image::imageWithContentsOfFile(folder_ + "/pictures/" + shot);
+      ASSERT_TRUE(picture) << shot;
+      const auto middle = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+      EXPECT_GT(middle.green, 0.8) << "the green the tree holds";
+      EXPECT_LT(middle.red, 0.2);
+    }
+  }
+}
+
+// What repeats for ever (a spinner) is the screen as it stands: a picture
+// asked beside it comes on the next turn, not at the end of the wait.
+TEST_F(HostSnapshotsTest, AnAnimationThatRepeatsForEverHoldsNoPicture) {
+  HostSnapshots snapshots(folder_ + "/pictures");
+  auto window = pictured(snapshots);
+  plat::MainLoop::main().runUntilIdle();
+  auto spin = plat::ui::BasicAnimation::animationWithKeyPath(plat::ui::kKeyPathRotationZ);
+  spin->toValue = 6.28;
+  spin->repeatCount = HUGE_VALF;
+  root_->view->layer().addAnimation(spin, "spin");
+  std::optional<std::string> told;
+  snapshots.writeNamed("spinning", [&told](const std::string& error) { told = error; });
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(told, std::optional<std::string>("")) << "taken on the next turn";
 }
 
 TEST_F(HostSnapshotsTest, AFolderThatCannotBeMadeIsAnError) {

@@ -250,35 +250,30 @@ void reportBugs(host::LocalServerSet& set) {
 }
 
 TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndTheStudentEndsTheLesson) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-two-hosts-lesson-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService());
-  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
+  hoste2e::SetInFolder run("two-hosts-lesson");
+  ASSERT_NE(run.base, 0) << run.error;
+  ASSERT_TRUE(run.set.accountService());
+  ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
 
   hoste2e::HostProcess student;
   hoste2e::HostProcess teacher;
   auto start = [&](hoste2e::HostProcess& host, const Side& side) {
-    const fs::path data = folder / side.name;
+    const fs::path data = run.folder / side.name;
     hoste2e::skipIntroduction(data);
     return host.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
-                       std::to_string(base), "--snapshot", (folder / (std::string(side.name) + "-shots")).string(),
+                       std::to_string(run.base), "--snapshot", (run.folder / (std::string(side.name) + "-shots")).string(),
                        "--av-access", "granted", "--camera-rate", "10", "--microphone",
-                       writeTone(folder, side).string(), "--speaker",
-                       (folder / (std::string(side.name) + "-played.wav")).string()});
+                       writeTone(run.folder, side).string(), "--speaker",
+                       (run.folder / (std::string(side.name) + "-played.wav")).string()});
   };
   ASSERT_TRUE(start(student, kStudent));
   ASSERT_TRUE(start(teacher, kTeacher));
-  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(teacher, set, kTeacher.phone, kTeacher.tinyId));
-  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(student, set, kStudent.phone, kStudent.tinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(teacher, run.set, kTeacher.phone, kTeacher.tinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(student, run.set, kStudent.phone, kStudent.tinyId));
   // Each IM sign-in has ended once its first message sync comes.
   for (const Side* side : {&kStudent, &kTeacher}) {
     ASSERT_TRUE(until([&] {
-      for (const auto& sync : set.imServer().syncRequests()) {
+      for (const auto& sync : run.set.imServer().syncRequests()) {
         if (sync.account == std::to_string(side->tinyId)) return true;
       }
       return false;
@@ -290,10 +285,10 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   ASSERT_EQ(student.command(std::string("user ") + kTeacher.uid), "ok");
   ASSERT_EQ(student.command("tap Call"), "ok");
   std::string room;
-  ASSERT_TRUE(until([&] { return !(room = lastRoom(set)).empty(); })) << "the invitation's notice";
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/info/getOnlineStatusForSinglelive"), 1u);
-  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/bank/account/getBalance"), 1u);
-  const auto invites = requests(set, "/liveapi//singlelive/record/invite");
+  ASSERT_TRUE(until([&] { return !(room = lastRoom(run.set)).empty(); })) << "the invitation's notice";
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/account/info/getOnlineStatusForSinglelive"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/bank/account/getBalance"), 1u);
+  const auto invites = requests(run.set, "/liveapi//singlelive/record/invite");
   ASSERT_EQ(invites.size(), 1u);
   EXPECT_EQ(field(invites[0], "teacher_uid"), kTeacher.uid);
   EXPECT_EQ(field(invites[0], "student_uid"), kStudent.uid);
@@ -310,22 +305,22 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   });
   EXPECT_EQ(tapped, "ok");
   const bool agreed =
-      until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/agreeInvite") == 1; });
+      until([&] { return hoste2e::requestsTo(run.set, "/liveapi//singlelive/record/agreeInvite") == 1; });
   if (!agreed) {
     teacher.command("snapshot teacher-answer");
-    reportBugs(set);
+    reportBugs(run.set);
   }
   ASSERT_TRUE(agreed) << hoste2e::dumpOf(teacher.command("tree")).substr(0, 6000);
   const bool bothIn = until([&] {
-    const auto ids = membersOf(set, room);
+    const auto ids = membersOf(run.set, room);
     return holds(ids, kStudent.tinyId) && holds(ids, kTeacher.tinyId);
   });
-  if (!bothIn) reportBugs(set);
+  if (!bothIn) reportBugs(run.set);
   ASSERT_TRUE(bothIn) << "room " << room;
   std::string recordId;
   std::string groupId;
   ASSERT_TRUE(until([&] {
-    for (const auto& r : requests(set, "/liveapi/singlelive/record/update")) {
+    for (const auto& r : requests(run.set, "/liveapi/singlelive/record/update")) {
       if (!field(r, "im_room_id").empty() && !field(r, "record_id").empty()) {
         recordId = field(r, "record_id");
         groupId = field(r, "im_room_id");
@@ -336,19 +331,19 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   // The access point keeps that group with both parties, and the teacher's
   // "gid" notice (sent by the local server from the administrative account)
   // told the student its id.
-  const auto group = set.imServer().group(groupId);
+  const auto group = run.set.imServer().group(groupId);
   ASSERT_TRUE(group.has_value()) << groupId;
   std::vector<uint64_t> groupMembers;
   for (const auto& m : group->members) groupMembers.push_back(m.tinyId);
   EXPECT_TRUE(holds(groupMembers, kStudent.tinyId) && holds(groupMembers, kTeacher.tinyId)) << groupId;
   EXPECT_TRUE(until([&] {
-    for (const auto& text : set.imServer().c2cHistory(kAdminTinyId, kStudent.tinyId)) {
+    for (const auto& text : run.set.imServer().c2cHistory(kAdminTinyId, kStudent.tinyId)) {
       if (text.find("gid") != std::string::npos && text.find(groupId) != std::string::npos) return true;
     }
     return false;
   })) << "the group id delivered to the student";
   EXPECT_TRUE(until([&] {
-    for (const auto& r : requests(set, "/liveapi/singlelive/record/v2/report")) {
+    for (const auto& r : requests(run.set, "/liveapi/singlelive/record/v2/report")) {
       if (field(r, "record_id") == recordId) return true;
     }
     return false;
@@ -356,23 +351,23 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   // Some seconds of each other's sound: a hundred sound packets relayed
   // each way as plain stream frames, none over reliable UDP.
   for (const Side* side : {&kStudent, &kTeacher}) {
-    EXPECT_TRUE(until([&] { return relayedFrom(set, side->tinyId).plainSound >= 100; })) << side->name << "'s sound";
-    EXPECT_EQ(relayedFrom(set, side->tinyId).reliable, 0u) << side->name << ": reliable UDP on a clean loopback";
+    EXPECT_TRUE(until([&] { return relayedFrom(run.set, side->tinyId).plainSound >= 100; })) << side->name << "'s sound";
+    EXPECT_EQ(relayedFrom(run.set, side->tinyId).reliable, 0u) << side->name << ": reliable UDP on a clean loopback";
   }
 
   // 3. The whiteboard: the student opens it, the teacher's board follows
   // without answering, the teacher's stroke reaches the student's board.
   ASSERT_EQ(hoste2e::dumpOf(teacher.command("tree")).find("WBDrawView"), std::string::npos) << "no board before";
   ASSERT_EQ(student.command("tap Sketchpad_0122"), "ok") << hoste2e::dumpOf(student.command("tree"));
-  EXPECT_TRUE(until([&] { return groupSendsHolding(set, kStudent.tinyId, "plant") >= 1; })) << "the student's signal";
+  EXPECT_TRUE(until([&] { return groupSendsHolding(run.set, kStudent.tinyId, "plant") >= 1; })) << "the student's signal";
   const bool boardOpen = treeShows(teacher, "WBDrawView", &tree);
   if (!boardOpen) {
-    for (const auto& m : set.imServer().sentMessages()) {
+    for (const auto& m : run.set.imServer().sentMessages()) {
       ADD_FAILURE() << "sent by " << m.account << " to " << m.groupId << m.toTinyId << " accepted " << m.accepted;
     }
   }
   ASSERT_TRUE(boardOpen) << tree.substr(0, 6000);
-  EXPECT_EQ(groupSendsHolding(set, kTeacher.tinyId, "plant"), 0u) << "the teacher's board answers no signal";
+  EXPECT_EQ(groupSendsHolding(run.set, kTeacher.tinyId, "plant"), 0u) << "the teacher's board answers no signal";
   const double points = windowWidth(tree);
   ASSERT_GT(points, 0) << tree.substr(0, 200);
   // The board may still be coming in when its view shows in the tree: a
@@ -384,10 +379,10 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
       EXPECT_EQ(teacher.command("drag 80 300 280 300"), "ok");
       dragged = std::chrono::steady_clock::now();
     }
-    return sentStrokeFrame(set, kTeacher.tinyId, std::string(kTeacher.uid) + "-");
+    return sentStrokeFrame(run.set, kTeacher.tinyId, std::string(kTeacher.uid) + "-");
   });
   ASSERT_TRUE(stroked) << "the teacher's stroke frame";
-  const fs::path studentShots = folder / "student-shots";
+  const fs::path studentShots = run.folder / "student-shots";
   std::string why;
   int attempt = 0;
   EXPECT_TRUE(until([&] {
@@ -399,26 +394,26 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   // The lesson stayed plain to its end (the latest frames the server
   // keeps).
   for (const Side* side : {&kStudent, &kTeacher}) {
-    const Relayed late = relayedFrom(set, side->tinyId);
+    const Relayed late = relayedFrom(run.set, side->tinyId);
     EXPECT_GT(late.plainSound, 0u) << side->name;
     EXPECT_EQ(late.reliable, 0u) << side->name;
   }
 
   // 4. The student ends the lesson.
-  testnet::MoneyLedger ledger(set.appServer().store());
+  testnet::MoneyLedger ledger(run.set.appServer().store());
   const int64_t heldBefore = ledger.balance(kStudent.uid).available;
   auto teachersConfigLoads = [&] {
     size_t n = 0;
-    for (const auto& r : requests(set, "/liveapi/v3/discovery/getConfig")) n += field(r, "login_uid") == kTeacher.uid;
+    for (const auto& r : requests(run.set, "/liveapi/v3/discovery/getConfig")) n += field(r, "login_uid") == kTeacher.uid;
     return n;
   };
   const size_t configLoadsBefore = teachersConfigLoads();
   ASSERT_EQ(student.command("tap Exit2"), "ok") << hoste2e::dumpOf(student.command("tree"));
   ASSERT_EQ(student.command("tap End"), "ok");
-  ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop") >= 1; }));
+  ASSERT_TRUE(until([&] { return hoste2e::requestsTo(run.set, "/liveapi//singlelive/record/stop") >= 1; }));
   // The request is recorded as it comes, the record's end once it is answered.
   std::optional<testnet::LessonService::LessonEnd> end;
-  ASSERT_TRUE(until([&] { return (end = set.lessonService()->endOf(recordId)).has_value(); })) << recordId;
+  ASSERT_TRUE(until([&] { return (end = run.set.lessonService()->endOf(recordId)).has_value(); })) << recordId;
   EXPECT_GE(end->duration, 1);
   EXPECT_EQ(ledger.balance(kStudent.uid).available, heldBefore - (end->totalPrice - end->unpayPrice))
       << "the fee moved once";
@@ -431,20 +426,20 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
       << tree.substr(0, 3000);
   EXPECT_TRUE(treeShows(teacher, "teacherAvfinsh", &tree)) << tree.substr(0, 3000);
   EXPECT_TRUE(until([&] {
-    for (const auto& text : set.imServer().c2cHistory(kAdminTinyId, kTeacher.tinyId)) {
+    for (const auto& text : run.set.imServer().c2cHistory(kAdminTinyId, kTeacher.tinyId)) {
       if (text.find("205") != std::string::npos) return true;
     }
     return false;
   })) << "the end notice for the teacher";
-  EXPECT_TRUE(until([&] { return membersOf(set, room).empty(); })) << "the room empties";
+  EXPECT_TRUE(until([&] { return membersOf(run.set, room).empty(); })) << "the room empties";
   EXPECT_TRUE(until([&] { return teachersConfigLoads() > configLoadsBefore; })) << "the teacher's find tab reloads";
   EXPECT_TRUE(until([&] {
-    for (const auto& text : set.imServer().c2cHistory(kStudent.tinyId, kTeacher.tinyId)) {
+    for (const auto& text : run.set.imServer().c2cHistory(kStudent.tinyId, kTeacher.tinyId)) {
       if (text.find("5502") != std::string::npos) return true;
     }
     return false;
   })) << "the student's learning time for the teacher";
-  EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop"), 1u);
+  EXPECT_EQ(hoste2e::requestsTo(run.set, "/liveapi//singlelive/record/stop"), 1u);
   ASSERT_EQ(student.command("snapshot lesson-finished"), "ok");
   // The teacher's lesson screen goes; the card shows over the screen below.
   EXPECT_TRUE(until([&] {
@@ -453,7 +448,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
            dump.find("teacherAvfinsh") != std::string::npos;
   })) << hoste2e::dumpOf(teacher.command("tree")).substr(0, 3000);
   ASSERT_EQ(teacher.command("snapshot lesson-card"), "ok");
-  EXPECT_TRUE(showsTheCard(folder / "teacher-shots", "lesson-card", points, &why)) << why;
+  EXPECT_TRUE(showsTheCard(run.folder / "teacher-shots", "lesson-card", points, &why)) << why;
   // The finish page's bar as every page's, its white title readable.
   EXPECT_TRUE(titleOnDarkBar(studentShots, "lesson-finished", points, &why)) << why;
 
@@ -462,9 +457,9 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   ASSERT_EQ(teacher.command("quit"), "ok");
   EXPECT_EQ(student.waitForExit(), 0);
   EXPECT_EQ(teacher.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
   for (const auto& [side, other] : {std::pair{&kStudent, &kTeacher}, std::pair{&kTeacher, &kStudent}}) {
-    const auto played = plat::readWavFile((folder / (std::string(side->name) + "-played.wav")).string());
+    const auto played = plat::readWavFile((run.folder / (std::string(side->name) + "-played.wav")).string());
     ASSERT_TRUE(played.has_value()) << side->name;
     EXPECT_NEAR(tonefrequency::StrongestFrequency(*played), other->tone, kToneToleranceHz) << side->name;
   }
@@ -472,11 +467,10 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     std::error_code ec;
     for (const char* shots : {"student-shots", "teacher-shots"}) {
       fs::create_directories(fs::path(keep) / "two-hosts-lesson" / shots, ec);
-      fs::copy(folder / shots, fs::path(keep) / "two-hosts-lesson" / shots,
+      fs::copy(run.folder / shots, fs::path(keep) / "two-hosts-lesson" / shots,
                fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     }
   }
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
 }  // namespace hosttwohostslessone2etest

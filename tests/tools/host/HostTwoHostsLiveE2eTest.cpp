@@ -17,6 +17,7 @@
 #include "tests/tools/host/HostTwoHostsLiveSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -43,6 +44,8 @@ using twohostslive::kCourse;
 using twohostslive::kStudent;
 using twohostslive::kTeacher;
 constexpr const char* kLine = "Good evening from the back row";
+// The room's own line for a student as it enters.
+constexpr const char* kWatchingLine = "You are watching";
 constexpr const char* kStudentName = "Mia Chen";
 // The student menu's money button, named by its picture.
 constexpr const char* kMoneyButton = "wallet";
@@ -187,8 +190,8 @@ int namePixels(const fs::path& shots, const std::string& name, const plat::ui::R
 }
 
 TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatMeets) {
-  twohostslive::LiveHosts hosts;
-  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts, "tavolen-two-hosts-live"));
+  twohostslive::LiveHosts hosts("two-hosts-live");
+  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts));
   const fs::path& folder = hosts.folder;
   host::LocalServerSet& set = hosts.set;
   hoste2e::HostProcess& student = hosts.student;
@@ -238,8 +241,10 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   EXPECT_TRUE(until([&] { return !requests(set, "/liveapi/v2/multilive/record/join").empty(); }));
 
   // 3. The student's chat line reaches the teacher's chat list.
-  // The chat line fades in with the room: its field takes the keyboard
-  // once it shows.
+  // The room's own lines for the student come first (typed before them,
+  // the line would be pushed out of the chat's sight), and the chat line
+  // fades in with the room: its field takes the keyboard once it shows.
+  ASSERT_TRUE(treeShows(student, kWatchingLine, &tree)) << tree.substr(0, 4000);
   ASSERT_TRUE(until([&] { return student.command("focus") == "ok"; }))
       << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
   ASSERT_EQ(student.command(std::string("type ") + kLine), "ok");
@@ -251,10 +256,19 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   for (auto* side : {&student, &teacher}) {
     const bool isStudent = side == &student;
     const std::string name = isStudent ? "student-chat" : "teacher-chat";
-    ASSERT_EQ(side->command("snapshot " + name), "ok");
-    const auto shot = picture(folder / (isStudent ? "student-shots" : "teacher-shots"), name);
+    // What is checked is the picture: taken again until it shows the
+    // bubble (the tree lists the line as soon as the list holds it).
+    plat::ui::Image::Ptr shot;
+    int attempt = 0;
+    const bool bubble = until([&] {
+      const std::string taken = name + "-" + std::to_string(attempt++);
+      const std::string answer = side->command("snapshot " + taken);
+      if (answer != "ok") return answer.empty();
+      shot = picture(folder / (isStudent ? "student-shots" : "teacher-shots"), taken);
+      return shot && showsBubble(*shot);
+    });
     ASSERT_NE(shot, nullptr) << name;
-    EXPECT_TRUE(showsBubble(*shot)) << name;
+    EXPECT_TRUE(bubble) << name;
     if (!isStudent) {
       // The synthetic camera's pictures reach the broadcaster's own view and
       // fill the room: bright, coloured and unlike one another wherever the
@@ -355,7 +369,86 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   EXPECT_EQ(student.waitForExit(), 0);
   // The broadcaster leaves its AV room and context on the way out.
   EXPECT_EQ(teacher.waitForExit(), 0);
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
+}
+
+// The white letters along the middle of a text's rectangle in a picture:
+// how many times a row across it enters white.
+int whiteRunsAcross(const plat::ui::Image& shot, const plat::ui::Rect& text) {
+  const double s = shot.pixelWidth() / kWindowWidth;
+  const int y = static_cast<int>((text.y() + text.height() / 2) * s);
+  int runs = 0;
+  bool inWhite = false;
+  for (int x = static_cast<int>(text.x() * s); x < static_cast<int>(text.maxX() * s); ++x) {
+    const plat::ui::Color c = shot.pixelAt(x, y);
+    const bool white = c.red > 0.9 && c.green > 0.9 && c.blue > 0.9;
+    if (white && !inWhite) ++runs;
+    inWhite = white;
+  }
+  return runs;
+}
+
+// The student's chat picture is asked as soon as its tree lists each new
+// line, fifty times, while busy threads keep the machine's cores loaded:
+// every picture shows that line's own letters where the look finds its
+// text. The lines are short and long in turn, so a picture of the list
+// before the line came (the last line in its place) has the other count
+// of letters there.
+TEST(HostTwoHostsLiveE2eTest, EveryChatPictureShowsTheLineItsTreeListed) {
+  twohostslive::LiveHosts hosts("two-hosts-chat-pictures");
+  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts));
+  hoste2e::HostProcess& student = hosts.student;
+  hoste2e::HostProcess& teacher = hosts.teacher;
+  ASSERT_EQ(teacher.command(std::string("course ") + kCourse), "ok");
+  std::string tree;
+  ASSERT_TRUE(treeShows(teacher, "MutilLiveViewController", &tree)) << tree.substr(0, 3000);
+  ASSERT_TRUE(until([&] { return !requests(hosts.set, "/liveapi/multilive/course/start").empty(); }));
+  ASSERT_EQ(student.command(std::string("course ") + kCourse), "ok");
+  // The room's own lines for the student come first: each line typed
+  // after them is the newest in the list, in sight at its bottom.
+  ASSERT_TRUE(treeShows(student, kWatchingLine, &tree)) << tree.substr(0, 4000);
+  ASSERT_TRUE(until([&] { return student.command("focus") == "ok"; }));
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> busy;
+  for (int i = 0; i < 3; ++i) {
+    busy.emplace_back([&stop] {
+      volatile uint64_t turns = 0;
+      while (!stop.load(std::memory_order_relaxed)) turns = turns + 1;
+    });
+  }
+  constexpr int kPictures = 50;
+  std::string wrong;
+  int wrongCount = 0;
+  for (int i = 0; i < kPictures && !::testing::Test::HasFatalFailure(); ++i) {
+    const bool longLine = i % 2 == 0;
+    const std::string line = "Line " + std::to_string(i) + (longLine ? " from the back row" : "");
+    ASSERT_EQ(student.command("type " + line), "ok");
+    ASSERT_EQ(student.command("return"), "ok");
+    ASSERT_TRUE(treeShows(student, line, &tree)) << line;
+    const std::string name = "student-chat-" + std::to_string(i);
+    ASSERT_EQ(student.command("snapshot " + name), "ok");
+    const std::string answer = student.command("look");
+    ASSERT_EQ(answer.rfind("look ", 0), 0u) << answer;
+    const Json::Value look = plat::json::parse(answer.substr(5)).value_or(Json::Value());
+    std::optional<plat::ui::Rect> at;
+    for (const Json::Value& t : look["texts"]) {
+      const std::string text = t["text"].asString();
+      if (text.size() < line.size() || text.compare(text.size() - line.size(), line.size(), line) != 0) continue;
+      const Json::Value& r = t["rect"];
+      at = plat::ui::Rect(r[0].asDouble(), r[1].asDouble(), r[2].asDouble(), r[3].asDouble());
+    }
+    const auto shot = picture(hosts.folder / "student-shots", name);
+    ASSERT_NE(shot, nullptr) << name;
+    // "Line 12" crosses white some eight times, "Line 12 from the back row"
+    // some thirty.
+    const int runs = at ? whiteRunsAcross(*shot, *at) : -1;
+    if (!at || (longLine ? runs < 20 : runs < 4 || runs > 16)) {
+      wrong += " " + name + " (" + std::to_string(runs) + " white runs)";
+      ++wrongCount;
+    }
+  }
+  stop = true;
+  for (auto& thread : busy) thread.join();
+  EXPECT_EQ(wrongCount, 0) << "of " << kPictures << " pictures, these lack their line:" << wrong;
 }
 
 }  // namespace hosttwohostslivee2etest

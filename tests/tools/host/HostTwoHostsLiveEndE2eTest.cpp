@@ -96,8 +96,8 @@ bool inGroup(host::LocalServerSet& set, const std::string& groupId, uint64_t tin
 }
 
 TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThenEndsTheClass) {
-  twohostslive::LiveHosts hosts;
-  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts, "tavolen-two-hosts-live-end"));
+  twohostslive::LiveHosts hosts("two-hosts-live-end");
+  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts));
   const fs::path& folder = hosts.folder;
   host::LocalServerSet& set = hosts.set;
   hoste2e::HostProcess& student = hosts.student;
@@ -222,7 +222,6 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   EXPECT_EQ(teacher.command("quit"), "ok");
   EXPECT_EQ(student.waitForExit(), 0);
   EXPECT_EQ(teacher.waitForExit(), 0);
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
 }  // namespace hosttwohostsliveende2etest

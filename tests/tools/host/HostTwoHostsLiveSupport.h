@@ -29,11 +29,14 @@ constexpr Side kStudent{"100001", "13800000001", 1100001, "student"};
 constexpr Side kTeacher{"200001", "13800000002", 1200001, "teacher"};
 constexpr const char* kCourse = "300001";
 
-// The local server set, the two hosts and the folder they keep their data
-// and pictures in ("student-shots", "teacher-shots").
+// The local server set, the two hosts and the folder named after the test
+// that they keep their data and pictures in ("student-shots",
+// "teacher-shots").
 struct LiveHosts {
-  std::filesystem::path folder;
-  host::LocalServerSet set;
+  explicit LiveHosts(const std::string& name) : run(name) {}
+  hoste2e::SetInFolder run;
+  const std::filesystem::path& folder = run.folder;
+  host::LocalServerSet& set = run.set;
   hoste2e::HostProcess student;
   hoste2e::HostProcess teacher;
 };
@@ -42,21 +45,16 @@ struct LiveHosts {
 // camera), signs both sides in by phone, waits for their IM sign-ins, and
 // moves the seeded course's time to a minute ago (a teacher's course opens
 // only from its time on).
-inline void startLiveHosts(LiveHosts& hosts, const std::string& folderName) {
+inline void startLiveHosts(LiveHosts& hosts) {
   namespace fs = std::filesystem;
-  hosts.folder = fs::temp_directory_path() / (folderName + "-" + std::to_string(getpid()));
-  fs::remove_all(hosts.folder);
-  fs::create_directories(hosts.folder);
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(hosts.set, (hosts.folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  ASSERT_NE(hosts.run.base, 0) << hosts.run.error;
   ASSERT_TRUE(hosts.set.accountService());
   ASSERT_TRUE(hosts.set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
   auto start = [&](hoste2e::HostProcess& host, const Side& side) {
     const fs::path data = hosts.folder / side.name;
     hoste2e::skipIntroduction(data);
     return host.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
-                       std::to_string(base), "--snapshot",
+                       std::to_string(hosts.run.base), "--snapshot",
                        (hosts.folder / (std::string(side.name) + "-shots")).string(), "--av-access", "granted",
                        "--camera-rate", "10"});
   };
@@ -73,6 +71,7 @@ inline void startLiveHosts(LiveHosts& hosts, const std::string& folderName) {
     })) << side->name;
   }
   testnet::LocalData data(hosts.set.appServer().store());
+  std::string error;
   bool moved = false;
   for (testnet::LocalCourse course : data.courses()) {
     if (course.recordId != kCourse) continue;

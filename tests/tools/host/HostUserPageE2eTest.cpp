@@ -50,19 +50,7 @@ plat::ui::Image::Ptr picture(const fs::path& shots, const std::string& name) {
 class HostUserPageE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("tavolen-userpage-e2e-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    std::string error;
-    base_ = hoste2e::startOnFreePortBase(set_, (folder_ / "servers").string(), &error);
-    ASSERT_NE(base_, 0) << error;
-    ASSERT_TRUE(set_.accountService());
-    hoste2e::startSignedIn(tavolen_, set_, folder_, base_, kStudentPhone, kStudentTinyId);
-  }
-  void TearDown() override {
-    set_.stop();
-    std::error_code ec;
-    if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder_, ec);
+    hoste2e::startSignedIn(tavolen_, run_, kStudentPhone, kStudentTinyId);
   }
   // Until the top screen is `screen`, within the test's overall limit.
   std::string waitForTop(const std::string& screen) {
@@ -127,9 +115,9 @@ class HostUserPageE2eTest : public ::testing::Test {
   size_t balances() { return hoste2e::requestsTo(set_, "/liveapi/bank/account/getBalance"); }
   size_t balancesBefore_ = 0;
 
-  fs::path folder_;
-  host::LocalServerSet set_;
-  uint16_t base_ = 0;
+  hoste2e::SetInFolder run_{"userpage-e2e"};
+  const fs::path& folder_ = run_.folder;
+  host::LocalServerSet& set_ = run_.set;
   hoste2e::HostProcess tavolen_;
 };
 

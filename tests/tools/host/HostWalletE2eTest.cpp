@@ -28,17 +28,9 @@ constexpr int64_t kLaterDayBill = 1797386700000;
 constexpr int64_t kLiveLessonBill = 1798881000000;
 
 TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-wallet-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-
+  hoste2e::SetInFolder run("wallet-e2e");
   hoste2e::HostProcess tavolen;
-  const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kStudentTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kStudentTinyId));
 
   EXPECT_EQ(tavolen.command("screen nowhere"), "error: no screen named \"nowhere\"");
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
@@ -48,7 +40,7 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   ASSERT_EQ(tavolen.command("wait To pay: 0coin"), "ok");
   ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLaterDayBill)), "ok");
   ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
-  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/bank/account/serialDetailList"), 0u);
+  EXPECT_GT(hoste2e::requestsTo(run.set, "/liveapi/bank/account/serialDetailList"), 0u);
   ASSERT_EQ(tavolen.command("snapshot wallet"), "ok");
   // A recharge bill's row reads "Recharge" too: the card's button.
   ASSERT_EQ(tavolen.command("tapbutton Recharge"), "ok");
@@ -67,7 +59,7 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   ASSERT_EQ(tavolen.command("tap \xE3\x80\x8A" "Conversation starters\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("wait Transaction details"), "ok");
   ASSERT_EQ(tavolen.command("wait Gift"), "ok");
-  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/loadClassBillsList"), 0u);
+  EXPECT_GT(hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/course/loadClassBillsList"), 0u);
   ASSERT_EQ(tavolen.command("snapshot bill-detail"), "ok");
   // A teacher's super students, as his profile opens them.
   ASSERT_EQ(tavolen.command("screen superstudents 200001"), "ok");
@@ -76,15 +68,14 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   ASSERT_EQ(tavolen.command("snapshot super-students"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
 
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "wallet")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "coin-purchase")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "MoneyViewController")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "bill-detail")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "super-students")) << shots;
-  fs::remove_all(folder);
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "wallet")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "coin-purchase")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "MoneyViewController")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "InAPPPurchaseViewController")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "bill-detail")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "super-students")) << run.shots();
 }
 
 // What the host's look says of a text in sight: its rectangle in window
@@ -139,16 +130,9 @@ plat::ui::Image::Ptr pictureNamed(const fs::path& shots, const std::string& name
 // wallet when the user comes back to it: its header and rows where they
 // were, the new recharge on top.
 TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsAsBeforeAfterIt) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-recharge-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  hoste2e::SetInFolder run("recharge-e2e");
   hoste2e::HostProcess tavolen;
-  const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kStudentTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kStudentTinyId));
 
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "300"), "ok");
@@ -171,7 +155,7 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   ASSERT_TRUE(title && firstRow) << plat::json::write(packages).substr(0, 3000);
   EXPECT_LE((*title)[1] + (*title)[3], 64) << "the title in the bar";
   EXPECT_GE((*firstRow)[1], 64) << "the first row below the bar";
-  const auto shot = pictureNamed(shots, "packages");
+  const auto shot = pictureNamed(run.shots(), "packages");
   ASSERT_TRUE(shot);
   const double scale = shot->pixelWidth() / 375.0;  // pixels a point
   const auto ground = shot->pixelAt(static_cast<int>(200 * scale), static_cast<int>(30 * scale));
@@ -186,7 +170,7 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   EXPECT_TRUE(chevron) << "the white back chevron on the bar";
 
   // Cancel: no charge, and the list takes taps again.
-  const size_t verifications = hoste2e::requestsTo(set, "/liveapi/bank/applePay/verifyReceipt");
+  const size_t verifications = hoste2e::requestsTo(run.set, "/liveapi/bank/applePay/verifyReceipt");
   ASSERT_EQ(tavolen.command("tap 300 coins"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "Confirm purchase"), "ok");
   ASSERT_EQ(tavolen.command("tap Cancel"), "ok");
@@ -195,14 +179,14 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   ASSERT_EQ(tavolen.command("tap 60 coins"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "Buy"), "ok");
   ASSERT_EQ(tavolen.command("snapshot confirmation"), "ok");
-  EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi/bank/applePay/verifyReceipt"), verifications)
+  EXPECT_EQ(hoste2e::requestsTo(run.set, "/liveapi/bank/applePay/verifyReceipt"), verifications)
       << "nothing is charged before Buy";
   ASSERT_EQ(tavolen.command("tap Buy"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "Purchase complete"), "ok");
   ASSERT_EQ(tavolen.command("snapshot purchase-complete"), "ok");
   ASSERT_EQ(tavolen.command("tap OK"), "ok");
   EXPECT_TRUE(hoste2e::until([&] {
-    return hoste2e::requestsTo(set, "/liveapi/bank/applePay/verifyReceipt") == verifications + 1;
+    return hoste2e::requestsTo(run.set, "/liveapi/bank/applePay/verifyReceipt") == verifications + 1;
   })) << "one purchase verified";
 
   // Back on the wallet: the balance with the recharge, the header and the
@@ -231,11 +215,10 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   EXPECT_LT((*newBill)[1], (*laterAfter)[1]);
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
 
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController-AlertView")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "wallet-after-recharge")) << shots;
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "InAPPPurchaseViewController-AlertView")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "wallet-after-recharge")) << run.shots();
 }
 
 // The teacher's picture as the wallet draws it: the light teal ground of
@@ -251,16 +234,9 @@ bool nearTeal(const plat::ui::Color& c) {
 // the teacher's picture (not the platform's benefit), whose bill details
 // name the teacher.
 TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-gift-wallet-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  hoste2e::SetInFolder run("gift-wallet-e2e");
   hoste2e::HostProcess tavolen;
-  const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kStudentTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kStudentTinyId));
 
   // Course 300004 costs 600 fen a minute: the room's own line says so.
   ASSERT_EQ(tavolen.command("course 300004"), "ok");
@@ -271,15 +247,15 @@ TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
   })) << hoste2e::dumpOf(tree).substr(0, 4000);
   ASSERT_EQ(tavolen.command("snapshot live-room-price"), "ok");
   // The quick gift, once.
-  const size_t presents = hoste2e::requestsTo(set, "/liveapi/v2/multilive/gift/present");
+  const size_t presents = hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/gift/present");
   ASSERT_EQ(tavolen.command("tapbutton wallet"), "ok") << hoste2e::dumpOf(tavolen.command("tree")).substr(0, 4000);
   // The request is recorded as it comes, before its answer charges the
   // ledger: the charge is waited for, then it is checked to be the only one.
   ASSERT_TRUE(hoste2e::until([&] {
-    return hoste2e::requestsTo(set, "/liveapi/v2/multilive/gift/present") == presents + 1 &&
-           set.moneyService()->ledger().balance("100001").available != 30000;
+    return hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/gift/present") == presents + 1 &&
+           run.set.moneyService()->ledger().balance("100001").available != 30000;
   }));
-  ASSERT_EQ(set.moneyService()->ledger().balance("100001").available, 30000 - 8000) << "the first gift's 80 coins";
+  ASSERT_EQ(run.set.moneyService()->ledger().balance("100001").available, 30000 - 8000) << "the first gift's 80 coins";
   // The room's exit, then the question's "Leave".
   ASSERT_EQ(tavolen.command("tapbutton Exit2"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "Leave"), "ok");
@@ -309,7 +285,7 @@ TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
   ASSERT_NE(avatar, nullptr) << plat::json::write(wallet["pictures"]).substr(0, 3000);
   EXPECT_EQ((*avatar)["name"].asString(), "") << "a downloaded picture, no kind icon: " << plat::json::write(*avatar);
   EXPECT_EQ((*avatar)["placeholder"].asString(), "") << plat::json::write(*avatar);
-  const auto shot = pictureNamed(shots, "wallet-after-gift");
+  const auto shot = pictureNamed(run.shots(), "wallet-after-gift");
   ASSERT_TRUE(shot);
   const double scale = shot->pixelWidth() / 375.0;
   const Json::Value& r = (*avatar)["rect"];
@@ -337,11 +313,10 @@ TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
   EXPECT_TRUE(course) << "the kind line names the class";
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
   for (const char* name : {"live-room-price", "wallet-after-gift", "gift-bill-detail"}) {
-    EXPECT_TRUE(hoste2e::hasPicture(shots, name)) << name << " in " << shots;
+    EXPECT_TRUE(hoste2e::hasPicture(run.shots(), name)) << name << " in " << run.shots();
   }
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
 }  // namespace hostwallete2etest

@@ -15,19 +15,13 @@ constexpr uint64_t kTeacherTinyId = 1200001;
 constexpr const char* kTeacher = "200001";
 
 TEST(HostWithdrawalE2eTest, TheSeededTeacherConvertsFiftyYuanToTheCardOnFile) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-withdrawal-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  const int64_t before = set.moneyService()->ledger().balance(kTeacher).withdraw;
+  hoste2e::SetInFolder run("withdrawal-e2e");
+  ASSERT_NE(run.base, 0) << run.error;
+  const int64_t before = run.set.moneyService()->ledger().balance(kTeacher).withdraw;
   ASSERT_GE(before, 5000);
 
   hoste2e::HostProcess tavolen;
-  const fs::path shots = folder / "shots";
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kTeacherTinyId));
 
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
   ASSERT_EQ(tavolen.command("tapbutton Convert into a red envelope"), "ok");
@@ -44,8 +38,8 @@ TEST(HostWithdrawalE2eTest, TheSeededTeacherConvertsFiftyYuanToTheCardOnFile) {
   ASSERT_EQ(tavolen.command("wait Your conversion was requested"), "ok");
   ASSERT_EQ(tavolen.command("wait 50.00"), "ok");
   ASSERT_EQ(tavolen.command("snapshot withdrawal-done"), "ok");
-  EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi/bank/withdraw/request"), 1u);
-  EXPECT_EQ(set.moneyService()->ledger().balance(kTeacher).withdraw, before - 5000);
+  EXPECT_EQ(hoste2e::requestsTo(run.set, "/liveapi/bank/withdraw/request"), 1u);
+  EXPECT_EQ(run.set.moneyService()->ledger().balance(kTeacher).withdraw, before - 5000);
   // Done: back to the wallet.
   ASSERT_EQ(tavolen.command("tapbutton Done"), "ok");
   bool back = false;
@@ -59,13 +53,12 @@ TEST(HostWithdrawalE2eTest, TheSeededTeacherConvertsFiftyYuanToTheCardOnFile) {
   EXPECT_TRUE(back) << tree.substr(0, 3000);
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
-  set.stop();
+  run.set.stop();
 
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "withdrawal")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "withdrawal-done")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "BQWithdrawCashViewController")) << shots;
-  EXPECT_TRUE(hoste2e::hasPicture(shots, "BQWithdrawCashDoneViewController")) << shots;
-  fs::remove_all(folder);
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "withdrawal")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "withdrawal-done")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "BQWithdrawCashViewController")) << run.shots();
+  EXPECT_TRUE(hoste2e::hasPicture(run.shots(), "BQWithdrawCashDoneViewController")) << run.shots();
 }
 
 }  // namespace hostwithdrawale2etest

@@ -11,6 +11,7 @@
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "platform/MainLoop.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
+#include "tests/platform/ForkedChild.h"
 
 namespace xpasyncall_test {
 
@@ -198,9 +199,9 @@ TEST_F(AsynCallTest, ARefusedHandOverAnswersMinusOneAndFreesTheRecord) {
 // An owner that may be destroyed on any thread: its destructor stops its
 // calls first, then takes the owner apart. What happened is kept apart
 // from it, in the order it happened.
-class Ledger : public CAsynCall {
+class StoppingOwner : public CAsynCall {
  public:
-  struct Told {
+  struct OwnerLog {
     Counter entered;     // a Hold call runs
     Counter destroying;  // the destructor began
     Counter gone;        // the destructor ended
@@ -219,20 +220,20 @@ class Ledger : public CAsynCall {
       return events;
     }
   };
-  explicit Ledger(std::shared_ptr<Told> told) : told_(std::move(told)) {}
-  ~Ledger() override {
-    told_->destroying.bump();
+  explicit StoppingOwner(std::shared_ptr<OwnerLog> log) : log_(std::move(log)) {}
+  ~StoppingOwner() override {
+    log_->destroying.bump();
     StopAsynCalls();
     entries_.clear();
-    told_->note("taken apart");
-    told_->gone.bump();
+    log_->note("taken apart");
+    log_->gone.bump();
   }
   // Works on the owner once its destructor began elsewhere.
   int32_t HoldBody(std::string entry) {
-    told_->entered.bump();
-    const bool destroying = told_->destroying.waitFor(1);
+    log_->entered.bump();
+    const bool destroying = log_->destroying.waitFor(1);
     entries_.push_back(entry);
-    told_->note(destroying ? "held " + entry : "held " + entry + " with none destroying");
+    log_->note(destroying ? "held " + entry : "held " + entry + " with none destroying");
     return static_cast<int32_t>(entries_.size());
   }
   int32_t EchoBody(std::string entry) {
@@ -241,82 +242,132 @@ class Ledger : public CAsynCall {
   }
   // Asks the owner's Echo on another task and waits for it.
   int32_t RelayBody(CXPTaskBase* other);
+  // The same once the owner's destructor began, on the task it asks.
+  int32_t AskWhileDestroyedBody(CXPTaskBase* destroying);
   // Destroys the owner from inside its own call.
   void DropBody() {
-    told_->note("dropping");
+    log_->note("dropping");
     delete this;
   }
 
  private:
-  std::shared_ptr<Told> told_;
+  std::shared_ptr<OwnerLog> log_;
   std::vector<std::string> entries_;
 };
 
-struct tag_ac_base_Ledger : tag_ac_base {};
-struct tag_ac_LedgerHold : xp_call_record<tag_ac_base_Ledger, &Ledger::HoldBody> {
+struct tag_ac_base_StoppingOwner : tag_ac_base {};
+struct tag_ac_StoppingOwnerHold : xp_call_record<tag_ac_base_StoppingOwner, &StoppingOwner::HoldBody> {
   using xp_call_record::xp_call_record;
 };
-struct tag_ac_LedgerEcho : xp_call_record<tag_ac_base_Ledger, &Ledger::EchoBody> {
+struct tag_ac_StoppingOwnerEcho : xp_call_record<tag_ac_base_StoppingOwner, &StoppingOwner::EchoBody> {
   using xp_call_record::xp_call_record;
 };
-struct tag_ac_LedgerRelay : xp_call_record<tag_ac_base_Ledger, &Ledger::RelayBody> {
+struct tag_ac_StoppingOwnerRelay : xp_call_record<tag_ac_base_StoppingOwner, &StoppingOwner::RelayBody> {
   using xp_call_record::xp_call_record;
 };
-struct tag_ac_LedgerDrop : xp_call_record<tag_ac_base_Ledger, &Ledger::DropBody> {
+struct tag_ac_StoppingOwnerDrop : xp_call_record<tag_ac_base_StoppingOwner, &StoppingOwner::DropBody> {
+  using xp_call_record::xp_call_record;
+};
+struct tag_ac_StoppingOwnerAskWhileDestroyed
+    : xp_call_record<tag_ac_base_StoppingOwner, &StoppingOwner::AskWhileDestroyedBody> {
   using xp_call_record::xp_call_record;
 };
 
-int32_t Ledger::RelayBody(CXPTaskBase* other) {
-  const int32_t answer = xp_asyn_call_wait<tag_ac_LedgerEcho>(other, this, "Echo", std::string("relayed"));
-  told_->note("relayed " + std::to_string(answer));
+int32_t StoppingOwner::RelayBody(CXPTaskBase* other) {
+  const int32_t answer = xp_asyn_call_wait<tag_ac_StoppingOwnerEcho>(other, this, "Echo", std::string("relayed"));
+  log_->note("relayed " + std::to_string(answer));
+  return answer;
+}
+
+int32_t StoppingOwner::AskWhileDestroyedBody(CXPTaskBase* destroying) {
+  log_->entered.bump();
+  if (!log_->destroying.waitFor(1)) return -1;
+  const int32_t answer = xp_asyn_call_wait<tag_ac_StoppingOwnerEcho>(destroying, this, "Echo", std::string("asked"));
+  log_->note("asked " + std::to_string(answer));
   return answer;
 }
 
 TEST_F(AsynCallTest, AnOwnerDestroyedOffItsThreadWaitsForTheCallInProgressAndDropsTheRest) {
   ASSERT_EQ(task_->Start(), 1);
-  auto told = std::make_shared<Ledger::Told>();
-  auto* ledger = new Ledger(told);
-  ASSERT_EQ(xp_asyn_call<tag_ac_LedgerHold>(task_, ledger, "Hold", std::string("first")), 0);
-  ASSERT_TRUE(told->entered.waitFor(1));
+  auto ownerLog = std::make_shared<StoppingOwner::OwnerLog>();
+  auto* owner = new StoppingOwner(ownerLog);
+  ASSERT_EQ(xp_asyn_call<tag_ac_StoppingOwnerHold>(task_, owner, "Hold", std::string("first")), 0);
+  ASSERT_TRUE(ownerLog->entered.waitFor(1));
   // A waiting call queued behind the one in progress.
   int32_t answer = -1;
   Counter asked;
   const int wakes = task_->wakes.value();
   std::thread waiter([&] {
-    answer = xp_asyn_call_wait<tag_ac_LedgerHold>(task_, ledger, "Hold", std::string("second"));
+    answer = xp_asyn_call_wait<tag_ac_StoppingOwnerHold>(task_, owner, "Hold", std::string("second"));
     asked.bump();
   });
   ASSERT_TRUE(task_->wakes.waitFor(wakes + 1)) << "the second call was pushed";
   // Destroyed here, off the task thread, while the first call runs.
-  delete ledger;
+  delete owner;
   ASSERT_TRUE(asked.waitFor(1));
   waiter.join();
   EXPECT_EQ(answer, kXPTaskTargetGone) << "the call queued behind was dropped and its waiter let go";
-  EXPECT_EQ(told->seen(), (std::vector<std::string>{"held first", "taken apart"}))
+  EXPECT_EQ(ownerLog->seen(), (std::vector<std::string>{"held first", "taken apart"}))
       << "the destructor waited for the call in progress before it took the owner apart";
 }
 
 TEST_F(AsynCallTest, AnOwnerDestroyedByItsOwnCallIsNotWaitedFor) {
   ASSERT_EQ(task_->Start(), 1);
-  auto told = std::make_shared<Ledger::Told>();
-  auto* ledger = new Ledger(told);
-  ASSERT_EQ(xp_asyn_call<tag_ac_LedgerDrop>(task_, ledger, "Drop"), 0);
-  ASSERT_TRUE(told->gone.waitFor(1)) << "the destructor did not wait for the call it runs in";
-  EXPECT_EQ(told->seen(), (std::vector<std::string>{"dropping", "taken apart"}));
+  auto ownerLog = std::make_shared<StoppingOwner::OwnerLog>();
+  auto* owner = new StoppingOwner(ownerLog);
+  ASSERT_EQ(xp_asyn_call<tag_ac_StoppingOwnerDrop>(task_, owner, "Drop"), 0);
+  ASSERT_TRUE(ownerLog->gone.waitFor(1)) << "the destructor did not wait for the call it runs in";
+  EXPECT_EQ(ownerLog->seen(), (std::vector<std::string>{"dropping", "taken apart"}));
 }
 
 TEST_F(AsynCallTest, ACallOfAnOwnerMayWaitForAnotherOfItsCallsOnAnotherThread) {
   ASSERT_EQ(task_->Start(), 1);
-  auto* other = new CXPTaskIO("ledger_other", 1, 1);
+  auto* other = new CXPTaskIO("owner_other", 1, 1);
   ASSERT_EQ(other->Start(), 1);
-  auto told = std::make_shared<Ledger::Told>();
+  auto ownerLog = std::make_shared<StoppingOwner::OwnerLog>();
   {
-    Ledger ledger(told);
-    ASSERT_EQ(xp_asyn_call<tag_ac_LedgerRelay>(task_, &ledger, "Relay", static_cast<CXPTaskBase*>(other)), 0);
-    ASSERT_TRUE(told->noted.waitFor(1)) << "the call waiting for its owner's call on the other task was shut out";
+    StoppingOwner owner(ownerLog);
+    ASSERT_EQ(xp_asyn_call<tag_ac_StoppingOwnerRelay>(task_, &owner, "Relay", static_cast<CXPTaskBase*>(other)), 0);
+    ASSERT_TRUE(ownerLog->noted.waitFor(1)) << "the call waiting for its owner's call on the other task was shut out";
   }
-  EXPECT_EQ(told->seen(), (std::vector<std::string>{"relayed 1", "taken apart"}));
+  EXPECT_EQ(ownerLog->seen(), (std::vector<std::string>{"relayed 1", "taken apart"}));
   other->Release();
+}
+
+// A call of the owner on one task waits for the owner's call on the task
+// that destroys the owner meanwhile: the destructor's clearing waits for
+// the call in progress, which waits for a call queued behind the
+// destructor. The waiting call is answered as cancelled (9) at once, so
+// both end. Run in a child process, whose own bound ends it when the two
+// threads hang.
+TEST_F(AsynCallTest, ACallWaitingForItsOwnerOnTheThreadThatDestroysTheOwnerIsAnsweredCancelled) {
+  const auto seen = forkedchild::outputOf([] {
+    auto* home = new CXPTaskIO("owner_home", 1, 1);
+    auto* destroying = new CXPTaskIO("owner_destroying", 1, 1);
+    if (home->Start() != 1 || destroying->Start() != 1) return std::string("no tasks");
+    auto ownerLog = std::make_shared<StoppingOwner::OwnerLog>();
+    auto* owner = new StoppingOwner(ownerLog);
+    if (xp_asyn_call<tag_ac_StoppingOwnerAskWhileDestroyed>(home, owner, "AskWhileDestroyed",
+                                                             static_cast<CXPTaskBase*>(destroying)) != 0 ||
+        !ownerLog->entered.waitFor(1)) {
+      return std::string("not asked");
+    }
+    tagXPTaskCall destroy = fnCall([owner] {
+      delete owner;
+      return 0;
+    });
+    if (destroying->PushTask(&destroy) == 0) return std::string("not destroyed");
+    // Two threads that wait for each other: the child ends as it is, its
+    // tasks with it.
+    if (!ownerLog->gone.waitFor(1)) return std::string("hung");
+    home->Release();
+    destroying->Release();
+    std::string events;
+    for (const std::string& event : ownerLog->seen()) events += event + ";";
+    return events;
+  });
+  ASSERT_TRUE(seen.has_value()) << "the child failed";
+  EXPECT_EQ(*seen, "asked 9;taken apart;") << "the waiting call was answered cancelled before the owner went";
 }
 
 // An owner of the task-call-record form, kept alive by nothing but asked

@@ -37,25 +37,38 @@ TYPED_TEST(RefCountTest, ReleaseAtOneDestroysAndAnswersOneAtTwoAnswersZero) {
   EXPECT_EQ(destroyed.value(), 1);
 }
 
-// What its destructor's TryAddRef answered: a call finishing inside an
-// object whose last holder let go must not take it back.
+// What its destructor's TryAddRef and TryScopePtr answered: a call
+// finishing inside an object whose last holder let go must not take it
+// back.
 class TriesInItsEnd : public CRefCountSafe {
  public:
-  explicit TriesInItsEnd(int* answered) : answered_(answered) {}
-  ~TriesInItsEnd() override { *answered_ = TryAddRef() ? 1 : 0; }
+  TriesInItsEnd(int* answered, int* held) : answered_(answered), held_(held) {}
+  ~TriesInItsEnd() override {
+    *answered_ = TryAddRef() ? 1 : 0;
+    *held_ = TryScopePtr(this) ? 1 : 0;
+  }
 
  private:
   int* answered_;
+  int* held_;
 };
 
 TEST(RefCountSafeTest, TryAddRefAddsWhileTheObjectLivesAndRefusesOnceItsCountReachedZero) {
   int answered = -1;
-  auto* object = new TriesInItsEnd(&answered);
+  int held = -1;
+  auto* object = new TriesInItsEnd(&answered, &held);
   EXPECT_TRUE(object->TryAddRef());
   EXPECT_EQ(object->Release(), 0) << "the added reference keeps it";
+  {
+    CScopePtr<TriesInItsEnd> pointer = TryScopePtr(object);
+    EXPECT_EQ(pointer.get(), object);
+    EXPECT_EQ(object->Release(), 0) << "the pointer's reference keeps it";
+    object->AddRef();
+  }
   EXPECT_EQ(answered, -1);
   EXPECT_EQ(object->Release(), 1);
   EXPECT_EQ(answered, 0) << "refused in the destructor: nothing to release a second time";
+  EXPECT_EQ(held, 0) << "an empty pointer in the destructor";
 }
 
 TEST(ScopePtrTest, TakesAReferenceAndReleasesTheOldObjectOnAssignment) {

@@ -42,17 +42,19 @@ class Counter {
   int value_ = 0;
 };
 
-// A counted object that tells when it is destroyed.
-class Tracked : public CRefCountSafe {
+// An object of a counted kind `T` that tells when it is destroyed.
+template <class T>
+class TrackedAs : public T {
  public:
-  explicit Tracked(Counter* destroyed = nullptr) : destroyed_(destroyed) {}
-  ~Tracked() override {
+  explicit TrackedAs(Counter* destroyed = nullptr) : destroyed_(destroyed) {}
+  ~TrackedAs() override {
     if (destroyed_) destroyed_->bump();
   }
 
  private:
   Counter* destroyed_;
 };
+using Tracked = TrackedAs<CRefCountSafe>;
 
 // The owner side of a CScopeHolder: made with the owner, cleared and
 // released by its destructor, so calls queued for a dead owner are refused.

@@ -379,12 +379,7 @@ void CAVGCsProcessor::Report(tagCsCmdPacketInfo* info, int32_t result, tagCsCmdD
     // The result holds the processor, unless its last holder already let go
     // (a call finishing while the destructor waits for it): that result is
     // dropped with the processor rather than holding a dying one.
-    CScopePtr<CAVGCsProcessor> self;
-    if (TryAddRef()) {
-      self = this;
-      Release();
-    }
-    SendCsCmd_SafeCallback(std::move(self), CScopePtr<IAVGCsCmdCallback>(info->pCallback), result,
+    SendCsCmd_SafeCallback(TryScopePtr(this), CScopePtr<IAVGCsCmdCallback>(info->pCallback), result,
                            CScopePtr<tagCsCmdDataSend>(info->pSend),
                            CScopePtr<tagCsCmdDataReply>(reply));
   } else {

@@ -443,13 +443,19 @@ void CAVGRoomLogic::TakeHwCodecFlag(tagAbilityOptionRes* abilityRes) {
   if (CScopePtr<IAVGRoomSink> sink = RoomSink()) sink->OnRecvHwCodecFlag(*abilityRes->pValue);
 }
 
+// The answers and the processor's events below are posted holding the
+// room logic until they are delivered. One whose last holder let go (its
+// destructor runs, and the processor it drops may still report) is not
+// held again: it posts nothing, as its queued calls are dropped with it.
 void CAVGRoomLogic::Request_AsynCallback(IAVGRoomRequestCallback* callback, int32_t result, tagCsCmdDataReply* reply,
                                          uint32_t roomId, bool newRoom, uint32_t extra,
                                          tagAbilityOptionRes* abilityRes,
                                          const std::vector<Cs0x109_0x10A::tagUserEntry>& entries) {
+  CScopePtr<CAVGRoomLogic> self = TryScopePtr(this);
+  if (!self) return;
   // The ability result belongs to the reply, which the record keeps.
   xp_asyn_call<tag_ac_CAVGRoomLogicRequest_AsynCallback>(
-      nullptr, this, "Request_AsynCallback", CScopePtr<CAVGRoomLogic>(this),
+      nullptr, this, "Request_AsynCallback", std::move(self),
       CScopePtr<IAVGRoomRequestCallback>(callback), result, CScopePtr<tagCsCmdDataReply>(reply), roomId, newRoom,
       extra, abilityRes, entries);
 }
@@ -465,8 +471,10 @@ void CAVGRoomLogic::RequestCallbackBody(CScopePtr<CAVGRoomLogic>, CScopePtr<IAVG
 void CAVGRoomLogic::Accept_AsynCallback(IAVGRoomAcceptCallback* callback, int32_t result, tagCsCmdDataReply* reply,
                                         uint32_t roomId, bi_array* members, uint32_t secondWord,
                                         tagAbilityOptionRes* abilityRes) {
+  CScopePtr<CAVGRoomLogic> self = TryScopePtr(this);
+  if (!self) return;
   xp_asyn_call<tag_ac_CAVGRoomLogicAccept_AsynCallback>(
-      nullptr, this, "Accept_AsynCallback", CScopePtr<CAVGRoomLogic>(this),
+      nullptr, this, "Accept_AsynCallback", std::move(self),
       CScopePtr<IAVGRoomAcceptCallback>(callback), result, CScopePtr<tagCsCmdDataReply>(reply), roomId,
       CScopePtr<bi_array>(members), secondWord, abilityRes);
 }
@@ -481,8 +489,9 @@ void CAVGRoomLogic::AcceptCallbackBody(CScopePtr<CAVGRoomLogic>, CScopePtr<IAVGR
 
 void CAVGRoomLogic::Quit_AsynCallback(IAVGRoomQuitCallback* callback, int32_t result, tagCsCmdDataReply* reply,
                                       uint32_t roomId) {
-  xp_asyn_call<tag_ac_CAVGRoomLogicQuit_AsynCallback>(nullptr, this, "Quit_AsynCallback",
-                                                      CScopePtr<CAVGRoomLogic>(this),
+  CScopePtr<CAVGRoomLogic> self = TryScopePtr(this);
+  if (!self) return;
+  xp_asyn_call<tag_ac_CAVGRoomLogicQuit_AsynCallback>(nullptr, this, "Quit_AsynCallback", std::move(self),
                                                       CScopePtr<IAVGRoomQuitCallback>(callback), result,
                                                       CScopePtr<tagCsCmdDataReply>(reply), roomId);
 }
@@ -495,9 +504,10 @@ void CAVGRoomLogic::QuitCallbackBody(CScopePtr<CAVGRoomLogic>, CScopePtr<IAVGRoo
 // --- the processor's events -------------------------------------------------------------
 
 void CAVGRoomLogic::CsSink_OnCsStateChanged(uint32_t oldState, uint32_t newState) {
-  xp_asyn_call<tag_ac_CAVGRoomLogicOnCsStateChanged>(GetWorkTask(), this, "OnCsStateChanged",
-                                                     CScopePtr<CAVGRoomLogic>(this), ProcessorGeneration(),
-                                                     oldState, newState);
+  CScopePtr<CAVGRoomLogic> self = TryScopePtr(this);
+  if (!self) return;
+  xp_asyn_call<tag_ac_CAVGRoomLogicOnCsStateChanged>(GetWorkTask(), this, "OnCsStateChanged", std::move(self),
+                                                     ProcessorGeneration(), oldState, newState);
 }
 
 void CAVGRoomLogic::CsStateChangedBody(CScopePtr<CAVGRoomLogic>, uint32_t generation, uint32_t oldState,
@@ -508,8 +518,9 @@ void CAVGRoomLogic::CsStateChangedBody(CScopePtr<CAVGRoomLogic>, uint32_t genera
 }
 
 void CAVGRoomLogic::CsSink_OnRecvStream(tagStreamPacket* packet, int fromOC) {
-  if (!packet) return;
-  xp_asyn_call<tag_ac_CAVGRoomLogicOnRecvStream>(GetWorkTask(), this, "OnRecvStream", CScopePtr<CAVGRoomLogic>(this),
+  CScopePtr<CAVGRoomLogic> self = TryScopePtr(this);
+  if (!packet || !self) return;
+  xp_asyn_call<tag_ac_CAVGRoomLogicOnRecvStream>(GetWorkTask(), this, "OnRecvStream", std::move(self),
                                                  ProcessorGeneration(), CScopePtr<tagStreamPacket>(packet), fromOC);
 }
 
@@ -522,9 +533,10 @@ void CAVGRoomLogic::RecvStreamBody(CScopePtr<CAVGRoomLogic>, uint32_t generation
 
 void CAVGRoomLogic::CsSink_OnOcStateChange(uint32_t result, uint32_t ocIp, uint16_t ocPort, uint32_t selfIp,
                                            uint16_t selfPort) {
-  xp_asyn_call<tag_ac_CAVGRoomLogicOnOcStateChange>(GetWorkTask(), this, "OnOcStateChange",
-                                                    CScopePtr<CAVGRoomLogic>(this), result, ocIp, ocPort, selfIp,
-                                                    selfPort);
+  CScopePtr<CAVGRoomLogic> self = TryScopePtr(this);
+  if (!self) return;
+  xp_asyn_call<tag_ac_CAVGRoomLogicOnOcStateChange>(GetWorkTask(), this, "OnOcStateChange", std::move(self), result,
+                                                    ocIp, ocPort, selfIp, selfPort);
 }
 
 void CAVGRoomLogic::OcStateChangeBody(CScopePtr<CAVGRoomLogic>, uint32_t result, uint32_t ocIp, uint16_t ocPort,

@@ -248,12 +248,12 @@ void CAVGUdtRecv::RunOnce() {
   }
   {
     std::lock_guard<std::mutex> params(m_paramMutex);
-    m_pass = m_params;
+    m_passParams = m_params;
     if (m_bTimelineDeltaChanged) {
       m_bTimelineDeltaChanged = false;
       for (auto& [key, ch] : m_channels) {
-        ch.dwTLDelta = m_pass.dwTimelineDelta;
-        if (m_bFrameAware && ch.dwDelay + 100 < m_pass.dwTimelineDelta) ch.bCatchingUp = true;
+        ch.dwTLDelta = m_passParams.dwTimelineDelta;
+        if (m_bFrameAware && ch.dwDelay + 100 < m_passParams.dwTimelineDelta) ch.bCatchingUp = true;
       }
     }
   }
@@ -299,7 +299,7 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
   if (found == m_channels.end()) {
     Channel ch;
     ch.dwDelay = (!video || !m_bFrameAware) ? m_dwFixedDelay : 220;
-    ch.dwTLDelta = m_pass.dwTimelineDelta;
+    ch.dwTLDelta = m_passParams.dwTimelineDelta;
     ch.cKeyState = (!video || !m_bFrameAware) ? 2 : 0;
     if (m_bFrameAware && !audio && ch.dwDelay + 100 < ch.dwTLDelta) ch.bCatchingUp = true;
     found = m_channels.emplace(key, std::move(ch)).first;
@@ -374,7 +374,7 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
   if (ch.bCatchingUp) limit = std::max(ch.dwPlayout, ch.dwTLMin + ch.dwTLDelta);
   if (video && m_bFrameAware && ch.cKeyState == 0)
     limit = std::max<uint32_t>(ch.dwTLDelta, 2000) + ch.dwTLMin;
-  if (std::max(limit, ch.dwTLMin + m_pass.dwTimelineDeltaMax) < tl && !(item.bOutOfOrder && ch.dwGopCnt <= 1))
+  if (std::max(limit, ch.dwTLMin + m_passParams.dwTimelineDeltaMax) < tl && !(item.bOutOfOrder && ch.dwGopCnt <= 1))
     return;  // hopelessly late
   if (item.cKeyEnd) ch.cKeyState = 1;
 
@@ -403,7 +403,7 @@ void CAVGUdtRecv::UpdateDelay(Channel& ch, const ChannelKey& key, uint32_t now) 
   uint32_t h = ch.dwTLMax - ch.dwTLMin + 300;
   if (partnerLarger && (b > h ? b - h : h - b) > 100) h = b < h ? b + 80 : (b <= 80 ? 80 - b : b - 80);
   h = std::max(h, ch.dwTLDelta);
-  const uint32_t g = std::min(h, m_pass.dwTimelineDeltaMax);
+  const uint32_t g = std::min(h, m_passParams.dwTimelineDeltaMax);
   ch.dwTarget = g;
   uint32_t& d = ch.dwDelay;
   if (d < g) {
@@ -512,8 +512,8 @@ int CAVGUdtRecv::CalcLossCount(Channel& ch, Item& item, const uint8_t* info) {
              "pkg lost %2d pkg, PreSeq %5d, SenderSeq %5d, curGopIdx %3d curFIdx %2d UpStatue %1d FrmT %1d "
              "TLDeltaChanged %1d ConfigTlD %d tld %d timeout %u",
              count, static_cast<int>(ch.nPrevSeq), static_cast<int>(item.dwSeq), item.cGopIdx, item.cFrameIdx,
-             ch.bStarted ? 1 : 0, item.cFrameType, ch.bCatchingUp ? 1 : 0, static_cast<int>(m_pass.dwTimelineDelta),
-             static_cast<int>(ch.dwTLDelta), m_pass.dwTimelineDeltaMax);
+             ch.bStarted ? 1 : 0, item.cFrameType, ch.bCatchingUp ? 1 : 0, static_cast<int>(m_passParams.dwTimelineDelta),
+             static_cast<int>(ch.dwTLDelta), m_passParams.dwTimelineDeltaMax);
   item.cLostBefore = static_cast<uint8_t>(std::max(count, 0));
   return count;
 }
@@ -592,7 +592,7 @@ void CAVGUdtRecv::Output(uint32_t now) {
       }
       const bool mayGo = !m_bFrameAware || item.cLostBefore == 0 ||
                          (item.cFecCnt != 0 && item.cFecCnt >= item.cLostSoFar) ||
-                         age >= (ch.bStarted ? m_pass.dwTimelineDeltaMax : ch.dwTLDelta);
+                         age >= (ch.bStarted ? m_passParams.dwTimelineDeltaMax : ch.dwTLDelta);
       const uint32_t tl = now - item.dwTimeStamp - udtrecv_detail::kHalf;
       if (!mayGo || tl < threshold || m_dwRoomLogicState == 0) break;
       if (m_callback) m_callback->OnRecvPacket(item.packet.get());
@@ -610,8 +610,8 @@ void CAVGUdtRecv::Requests(uint32_t now) {
     m_dwLastRequest = now;
   }
   if (!m_bWarmUpDone && now - m_dwFirstCheck >= 800) m_bWarmUpDone = true;
-  const uint32_t interval = m_bWarmUpDone ? m_pass.dwDataRequestInterval : 250;
-  const uint32_t reget = m_bWarmUpDone ? m_pass.dwFirstReGetTime : 300;
+  const uint32_t interval = m_bWarmUpDone ? m_passParams.dwDataRequestInterval : 250;
+  const uint32_t reget = m_bWarmUpDone ? m_passParams.dwFirstReGetTime : 300;
   if (now - m_dwLastRequest < interval) return;
   m_dwLastRequest = now;
   std::vector<tagUDTRequestItem> all;
@@ -675,7 +675,7 @@ void CAVGUdtRecv::Housekeeping(uint32_t now) {
 }
 
 void CAVGUdtRecv::CalcLoss(uint32_t now) {
-  if (now - m_dwLastLossCalc <= m_pass.dwLossCalcPeriod) return;
+  if (now - m_dwLastLossCalc <= m_passParams.dwLossCalcPeriod) return;
   m_dwLastLossCalc = now;
   const uint32_t lost = m_dwExpected > m_dwReceived ? m_dwExpected - m_dwReceived : 0;
   LossStat stat;

@@ -224,7 +224,7 @@ class CAVGUdtRecv : public CAVGThreadModel {
   bool m_bTimelineDeltaChanged = false;
   // The copy the current pass works on (the receiver's thread, under
   // m_chnMutex).
-  Params m_pass;
+  Params m_passParams;
   std::atomic<uint32_t> m_dwRTT{0};
   bool m_bFrameAware = true;
   uint32_t m_dwFixedDelay = 500;

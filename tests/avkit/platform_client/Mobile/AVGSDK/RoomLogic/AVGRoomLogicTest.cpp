@@ -9,6 +9,7 @@
 #include "RoomLogicTestSupport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
 #include "GroupVideoAccess.pb.h"
 
@@ -437,6 +438,61 @@ TEST_F(RoomLogicServerTest, QuitWithoutWaitingReportsAtOnceAndAgainWithTheOutcom
   // Mode 2 does not ask the server to end the room: the first word is 0.
   EXPECT_EQ(roomlogictest::frameBodyWord(quits[0].bytes, 0), 0u);
   EXPECT_EQ(stateChanges(*sink_).back(), (std::pair<int64_t, int64_t>{kRoomStateQuitting, kRoomStateIdle}));
+}
+
+// --- a room logic whose last holder let go -----------------------------------------------
+
+// A room logic that hears its commands' answers and its processor's
+// events once its last holder let go, as it may while its destructor drops
+// the processor (whose threads still report until it is gone).
+class AnsweredInItsEnd : public CAVGRoomLogic {
+ public:
+  AnsweredInItsEnd(int* ended, IAVGRoomRequestCallback* request, IAVGRoomAcceptCallback* accept,
+                   IAVGRoomQuitCallback* quit, tagStreamPacket* packet)
+      : ended_(ended), request_(request), accept_(accept), quit_(quit), packet_(packet) {}
+  ~AnsweredInItsEnd() override {
+    ++*ended_;
+    Request_AsynCallback(request_, 0, nullptr, 1, false, 0, nullptr, {});
+    Accept_AsynCallback(accept_, 0, nullptr, 1, nullptr, 0, nullptr);
+    Quit_AsynCallback(quit_, 0, nullptr, 1);
+    CsSink_OnCsStateChanged(kCsStateConnected, kCsStateIdle);
+    CsSink_OnRecvStream(packet_, 0);
+    CsSink_OnOcStateChange(0, 0, 0, 0, 0);
+  }
+
+ private:
+  int* ended_;
+  IAVGRoomRequestCallback* request_;
+  IAVGRoomAcceptCallback* accept_;
+  IAVGRoomQuitCallback* quit_;
+  tagStreamPacket* packet_;
+};
+
+// Its answers and events post nothing then: no call holds the dying room
+// logic (it would be released a second time once the call is dropped) nor
+// what the call carried.
+TEST_F(RoomLogicServerTest, ARoomLogicWhoseLastHolderLetGoPostsNoAnswerAndNoEvent) {
+  xptasktest::Counter gone;
+  int ended = 0;
+  auto* request = new xptasktest::TrackedAs<IAVGRoomRequestCallback>(&gone);
+  auto* accept = new xptasktest::TrackedAs<IAVGRoomAcceptCallback>(&gone);
+  auto* quit = new xptasktest::TrackedAs<IAVGRoomQuitCallback>(&gone);
+  auto* packet = new xptasktest::TrackedAs<tagStreamPacket>(&gone);
+  auto* room = new AnsweredInItsEnd(&ended, request, accept, quit, packet);
+  CXPTaskBase* task = room->GetWorkTask();
+  ASSERT_NE(task, nullptr);
+  room->Close();
+  room->Release();
+  ASSERT_EQ(ended, 1) << "destroyed once, by its last holder's release";
+  request->Release();
+  accept->Release();
+  quit->Release();
+  packet->Release();
+  EXPECT_EQ(gone.value(), 4) << "a posted call holds what it carried";
+  // Nothing was queued to run on the room's task or the main thread.
+  ASSERT_TRUE(xptasktest::runOn(task, [] {}));
+  EXPECT_EQ(plat::MainLoop::main().runUntilIdle(), 0u);
+  EXPECT_TRUE(steps_.outcomes().empty());
 }
 
 // --- media -----------------------------------------------------------------------------
