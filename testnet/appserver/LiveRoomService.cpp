@@ -15,6 +15,7 @@
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/SeedRecord.h"
 
 namespace testnet {
 
@@ -28,7 +29,10 @@ constexpr int kPlaybackSchemaVersion = 1;
 constexpr int kRoomEventBytesSchemaVersion = 2;
 // The seeded viewers are marked so that each is put in once.
 constexpr int kRoomSeededSchemaVersion = 3;
+// The marks of the viewers seeded once, of the builds before the record of
+// seeded entries (SeedRecord.h), and the kind of a seeded viewer there.
 constexpr const char* kRoomMarks = "live_room_seeded";
+constexpr const char* kSeededViewer = "live_viewer";
 constexpr int64_t kNotBegun = 0;
 constexpr int64_t kLive = 1;
 constexpr int64_t kEnded = 2;
@@ -314,11 +318,12 @@ void LiveRoomService::tellMembers(const LocalCourse& course, const std::string& 
   memberObserver_(change);
 }
 
-bool LiveRoomService::seedViewers(const Json::Value& viewers, std::string* error) {
+bool LiveRoomService::seedViewers(const Json::Value& viewers, std::string* error, int64_t shiftMs) {
   if (!(viewers.isNull() || viewers.isArray())) {
     *error = "\"viewers\" is an array";
     return false;
   }
+  std::vector<SeedRecord::Entry> entries;
   for (const Json::Value& entry : viewers) {
     const std::string uid = entry.isObject() ? roomText(entry["uid"]) : "";
     const auto course = entry.isObject() ? courses_.liveCourse(roomText(entry["course_id"])) : std::nullopt;
@@ -326,25 +331,43 @@ bool LiveRoomService::seedViewers(const Json::Value& viewers, std::string* error
       *error = "a viewer needs a uid and the course_id of a seeded live course";
       return false;
     }
-    const std::string courseId = course->recordId;
-    const bool put = seedOnce(server_.store(), kRoomMarks, "viewer:" + courseId + ":" + uid, [&] {
-      return server_.store().execute(
-          "INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
-          {courseId, uid, Json::Int64(roomNowMs())}, error);
-    });
-    if (!put) {
-      if (error->empty()) *error = "the store failed";
-      return false;
-    }
+    Json::Value content(Json::objectValue);
+    content["course_id"] = course->recordId;
+    content["uid"] = uid;
+    entries.push_back({course->recordId + ":" + uid, content});
   }
-  return true;
+  AppServerStore& store = server_.store();
+  auto keyOf = [](const std::string& id) { return plat::text::componentsSeparatedByString(id, ":"); };
+  // A viewer's row says no more than its key, as one who came in does: a
+  // viewer the seed drops stays until he leaves.
+  SeedRecord::Rows rows;
+  rows.read = [&store, keyOf](const std::string& id) -> std::optional<Json::Value> {
+    const auto key = keyOf(id);
+    if (key.size() != 2 ||
+        store.query("SELECT 1 AS held FROM live_online WHERE course_id = ? AND uid = ?", {key[0], key[1]}).empty()) {
+      return std::nullopt;
+    }
+    Json::Value content(Json::objectValue);
+    content["course_id"] = key[0];
+    content["uid"] = key[1];
+    return content;
+  };
+  rows.write = [&store, error](const SeedRecord::Entry& entry) {
+    return store.execute("INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
+                         {entry.content["course_id"], entry.content["uid"], Json::Int64(roomNowMs())}, error)
+               ? SeedRecord::Outcome::kDone
+               : SeedRecord::Outcome::kFailed;
+  };
+  rows.markedBefore = [&store](const std::string& id) { return markedInSeedMarks(store, kRoomMarks, "viewer:" + id); };
+  return SeedRecord(store).apply(kSeededViewer, entries, shiftMs, rows, error);
 }
 
 bool LiveRoomService::seedViewersFromFile(const std::string& path, std::string* error) {
   Json::Value document;
-  if (!readSeedFile(path, &document, error)) return false;
+  int64_t shift = 0;
+  if (!readSeedFile(path, &document, error, &shift)) return false;
   std::string why;
-  if (seedViewers(document["viewers"], &why)) return true;
+  if (seedViewers(document["viewers"], &why, shift)) return true;
   *error = path + ": " + why;
   return false;
 }

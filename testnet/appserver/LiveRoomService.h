@@ -80,9 +80,9 @@ class LiveRoomService {
   void setMemberObserver(MemberObserver observer) { memberObserver_ = std::move(observer); }
   // The viewers already in rooms when the server starts: "viewers" of the
   // live seed file, each a seeded live course's "course_id" and a "uid",
-  // put into the room once per store (one who left stays gone). Install
-  // first.
-  bool seedViewers(const Json::Value& viewers, std::string* error);
+  // put into the room once per store through the record of seeded entries
+  // (SeedRecord.h; one who left stays gone). Install first.
+  bool seedViewers(const Json::Value& viewers, std::string* error, int64_t shiftMs = 0);
   bool seedViewersFromFile(const std::string& path, std::string* error);
 
   // A course's live state as its room set it (started, stopped); none

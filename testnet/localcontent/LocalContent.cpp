@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/SeedRecord.h"
 #include "testnet/appserver/SeedTime.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
@@ -29,6 +30,7 @@ constexpr const char* kGroupsFile = "seed/groups.json";
 constexpr const char* kImFile = "seed/im.json";
 constexpr const char* kFeedFile = "seed/feed.json";
 constexpr const char* kFollowsFile = "seed/follows.json";
+constexpr const char* kEarlierSeedsFile = "seed/earlier-seeds.json";
 constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
@@ -138,7 +140,7 @@ Json::Value withoutComments(const Json::Value& value) {
   return value;
 }
 
-bool readDocument(const fs::path& file, Json::Value* out, std::string* error) {
+bool readDocument(const fs::path& file, Json::Value* out, std::string* error, int64_t* shiftMs = nullptr) {
   const auto text = plat::FileManager::contentsOfFile(file.string());
   if (!text) {
     *error = file.string() + ": cannot be read";
@@ -151,7 +153,7 @@ bool readDocument(const fs::path& file, Json::Value* out, std::string* error) {
   }
   *out = std::move(*parsed);
   std::string why;
-  if (!seedtime::shiftDocument(*out, &why)) {
+  if (!seedtime::shiftDocument(*out, &why, shiftMs)) {
     *error = file.string() + ": " + why;
     return false;
   }
@@ -238,9 +240,9 @@ bool readAnswers(const fs::path& folder, std::vector<LocalAnswer>* out, std::str
   return true;
 }
 
-bool readAccounts(const fs::path& file, std::vector<LocalAccount>* out, std::string* error) {
+bool readAccounts(const fs::path& file, std::vector<LocalAccount>* out, int64_t* shiftMs, std::string* error) {
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   const Json::Value* list = plat::json::find(document, "accounts");
   if (!list || !list->isArray()) {
     *error = file.string() + ": no \"accounts\" array";
@@ -274,9 +276,9 @@ bool readAccounts(const fs::path& file, std::vector<LocalAccount>* out, std::str
 }
 
 bool readCourses(const fs::path& file, const std::vector<LocalAccount>& accounts,
-                 std::vector<LocalCourse>* out, std::string* error) {
+                 std::vector<LocalCourse>* out, int64_t* shiftMs, std::string* error) {
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   const Json::Value* list = plat::json::find(document, "courses");
   if (!list || !list->isArray()) {
     *error = file.string() + ": no \"courses\" array";
@@ -562,11 +564,11 @@ bool readFeedList(const fs::path& file, const Json::Value& document, const char*
 // (the album items of a seeded account). A content
 // without the file has no feed.
 bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFeedItem>* out,
-              std::string* error) {
+              int64_t* shiftMs, std::string* error) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return true;
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   auto owned = [&accounts](const Json::Value& entry, const char* key, std::string* uid) {
     return idText(entry, key, uid) && seededAccount(accounts, *uid);
   };
@@ -628,10 +630,10 @@ bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, s
 // seeded accounts following other seeded accounts, each pair once; a
 // content without the file seeds no follows.
 bool readFollows(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFollow>* out,
-                 std::string* error) {
+                 int64_t* shiftMs, std::string* error) {
   if (!plat::FileManager::fileExists(file.string())) return true;
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   const Json::Value* list = plat::json::find(document, "follows");
   if (!list || !list->isArray()) {
     *error = file.string() + ": no \"follows\" array";
@@ -660,6 +662,28 @@ bool readFollows(const fs::path& file, const std::vector<LocalAccount>& accounts
   return true;
 }
 
+// {"seeds": [{"commit", "entries": {kind: {id: digest}}}]}: what earlier
+// seeds of the content wrote, as digests (SeedRecord::keepEarlierSeeds);
+// a content without the file has no earlier seeds.
+bool readEarlierSeeds(const fs::path& file, Json::Value* out, std::string* error) {
+  if (!plat::FileManager::fileExists(file.string())) return true;
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* seeds = plat::json::find(document, "seeds");
+  const bool wellFormed = seeds && seeds->isArray() && std::all_of(seeds->begin(), seeds->end(), [](const Json::Value& s) {
+    const Json::Value* entries = s.isObject() ? plat::json::find(s, "entries") : nullptr;
+    return entries && entries->isObject() && std::all_of(entries->begin(), entries->end(), [](const Json::Value& ids) {
+      return ids.isObject() && std::all_of(ids.begin(), ids.end(), [](const Json::Value& d) { return d.isString(); });
+    });
+  });
+  if (!wellFormed) {
+    *error = file.string() + ": needs \"seeds\", each with \"entries\" of digests by kind and id";
+    return false;
+  }
+  *out = withoutComments(*seeds);
+  return true;
+}
+
 }  // namespace
 
 std::string LocalContent::defaultFolder() { return plat::BuildSettings::sourceDir() + kContentFolder; }
@@ -676,13 +700,18 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::optional<LocalImAccount> admin;
   std::vector<LocalFeedItem> feed;
   std::vector<LocalFollow> follows;
+  LocalSeedShifts shifts;
+  int64_t followsShift = 0;
+  Json::Value earlier(Json::arrayValue);
   const fs::path root(folder);
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
-      !readAccounts(root / kAccountsFile, &accounts, &why) ||
-      !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
+      !readAccounts(root / kAccountsFile, &accounts, &shifts.accountsMs, &why) ||
+      !readCourses(root / kCoursesFile, accounts, &courses, &shifts.coursesMs, &why) ||
       !readGroups(root / kGroupsFile, accounts, &groups, &history, &why) ||
       !readIm(root / kImFile, accounts, &rooms, &history, &friends, &admin, &why) ||
-      !readFeed(root / kFeedFile, accounts, &feed, &why) || !readFollows(root / kFollowsFile, accounts, &follows, &why)) {
+      !readFeed(root / kFeedFile, accounts, &feed, &shifts.feedMs, &why) ||
+      !readFollows(root / kFollowsFile, accounts, &follows, &followsShift, &why) ||
+      !readEarlierSeeds(root / kEarlierSeedsFile, &earlier, &why)) {
     if (error) *error = why;
     return false;
   }
@@ -706,37 +735,31 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   adminAccount_ = std::move(admin);
   feed_ = std::move(feed);
   follows_ = std::move(follows);
+  shifts_ = shifts;
+  followsShift_ = followsShift;
+  earlierSeeds_ = std::move(earlier);
+  folder_ = folder;
   std::error_code ec;
   filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
   return true;
 }
 
 bool LocalContent::applyTo(AppServer& server, std::string* error) const {
-  LocalData data(server.store());
   std::string why;
-  const bool stored = data.ensureSchema(&why) && server.store().transaction([&] {
-    for (const LocalAccount& account : accounts_) {
-      if (!data.seedAccount(account, &why)) return false;
-    }
-    for (const LocalCourse& course : courses_) {
-      if (!data.seedCourse(course, &why)) return false;
-    }
-    for (const LocalFeedItem& item : feed_) {
-      if (!data.seedFeedItem(item, &why)) return false;
-    }
-    return true;
-  });
+  // The groups are written at every start: rows are replaced by key, and
+  // those the server wrote itself stay.
   LocalGroups groups(server.store());
-  LocalFollows follows(server.store());
-  const bool groupsStored = stored && groups.ensureSchema(&why) && server.store().transaction([&] {
-    for (const LocalSuperGroup& group : superGroups_) {
-      if (!groups.putGroup(group, &why)) return false;
-    }
-    return true;
-  }) && follows.ensureSchema(&why) && std::all_of(follows_.begin(), follows_.end(), [&](const LocalFollow& f) {
-    return follows.seed(f, &why);
-  });
-  if (!groupsStored) {
+  const bool stored = SeedRecord(server.store()).keepEarlierSeeds(earlierSeeds_, &why) &&
+                      LocalData(server.store()).seed(accounts_, courses_, feed_, shifts_, &why) &&
+                      groups.ensureSchema(&why) && server.store().transaction([&] {
+                        for (const LocalSuperGroup& group : superGroups_) {
+                          if (!groups.putGroup(group, &why)) return false;
+                        }
+                        return true;
+                      }) &&
+                      LocalFollows(server.store()).ensureSchema(&why) &&
+                      LocalFollows(server.store()).seed(follows_, followsShift_, &why);
+  if (!stored) {
     if (error) *error = "seeded data not stored: " + (why.empty() ? std::string("transaction failed") : why);
     return false;
   }
