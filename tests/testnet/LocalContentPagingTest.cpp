@@ -667,4 +667,33 @@ TEST_F(LocalContentServed, FollowsAreKeptAndEveryListAgreesWithThem) {
       << "her own and Daniel's, newest first; Grace is no longer followed";
 }
 
+// Search shows whether the asker follows each post's owner: Mia follows
+// all three teachers, Leo only Daniel; nobody follows himself.
+TEST_F(LocalContentServed, SearchMarksThePostsOfTheTeachersTheAskerFollows) {
+  testnet::LocalFollows follows(server_.store());
+  struct Case {
+    const char* viewer;
+    const char* owner;
+    const char* noticed;
+  };
+  const Case cases[] = {{"100001", "200003", "1"}, {"100002", "200003", "0"}, {"100001", "200001", "1"},
+                        {"100002", "200001", "1"}, {"100001", "100001", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.viewer) + " on the posts of " + c.owner);
+    const Json::Value posts =
+        answerOf(get("/liveapi//v3/discovery/search",
+                     signedIn(account(c.viewer), {{"content", ""}, {"user_count", "0"}, {"user_page_size", "0"},
+                                                  {"dynamic_page_size", "50"}, {"last_update_time", ""}})))
+            ["content"]["dynamicList"];
+    size_t owned = 0;
+    for (const Json::Value& post : posts) {
+      if (post["uid"].asString() != c.owner) continue;
+      ++owned;
+      EXPECT_EQ(post["isNoticed"].asString(), c.noticed) << post["dynamic_id"].asString();
+    }
+    EXPECT_GT(owned, 0u) << "the owner has posts, the courses among them";
+    EXPECT_EQ(follows.follows(c.viewer, c.owner), std::string(c.noticed) == "1") << "as the follows are seeded";
+  }
+}
+
 }  // namespace localcontenttest
