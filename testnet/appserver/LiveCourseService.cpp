@@ -185,8 +185,12 @@ bool LiveCourseService::addReservation(const std::string& uid, const std::string
 }
 
 std::vector<std::string> LiveCourseService::reservationsOf(const std::string& uid) {
+  return reservationsIn(server_.store(), uid);
+}
+
+std::vector<std::string> LiveCourseService::reservationsIn(AppServerStore& store, const std::string& uid) {
   std::vector<std::string> ids;
-  for (const Json::Value& row : server_.store().query(
+  for (const Json::Value& row : store.query(
            "SELECT course_id FROM live_subscription WHERE uid = ? ORDER BY create_time DESC, course_id", {uid})) {
     ids.push_back(liveText(row["course_id"]));
   }

@@ -39,6 +39,7 @@
 namespace testnet {
 
 class AppServer;
+class AppServerStore;
 struct Answer;
 struct LocalCourse;
 struct RecordedRequest;
@@ -53,8 +54,10 @@ class LiveCourseService {
   // The user holds a reservation of the seeded live course; false when
   // there is no such live course or the store fails.
   bool addReservation(const std::string& uid, const std::string& courseId, std::string* error);
-  // The user's reserved course ids, most recent reservation first.
+  // The user's reserved course ids, most recent reservation first (none
+  // in a store without the service's tables).
   std::vector<std::string> reservationsOf(const std::string& uid);
+  static std::vector<std::string> reservationsIn(AppServerStore& store, const std::string& uid);
   // A live-class record of the user: a course dictionary with "record_id"
   // and a whole "create_time" in milliseconds.
   bool addRecord(const std::string& uid, const Json::Value& record, std::string* error);

@@ -9,6 +9,8 @@
 #include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
+#include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/LocalDiscovery.h"
 #include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/SeedRecord.h"
@@ -44,19 +46,21 @@ constexpr const char* kPageSizeField = "page_size";
 // "/"); every answer of the API serves that form too.
 constexpr const char* kApiPrefix = "/liveapi/";
 
-// The paged lists whose answer file holds the whole list, newest first. A
-// request that names no page size gets the whole list; one whose page size
-// is below 1 (or no number) the default page: a home list that holds no
-// record asks for 0 when it reloads itself, and shows what comes.
+// The home lists, whose answer files hold their whole lists and whose
+// course and post fields the stores fill. A request that names no page
+// size gets the whole list; one whose page size is below 1 (or no number)
+// the default page: a home list that holds no record asks for 0 when it
+// reloads itself, and shows what comes.
 constexpr size_t kDefaultPage = 20;
-// Paged by the create time of the last entry held: a request gets the
-// entries older than its "create_time" ("-1": from the newest).
-constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/v3/mainpage/show"};
+// The follow list, newest first, paged by the create time of the last
+// entry held: a request gets the entries older than its "create_time"
+// ("-1": from the newest).
+constexpr const char* kFollowListPath = "/liveapi/v3/mainpage/show";
 constexpr const char* kCreateTimeField = "create_time";
 constexpr const char* kFirstPageTime = "-1";
-// Paged by count: a request gets the entries after the "current_count"
-// held.
-constexpr const char* kPagedByCountPaths[] = {"/liveapi/mainpage/hot/getList"};
+// The hot list, paged by count: a request gets the entries after the
+// "current_count" held.
+constexpr const char* kHotListPath = "/liveapi/mainpage/hot/getList";
 constexpr const char* kCurrentCountField = "current_count";
 
 size_t pageSizeOf(const RecordedRequest& request) {
@@ -109,17 +113,43 @@ Answer pageByCount(const Answer& whole, const RecordedRequest& request) {
   return withContent(whole, *envelope, page);
 }
 
-Route routeFor(const LocalAnswer& answer) {
+// `whole` with its list as `fill` makes it from the stores for the request.
+Answer filled(const Answer& whole, const RecordedRequest& request,
+              const std::function<Json::Value(const Json::Value& list, const RecordedRequest& request)>& fill) {
+  auto envelope = plat::json::parse(whole.body);
+  if (!envelope || !envelope->isObject() || !(*envelope)["content"].isArray()) return whole;
+  return withContent(whole, *envelope, fill((*envelope)["content"], request));
+}
+
+Route routeFor(const LocalAnswer& answer, AppServer& server) {
   Route route = answer.route;
   if (route.handler) return route;
-  const auto among = [&](const auto& paths) {
-    return std::find(std::begin(paths), std::end(paths), answer.path) != std::end(paths);
-  };
-  if (among(kPagedByCreateTimePaths)) {
-    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCreateTime(whole, request); };
-  } else if (among(kPagedByCountPaths)) {
-    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCount(whole, request); };
+  AppServerStore* store = &server.store();
+  if (answer.path == kFollowListPath) {
+    // The cards of whom the asker follows, with their live state and
+    // latest post from the stores (localFollowCards), paged by time.
+    route.handler = [whole = route.answer, store](const RecordedRequest& request) {
+      return pageByCreateTime(filled(whole, request,
+                                     [store](const Json::Value& cards, const RecordedRequest& r) {
+                                       return localFollowCards(*store, cards, r.field("login_uid").value_or(""));
+                                     }),
+                              request);
+    };
+  } else if (answer.path == kHotListPath) {
+    // The rows with their teachers' courses from the stores
+    // (localHotRows), paged by count.
+    route.handler = [whole = route.answer, store](const RecordedRequest& request) {
+      return pageByCount(filled(whole, request,
+                                [store](const Json::Value& rows, const RecordedRequest&) {
+                                  return localHotRows(*store, rows);
+                                }),
+                         request);
+    };
+  } else {
+    return route;
   }
+  // What the stores fill is no longer the file's answer as it stands.
+  route.answer = Answer();
   return route;
 }
 
@@ -765,9 +795,9 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
   }
   const std::string api = kApiPrefix;
   for (const LocalAnswer& answer : answers_) {
-    server.setRoute(answer.path, routeFor(answer));
+    server.setRoute(answer.path, routeFor(answer, server));
     if (answer.path.compare(0, api.size(), api) == 0) {
-      server.setRoute(api + "/" + answer.path.substr(api.size()), routeFor(answer));
+      server.setRoute(api + "/" + answer.path.substr(api.size()), routeFor(answer, server));
     }
   }
   registerLocalHandlers(server);

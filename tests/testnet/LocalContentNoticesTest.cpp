@@ -39,9 +39,13 @@ TEST_F(LocalContentServed, TheSeededGroupIsListedToItsPeopleWithItsMembers) {
   EXPECT_EQ(group["name"].asString(), "Speaking Club");
   EXPECT_EQ(group["uid"].asString(), teacher.uid);
   EXPECT_EQ(group["nickname"].asString(), "Daniel Brooks");
-  EXPECT_EQ(group["group_number_count"].asInt(), 1);
-  EXPECT_EQ(group["group_number_list"][0]["uid"].asString(), student.uid);
-  EXPECT_EQ(group["group_number_list"][0]["nickname"].asString(), "Mia Chen");
+  // Its owner is a member too, the first, as joined when he made it.
+  EXPECT_EQ(group["group_number_count"].asInt(), 2);
+  ASSERT_EQ(group["group_number_list"].size(), 2u);
+  EXPECT_EQ(group["group_number_list"][0]["uid"].asString(), teacher.uid);
+  EXPECT_EQ(group["group_number_list"][0]["create_time"].asString(), group["create_time"].asString());
+  EXPECT_EQ(group["group_number_list"][1]["uid"].asString(), student.uid);
+  EXPECT_EQ(group["group_number_list"][1]["nickname"].asString(), "Mia Chen");
   EXPECT_FALSE(group["is_expired"].asBool());
 
   const Json::Value info =
@@ -56,9 +60,12 @@ TEST_F(LocalContentServed, TheSeededGroupIsListedToItsPeopleWithItsMembers) {
                         signedIn(student, {{"group_id", "@TGS#2000011"}, {"create_time", cursor}, {"page_size", "50"}})));
   };
   const Json::Value first = members("-1");
-  ASSERT_EQ(first["content"].size(), 1u);
-  EXPECT_EQ(first["content"][0]["uid"].asString(), student.uid);
-  const std::string joined = first["content"][0]["create_time"].asString();
+  ASSERT_EQ(first["content"].size(), 2u);
+  EXPECT_EQ(first["content"][0]["uid"].asString(), teacher.uid);
+  EXPECT_EQ(first["content"][1]["uid"].asString(), student.uid);
+  const std::string ownerJoined = first["content"][0]["create_time"].asString();
+  ASSERT_EQ(members(ownerJoined.c_str())["content"].size(), 1u) << "the member who joined after the owner";
+  const std::string joined = first["content"][1]["create_time"].asString();
   EXPECT_EQ(members(joined.c_str())["content"].size(), 0u) << "no member joined after the last one";
 }
 
@@ -271,10 +278,11 @@ TEST_F(LocalContentServed, EachUserIsAnsweredTheNoticesThatFitTheirRecord) {
   }
   EXPECT_GT(listed, 0u);
   EXPECT_EQ(answered, listed) << "every notice to one user";
-  // Mia's own include the news of the teachers she follows and her booking.
+  // Mia's own include the news of the teachers she follows; the reminder
+  // of her booking comes only five minutes before its course begins.
   const auto& mia = account("100001");
-  for (int expected : {1, 2, 6, 7, 11, 12}) EXPECT_TRUE(types.count(expected)) << expected;
-  for (int teachers : {3, 4, 9, 10, 13, 15}) EXPECT_FALSE(types.count(teachers)) << teachers;
+  for (int expected : {1, 6, 7, 11, 12}) EXPECT_TRUE(types.count(expected)) << expected;
+  for (int none : {2, 3, 4, 9, 10, 13, 15}) EXPECT_FALSE(types.count(none)) << none;
   EXPECT_EQ(envelope(get("/liveapi/im/busiNotify/load", {{"login_uid", mia.uid}, {"login_token", "not-hers"}}))["code"],
             testnet::kLocalSignedOutCode);
 }

@@ -264,7 +264,7 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
     return answerOf(get("/liveapi//account/favorites/getList",
                         as(a, {{"record_id", record}, {"create_time", cursor}, {"page_size", size}})))["content"];
   };
-  const Json::Value all = favourites(student, "300001", "-1", "20");
+  const Json::Value all = favourites(student, "299001", "-1", "20");
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0]["id"].asString(), "500001");
   EXPECT_EQ(all[3]["id"].asString(), "500004");
@@ -272,12 +272,12 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
   const auto picture = plat::json::parse(all[1]["content"].asString()).value_or(Json::Value());
   EXPECT_EQ(picture["imageurl"].asString(), "local/note/500002.jpg");
   EXPECT_EQ(picture["weith"].asInt(), 640);
-  const Json::Value rest = favourites(student, "300001", all[1]["create_time"].asString(), "20");
+  const Json::Value rest = favourites(student, "299001", all[1]["create_time"].asString(), "20");
   ASSERT_EQ(rest.size(), 2u);
   EXPECT_EQ(rest[0]["id"].asString(), "500003");
-  EXPECT_EQ(favourites(student, "300001", "-1", "3").size(), 3u);
-  EXPECT_EQ(favourites(account("200001"), "300001", "-1", "20").size(), 0u) << "another user's";
-  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/getList", {{"record_id", "300001"}, {"create_time", "-1"},
+  EXPECT_EQ(favourites(student, "299001", "-1", "3").size(), 3u);
+  EXPECT_EQ(favourites(account("200001"), "299001", "-1", "20").size(), 0u) << "another user's";
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/getList", {{"record_id", "299001"}, {"create_time", "-1"},
                                                                 {"page_size", "20"}}))["content"]
                 .size(),
             0u)
@@ -288,25 +288,25 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
                         as(account("200003"),
                            {{"record_id", record}, {"record_type", kind}, {"create_time", "-1"}, {"page_size", "20"}})));
   };
-  EXPECT_EQ(courseware("300001", "1")["content"].size(), 2u) << "for anyone";
-  EXPECT_EQ(courseware("300001", "2")["content"].size(), 0u) << "of that kind only";
-  EXPECT_EQ(courseware("300003", "2")["content"][0]["id"].asString(), "550003");
+  EXPECT_EQ(courseware("299001", "1")["content"].size(), 2u) << "for anyone";
+  EXPECT_EQ(courseware("299001", "2")["content"].size(), 0u) << "of that kind only";
+  EXPECT_EQ(courseware("600001", "2")["content"][0]["id"].asString(), "550003") << "a lesson's, by its record";
 
   // Share pages.
   for (const char* root : {"/liveapi/", "/liveapi//"}) {
     SCOPED_TRACE(root);
     EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticFavorites",
-                           as(student, {{"uid", student.uid}, {"record_id", "300001"}, {"record_type", "1"}})))["content"]
+                           as(student, {{"uid", student.uid}, {"record_id", "299001"}, {"record_type", "1"}})))["content"]
                   .asString(),
-              "share/favorites/100001/300001.html");
+              "share/favorites/100001/299001.html");
     EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticFavorites",
-                           as(student, {{"uid", "200001"}, {"record_id", "300001"}, {"record_type", "1"}})))["code"]
+                           as(student, {{"uid", "200001"}, {"record_id", "299001"}, {"record_type", "1"}})))["code"]
                   .asInt(),
               testnet::kLocalNotOwnerCode);
     EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticCourseware",
-                           as(student, {{"record_id", "300001"}, {"record_type", "1"}})))["content"]
+                           as(student, {{"record_id", "299001"}, {"record_type", "1"}})))["content"]
                   .asString(),
-              "share/courseware/1/300001.html");
+              "share/courseware/1/299001.html");
   }
 
   // Kept, then deleted one by one and by record.
@@ -330,7 +330,7 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
                 .asInt(),
             0);
   EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 0u);
-  EXPECT_EQ(favourites(student, "300001", "-1", "20").size(), 4u) << "the other record's stay";
+  EXPECT_EQ(favourites(student, "299001", "-1", "20").size(), 4u) << "the other record's stay";
   ASSERT_EQ(answerOf(get("/liveapi/account/courseware/add",
                          as(student, {{"record_id", "300002"}, {"record_type", "1"}, {"content_type", "2"},
                                       {"content", R"({"text":"said"})"}})))["code"]
@@ -361,10 +361,10 @@ TEST_F(LocalContentServed, LearningNotesListEachRecordOnceWithItsRelatedUserPage
     const char* groupName;
   };
   const Expected expected[] = {
-      {"300003", "500005", 2, "Oliver Hayes", "2", ""},
-      {"300001", "500004", 1, "Daniel Brooks", "2", ""},
-      {"600001", "500007", 4, "Grace Miller", "2", "Evening speaking club"},
+      {"600001", "500005", 2, "Oliver Hayes", "2", ""},
+      {"@TGS#2000011", "500007", 4, "Daniel Brooks", "2", "Speaking Club"},
       {"200002", "500006", 3, "Grace Miller", "2", ""},
+      {"299001", "500004", 1, "Daniel Brooks", "2", ""},
   };
   for (Json::ArrayIndex i = 0; i < all.size(); ++i) {
     SCOPED_TRACE(expected[i].record);
@@ -380,16 +380,16 @@ TEST_F(LocalContentServed, LearningNotesListEachRecordOnceWithItsRelatedUserPage
     EXPECT_TRUE(entry["content"].isString()) << "the note content object as JSON text";
     EXPECT_TRUE(entry["create_time"].isString());
   }
-  EXPECT_EQ(all[1]["content_type"].asInt(), 1);
+  EXPECT_EQ(all[3]["content_type"].asInt(), 1);
 
   // Paged by the number of entries held.
   const Json::Value rest = load(student, student.uid, "3", "20")["content"];
   ASSERT_EQ(rest.size(), 1u);
-  EXPECT_EQ(rest[0]["record_id"].asString(), "200002");
+  EXPECT_EQ(rest[0]["record_id"].asString(), "299001");
   const Json::Value two = load(student, student.uid, "1", "2")["content"];
   ASSERT_EQ(two.size(), 2u);
-  EXPECT_EQ(two[0]["record_id"].asString(), "300001");
-  EXPECT_EQ(two[1]["record_id"].asString(), "600001");
+  EXPECT_EQ(two[0]["record_id"].asString(), "@TGS#2000011");
+  EXPECT_EQ(two[1]["record_id"].asString(), "200002");
   EXPECT_EQ(load(student, student.uid, "4", "20")["content"].size(), 0u);
 
   // Only the signed-in user's own; a user with none has an empty list.
@@ -403,12 +403,12 @@ TEST_F(LocalContentServed, LearningNotesListEachRecordOnceWithItsRelatedUserPage
 
   // Deleting a record's favourites takes its entry away.
   ASSERT_EQ(answerOf(get("/liveapi/account/favorites/deleteRecord",
-                         {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"record_id", "300001"}}))["code"]
+                         {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"record_id", "299001"}}))["code"]
                 .asInt(),
             0);
   const Json::Value left = load(student, student.uid, "0", "20")["content"];
   ASSERT_EQ(left.size(), 3u);
-  EXPECT_EQ(left[1]["record_id"].asString(), "600001");
+  EXPECT_EQ(left[2]["record_id"].asString(), "200002");
 }
 
 TEST_F(LocalContentServed, AlbumsArePagedByTheirLastUpdateAndOnlyTheirOwnerChangesThem) {

@@ -159,8 +159,8 @@ TEST_F(LocalServerSetSeedsTest, TheContentKeepsTheDigestsOfItsEarlierSeeds) {
 }
 
 // Each case: a folder an earlier build made, where the student did what a
-// person does (deleted her post, topped up, cancelled a reservation,
-// rated a lesson), started with the project's content.
+// person does (deleted her post and a note, topped up, cancelled a
+// reservation, rated a lesson), started with the project's content.
 TEST_F(LocalServerSetSeedsTest, AFolderOfAnEarlierBuildAgreesWithTheSeedAndKeepsWhatWasDone) {
   // What a new folder holds, for the figures to agree with.
   LocalServerSet fresh;
@@ -197,6 +197,10 @@ TEST_F(LocalServerSetSeedsTest, AFolderOfAnEarlierBuildAgreesWithTheSeedAndKeeps
       {"v2/multilive/course/loadClassBillsList", {{"order_id", "299001"}, {"current_count", "0"}, {"page_size", "20"}}},
       {"v2/multilive/gift/loadRecordList", {{"order_id", "299001"}, {"create_time", "-1"}, {"page_size", "20"}}},
       {"account/info/getBasic", {{"target_uid", "100002"}}},
+      // The class's notes and the lesson's courseware, which the seed moved
+      // to their classes.
+      {"account/favorites/getList", {{"record_id", "299001"}, {"create_time", "-1"}, {"page_size", "20"}}},
+      {"account/courseware/getList", {{"record_id", "600001"}, {"record_type", "2"}, {"create_time", "-1"}, {"page_size", "20"}}},
   };
 
   for (const char* commit : kEarlierSeeds) {
@@ -210,6 +214,8 @@ TEST_F(LocalServerSetSeedsTest, AFolderOfAnEarlierBuildAgreesWithTheSeedAndKeeps
       ASSERT_EQ(ask(earlier, "v2/dynamic/delete", kStudent, {{"dynamic_id", "400003"}})["code"].asInt(), 0);
       ASSERT_EQ(ask(earlier, "bank/account/addBalance", kStudent, {{"amount", "500"}})["code"].asInt(), 0);
       ASSERT_EQ(ask(earlier, "multilive/course/cancelSubscribe", kStudent, {{"course_id", "300001"}})["code"].asInt(), 0);
+      // A note whose seed changed since.
+      ASSERT_EQ(ask(earlier, "account/favorites/delete", kStudent, {{"ids", "500005"}})["code"].asInt(), 0);
       ASSERT_EQ(ask(earlier, "singlelive/evaluate/submit", kStudent,
                     {{"single_record_id", "600001"}, {"star", "4"}, {"tagStr", "Patient"}})["code"]
                     .asInt(),
@@ -252,6 +258,7 @@ TEST_F(LocalServerSetSeedsTest, AFolderOfAnEarlierBuildAgreesWithTheSeedAndKeeps
     EXPECT_EQ(plat::json::integerValue(record["price"]), paid) << "the record's price is what her bills paid";
     // What she did stays.
     EXPECT_FALSE(testnet::LocalData(store).feedItem(testnet::kLocalPostKind, "400003")) << "her deleted post";
+    EXPECT_FALSE(testnet::LocalData(store).feedItem(testnet::kLocalFavoriteKind, "500005")) << "her deleted note";
     const Json::Value reservations = ask(set, "multilive/course/subscribeList", kStudent, {{"create_time", "-1"}});
     for (const Json::Value& r : reservations["content"]) EXPECT_NE(r["course_id"].asString(), "300001");
     bool rated = false;
