@@ -53,18 +53,29 @@ Json::Value billEntriesOf(const std::vector<Json::Value>& rows) {
 }  // namespace billdetail
 }  // namespace
 
+bool BillDetailService::ensureSchema(AppServerStore& store, std::string* error) {
+  using namespace billdetail;
+  return store.ensureSchema(
+      kBillModule, kBillSchemaVersion,
+      {"CREATE TABLE bill_entry (owner_uid TEXT NOT NULL, order_id TEXT NOT NULL, list TEXT NOT NULL, "
+       "create_time INTEGER NOT NULL, entry TEXT NOT NULL)",
+       "CREATE INDEX bill_entry_order ON bill_entry (owner_uid, order_id, list, create_time)",
+       "CREATE TABLE bill_complaint (uid TEXT NOT NULL, serial_id TEXT NOT NULL, content TEXT NOT NULL)",
+       "CREATE TABLE bill_seeded (seed_key TEXT PRIMARY KEY)"},
+      error);
+}
+
+bool BillDetailService::addEntry(AppServerStore& store, const std::string& ownerUid, const std::string& orderId,
+                                 const char* list, const Json::Value& entry) {
+  return store.execute("INSERT INTO bill_entry (owner_uid, order_id, list, create_time, entry) VALUES (?, ?, ?, ?, ?)",
+                       {ownerUid, orderId, list, entry["create_time"], plat::json::write(entry, plat::json::Style::kCompact)});
+}
+
 bool BillDetailService::install(std::string* error) {
   using namespace billdetail;
   AppServerStore& store = server_.store();
   const bool schema =
-      LocalData(store).ensureSchema(error) && MoneyLedger(store).ensureSchema(error) &&
-      store.ensureSchema(kBillModule, kBillSchemaVersion,
-                         {"CREATE TABLE bill_entry (owner_uid TEXT NOT NULL, order_id TEXT NOT NULL, list TEXT NOT NULL, "
-                          "create_time INTEGER NOT NULL, entry TEXT NOT NULL)",
-                          "CREATE INDEX bill_entry_order ON bill_entry (owner_uid, order_id, list, create_time)",
-                          "CREATE TABLE bill_complaint (uid TEXT NOT NULL, serial_id TEXT NOT NULL, content TEXT NOT NULL)",
-                          "CREATE TABLE bill_seeded (seed_key TEXT PRIMARY KEY)"},
-                         error);
+      LocalData(store).ensureSchema(error) && MoneyLedger(store).ensureSchema(error) && ensureSchema(store, error);
   if (!schema) return false;
   auto route = [this](const std::string& name, Answer (BillDetailService::*answer)(const RecordedRequest&)) {
     server_.setHandler(kBillApi + name, [this, answer](const RecordedRequest& request) { return (this->*answer)(request); });
@@ -147,11 +158,7 @@ bool BillDetailService::seed(const Json::Value& seed, std::string* error, int64_
     if (!removeOrder(uid, orderId)) return SeedRecord::Outcome::kFailed;
     for (const char* list : kBillLists) {
       for (const Json::Value& item : entry.content[list]) {
-        if (!store.execute("INSERT INTO bill_entry (owner_uid, order_id, list, create_time, entry) VALUES (?, ?, ?, ?, ?)",
-                           {uid, orderId, list, item["create_time"], plat::json::write(item, plat::json::Style::kCompact)},
-                           error)) {
-          return SeedRecord::Outcome::kFailed;
-        }
+        if (!addEntry(store, uid, orderId, list, item)) return SeedRecord::Outcome::kFailed;
       }
     }
     return SeedRecord::Outcome::kDone;

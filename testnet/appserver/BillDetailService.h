@@ -22,6 +22,7 @@
 namespace testnet {
 
 class AppServer;
+class AppServerStore;
 struct Answer;
 struct RecordedRequest;
 
@@ -32,6 +33,14 @@ class BillDetailService {
   explicit BillDetailService(AppServer& server) : server_(server) {}
 
   bool install(std::string* error);
+  // The tables alone, for the services that write entries (a live class's
+  // course fees, LiveRoomService).
+  static bool ensureSchema(AppServerStore& store, std::string* error);
+  // One entry of the bill of `orderId` of `ownerUid` in `list` ("gifts",
+  // "rewards" or "course_fees"): a dictionary with a whole "create_time"
+  // (ms) and the fields the client shows. False when the store fails.
+  static bool addEntry(AppServerStore& store, const std::string& ownerUid, const std::string& orderId, const char* list,
+                       const Json::Value& entry);
   // {"orders": [{"uid" (the bill's owner), "order_id", "gifts": [...],
   // "rewards": [...], "course_fees": [...]}]}, each entry a dictionary with
   // a whole "create_time" (ms) and the fields the client shows ("uid" of

@@ -487,14 +487,38 @@ Answer LiveCourseService::joinCourse(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = liveCourse(request.field("course_id").value_or(""));
   if (!course) return notFound();
-  // The class joined becomes the user's live-class record, made now.
-  Json::Value record = course->record;
-  record["record_id"] = course->recordId;
-  record["teacher_uid"] = course->teacherUid;
-  record["create_time"] = Json::Int64(nowMs());
+  // The class joined becomes the user's live-class record, made now, with
+  // nothing paid nor watched yet (its minutes raise both); joined again,
+  // it keeps what they came to.
   std::string why;
-  if (!addRecord(*uid, record, &why)) return Answer::text(500, "store failed");
+  if (!recordOf(*uid, course->recordId) && !addRecord(*uid, newRecord(*course), &why)) {
+    return Answer::text(500, "store failed");
+  }
   return accepted(rowFor(*course, *uid));
+}
+
+Json::Value LiveCourseService::newRecord(const LocalCourse& course) {
+  Json::Value record = course.record;
+  record["record_id"] = course.recordId;
+  record["teacher_uid"] = course.teacherUid;
+  record["create_time"] = Json::Int64(nowMs());
+  for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+  return record;
+}
+
+std::optional<Json::Value> LiveCourseService::recordOf(const std::string& uid, const std::string& recordId) {
+  const auto rows =
+      server_.store().query("SELECT record FROM live_record WHERE uid = ? AND record_id = ?", {uid, recordId});
+  if (rows.empty()) return std::nullopt;
+  return plat::json::parse(liveText(rows.front()["record"])).value_or(Json::Value(Json::objectValue));
+}
+
+bool LiveCourseService::raiseRecord(const std::string& uid, const LocalCourse& course, int64_t fen, int64_t minutes,
+                                    std::string* error) {
+  Json::Value record = recordOf(uid, course.recordId).value_or(newRecord(course));
+  for (const char* key : {"price", "original_price"}) record[key] = Json::Int64(liveNumber(record, key) + fen);
+  record["duration"] = Json::Int64(liveNumber(record, "duration") + minutes);
+  return addRecord(uid, record, error);
 }
 
 // ---- Courses ----

@@ -61,6 +61,12 @@ class LiveCourseService {
   // A live-class record of the user: a course dictionary with "record_id"
   // and a whole "create_time" in milliseconds.
   bool addRecord(const std::string& uid, const Json::Value& record, std::string* error);
+  // The user's record of a class: "price" (and "original_price") the
+  // course fees paid in it, "duration" the minutes counted, both raised by
+  // `fen` and `minutes`; made as a join makes it when there is none. For a
+  // live class's minute report (LiveRoomService), inside its charge's
+  // transaction.
+  bool raiseRecord(const std::string& uid, const LocalCourse& course, int64_t fen, int64_t minutes, std::string* error);
   // The seed: {"reservations": [{"uid", "course_id"}], "records": [{"uid",
   // ...record}], "sections": [{"uid", ...section}]} (other members are
   // notes), through the record of seeded entries (SeedRecord.h): each
@@ -111,6 +117,10 @@ class LiveCourseService {
   Json::Value rowFor(const LocalCourse& course, const std::string& uid);
 
  private:
+  // A record of the class as a join makes it: the course, nothing paid or
+  // watched yet.
+  static Json::Value newRecord(const LocalCourse& course);
+  std::optional<Json::Value> recordOf(const std::string& uid, const std::string& recordId);
   // The teacher's live courses that `take` admits, as rows timed by
   // `timeKey` ("course_time" or "create_time").
   Json::Value teacherPage(const std::string& teacherUid, const RecordedRequest& request, const char* timeKey,

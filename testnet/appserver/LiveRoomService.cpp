@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/BillDetailService.h"
 #include "testnet/appserver/CourseAnswers.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/LocalData.h"
@@ -39,6 +40,13 @@ constexpr int64_t kEnded = 2;
 constexpr int kNotEnoughCoins = 306;
 constexpr const char* kNotEnoughCoinsText = "not enough coins";
 constexpr int kCourseEnded = 503;
+// A live class's minutes: the viewer's bill of the class and the teacher's
+// income of it (each followed by "<course>:<viewer>"), and the bill's
+// course-fee entries, each an expense.
+constexpr const char* kLiveLessonReference = "live:";
+constexpr const char* kLiveIncomeReference = "live-income:";
+constexpr const char* kCourseFeeList = "course_fees";
+constexpr int kExpenseEntry = 2;
 constexpr const char* kCourseEndedText = "the course has ended";
 constexpr int64_t kOnlinePage = 15;
 constexpr const char* kGiftListPath = "/liveapi/v2/multilive/gift/list";
@@ -70,7 +78,7 @@ int64_t roomNowMs() { return plat::Clock::current().unixMillis(); }
 
 bool LiveRoomService::install(std::string* error) {
   const bool schema =
-      MoneyLedger(server_.store()).ensureSchema(error) &&
+      MoneyLedger(server_.store()).ensureSchema(error) && BillDetailService::ensureSchema(server_.store(), error) &&
       server_.store().ensureSchema(
           kRoomModule, kRoomSchemaVersion,
           {"CREATE TABLE live_room (course_id TEXT PRIMARY KEY, live_status INTEGER, fields TEXT NOT NULL)",
@@ -462,10 +470,58 @@ Answer LiveRoomService::studentReport(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course) return roomNotFound();
-  if (roomNumber(liveRow(*course, *uid), "live_status") == kEnded) {
-    return Answer::envelope(kCourseEnded, kCourseEndedText, Json::nullValue);
+  const int64_t state = courseLiveStatus(server_.store(), *course);
+  if (state == kEnded) return Answer::envelope(kCourseEnded, kCourseEndedText, Json::nullValue);
+  // Each report of a viewer in a class that is live counts a minute: the
+  // teacher watches his own for nothing, and a class still to begin
+  // counts none.
+  if (state != kLive || *uid == course->teacherUid) return roomAccepted();
+  const int64_t fen = roomNumber(course->record, "price");
+  std::string why;
+  if (fen <= 0) {
+    // A free class: the minute is watched, never paid.
+    return courses_.raiseRecord(*uid, *course, 0, 1, &why) ? roomAccepted() : storeFailed();
   }
-  return roomAccepted();
+  return chargeMinute(*uid, *course, fen);
+}
+
+Answer LiveRoomService::chargeMinute(const std::string& uid, const LocalCourse& course, int64_t fen) {
+  MoneyLedger ledger(server_.store());
+  // One live-lesson bill per viewer and class, and the teacher's income of
+  // it, each growing by the minute.
+  MoneyLedger::Seeded payment;
+  payment.uid = uid;
+  payment.delta = -fen;
+  payment.kind = MoneyLedger::kLiveLesson;
+  payment.title = roomText(course.record["title"]);
+  payment.reference = std::string(kLiveLessonReference) + course.recordId + ":" + uid;
+  payment.face = billFace(course, course.teacherUid, MoneyLedger::kLiveLesson);
+  MoneyLedger::Seeded receipt = payment;
+  receipt.uid = course.teacherUid;
+  receipt.delta = fen;
+  receipt.reference = std::string(kLiveIncomeReference) + course.recordId + ":" + uid;
+  receipt.face = billFace(course, uid, MoneyLedger::kLiveLesson);
+  const int64_t now = roomNowMs();
+  payment.createTimeMs = now;
+  receipt.createTimeMs = now;
+  std::string why;
+  const MoneyMove moved = ledger.payIntoBills(payment, receipt, [&] {
+    // The minute's course-fee entry of the viewer's bill, and the class's
+    // record of what it cost and how long it ran.
+    Json::Value fee(Json::objectValue);
+    fee["uid"] = course.teacherUid;
+    fee["amount"] = Json::Int64(fen);
+    fee["type"] = kExpenseEntry;
+    fee["unpay_price"] = 0;
+    fee["create_time"] = Json::Int64(now);
+    return BillDetailService::addEntry(server_.store(), uid, course.recordId, kCourseFeeList, fee) &&
+           courses_.raiseRecord(uid, course, fen, 1, &why);
+  });
+  Json::Value content(Json::objectValue);
+  content["balance"] = Json::Int64(ledger.balance(uid).available);
+  if (moved == MoneyMove::kShort) return Answer::envelope(kNotEnoughCoins, kNotEnoughCoinsText, content);
+  if (moved != MoneyMove::kMoved) return storeFailed();
+  return roomAccepted(content);
 }
 
 Json::Value LiveRoomService::billFace(const LocalCourse& course, const std::string& partyUid, const char* kind) {
@@ -473,6 +529,13 @@ Json::Value LiveRoomService::billFace(const LocalCourse& course, const std::stri
   Json::Value face = MoneyLedger::partyFace(partyUid, party ? party->profile : Json::Value());
   face["order_id"] = course.recordId;
   face["title"] = roomText(course.record["title"]);
+  // A live lesson's row shows the course from the bill's description.
+  if (std::string(kind) == MoneyLedger::kLiveLesson) {
+    Json::Value description(Json::objectValue);
+    description["title"] = "live";
+    description["course_content"] = courseRow(course.record)["course_content"];
+    face["order_desc"] = plat::json::write(description, plat::json::Style::kCompact);
+  }
   // A playback's row shows the course, its bill the other party, from the
   // bill's description.
   if (std::string(kind) == MoneyLedger::kPlayback) {

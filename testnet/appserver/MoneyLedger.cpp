@@ -228,6 +228,41 @@ MoneyMove MoneyLedger::seed(const Seeded& bill) {
   return result;
 }
 
+MoneyMove MoneyLedger::addToBillLocked(const Seeded& part) {
+  if (part.delta == 0 || part.delta > kMaxMove || part.delta < -kMaxMove || part.uid.empty() ||
+      part.reference.empty()) {
+    return MoneyMove::kRefused;
+  }
+  const auto rows = store_.query("SELECT serial_id, uid FROM money_bill WHERE reference = ?", {text(part.reference)});
+  if (rows.empty()) return seedLocked(part);
+  if (textColumn(rows.front(), "uid") != part.uid) return MoneyMove::kRefused;
+  const int64_t after = balance(part.uid).available + part.delta;
+  if (after < 0) return MoneyMove::kShort;
+  const int64_t time = part.createTimeMs > 0 ? part.createTimeMs : plat::Clock::current().unixMillis();
+  const bool ok =
+      store_.execute("UPDATE money_account SET available = ? WHERE uid = ?", {number(after), text(part.uid)}) &&
+      store_.execute("UPDATE money_bill SET amount = amount + ?, balance = ?, create_time = ? WHERE serial_id = ?",
+                     {number(part.delta), number(after), number(time), rows.front()["serial_id"]});
+  return ok ? MoneyMove::kMoved : MoneyMove::kFailed;
+}
+
+MoneyMove MoneyLedger::payIntoBills(const Seeded& payment, const Seeded& receipt,
+                                    const std::function<bool()>& alongside) {
+  if (payment.delta >= 0) return MoneyMove::kRefused;
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    result = addToBillLocked(payment);
+    if (result != MoneyMove::kMoved) return false;
+    if (addToBillLocked(receipt) != MoneyMove::kMoved || (alongside && !alongside())) {
+      result = MoneyMove::kFailed;
+      return false;
+    }
+    return true;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
 MoneyMove MoneyLedger::pay(const Seeded& payment, const Seeded& receipt) {
   MoneyMove result = MoneyMove::kFailed;
   const bool committed = store_.transaction([&] {

@@ -4,12 +4,15 @@
 // orders. Every movement changes the balance and writes its bill in one
 // transaction. A movement may name a reference (an order, a store
 // transaction, a lesson record): a reference moves coins once, whatever
-// comes twice. A debit never takes the available balance below zero.
+// comes twice, except the parts of a running payment (payIntoBills), which
+// join the bill of their reference. A debit never takes the available
+// balance below zero.
 // Stateless beyond the store, like LocalData: make one where needed.
 // Thread-safe through the store. Statements take bound parameters only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,6 +150,15 @@ class MoneyLedger {
   // it) in one transaction: both bills or neither. Answers the payment's
   // outcome; a receipt whose reference moved before is left out.
   MoneyMove pay(const Seeded& payment, const Seeded& receipt);
+  // One more part of a running payment (a live class's minute): the
+  // payment (`delta` below 0) joins the bill of its reference (or opens
+  // it with its face), the receipt (the teacher's income of it) the bill of
+  // its own reference, and `alongside` (what else the part writes, such as
+  // the bill's entry and the class's record) runs, all in one transaction:
+  // all of it or nothing. Each bill takes the time of its newest part.
+  // kShort when the payer's balance does not cover it, kFailed when the
+  // store or `alongside` failed; nothing moved then.
+  MoneyMove payIntoBills(const Seeded& payment, const Seeded& receipt, const std::function<bool()>& alongside);
   // A seeded movement written again from a seed that changed it: the bill
   // of its reference goes and one with the new amount, time, title and
   // face comes, and the balance (and the figure of an open part) moves by
@@ -195,6 +207,9 @@ class MoneyLedger {
                        const Json::Value& face = Json::Value());
   // Inside a transaction: a seeded movement with its face and open part.
   MoneyMove seedLocked(const Seeded& bill);
+  // Inside a transaction: `part` added to the bill of its reference, or a
+  // new bill of it when there is none.
+  MoneyMove addToBillLocked(const Seeded& part);
   // Inside a transaction: the row of a bill and its face, on a balance
   // already moved to `balanceAfter`.
   bool insertBillLocked(const std::string& uid, int64_t delta, const std::string& kind, const std::string& title,

@@ -34,20 +34,6 @@ const testnet::LocalCourse* courseOf(const LocalContent& content, const std::str
 
 int64_t numberOf(const Json::Value& value) { return plat::text::longLongValue(plat::json::textForm(value)); }
 
-// A signed-in request straight to the handler of `path` on `server`.
-Json::Value handled(testnet::AppServer& server, const std::string& path, const testnet::LocalAccount& who,
-                    testnet::Fields fields = {}) {
-  const auto route = server.route(path);
-  if (!route || !route->handler) {
-    ADD_FAILURE() << "no handler of " << path;
-    return Json::Value();
-  }
-  testnet::RecordedRequest request;
-  request.queryFields = {{"login_uid", who.uid}, {"login_token", who.loginToken}};
-  request.queryFields.insert(request.queryFields.end(), fields.begin(), fields.end());
-  return plat::json::parse(route->handler(request).body).value_or(Json::Value());
-}
-
 }  // namespace
 
 // A page's link to a live class that says "free" opens a course priced 0,
@@ -154,7 +140,7 @@ TEST_F(LocalContentServed, AReminderIsDatedFiveMinutesBeforeItsCourseAndComesOnl
   auto reminders = [&](const testnet::LocalAccount& who) {
     std::vector<Json::Value> found;
     const Json::Value notices =
-        handled(server_, "/liveapi/im/busiNotify/load", who, {{"create_time", "-1"}, {"page_size", "50"}})["content"];
+        handle("/liveapi/im/busiNotify/load", who, {{"create_time", "-1"}, {"page_size", "50"}})["content"];
     for (const Json::Value& notice : notices) {
       if (notice["type"].asInt() == 2) found.push_back(notice);
     }
@@ -169,7 +155,7 @@ TEST_F(LocalContentServed, AReminderIsDatedFiveMinutesBeforeItsCourseAndComesOnl
   const auto fields = plat::json::parse(due[0]["course_content"].asString()).value_or(Json::Value());
   EXPECT_EQ(fields["course_title"], booked->record["title"]);
   EXPECT_TRUE(reminders(account("100002")).empty()) << "Leo holds none";
-  ASSERT_EQ(handled(server_, "/liveapi/multilive/course/cancelSubscribe", account("100001"), {{"course_id", "300001"}})
+  ASSERT_EQ(handle("/liveapi/multilive/course/cancelSubscribe", account("100001"), {{"course_id", "300001"}})
                 ["code"]
                     .asInt(),
             0);
@@ -198,7 +184,7 @@ TEST_F(LocalContentServed, TheHomeListsCourseFieldsAreTheCourseStores) {
   };
   auto checkLists = [&](const char* when) {
     SCOPED_TRACE(when);
-    const Json::Value hot = handled(server_, "/liveapi/mainpage/hot/getList", mia, {{"page_size", "20"}})["content"];
+    const Json::Value hot = handle("/liveapi/mainpage/hot/getList", mia, {{"page_size", "20"}})["content"];
     ASSERT_GE(hot.size(), 3u);
     for (const Json::Value& row : hot) {
       const auto* live = liveOf(row["uid"].asString());
@@ -210,7 +196,7 @@ TEST_F(LocalContentServed, TheHomeListsCourseFieldsAreTheCourseStores) {
       }
     }
     const Json::Value follow =
-        handled(server_, "/liveapi/v3/mainpage/show", mia, {{"create_time", "-1"}, {"page_size", "20"}})["content"];
+        handle("/liveapi/v3/mainpage/show", mia, {{"create_time", "-1"}, {"page_size", "20"}})["content"];
     std::set<std::string> owners;
     for (Json::ArrayIndex i = 0; i < follow.size(); ++i) {
       const Json::Value& card = follow[i];
@@ -240,17 +226,17 @@ TEST_F(LocalContentServed, TheHomeListsCourseFieldsAreTheCourseStores) {
   };
   checkLists("as seeded: Oliver's class is live");
   // Daniel starts his class and Oliver ends his: the lists follow the rooms.
-  ASSERT_EQ(handled(server_, "/liveapi/multilive/course/start", account("200001"),
+  ASSERT_EQ(handle("/liveapi/multilive/course/start", account("200001"),
                     {{"course_id", "300001"}, {"live_url", "rtmp://live.local/live/300001"}})["code"]
                 .asInt(),
             0);
-  ASSERT_EQ(handled(server_, "/liveapi/v2/multilive/course/stop", account("200003"), {{"course_id", "300004"}})["code"]
+  ASSERT_EQ(handle("/liveapi/v2/multilive/course/stop", account("200003"), {{"course_id", "300004"}})["code"]
                 .asInt(),
             0);
   checkLists("Daniel live, Oliver ended");
   // Leo follows Daniel alone.
   const Json::Value leos =
-      handled(server_, "/liveapi/v3/mainpage/show", account("100002"), {{"create_time", "-1"}, {"page_size", "20"}})["content"];
+      handle("/liveapi/v3/mainpage/show", account("100002"), {{"create_time", "-1"}, {"page_size", "20"}})["content"];
   ASSERT_EQ(leos.size(), 1u);
   EXPECT_EQ(leos[0]["content_owner_uid"].asString(), "200001");
 }
@@ -261,7 +247,7 @@ TEST_F(LocalContentServed, AGroupCountsItsOwnerAmongItsMembers) {
   for (const auto& seeded : content_.superGroups()) {
     SCOPED_TRACE(seeded.groupId);
     const Json::Value group =
-        handled(server_, "/liveapi/superstudent/group/getInfo", account(seeded.ownerUid), {{"group_id", seeded.groupId}})
+        handle("/liveapi/superstudent/group/getInfo", account(seeded.ownerUid), {{"group_id", seeded.groupId}})
             ["content"];
     const Json::Value& members = group["group_number_list"];
     EXPECT_EQ(group["group_number_count"].asUInt(), members.size());

@@ -106,6 +106,19 @@ class LocalContentServed : public nettest::LoopbackTest {
     auto parsed = plat::json::parse(fetched.body);
     return parsed ? *parsed : Json::Value();
   }
+  // A signed-in request of `who` straight to the handler of `path`, on
+  // this thread (so that a test's clock is the one it reads).
+  Json::Value handle(const std::string& path, const testnet::LocalAccount& who, testnet::Fields fields = {}) {
+    const auto route = server_.route(path);
+    if (!route || !route->handler) {
+      ADD_FAILURE() << "no handler of " << path;
+      return Json::Value();
+    }
+    testnet::RecordedRequest request;
+    request.queryFields = {{"login_uid", who.uid}, {"login_token", who.loginToken}};
+    request.queryFields.insert(request.queryFields.end(), fields.begin(), fields.end());
+    return plat::json::parse(route->handler(request).body).value_or(Json::Value());
+  }
   const testnet::LocalAccount& account(const std::string& uid) const {
     for (const auto& a : content_.accounts()) {
       if (a.uid == uid) return a;
