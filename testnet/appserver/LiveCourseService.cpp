@@ -31,6 +31,10 @@ constexpr const char* kLiveMarks = "live_seeded";
 constexpr const char* kSeededReservation = "live_reservation";
 constexpr const char* kSeededRecord = "live_record";
 constexpr const char* kSeededSection = "live_section";
+// A viewer's live-lesson bill of a class, and the teacher's income of it
+// (each followed by "<course>:<viewer>").
+constexpr const char* kLessonBillPrefix = "live:";
+constexpr const char* kLessonIncomePrefix = "live-income:";
 constexpr int64_t kLiveType = 1;
 constexpr int64_t kLiveNotBegun = 0;
 constexpr int64_t kLiveEnded = 2;
@@ -357,7 +361,7 @@ bool LiveCourseService::seedFromFile(const std::string& path, std::string* error
   SeedRecord record(store);
   if (record.apply(kSeededReservation, reserved, shift, reservationRows, &why) &&
       record.apply(kSeededRecord, recorded, shift, recordRows, &why) &&
-      record.apply(kSeededSection, watched, shift, sectionRows, &why)) {
+      record.apply(kSeededSection, watched, shift, sectionRows, &why) && clearCopiedRecords(&why)) {
     return true;
   }
   *error = path + ": " + (why.empty() ? std::string("the store failed") : why);
@@ -495,6 +499,34 @@ Answer LiveCourseService::joinCourse(const RecordedRequest& request) {
     return Answer::text(500, "store failed");
   }
   return accepted(rowFor(*course, *uid));
+}
+
+std::string LiveCourseService::lessonBillReference(const std::string& courseId, const std::string& uid) {
+  return std::string(kLessonBillPrefix) + courseId + ":" + uid;
+}
+
+std::string LiveCourseService::lessonIncomeReference(const std::string& courseId, const std::string& uid) {
+  return std::string(kLessonIncomePrefix) + courseId + ":" + uid;
+}
+
+bool LiveCourseService::clearCopiedRecords(std::string* error) {
+  AppServerStore& store = server_.store();
+  const MoneyLedger ledger(store);
+  for (const Json::Value& row : store.query("SELECT uid, record_id, record FROM live_record")) {
+    const std::string uid = liveText(row["uid"]);
+    const std::string id = liveText(row["record_id"]);
+    const auto course = liveCourse(id);
+    Json::Value record = plat::json::parse(liveText(row["record"])).value_or(Json::Value(Json::objectValue));
+    const bool copied = course && liveNumber(record, "price") != 0 &&
+                        liveNumber(record, "price") == liveNumber(course->record, "price") &&
+                        liveNumber(record, "duration") == liveNumber(course->record, "duration") &&
+                        !ledger.billOfReference(lessonBillReference(id, uid)) &&
+                        ledger.billsOfOrder(uid, id).empty();
+    if (!copied) continue;
+    for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+    if (!addRecord(uid, record, error)) return false;
+  }
+  return true;
 }
 
 Json::Value LiveCourseService::newRecord(const LocalCourse& course) {

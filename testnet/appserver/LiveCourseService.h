@@ -67,6 +67,10 @@ class LiveCourseService {
   // live class's minute report (LiveRoomService), inside its charge's
   // transaction.
   bool raiseRecord(const std::string& uid, const LocalCourse& course, int64_t fen, int64_t minutes, std::string* error);
+  // The references of a viewer's live-lesson bill of a class and of the
+  // teacher's income of it, which the class's minutes grow.
+  static std::string lessonBillReference(const std::string& courseId, const std::string& uid);
+  static std::string lessonIncomeReference(const std::string& courseId, const std::string& uid);
   // The seed: {"reservations": [{"uid", "course_id"}], "records": [{"uid",
   // ...record}], "sections": [{"uid", ...section}]} (other members are
   // notes), through the record of seeded entries (SeedRecord.h): each
@@ -74,7 +78,9 @@ class LiveCourseService {
   // record or section the seed changed or dropped written again or taken
   // out where nobody changed it since (a reservation the seed drops
   // stays: it reads as one the user made). The whole file is checked
-  // before anything is written.
+  // before anything is written. A record an earlier build's join copied
+  // from its course (the course's price and length, no bill of the class
+  // behind them) is set to nothing paid or watched.
   bool seedFromFile(const std::string& path, std::string* error);
   // A stretch of a live course that the user watched: {"course_id",
   // "record_section_id", "duration" (minutes), "join_time", "quit_time",
@@ -117,6 +123,7 @@ class LiveCourseService {
   Json::Value rowFor(const LocalCourse& course, const std::string& uid);
 
  private:
+  bool clearCopiedRecords(std::string* error);
   // A record of the class as a join makes it: the course, nothing paid or
   // watched yet.
   static Json::Value newRecord(const LocalCourse& course);

@@ -40,11 +40,8 @@ constexpr int64_t kEnded = 2;
 constexpr int kNotEnoughCoins = 306;
 constexpr const char* kNotEnoughCoinsText = "not enough coins";
 constexpr int kCourseEnded = 503;
-// A live class's minutes: the viewer's bill of the class and the teacher's
-// income of it (each followed by "<course>:<viewer>"), and the bill's
-// course-fee entries, each an expense.
-constexpr const char* kLiveLessonReference = "live:";
-constexpr const char* kLiveIncomeReference = "live-income:";
+// A live class's minute: its course-fee entry of the viewer's bill, an
+// expense.
 constexpr const char* kCourseFeeList = "course_fees";
 constexpr int kExpenseEntry = 2;
 constexpr const char* kCourseEndedText = "the course has ended";
@@ -494,12 +491,12 @@ Answer LiveRoomService::chargeMinute(const std::string& uid, const LocalCourse& 
   payment.delta = -fen;
   payment.kind = MoneyLedger::kLiveLesson;
   payment.title = roomText(course.record["title"]);
-  payment.reference = std::string(kLiveLessonReference) + course.recordId + ":" + uid;
+  payment.reference = LiveCourseService::lessonBillReference(course.recordId, uid);
   payment.face = billFace(course, course.teacherUid, MoneyLedger::kLiveLesson);
   MoneyLedger::Seeded receipt = payment;
   receipt.uid = course.teacherUid;
   receipt.delta = fen;
-  receipt.reference = std::string(kLiveIncomeReference) + course.recordId + ":" + uid;
+  receipt.reference = LiveCourseService::lessonIncomeReference(course.recordId, uid);
   receipt.face = billFace(course, uid, MoneyLedger::kLiveLesson);
   const int64_t now = roomNowMs();
   payment.createTimeMs = now;

@@ -150,6 +150,30 @@ TEST_F(LiveClassCharge, AShortBalanceIsAnswered306WithNothingMoved) {
   EXPECT_EQ(available(kStudent), kMinuteFen - 1);
 }
 
+// An earlier build's join copied the course into the record: its price and
+// length, paid and watched by nobody. The next start sets it to nothing
+// paid or watched; a record the minutes raised keeps its figures.
+TEST_F(LiveClassCharge, ARecordAnEarlierJoinCopiedFromItsCourseIsSetToNothingPaid) {
+  testnet::LocalCourse live;
+  for (const auto& course : testnet::LocalData(server_.store()).courses()) {
+    if (course.recordId == kLiveClass) live = course;
+  }
+  Json::Value copied = live.record;
+  copied["record_id"] = kLiveClass;
+  copied["create_time"] = Json::Int64(1799000000000);
+  std::string error;
+  ASSERT_TRUE(courses_.addRecord("100002", copied, &error)) << error;
+  ASSERT_EQ(recordOf("100002", kLiveClass)["price"].asInt64(), kMinuteFen) << "as the earlier build left it";
+  ASSERT_EQ(report(kStudent, kLiveClass)["code"].asInt(), 0);
+  const Json::Value charged = recordOf(kStudent, kLiveClass);
+  ASSERT_TRUE(courses_.seedFromFile(LocalContent::defaultFolder() + "/seed/live.json", &error)) << error;
+  const Json::Value cleared = recordOf("100002", kLiveClass);
+  EXPECT_EQ(cleared["price"].asInt64(), 0);
+  EXPECT_EQ(cleared["duration"].asInt64(), 0);
+  EXPECT_EQ(cleared["title"], copied["title"]) << "the class itself stays";
+  EXPECT_EQ(recordOf(kStudent, kLiveClass), charged) << "the minutes' record stays as they raised it";
+}
+
 // Reports that count no paid minute: nothing moves.
 TEST_F(LiveClassCharge, AFreeClassTheTeacherAndAClassNotLiveAreNeverCharged) {
   // A live class priced 0.
