@@ -512,16 +512,18 @@ std::string LiveCourseService::lessonIncomeReference(const std::string& courseId
 bool LiveCourseService::clearCopiedRecords(std::string* error) {
   AppServerStore& store = server_.store();
   const MoneyLedger ledger(store);
+  const SeedRecord seeds(store);
   for (const Json::Value& row : store.query("SELECT uid, record_id, record FROM live_record")) {
     const std::string uid = liveText(row["uid"]);
     const std::string id = liveText(row["record_id"]);
+    // A seeded record tells what its seed says.
+    if (seeds.records(kSeededRecord, uid + ":" + id)) continue;
     const auto course = liveCourse(id);
     Json::Value record = plat::json::parse(liveText(row["record"])).value_or(Json::Value(Json::objectValue));
     const bool copied = course && liveNumber(record, "price") != 0 &&
                         liveNumber(record, "price") == liveNumber(course->record, "price") &&
                         liveNumber(record, "duration") == liveNumber(course->record, "duration") &&
-                        !ledger.billOfReference(lessonBillReference(id, uid)) &&
-                        ledger.billsOfOrder(uid, id).empty();
+                        !ledger.billOfReference(lessonBillReference(id, uid));
     if (!copied) continue;
     for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
     if (!addRecord(uid, record, error)) return false;

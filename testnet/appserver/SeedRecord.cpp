@@ -185,6 +185,10 @@ std::vector<SeedRecord::Recorded> SeedRecord::recorded() const {
   return out;
 }
 
+bool SeedRecord::records(const std::string& kind, const std::string& id) const {
+  return !store_.query("SELECT 1 AS held FROM seed_record WHERE kind = ? AND id = ?", {kind, id}).empty();
+}
+
 bool SeedRecord::recordsAny(const std::string& kindPrefix) const {
   return !store_
               .query("SELECT 1 AS any FROM seed_record WHERE substr(kind, 1, ?) = ? LIMIT 1",

@@ -98,6 +98,9 @@ class SeedRecord {
     std::string contentDigest;
   };
   std::vector<Recorded> recorded() const;
+  // Whether the store records the entry `id` of `kind` (seeded through
+  // the record).
+  bool records(const std::string& kind, const std::string& id) const;
   // Whether the store records any entry of a kind that starts with
   // `kindPrefix`.
   bool recordsAny(const std::string& kindPrefix) const;
