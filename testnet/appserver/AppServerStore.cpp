@@ -146,10 +146,22 @@ int64_t AppServerStore::lastInsertRowId() {
 
 bool AppServerStore::transaction(const std::function<bool()>& body) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!run("BEGIN IMMEDIATE", {}, nullptr, nullptr)) return false;
-  if (body()) {
-    if (run("COMMIT", {}, nullptr, nullptr)) return true;
+  // Inside another transaction of this thread (the lock is held for the
+  // whole of the outer one): a savepoint, whose failure takes back only
+  // its own work and leaves the outer one to commit or not.
+  const std::string savepoint = "nested_" + std::to_string(depth_);
+  const bool nested = depth_ > 0;
+  if (!run(nested ? "SAVEPOINT " + savepoint : std::string("BEGIN IMMEDIATE"), {}, nullptr, nullptr)) return false;
+  ++depth_;
+  const bool done = body();
+  --depth_;
+  if (nested) {
+    if (done && run("RELEASE " + savepoint, {}, nullptr, nullptr)) return true;
+    run("ROLLBACK TO " + savepoint, {}, nullptr, nullptr);
+    run("RELEASE " + savepoint, {}, nullptr, nullptr);
+    return false;
   }
+  if (done && run("COMMIT", {}, nullptr, nullptr)) return true;
   run("ROLLBACK", {}, nullptr, nullptr);
   return false;
 }

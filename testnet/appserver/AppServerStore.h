@@ -48,7 +48,9 @@ class AppServerStore {
                                  const std::vector<Json::Value>& params = {},
                                  std::string* error = nullptr);
   int64_t lastInsertRowId();
-  // Runs `body` in a transaction; commits when it returns true.
+  // Runs `body` in a transaction; commits when it returns true. Inside
+  // another transaction (on the same thread) it is a part of that one:
+  // false takes back only what `body` did, and the outer one decides.
   bool transaction(const std::function<bool()>& body);
 
  private:
@@ -57,6 +59,7 @@ class AppServerStore {
   mutable std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;  // compiled once per text
+  int depth_ = 0;  // transactions open on the thread that holds the lock
   std::string path_;
 };
 

@@ -10,6 +10,7 @@
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
 #include "testnet/appserver/CourseAnswers.h"
+#include "testnet/appserver/SeedRecord.h"
 
 namespace testnet {
 
@@ -22,6 +23,9 @@ constexpr int kBillSchemaVersion = 1;
 constexpr int64_t kBillDefaultPageSize = 8;
 constexpr int64_t kBillMaxPageSize = 100;
 constexpr const char* kBillLists[] = {"gifts", "rewards", "course_fees"};
+// A seeded order in the record of seeded entries ("<uid>:<order_id>"); the
+// builds before it marked the orders seeded in "bill_seeded".
+constexpr const char* kSeededBillDetail = "bill_detail";
 
 std::string billTextOf(const Json::Value& dic, const char* key) {
   const Json::Value* v = dic.isObject() ? plat::json::find(dic, key) : nullptr;
@@ -49,18 +53,29 @@ Json::Value billEntriesOf(const std::vector<Json::Value>& rows) {
 }  // namespace billdetail
 }  // namespace
 
+bool BillDetailService::ensureSchema(AppServerStore& store, std::string* error) {
+  using namespace billdetail;
+  return store.ensureSchema(
+      kBillModule, kBillSchemaVersion,
+      {"CREATE TABLE bill_entry (owner_uid TEXT NOT NULL, order_id TEXT NOT NULL, list TEXT NOT NULL, "
+       "create_time INTEGER NOT NULL, entry TEXT NOT NULL)",
+       "CREATE INDEX bill_entry_order ON bill_entry (owner_uid, order_id, list, create_time)",
+       "CREATE TABLE bill_complaint (uid TEXT NOT NULL, serial_id TEXT NOT NULL, content TEXT NOT NULL)",
+       "CREATE TABLE bill_seeded (seed_key TEXT PRIMARY KEY)"},
+      error);
+}
+
+bool BillDetailService::addEntry(AppServerStore& store, const std::string& ownerUid, const std::string& orderId,
+                                 const char* list, const Json::Value& entry) {
+  return store.execute("INSERT INTO bill_entry (owner_uid, order_id, list, create_time, entry) VALUES (?, ?, ?, ?, ?)",
+                       {ownerUid, orderId, list, entry["create_time"], plat::json::write(entry, plat::json::Style::kCompact)});
+}
+
 bool BillDetailService::install(std::string* error) {
   using namespace billdetail;
   AppServerStore& store = server_.store();
   const bool schema =
-      LocalData(store).ensureSchema(error) && MoneyLedger(store).ensureSchema(error) &&
-      store.ensureSchema(kBillModule, kBillSchemaVersion,
-                         {"CREATE TABLE bill_entry (owner_uid TEXT NOT NULL, order_id TEXT NOT NULL, list TEXT NOT NULL, "
-                          "create_time INTEGER NOT NULL, entry TEXT NOT NULL)",
-                          "CREATE INDEX bill_entry_order ON bill_entry (owner_uid, order_id, list, create_time)",
-                          "CREATE TABLE bill_complaint (uid TEXT NOT NULL, serial_id TEXT NOT NULL, content TEXT NOT NULL)",
-                          "CREATE TABLE bill_seeded (seed_key TEXT PRIMARY KEY)"},
-                         error);
+      LocalData(store).ensureSchema(error) && MoneyLedger(store).ensureSchema(error) && ensureSchema(store, error);
   if (!schema) return false;
   auto route = [this](const std::string& name, Answer (BillDetailService::*answer)(const RecordedRequest&)) {
     server_.setHandler(kBillApi + name, [this, answer](const RecordedRequest& request) { return (this->*answer)(request); });
@@ -72,7 +87,7 @@ bool BillDetailService::install(std::string* error) {
   return true;
 }
 
-bool BillDetailService::seed(const Json::Value& seed, std::string* error) {
+bool BillDetailService::seed(const Json::Value& seed, std::string* error, int64_t shiftMs) {
   using namespace billdetail;
   const Json::Value* orders = seed.isObject() ? plat::json::find(seed, "orders") : nullptr;
   if (!orders || !orders->isArray()) {
@@ -101,32 +116,69 @@ bool BillDetailService::seed(const Json::Value& seed, std::string* error) {
     }
   }
   AppServerStore& store = server_.store();
-  return store.transaction([&] {
-    for (const Json::Value& order : *orders) {
-      const std::string key = billTextOf(order, "uid") + ":" + billTextOf(order, "order_id");
-      if (!store.query("SELECT seed_key FROM bill_seeded WHERE seed_key = ?", {key}).empty()) continue;
-      for (const char* list : kBillLists) {
-        const Json::Value* entries = plat::json::find(order, list);
-        for (const Json::Value& entry : entries ? *entries : Json::Value(Json::arrayValue)) {
-          if (!store.execute("INSERT INTO bill_entry (owner_uid, order_id, list, create_time, entry) VALUES (?, ?, ?, ?, ?)",
-                             {billTextOf(order, "uid"), billTextOf(order, "order_id"), list, entry["create_time"],
-                              plat::json::write(entry, plat::json::Style::kCompact)},
-                             error)) {
-            return false;
-          }
-        }
-      }
-      if (!store.execute("INSERT INTO bill_seeded (seed_key) VALUES (?)", {key}, error)) return false;
+  // An order as its seed gives it: its owner, its id and its three lists.
+  auto orderContent = [](const std::string& uid, const std::string& orderId) {
+    Json::Value content(Json::objectValue);
+    content["uid"] = uid;
+    content["order_id"] = orderId;
+    for (const char* list : kBillLists) content[list] = Json::Value(Json::arrayValue);
+    return content;
+  };
+  std::vector<SeedRecord::Entry> entries;
+  for (const Json::Value& order : *orders) {
+    Json::Value content = orderContent(billTextOf(order, "uid"), billTextOf(order, "order_id"));
+    for (const char* list : kBillLists) {
+      if (const Json::Value* given = plat::json::find(order, list)) content[list] = *given;
     }
-    return true;
-  });
+    entries.push_back({billTextOf(order, "uid") + ":" + billTextOf(order, "order_id"), content});
+  }
+  auto keyOf = [](const std::string& id) {
+    const size_t colon = id.find(':');
+    return std::pair{id.substr(0, colon), colon == std::string::npos ? std::string() : id.substr(colon + 1)};
+  };
+  auto removeOrder = [&store](const std::string& uid, const std::string& orderId) {
+    return store.execute("DELETE FROM bill_entry WHERE owner_uid = ? AND order_id = ?", {uid, orderId});
+  };
+  SeedRecord::Rows rows;
+  rows.read = [&](const std::string& id) -> std::optional<Json::Value> {
+    const auto [uid, orderId] = keyOf(id);
+    const auto held = store.query(
+        "SELECT list, entry FROM bill_entry WHERE owner_uid = ? AND order_id = ? ORDER BY rowid", {uid, orderId});
+    if (held.empty()) return std::nullopt;
+    Json::Value content = orderContent(uid, orderId);
+    for (const Json::Value& row : held) {
+      const std::string list = billTextOf(row, "list");
+      if (content.isMember(list)) content[list].append(plat::json::parse(billTextOf(row, "entry")).value_or(Json::Value()));
+    }
+    return content;
+  };
+  rows.write = [&](const SeedRecord::Entry& entry) {
+    const std::string uid = billTextOf(entry.content, "uid");
+    const std::string orderId = billTextOf(entry.content, "order_id");
+    if (!removeOrder(uid, orderId)) return SeedRecord::Outcome::kFailed;
+    for (const char* list : kBillLists) {
+      for (const Json::Value& item : entry.content[list]) {
+        if (!addEntry(store, uid, orderId, list, item)) return SeedRecord::Outcome::kFailed;
+      }
+    }
+    return SeedRecord::Outcome::kDone;
+  };
+  rows.drop = [&](const std::string& id, const Json::Value&) {
+    const auto [uid, orderId] = keyOf(id);
+    return removeOrder(uid, orderId) ? SeedRecord::Outcome::kDone : SeedRecord::Outcome::kFailed;
+  };
+  rows.markedBefore = [&store](const std::string& id) {
+    return !store.query("SELECT seed_key FROM bill_seeded WHERE seed_key = ?", {id}).empty();
+  };
+  return SeedRecord(store).apply(kSeededBillDetail, entries, shiftMs, rows, error);
 }
 
 bool BillDetailService::seedFromFile(const std::string& path, std::string* error) {
   Json::Value document;
-  if (!readSeedFile(path, &document, error)) return false;
+  int64_t shift = 0;
+  if (!readSeedFile(path, &document, error, &shift)) return false;
   std::string why;
-  if (seed(document, &why)) return true;
+  if (seed(document, &why, shift)) return true;
   *error = path + ": " + why;
   return false;
 }

@@ -7,7 +7,7 @@
 // newest first, paged by the "current_count" already received), each
 // entry as seeded, and the complaint about one of the user's own bills
 // ("bank/feedback/submit", kept). Every request must carry a valid sign-in
-// (else 208). Seeded entries come once ever. Install it on the server like
+// (else 208). Seeded orders come once (seed()). Install it on the server like
 // AccountService; answers run on the server's threads.
 //
 // Complaint codes: 1005 an empty text or one over 1000 characters; 1002 a
@@ -22,6 +22,7 @@
 namespace testnet {
 
 class AppServer;
+class AppServerStore;
 struct Answer;
 struct RecordedRequest;
 
@@ -32,12 +33,23 @@ class BillDetailService {
   explicit BillDetailService(AppServer& server) : server_(server) {}
 
   bool install(std::string* error);
+  // The tables alone, for the services that write entries (a live class's
+  // course fees, LiveRoomService).
+  static bool ensureSchema(AppServerStore& store, std::string* error);
+  // One entry of the bill of `orderId` of `ownerUid` in `list` ("gifts",
+  // "rewards" or "course_fees"): a dictionary with a whole "create_time"
+  // (ms) and the fields the client shows. False when the store fails.
+  static bool addEntry(AppServerStore& store, const std::string& ownerUid, const std::string& orderId, const char* list,
+                       const Json::Value& entry);
   // {"orders": [{"uid" (the bill's owner), "order_id", "gifts": [...],
   // "rewards": [...], "course_fees": [...]}]}, each entry a dictionary with
   // a whole "create_time" (ms) and the fields the client shows ("uid" of
-  // the other party, "amount", "type", "unpay_price"); each order once
-  // ever. The whole seed is checked before anything is written.
-  bool seed(const Json::Value& seed, std::string* error);
+  // the other party, "amount", "type", "unpay_price"), through the record
+  // of seeded entries (SeedRecord.h; the times as their file moved them,
+  // `shiftMs`): each order once, written again or taken out with its seed
+  // where nobody added to it since. The whole seed is checked before
+  // anything is written.
+  bool seed(const Json::Value& seed, std::string* error, int64_t shiftMs = 0);
   bool seedFromFile(const std::string& path, std::string* error);
   // The complaints kept, oldest first: {"uid", "serial_id", "content"}.
   std::vector<Json::Value> complaints();

@@ -90,7 +90,7 @@ std::vector<std::string> recordIdsOf(const std::string& text) {
   return ids;
 }
 
-bool readSeedFile(const std::string& path, Json::Value* document, std::string* error) {
+bool readSeedFile(const std::string& path, Json::Value* document, std::string* error, int64_t* shiftMs) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -101,22 +101,16 @@ bool readSeedFile(const std::string& path, Json::Value* document, std::string* e
   }
   *document = withoutNotes(*parsed);
   std::string why;
-  if (!seedtime::shiftDocument(*document, &why)) {
+  if (!seedtime::shiftDocument(*document, &why, shiftMs)) {
     *error = path + ": " + why;
     return false;
   }
   return true;
 }
 
-bool seedOnce(AppServerStore& store, const char* marksTable, const std::string& key,
-              const std::function<bool()>& write) {
-  return store.transaction([&] {
-    const std::string table = marksTable;
-    if (!store.query("SELECT 1 AS seeded FROM " + table + " WHERE seed_key = ?", {Json::Value(key)}).empty()) {
-      return true;
-    }
-    return store.execute("INSERT INTO " + table + " (seed_key) VALUES (?)", {Json::Value(key)}) && write();
-  });
+bool markedInSeedMarks(AppServerStore& store, const char* marksTable, const std::string& key) {
+  const std::string table = marksTable;
+  return !store.query("SELECT 1 AS seeded FROM " + table + " WHERE seed_key = ?", {Json::Value(key)}).empty();
 }
 
 }  // namespace testnet

@@ -2,13 +2,13 @@
 // live-course services (LessonService, LiveCourseService) share: their
 // refusal codes, a course record as the course lists send it, pages of
 // rows newest first below a time cursor, the id lists of deletions, seed
-// files, and seeding once ever. Times on the wire are milliseconds since
+// files and the marks of entries seeded before the record of seeded
+// entries. Times on the wire are milliseconds since
 // 1970 ("create_time", "course_time"); the seeded courses keep
 // "create_time" in seconds.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,14 +54,13 @@ Json::Value newestPage(std::vector<TimedRow> rows, const RecordedRequest& reques
 std::vector<std::string> recordIdsOf(const std::string& text);
 
 // A seed file's document with its "_comment" notes taken out at every
-// depth; the error names the file.
-bool readSeedFile(const std::string& path, Json::Value* document, std::string* error);
+// depth and its times moved to this start (`shiftMs`, when given, receives
+// by how much); the error names the file.
+bool readSeedFile(const std::string& path, Json::Value* document, std::string* error, int64_t* shiftMs = nullptr);
 
-// Runs `write` for a seed entry only the first time its key is seeded in
-// that marks table (a constant of the caller's schema), so that what the
-// user removed stays removed after the next start. False when the store
-// fails.
-bool seedOnce(AppServerStore& store, const char* marksTable, const std::string& key,
-              const std::function<bool()>& write);
+// Whether a build before the record of seeded entries (SeedRecord.h)
+// marked `key` seeded in that marks table (a constant of the caller's
+// schema).
+bool markedInSeedMarks(AppServerStore& store, const char* marksTable, const std::string& key);
 
 }  // namespace testnet

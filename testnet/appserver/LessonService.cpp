@@ -8,6 +8,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/CourseAnswers.h"
+#include "testnet/appserver/SeedRecord.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
@@ -23,6 +24,10 @@ constexpr const char* kLessonMarks = "lesson_seeded";
 constexpr const char* kEvaluationModule = "lesson_evaluation";
 constexpr int kEvaluationSchemaVersion = 1;
 constexpr const char* kEvaluationMarks = "lesson_evaluation_seeded";
+// Seeded lessons and evaluations in the record of seeded entries (the
+// marks tables above are those of the builds before it).
+constexpr const char* kSeededLesson = "lesson";
+constexpr const char* kSeededEvaluation = "lesson_evaluation";
 constexpr const char* kInviteModule = "lesson_invite";
 constexpr int kInviteSchemaVersion = 1;
 // An invitation's states.
@@ -506,12 +511,12 @@ bool LessonService::putRecord(const LessonRecord& record, std::string* error) {
       error);
 }
 
-bool LessonService::seedRecords(const Json::Value& records, std::string* error) {
+bool LessonService::seedRecords(const Json::Value& records, std::string* error, int64_t shiftMs) {
   if (!records.isArray()) {
     *error = "the lessons are no array";
     return false;
   }
-  std::vector<LessonRecord> lessons;
+  std::vector<SeedRecord::Entry> entries;
   for (Json::ArrayIndex i = 0; i < records.size(); ++i) {
     LessonRecord lesson;
     if (!lessonOf(records[i], &lesson)) {
@@ -519,23 +524,34 @@ bool LessonService::seedRecords(const Json::Value& records, std::string* error) 
                ": needs record_id, student_uid, teacher_uid and a whole create_time in milliseconds";
       return false;
     }
-    lessons.push_back(std::move(lesson));
+    entries.push_back({lesson.recordId, lesson.record});
   }
-  for (const LessonRecord& lesson : lessons) {
-    if (!seedOnce(server_.store(), kLessonMarks, lesson.recordId, [&] { return putRecord(lesson, error); })) {
-      if (error->empty()) *error = "the store failed seeding lesson " + lesson.recordId;
-      return false;
-    }
-  }
-  return true;
+  AppServerStore& store = server_.store();
+  SeedRecord::Rows rows;
+  rows.read = [&store](const std::string& id) -> std::optional<Json::Value> {
+    const auto held = store.query(std::string(kLessonSelect) + "WHERE record_id = ?", {id});
+    if (held.empty()) return std::nullopt;
+    return plat::json::parse(lessonText(held.front(), "record")).value_or(Json::Value(Json::objectValue));
+  };
+  rows.write = [this, error](const SeedRecord::Entry& entry) {
+    LessonRecord lesson;
+    lessonOf(entry.content, &lesson);
+    return putRecord(lesson, error) ? SeedRecord::Outcome::kDone : SeedRecord::Outcome::kFailed;
+  };
+  rows.drop = [&store](const std::string& id, const Json::Value&) {
+    return store.execute("DELETE FROM lesson_record WHERE record_id = ?", {id}) ? SeedRecord::Outcome::kDone
+                                                                                : SeedRecord::Outcome::kFailed;
+  };
+  rows.markedBefore = [&store](const std::string& id) { return markedInSeedMarks(store, kLessonMarks, id); };
+  return SeedRecord(store).apply(kSeededLesson, entries, shiftMs, rows, error);
 }
 
-bool LessonService::seedEvaluations(const Json::Value& evaluations, std::string* error) {
+bool LessonService::seedEvaluations(const Json::Value& evaluations, std::string* error, int64_t shiftMs) {
   if (!evaluations.isArray()) {
     *error = "the evaluations are no array";
     return false;
   }
-  std::vector<LessonEvaluation> all;
+  std::vector<SeedRecord::Entry> entries;
   for (Json::ArrayIndex i = 0; i < evaluations.size(); ++i) {
     LessonEvaluation evaluation;
     if (!evaluationOf(evaluations[i], &evaluation)) {
@@ -543,31 +559,51 @@ bool LessonService::seedEvaluations(const Json::Value& evaluations, std::string*
                ": needs single_record_id, from_uid, to_uid and a whole create_time in milliseconds";
       return false;
     }
-    all.push_back(std::move(evaluation));
+    entries.push_back({evaluation.recordId + "/" + evaluation.fromUid, evaluations[i]});
   }
-  for (const LessonEvaluation& e : all) {
-    const bool seeded = seedOnce(server_.store(), kEvaluationMarks, e.recordId + "/" + e.fromUid, [&] {
-      return server_.store().execute(
-          "INSERT OR REPLACE INTO lesson_evaluation (record_id, from_uid, to_uid, create_time, item) "
-          "VALUES (?, ?, ?, ?, ?)",
-          {e.recordId, e.fromUid, e.toUid, Json::Int64(e.createTimeMs),
-           plat::json::write(e.item, plat::json::Style::kCompact)},
-          error);
-    });
-    if (!seeded) {
-      if (error->empty()) *error = "the store failed seeding the evaluation of " + e.recordId;
-      return false;
-    }
-  }
-  return true;
+  AppServerStore& store = server_.store();
+  auto keyOf = [](const std::string& id) {
+    const size_t slash = id.rfind('/');
+    return std::pair{id.substr(0, slash), slash == std::string::npos ? std::string() : id.substr(slash + 1)};
+  };
+  SeedRecord::Rows rows;
+  rows.read = [&store, keyOf](const std::string& id) -> std::optional<Json::Value> {
+    const auto [recordId, fromUid] = keyOf(id);
+    const auto held = store.query("SELECT to_uid, item FROM lesson_evaluation WHERE record_id = ? AND from_uid = ?",
+                                  {recordId, fromUid});
+    if (held.empty()) return std::nullopt;
+    // The seed entry: the item with its receiver.
+    Json::Value entry = plat::json::parse(lessonText(held.front(), "item")).value_or(Json::Value(Json::objectValue));
+    entry["to_uid"] = held.front()["to_uid"];
+    return entry;
+  };
+  rows.write = [&store, error](const SeedRecord::Entry& entry) {
+    LessonEvaluation e;
+    evaluationOf(entry.content, &e);
+    const bool stored = store.execute(
+        "INSERT OR REPLACE INTO lesson_evaluation (record_id, from_uid, to_uid, create_time, item) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {e.recordId, e.fromUid, e.toUid, Json::Int64(e.createTimeMs), plat::json::write(e.item, plat::json::Style::kCompact)},
+        error);
+    return stored ? SeedRecord::Outcome::kDone : SeedRecord::Outcome::kFailed;
+  };
+  rows.drop = [&store, keyOf](const std::string& id, const Json::Value&) {
+    const auto [recordId, fromUid] = keyOf(id);
+    return store.execute("DELETE FROM lesson_evaluation WHERE record_id = ? AND from_uid = ?", {recordId, fromUid})
+               ? SeedRecord::Outcome::kDone
+               : SeedRecord::Outcome::kFailed;
+  };
+  rows.markedBefore = [&store](const std::string& id) { return markedInSeedMarks(store, kEvaluationMarks, id); };
+  return SeedRecord(store).apply(kSeededEvaluation, entries, shiftMs, rows, error);
 }
 
 bool LessonService::seedFromFile(const std::string& path, std::string* error) {
   Json::Value document;
-  if (!readSeedFile(path, &document, error)) return false;
+  int64_t shift = 0;
+  if (!readSeedFile(path, &document, error, &shift)) return false;
   std::string why;
-  if (seedRecords(document["lessons"], &why) &&
-      (!document.isMember("evaluations") || seedEvaluations(document["evaluations"], &why))) {
+  if (seedRecords(document["lessons"], &why, shift) &&
+      seedEvaluations(document.get("evaluations", Json::Value(Json::arrayValue)), &why, shift)) {
     return true;
   }
   *error = path + ": " + why;

@@ -9,8 +9,8 @@
 // dictionary (a lesson of `type` 2 with its price, unpaid amount,
 // evaluation and the teacher's name) with the post text "course_content"
 // its rows carry. Every request must carry a valid sign-in (else 208); the
-// refusals are CourseAnswers.h's. Seed records come once ever (a deleted
-// one stays deleted). Install it on the server like AccountService, after
+// refusals are CourseAnswers.h's. Seeded records come through the record
+// of seeded entries (SeedRecord.h: a deleted one stays deleted). Install it on the server like AccountService, after
 // any answer of the same path that it replaces; answers run on the
 // server's threads. The lesson issues add their requests here.
 //
@@ -84,14 +84,18 @@ class LessonService {
 
   // Adds or replaces a record.
   bool putRecord(const LessonRecord& record, std::string* error);
-  // The records of an array of dictionaries, each with "record_id",
-  // "student_uid", "teacher_uid" and a whole "create_time" in milliseconds;
-  // each once ever. The whole array is checked before anything is written.
-  bool seedRecords(const Json::Value& records, std::string* error);
-  // Evaluations from an array of items, each with "single_record_id",
-  // "from_uid", "to_uid" and a whole "create_time"; each once ever. The
-  // whole array is checked before anything is written.
-  bool seedEvaluations(const Json::Value& evaluations, std::string* error);
+  // The seeded records: an array of dictionaries, each with "record_id",
+  // "student_uid", "teacher_uid" and a whole "create_time" in
+  // milliseconds, through the record of seeded entries (SeedRecord.h; the
+  // times as their file moved them, `shiftMs`): each once, written again
+  // or dropped with its seed where nobody changed it since (a deleted or
+  // evaluated record stays so). The whole array is checked before
+  // anything is written.
+  bool seedRecords(const Json::Value& records, std::string* error, int64_t shiftMs = 0);
+  // The seeded evaluations: an array of items, each with
+  // "single_record_id", "from_uid", "to_uid" and a whole "create_time",
+  // as the records are seeded.
+  bool seedEvaluations(const Json::Value& evaluations, std::string* error, int64_t shiftMs = 0);
   // The same from a file {"lessons": [...], "evaluations": [...]}
   // (other members are notes; the evaluations may be left out).
   bool seedFromFile(const std::string& path, std::string* error);

@@ -15,6 +15,7 @@
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
 #include "testnet/appserver/MoneyService.h"
+#include "testnet/appserver/SeedRecord.h"
 
 namespace testnet {
 
@@ -23,7 +24,17 @@ namespace {
 constexpr const char* kLiveApi = "/liveapi/";
 constexpr const char* kLiveModule = "livecourse";
 constexpr int kLiveSchemaVersion = 1;
+// The marks of the entries seeded once, of the builds before the record of
+// seeded entries (SeedRecord.h).
 constexpr const char* kLiveMarks = "live_seeded";
+// Seeded reservations, records and watched sections in that record.
+constexpr const char* kSeededReservation = "live_reservation";
+constexpr const char* kSeededRecord = "live_record";
+constexpr const char* kSeededSection = "live_section";
+// A viewer's live-lesson bill of a class, and the teacher's income of it
+// (each followed by "<course>:<viewer>").
+constexpr const char* kLessonBillPrefix = "live:";
+constexpr const char* kLessonIncomePrefix = "live-income:";
 constexpr int64_t kLiveType = 1;
 constexpr int64_t kLiveNotBegun = 0;
 constexpr int64_t kLiveEnded = 2;
@@ -167,50 +178,77 @@ Json::Value LiveCourseService::rowFor(const LocalCourse& course, const std::stri
   return row;
 }
 
-bool LiveCourseService::addReservation(const std::string& uid, const std::string& courseId, bool seed,
-                                       std::string* error) {
+bool LiveCourseService::addReservation(const std::string& uid, const std::string& courseId, std::string* error) {
   if (uid.empty() || !liveCourse(courseId)) {
     *error = "no live course " + courseId + " to reserve";
     return false;
   }
-  AppServerStore& store = server_.store();
-  auto write = [&] {
-    return store.execute("INSERT OR IGNORE INTO live_subscription (uid, course_id, create_time) VALUES (?, ?, ?)",
-                         {uid, courseId, Json::Int64(nowMs())}, error);
-  };
-  return seed ? seedOnce(store, kLiveMarks, "reservation:" + uid + ":" + courseId, write) : write();
+  return server_.store().execute(
+      "INSERT OR IGNORE INTO live_subscription (uid, course_id, create_time) VALUES (?, ?, ?)",
+      {uid, courseId, Json::Int64(nowMs())}, error);
 }
 
 std::vector<std::string> LiveCourseService::reservationsOf(const std::string& uid) {
+  return reservationsIn(server_.store(), uid);
+}
+
+std::vector<std::string> LiveCourseService::reservationsIn(AppServerStore& store, const std::string& uid) {
   std::vector<std::string> ids;
-  for (const Json::Value& row : server_.store().query(
+  for (const Json::Value& row : store.query(
            "SELECT course_id FROM live_subscription WHERE uid = ? ORDER BY create_time DESC, course_id", {uid})) {
     ids.push_back(liveText(row["course_id"]));
   }
   return ids;
 }
 
-bool LiveCourseService::addRecord(const std::string& uid, const Json::Value& record, bool seed, std::string* error) {
+bool LiveCourseService::addRecord(const std::string& uid, const Json::Value& record, std::string* error) {
   const Json::Value* id = plat::json::find(record, "record_id");
   const Json::Value* created = plat::json::find(record, "create_time");
   if (uid.empty() || !id || liveText(*id).empty() || !created || !created->isIntegral()) {
     *error = "a live-class record needs its uid, record_id and a whole create_time in milliseconds";
     return false;
   }
-  const std::string recordId = liveText(*id);
-  AppServerStore& store = server_.store();
-  auto write = [&] {
-    return store.execute(
-        "INSERT OR REPLACE INTO live_record (uid, record_id, create_time, record) VALUES (?, ?, ?, ?)",
-        {uid, recordId, Json::Int64(created->asInt64()), plat::json::write(record, plat::json::Style::kCompact)},
-        error);
-  };
-  return seed ? seedOnce(store, kLiveMarks, "record:" + uid + ":" + recordId, write) : write();
+  return server_.store().execute(
+      "INSERT OR REPLACE INTO live_record (uid, record_id, create_time, record) VALUES (?, ?, ?, ?)",
+      {uid, liveText(*id), Json::Int64(created->asInt64()), plat::json::write(record, plat::json::Style::kCompact)},
+      error);
 }
+
+namespace {
+// A seed entry's text member.
+std::string entryText(const Json::Value& entry, const char* key) {
+  return entry.isObject() ? liveText(entry[key]) : std::string();
+}
+
+// A seed entry of a user without its "uid", as its row keeps it.
+Json::Value withoutUid(const Json::Value& entry) {
+  Json::Value kept = entry.isObject() ? entry : Json::Value(Json::objectValue);
+  kept.removeMember("uid");
+  return kept;
+}
+
+// A row's JSON text as the seed entry of `uid` it was written from.
+std::optional<Json::Value> entryOfRow(const std::vector<Json::Value>& rows, const char* column, const std::string& uid) {
+  if (rows.empty()) return std::nullopt;
+  Json::Value entry = plat::json::parse(liveText(rows.front()[column])).value_or(Json::Value(Json::objectValue));
+  entry["uid"] = uid;
+  return entry;
+}
+
+// The parts of a seed key "<a>:<b>[:<c>]".
+std::vector<std::string> keyParts(const std::string& key) {
+  return plat::text::componentsSeparatedByString(key, ":");
+}
+
+SeedRecord::Outcome liveOutcome(bool stored) {
+  return stored ? SeedRecord::Outcome::kDone : SeedRecord::Outcome::kFailed;
+}
+}  // namespace
 
 bool LiveCourseService::seedFromFile(const std::string& path, std::string* error) {
   Json::Value document;
-  if (!readSeedFile(path, &document, error)) return false;
+  int64_t shift = 0;
+  if (!readSeedFile(path, &document, error, &shift)) return false;
   const Json::Value& reservations = document["reservations"];
   const Json::Value& records = document["records"];
   const Json::Value& sections = document["sections"];
@@ -219,47 +257,118 @@ bool LiveCourseService::seedFromFile(const std::string& path, std::string* error
       !(sections.isNull() || sections.isArray())) {
     why = "\"reservations\", \"records\" and \"sections\" are arrays";
   }
+  std::vector<SeedRecord::Entry> reserved;
   for (const Json::Value& entry : reservations) {
     if (!why.empty()) break;
-    const std::string course = entry.isObject() ? liveText(entry["course_id"]) : "";
-    if (!entry.isObject() || liveText(entry["uid"]).empty() || !liveCourse(course)) {
+    const std::string uid = entryText(entry, "uid");
+    const std::string course = entryText(entry, "course_id");
+    if (uid.empty() || !liveCourse(course)) {
       why = "a reservation needs a uid and the course_id of a seeded live course";
+      break;
     }
+    Json::Value content(Json::objectValue);
+    content["uid"] = uid;
+    content["course_id"] = course;
+    reserved.push_back({uid + ":" + course, content});
   }
+  std::vector<SeedRecord::Entry> recorded;
   for (const Json::Value& entry : records) {
     if (!why.empty()) break;
-    if (!entry.isObject() || liveText(entry["uid"]).empty() || liveText(entry["record_id"]).empty() ||
-        !entry["create_time"].isIntegral()) {
+    if (entryText(entry, "uid").empty() || entryText(entry, "record_id").empty() || !entry["create_time"].isIntegral()) {
       why = "a live-class record needs its uid, record_id and a whole create_time in milliseconds";
+      break;
     }
+    recorded.push_back({entryText(entry, "uid") + ":" + entryText(entry, "record_id"), entry});
   }
-  for (const Json::Value& entry : reservations) {
-    if (!why.empty()) break;
-    if (!addReservation(liveText(entry["uid"]), liveText(entry["course_id"]), true, &why) && why.empty()) {
-      why = "the store failed";
-    }
-  }
-  for (const Json::Value& entry : records) {
-    if (!why.empty()) break;
-    Json::Value record = entry;
-    record.removeMember("uid");
-    if (!addRecord(liveText(entry["uid"]), record, true, &why) && why.empty()) why = "the store failed";
-  }
+  std::vector<SeedRecord::Entry> watched;
   for (const Json::Value& entry : sections) {
     if (!why.empty()) break;
-    Json::Value section = entry.isObject() ? entry : Json::Value(Json::objectValue);
-    section.removeMember("uid");
-    if (!addSection(entry.isObject() ? liveText(entry["uid"]) : "", section, true, &why) && why.empty()) {
-      why = "the store failed";
+    const Json::Value* joined = entry.isObject() ? plat::json::find(entry, "join_time") : nullptr;
+    if (entryText(entry, "uid").empty() || entryText(entry, "record_section_id").empty() ||
+        !liveCourse(entryText(entry, "course_id")) || !joined || !joined->isIntegral()) {
+      why = "a watched section needs its uid, the course_id of a seeded live course, its record_section_id and a "
+            "whole join_time in milliseconds";
+      break;
     }
+    watched.push_back({entryText(entry, "uid") + ":" + entryText(entry, "course_id") + ":" +
+                           entryText(entry, "record_section_id"),
+                       entry});
   }
-  if (why.empty()) return true;
-  *error = path + ": " + why;
+  if (!why.empty()) {
+    *error = path + ": " + why;
+    return false;
+  }
+  AppServerStore& store = server_.store();
+  auto marks = [&store](const char* prefix) {
+    return [&store, prefix](const std::string& id) { return markedInSeedMarks(store, kLiveMarks, prefix + id); };
+  };
+  // A reservation's row says no more than its key, which a user's own
+  // reservation says alike: one the seed drops stays.
+  SeedRecord::Rows reservationRows;
+  reservationRows.read = [&store](const std::string& id) -> std::optional<Json::Value> {
+    const auto key = keyParts(id);
+    if (key.size() != 2 ||
+        store.query("SELECT 1 AS held FROM live_subscription WHERE uid = ? AND course_id = ?", {key[0], key[1]})
+            .empty()) {
+      return std::nullopt;
+    }
+    Json::Value content(Json::objectValue);
+    content["uid"] = key[0];
+    content["course_id"] = key[1];
+    return content;
+  };
+  reservationRows.write = [this, &why](const SeedRecord::Entry& entry) {
+    return liveOutcome(addReservation(entryText(entry.content, "uid"), entryText(entry.content, "course_id"), &why));
+  };
+  reservationRows.markedBefore = marks("reservation:");
+
+  SeedRecord::Rows recordRows;
+  recordRows.read = [&store](const std::string& id) -> std::optional<Json::Value> {
+    const auto key = keyParts(id);
+    if (key.size() != 2) return std::nullopt;
+    return entryOfRow(store.query("SELECT record FROM live_record WHERE uid = ? AND record_id = ?", {key[0], key[1]}),
+                      "record", key[0]);
+  };
+  recordRows.write = [this, &why](const SeedRecord::Entry& entry) {
+    return liveOutcome(addRecord(entryText(entry.content, "uid"), withoutUid(entry.content), &why));
+  };
+  recordRows.drop = [&store](const std::string& id, const Json::Value&) {
+    const auto key = keyParts(id);
+    return liveOutcome(key.size() == 2 &&
+                       store.execute("DELETE FROM live_record WHERE uid = ? AND record_id = ?", {key[0], key[1]}));
+  };
+  recordRows.markedBefore = marks("record:");
+
+  SeedRecord::Rows sectionRows;
+  sectionRows.read = [&store](const std::string& id) -> std::optional<Json::Value> {
+    const auto key = keyParts(id);
+    if (key.size() != 3) return std::nullopt;
+    return entryOfRow(store.query("SELECT section FROM live_section WHERE uid = ? AND course_id = ? AND section_id = ?",
+                                  {key[0], key[1], key[2]}),
+                      "section", key[0]);
+  };
+  sectionRows.write = [this, &why](const SeedRecord::Entry& entry) {
+    return liveOutcome(addSection(entryText(entry.content, "uid"), withoutUid(entry.content), &why));
+  };
+  sectionRows.drop = [&store](const std::string& id, const Json::Value&) {
+    const auto key = keyParts(id);
+    return liveOutcome(key.size() == 3 && store.execute("DELETE FROM live_section WHERE uid = ? AND course_id = ? AND "
+                                                        "section_id = ?",
+                                                        {key[0], key[1], key[2]}));
+  };
+  sectionRows.markedBefore = marks("section:");
+
+  SeedRecord record(store);
+  if (record.apply(kSeededReservation, reserved, shift, reservationRows, &why) &&
+      record.apply(kSeededRecord, recorded, shift, recordRows, &why) &&
+      record.apply(kSeededSection, watched, shift, sectionRows, &why) && clearCopiedRecords(&why)) {
+    return true;
+  }
+  *error = path + ": " + (why.empty() ? std::string("the store failed") : why);
   return false;
 }
 
-bool LiveCourseService::addSection(const std::string& uid, const Json::Value& section, bool seed,
-                                   std::string* error) {
+bool LiveCourseService::addSection(const std::string& uid, const Json::Value& section, std::string* error) {
   const std::string courseId = section.isObject() ? liveText(section["course_id"]) : "";
   const std::string sectionId = section.isObject() ? liveText(section["record_section_id"]) : "";
   const Json::Value* joined = section.isObject() ? plat::json::find(section, "join_time") : nullptr;
@@ -268,15 +377,10 @@ bool LiveCourseService::addSection(const std::string& uid, const Json::Value& se
              "whole join_time in milliseconds";
     return false;
   }
-  AppServerStore& store = server_.store();
-  auto write = [&] {
-    return store.execute(
-        "INSERT OR REPLACE INTO live_section (uid, course_id, section_id, join_time, section) VALUES (?, ?, ?, ?, ?)",
-        {uid, courseId, sectionId, Json::Int64(joined->asInt64()),
-         plat::json::write(section, plat::json::Style::kCompact)},
-        error);
-  };
-  return seed ? seedOnce(store, kLiveMarks, "section:" + uid + ":" + courseId + ":" + sectionId, write) : write();
+  return server_.store().execute(
+      "INSERT OR REPLACE INTO live_section (uid, course_id, section_id, join_time, section) VALUES (?, ?, ?, ?, ?)",
+      {uid, courseId, sectionId, Json::Int64(joined->asInt64()), plat::json::write(section, plat::json::Style::kCompact)},
+      error);
 }
 
 Answer LiveCourseService::sectionRecordList(const RecordedRequest& request) {
@@ -331,7 +435,7 @@ Answer LiveCourseService::reserve(const RecordedRequest& request) {
     return Answer::envelope(kCourseNotReservableCode, kCourseNotReservableText, Json::nullValue);
   }
   std::string why;
-  if (!addReservation(*uid, course->recordId, false, &why)) return Answer::text(500, "store failed");
+  if (!addReservation(*uid, course->recordId, &why)) return Answer::text(500, "store failed");
   return accepted();
 }
 
@@ -387,14 +491,68 @@ Answer LiveCourseService::joinCourse(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = liveCourse(request.field("course_id").value_or(""));
   if (!course) return notFound();
-  // The class joined becomes the user's live-class record, made now.
-  Json::Value record = course->record;
-  record["record_id"] = course->recordId;
-  record["teacher_uid"] = course->teacherUid;
-  record["create_time"] = Json::Int64(nowMs());
+  // The class joined becomes the user's live-class record, made now, with
+  // nothing paid nor watched yet (its minutes raise both); joined again,
+  // it keeps what they came to.
   std::string why;
-  if (!addRecord(*uid, record, false, &why)) return Answer::text(500, "store failed");
+  if (!recordOf(*uid, course->recordId) && !addRecord(*uid, newRecord(*course), &why)) {
+    return Answer::text(500, "store failed");
+  }
   return accepted(rowFor(*course, *uid));
+}
+
+std::string LiveCourseService::lessonBillReference(const std::string& courseId, const std::string& uid) {
+  return std::string(kLessonBillPrefix) + courseId + ":" + uid;
+}
+
+std::string LiveCourseService::lessonIncomeReference(const std::string& courseId, const std::string& uid) {
+  return std::string(kLessonIncomePrefix) + courseId + ":" + uid;
+}
+
+bool LiveCourseService::clearCopiedRecords(std::string* error) {
+  AppServerStore& store = server_.store();
+  const MoneyLedger ledger(store);
+  const SeedRecord seeds(store);
+  for (const Json::Value& row : store.query("SELECT uid, record_id, record FROM live_record")) {
+    const std::string uid = liveText(row["uid"]);
+    const std::string id = liveText(row["record_id"]);
+    // A seeded record tells what its seed says.
+    if (seeds.records(kSeededRecord, uid + ":" + id)) continue;
+    const auto course = liveCourse(id);
+    Json::Value record = plat::json::parse(liveText(row["record"])).value_or(Json::Value(Json::objectValue));
+    const bool copied = course && liveNumber(record, "price") != 0 &&
+                        liveNumber(record, "price") == liveNumber(course->record, "price") &&
+                        liveNumber(record, "duration") == liveNumber(course->record, "duration") &&
+                        !ledger.billOfReference(lessonBillReference(id, uid));
+    if (!copied) continue;
+    for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+    if (!addRecord(uid, record, error)) return false;
+  }
+  return true;
+}
+
+Json::Value LiveCourseService::newRecord(const LocalCourse& course) {
+  Json::Value record = course.record;
+  record["record_id"] = course.recordId;
+  record["teacher_uid"] = course.teacherUid;
+  record["create_time"] = Json::Int64(nowMs());
+  for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+  return record;
+}
+
+std::optional<Json::Value> LiveCourseService::recordOf(const std::string& uid, const std::string& recordId) {
+  const auto rows =
+      server_.store().query("SELECT record FROM live_record WHERE uid = ? AND record_id = ?", {uid, recordId});
+  if (rows.empty()) return std::nullopt;
+  return plat::json::parse(liveText(rows.front()["record"])).value_or(Json::Value(Json::objectValue));
+}
+
+bool LiveCourseService::raiseRecord(const std::string& uid, const LocalCourse& course, int64_t fen, int64_t minutes,
+                                    std::string* error) {
+  Json::Value record = recordOf(uid, course.recordId).value_or(newRecord(course));
+  for (const char* key : {"price", "original_price"}) record[key] = Json::Int64(liveNumber(record, key) + fen);
+  record["duration"] = Json::Int64(liveNumber(record, "duration") + minutes);
+  return addRecord(uid, record, error);
 }
 
 // ---- Courses ----

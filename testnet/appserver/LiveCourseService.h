@@ -22,8 +22,8 @@
 // reservations held here, and "subscribe_status" is the asking user's.
 // Lists go newest first, paged by their time field. Every request must
 // carry a valid sign-in (else 208); the refusals are CourseAnswers.h's.
-// Seeded reservations and records come once ever (what a user cancels or
-// deletes stays so). Install it on the server like AccountService, after
+// Seeded reservations and records come once (seedFromFile: what a user
+// cancels or deletes stays so). Install it on the server like AccountService, after
 // the seeded courses and any answer of the same path that it replaces;
 // answers run on the server's threads. The live-room issues add their
 // requests here.
@@ -39,6 +39,7 @@
 namespace testnet {
 
 class AppServer;
+class AppServerStore;
 struct Answer;
 struct LocalCourse;
 struct RecordedRequest;
@@ -50,22 +51,41 @@ class LiveCourseService {
   // Creates the tables and adds the routes (signed).
   bool install(std::string* error);
 
-  // The user holds a reservation of the seeded live course (once ever when
-  // `seed`); false when there is no such live course or the store fails.
-  bool addReservation(const std::string& uid, const std::string& courseId, bool seed, std::string* error);
-  // The user's reserved course ids, most recent reservation first.
+  // The user holds a reservation of the seeded live course; false when
+  // there is no such live course or the store fails.
+  bool addReservation(const std::string& uid, const std::string& courseId, std::string* error);
+  // The user's reserved course ids, most recent reservation first (none
+  // in a store without the service's tables).
   std::vector<std::string> reservationsOf(const std::string& uid);
+  static std::vector<std::string> reservationsIn(AppServerStore& store, const std::string& uid);
   // A live-class record of the user: a course dictionary with "record_id"
   // and a whole "create_time" in milliseconds.
-  bool addRecord(const std::string& uid, const Json::Value& record, bool seed, std::string* error);
+  bool addRecord(const std::string& uid, const Json::Value& record, std::string* error);
+  // The user's record of a class: "price" (and "original_price") the
+  // course fees paid in it, "duration" the minutes counted, both raised by
+  // `fen` and `minutes`; made as a join makes it when there is none. For a
+  // live class's minute report (LiveRoomService), inside its charge's
+  // transaction.
+  bool raiseRecord(const std::string& uid, const LocalCourse& course, int64_t fen, int64_t minutes, std::string* error);
+  // The references of a viewer's live-lesson bill of a class and of the
+  // teacher's income of it, which the class's minutes grow.
+  static std::string lessonBillReference(const std::string& courseId, const std::string& uid);
+  static std::string lessonIncomeReference(const std::string& courseId, const std::string& uid);
   // The seed: {"reservations": [{"uid", "course_id"}], "records": [{"uid",
-  // ...record}]} (other members are notes); the whole file is checked
-  // before anything is written.
+  // ...record}], "sections": [{"uid", ...section}]} (other members are
+  // notes), through the record of seeded entries (SeedRecord.h): each
+  // entry once (a reservation cancelled or a record deleted stays so), a
+  // record or section the seed changed or dropped written again or taken
+  // out where nobody changed it since (a reservation the seed drops
+  // stays: it reads as one the user made). The whole file is checked
+  // before anything is written. A record an earlier build's join copied
+  // from its course (the course's price and length, no bill of the class
+  // behind them) is set to nothing paid or watched.
   bool seedFromFile(const std::string& path, std::string* error);
   // A stretch of a live course that the user watched: {"course_id",
   // "record_section_id", "duration" (minutes), "join_time", "quit_time",
-  // "latest_report_time" (ms since 1970)}; once ever when `seed`.
-  bool addSection(const std::string& uid, const Json::Value& section, bool seed, std::string* error);
+  // "latest_report_time" (ms since 1970)}.
+  bool addSection(const std::string& uid, const Json::Value& section, std::string* error);
 
   // The answers, for tests that wrap a route.
   Answer reservationList(const RecordedRequest& request);
@@ -103,6 +123,11 @@ class LiveCourseService {
   Json::Value rowFor(const LocalCourse& course, const std::string& uid);
 
  private:
+  bool clearCopiedRecords(std::string* error);
+  // A record of the class as a join makes it: the course, nothing paid or
+  // watched yet.
+  static Json::Value newRecord(const LocalCourse& course);
+  std::optional<Json::Value> recordOf(const std::string& uid, const std::string& recordId);
   // The teacher's live courses that `take` admits, as rows timed by
   // `timeKey` ("course_time" or "create_time").
   Json::Value teacherPage(const std::string& teacherUid, const RecordedRequest& request, const char* timeKey,

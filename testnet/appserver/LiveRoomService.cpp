@@ -10,11 +10,13 @@
 #include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/BillDetailService.h"
 #include "testnet/appserver/CourseAnswers.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/SeedRecord.h"
 
 namespace testnet {
 
@@ -28,13 +30,20 @@ constexpr int kPlaybackSchemaVersion = 1;
 constexpr int kRoomEventBytesSchemaVersion = 2;
 // The seeded viewers are marked so that each is put in once.
 constexpr int kRoomSeededSchemaVersion = 3;
+// The marks of the viewers seeded once, of the builds before the record of
+// seeded entries (SeedRecord.h), and the kind of a seeded viewer there.
 constexpr const char* kRoomMarks = "live_room_seeded";
+constexpr const char* kSeededViewer = "live_viewer";
 constexpr int64_t kNotBegun = 0;
 constexpr int64_t kLive = 1;
 constexpr int64_t kEnded = 2;
 constexpr int kNotEnoughCoins = 306;
 constexpr const char* kNotEnoughCoinsText = "not enough coins";
 constexpr int kCourseEnded = 503;
+// A live class's minute: its course-fee entry of the viewer's bill, an
+// expense.
+constexpr const char* kCourseFeeList = "course_fees";
+constexpr int kExpenseEntry = 2;
 constexpr const char* kCourseEndedText = "the course has ended";
 constexpr int64_t kOnlinePage = 15;
 constexpr const char* kGiftListPath = "/liveapi/v2/multilive/gift/list";
@@ -66,7 +75,7 @@ int64_t roomNowMs() { return plat::Clock::current().unixMillis(); }
 
 bool LiveRoomService::install(std::string* error) {
   const bool schema =
-      MoneyLedger(server_.store()).ensureSchema(error) &&
+      MoneyLedger(server_.store()).ensureSchema(error) && BillDetailService::ensureSchema(server_.store(), error) &&
       server_.store().ensureSchema(
           kRoomModule, kRoomSchemaVersion,
           {"CREATE TABLE live_room (course_id TEXT PRIMARY KEY, live_status INTEGER, fields TEXT NOT NULL)",
@@ -314,11 +323,12 @@ void LiveRoomService::tellMembers(const LocalCourse& course, const std::string& 
   memberObserver_(change);
 }
 
-bool LiveRoomService::seedViewers(const Json::Value& viewers, std::string* error) {
+bool LiveRoomService::seedViewers(const Json::Value& viewers, std::string* error, int64_t shiftMs) {
   if (!(viewers.isNull() || viewers.isArray())) {
     *error = "\"viewers\" is an array";
     return false;
   }
+  std::vector<SeedRecord::Entry> entries;
   for (const Json::Value& entry : viewers) {
     const std::string uid = entry.isObject() ? roomText(entry["uid"]) : "";
     const auto course = entry.isObject() ? courses_.liveCourse(roomText(entry["course_id"])) : std::nullopt;
@@ -326,25 +336,43 @@ bool LiveRoomService::seedViewers(const Json::Value& viewers, std::string* error
       *error = "a viewer needs a uid and the course_id of a seeded live course";
       return false;
     }
-    const std::string courseId = course->recordId;
-    const bool put = seedOnce(server_.store(), kRoomMarks, "viewer:" + courseId + ":" + uid, [&] {
-      return server_.store().execute(
-          "INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
-          {courseId, uid, Json::Int64(roomNowMs())}, error);
-    });
-    if (!put) {
-      if (error->empty()) *error = "the store failed";
-      return false;
-    }
+    Json::Value content(Json::objectValue);
+    content["course_id"] = course->recordId;
+    content["uid"] = uid;
+    entries.push_back({course->recordId + ":" + uid, content});
   }
-  return true;
+  AppServerStore& store = server_.store();
+  auto keyOf = [](const std::string& id) { return plat::text::componentsSeparatedByString(id, ":"); };
+  // A viewer's row says no more than its key, as one who came in does: a
+  // viewer the seed drops stays until he leaves.
+  SeedRecord::Rows rows;
+  rows.read = [&store, keyOf](const std::string& id) -> std::optional<Json::Value> {
+    const auto key = keyOf(id);
+    if (key.size() != 2 ||
+        store.query("SELECT 1 AS held FROM live_online WHERE course_id = ? AND uid = ?", {key[0], key[1]}).empty()) {
+      return std::nullopt;
+    }
+    Json::Value content(Json::objectValue);
+    content["course_id"] = key[0];
+    content["uid"] = key[1];
+    return content;
+  };
+  rows.write = [&store, error](const SeedRecord::Entry& entry) {
+    return store.execute("INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
+                         {entry.content["course_id"], entry.content["uid"], Json::Int64(roomNowMs())}, error)
+               ? SeedRecord::Outcome::kDone
+               : SeedRecord::Outcome::kFailed;
+  };
+  rows.markedBefore = [&store](const std::string& id) { return markedInSeedMarks(store, kRoomMarks, "viewer:" + id); };
+  return SeedRecord(store).apply(kSeededViewer, entries, shiftMs, rows, error);
 }
 
 bool LiveRoomService::seedViewersFromFile(const std::string& path, std::string* error) {
   Json::Value document;
-  if (!readSeedFile(path, &document, error)) return false;
+  int64_t shift = 0;
+  if (!readSeedFile(path, &document, error, &shift)) return false;
   std::string why;
-  if (seedViewers(document["viewers"], &why)) return true;
+  if (seedViewers(document["viewers"], &why, shift)) return true;
   *error = path + ": " + why;
   return false;
 }
@@ -439,10 +467,58 @@ Answer LiveRoomService::studentReport(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course) return roomNotFound();
-  if (roomNumber(liveRow(*course, *uid), "live_status") == kEnded) {
-    return Answer::envelope(kCourseEnded, kCourseEndedText, Json::nullValue);
+  const int64_t state = courseLiveStatus(server_.store(), *course);
+  if (state == kEnded) return Answer::envelope(kCourseEnded, kCourseEndedText, Json::nullValue);
+  // Each report of a viewer in a class that is live counts a minute: the
+  // teacher watches his own for nothing, and a class still to begin
+  // counts none.
+  if (state != kLive || *uid == course->teacherUid) return roomAccepted();
+  const int64_t fen = roomNumber(course->record, "price");
+  std::string why;
+  if (fen <= 0) {
+    // A free class: the minute is watched, never paid.
+    return courses_.raiseRecord(*uid, *course, 0, 1, &why) ? roomAccepted() : storeFailed();
   }
-  return roomAccepted();
+  return chargeMinute(*uid, *course, fen);
+}
+
+Answer LiveRoomService::chargeMinute(const std::string& uid, const LocalCourse& course, int64_t fen) {
+  MoneyLedger ledger(server_.store());
+  // One live-lesson bill per viewer and class, and the teacher's income of
+  // it, each growing by the minute.
+  MoneyLedger::Seeded payment;
+  payment.uid = uid;
+  payment.delta = -fen;
+  payment.kind = MoneyLedger::kLiveLesson;
+  payment.title = roomText(course.record["title"]);
+  payment.reference = LiveCourseService::lessonBillReference(course.recordId, uid);
+  payment.face = billFace(course, course.teacherUid, MoneyLedger::kLiveLesson);
+  MoneyLedger::Seeded receipt = payment;
+  receipt.uid = course.teacherUid;
+  receipt.delta = fen;
+  receipt.reference = LiveCourseService::lessonIncomeReference(course.recordId, uid);
+  receipt.face = billFace(course, uid, MoneyLedger::kLiveLesson);
+  const int64_t now = roomNowMs();
+  payment.createTimeMs = now;
+  receipt.createTimeMs = now;
+  std::string why;
+  const MoneyMove moved = ledger.payIntoBills(payment, receipt, [&] {
+    // The minute's course-fee entry of the viewer's bill, and the class's
+    // record of what it cost and how long it ran.
+    Json::Value fee(Json::objectValue);
+    fee["uid"] = course.teacherUid;
+    fee["amount"] = Json::Int64(fen);
+    fee["type"] = kExpenseEntry;
+    fee["unpay_price"] = 0;
+    fee["create_time"] = Json::Int64(now);
+    return BillDetailService::addEntry(server_.store(), uid, course.recordId, kCourseFeeList, fee) &&
+           courses_.raiseRecord(uid, course, fen, 1, &why);
+  });
+  Json::Value content(Json::objectValue);
+  content["balance"] = Json::Int64(ledger.balance(uid).available);
+  if (moved == MoneyMove::kShort) return Answer::envelope(kNotEnoughCoins, kNotEnoughCoinsText, content);
+  if (moved != MoneyMove::kMoved) return storeFailed();
+  return roomAccepted(content);
 }
 
 Json::Value LiveRoomService::billFace(const LocalCourse& course, const std::string& partyUid, const char* kind) {
@@ -450,6 +526,13 @@ Json::Value LiveRoomService::billFace(const LocalCourse& course, const std::stri
   Json::Value face = MoneyLedger::partyFace(partyUid, party ? party->profile : Json::Value());
   face["order_id"] = course.recordId;
   face["title"] = roomText(course.record["title"]);
+  // A live lesson's row shows the course from the bill's description.
+  if (std::string(kind) == MoneyLedger::kLiveLesson) {
+    Json::Value description(Json::objectValue);
+    description["title"] = "live";
+    description["course_content"] = courseRow(course.record)["course_content"];
+    face["order_desc"] = plat::json::write(description, plat::json::Style::kCompact);
+  }
   // A playback's row shows the course, its bill the other party, from the
   // bill's description.
   if (std::string(kind) == MoneyLedger::kPlayback) {

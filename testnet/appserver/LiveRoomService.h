@@ -15,7 +15,15 @@
 // "create_time", "onlineStudentCount"; viewers seeded in a room count as
 // in it, and an observer hears each viewer who comes or goes), the
 // viewer's report
-// ("v3/multilive/record/studentReport": 503 once the course has ended),
+// ("v3/multilive/record/studentReport": 503 once the course has ended;
+// while it is live, each report of a viewer who is not its teacher counts
+// a minute: at the course's minute price, debited into the viewer's
+// live-lesson bill of the class, one bill a class with a course-fee entry
+// a minute, and credited to the teacher's income of it, the viewer's
+// live-class record raised by the price and the minute, all in one
+// transaction (MoneyLedger::payIntoBills); 306 with the balance, and
+// nothing moved, when it is short; a free course's minute is counted in
+// the record and never paid; no arrears limit, so never 507 or 508),
 // coins through the money ledger, each as a bill of its own kind whose row
 // shows the course's teacher (the barrage charge, rewards, a playback's
 // purchase: the minute price times the seeded "remain_buy_time" moved once
@@ -80,9 +88,9 @@ class LiveRoomService {
   void setMemberObserver(MemberObserver observer) { memberObserver_ = std::move(observer); }
   // The viewers already in rooms when the server starts: "viewers" of the
   // live seed file, each a seeded live course's "course_id" and a "uid",
-  // put into the room once per store (one who left stays gone). Install
-  // first.
-  bool seedViewers(const Json::Value& viewers, std::string* error);
+  // put into the room once per store through the record of seeded entries
+  // (SeedRecord.h; one who left stays gone). Install first.
+  bool seedViewers(const Json::Value& viewers, std::string* error, int64_t shiftMs = 0);
   bool seedViewersFromFile(const std::string& path, std::string* error);
 
   // A course's live state as its room set it (started, stopped); none
@@ -131,6 +139,8 @@ class LiveRoomService {
   // `toTeacher`) as a bill of the ledger kind `kind`: 0, or 306 when
   // short; the viewer's balance after it.
   Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const char* kind, bool toTeacher);
+  // One minute of a paid live class, as studentReport counts it.
+  Answer chargeMinute(const std::string& uid, const LocalCourse& course, int64_t fen);
   // The face of a bill of the course whose row shows `partyUid`: the
   // party's public fields, the course as "order_id" and "title", and for a
   // playback the description its bill reads the party and course from.

@@ -1,7 +1,10 @@
 #include "testnet/appserver/LocalData.h"
 
+#include <map>
+
 #include "platform/Json.h"
 #include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/SeedRecord.h"
 
 namespace testnet {
 
@@ -11,9 +14,11 @@ constexpr const char* kLocalDataModule = "local_data";
 constexpr int kLocalDataVersion = 1;
 constexpr const char* kLocalFeedModule = "local_feed";
 constexpr int kLocalFeedVersion = 1;
+// The marks of the entries seeded once, of the builds before the record
+// of seeded entries (SeedRecord): read for a store that one of those made.
 constexpr const char* kLocalSeededModule = "local_seeded";
 constexpr int kLocalSeededVersion = 1;
-// What a seeded entry is, in the record of the entries seeded.
+// The kinds of seeded entries, in the record and in those marks.
 constexpr const char* kSeededAccount = "account";
 constexpr const char* kSeededCourse = "course";
 constexpr const char* kSeededFeedPrefix = "feed/";
@@ -24,10 +29,8 @@ constexpr const char* kAccountColumnsInto =
 constexpr const char* kCourseColumnsInto = " INTO local_courses (record_id, teacher_uid, record) VALUES (?, ?, ?)";
 constexpr const char* kFeedColumnsInto =
     " INTO local_feed (kind, id, parent_id, owner_uid, created_ms, record) VALUES (?, ?, ?, ?, ?, ?)";
-constexpr const char* kReplace = "INSERT OR REPLACE";
-// A row already there (from a store older than the record of seeded
-// entries) is kept as it is.
-constexpr const char* kKeep = "INSERT OR IGNORE";
+// A row of the key is replaced by the new one.
+constexpr const char* kInsertReplacingRow = "INSERT OR REPLACE";
 
 // Records are kept as compact JSON texts, so that the content may add
 // fields without a change of schema.
@@ -88,33 +91,134 @@ std::vector<Json::Value> feedRow(const LocalFeedItem& item) {
 }  // namespace
 
 bool LocalData::putAccount(const LocalAccount& account, std::string* error) {
-  return store_.execute(std::string(kReplace) + kAccountColumnsInto, accountRow(account), error);
+  return store_.execute(std::string(kInsertReplacingRow) + kAccountColumnsInto, accountRow(account), error);
 }
 
 bool LocalData::putCourse(const LocalCourse& course, std::string* error) {
-  return store_.execute(std::string(kReplace) + kCourseColumnsInto, courseRow(course), error);
+  return store_.execute(std::string(kInsertReplacingRow) + kCourseColumnsInto, courseRow(course), error);
 }
 
-bool LocalData::seedOnce(const std::string& what, const std::string& id, const std::string& insert,
-                         const std::vector<Json::Value>& row, std::string* error) {
-  if (!store_.query("SELECT 1 AS seeded FROM local_seeded WHERE what = ? AND id = ?", {what, id}).empty()) {
-    return true;
+bool LocalData::markedBefore(const std::string& kind, const std::string& id) const {
+  return !store_.query("SELECT 1 AS seeded FROM local_seeded WHERE what = ? AND id = ?", {kind, id}).empty();
+}
+
+namespace {
+// An account's seed content: what a seed says of it and its sign-ins
+// leave as it is.
+Json::Value accountContent(const std::string& imIdentifier, uint64_t tinyId, const Json::Value& profile) {
+  Json::Value content(Json::objectValue);
+  content["im_identifier"] = imIdentifier;
+  content["im_tiny_id"] = Json::UInt64(tinyId);
+  content["profile"] = profile;
+  return content;
+}
+
+SeedRecord::Outcome outcomeOf(bool stored) { return stored ? SeedRecord::Outcome::kDone : SeedRecord::Outcome::kFailed; }
+}  // namespace
+
+bool LocalData::seed(const std::vector<LocalAccount>& accounts, const std::vector<LocalCourse>& courses,
+                     const std::vector<LocalFeedItem>& feed, const LocalSeedShifts& shifts, std::string* error) {
+  if (!ensureSchema(error)) return false;
+  SeedRecord record(store_);
+  if (!record.ensureSchema(error)) return false;
+  // A store that holds a feed but no mark and no record of it was seeded
+  // by a build that wrote its seeds again at every start: a seeded item it
+  // lacks was deleted since that build's last start. (Accounts and courses
+  // are never deleted: one missing is written.)
+  const bool feedSeededBeforeMarks = store_.query("SELECT 1 AS marked FROM local_seeded LIMIT 1").empty() &&
+                                     !record.recordsAny(kSeededFeedPrefix) &&
+                                     !store_.query("SELECT 1 AS held FROM local_feed LIMIT 1").empty();
+  auto marks = [this](const std::string& kind) {
+    return [this, kind](const std::string& id) { return markedBefore(kind, id); };
+  };
+
+  std::map<std::string, const LocalAccount*> byUid;
+  std::vector<SeedRecord::Entry> accountEntries;
+  for (const LocalAccount& a : accounts) {
+    byUid[a.uid] = &a;
+    accountEntries.push_back({a.uid, accountContent(a.imIdentifier, a.imTinyId, a.profile)});
   }
-  // The row first: should the mark fail, the next start keeps the row.
-  return store_.execute(std::string(kKeep) + insert, row, error) &&
-         store_.execute("INSERT INTO local_seeded (what, id) VALUES (?, ?)", {what, id}, error);
-}
+  SeedRecord::Rows accountRows;
+  accountRows.read = [this](const std::string& uid) -> std::optional<Json::Value> {
+    const auto held = account(uid);
+    if (!held) return std::nullopt;
+    return accountContent(held->imIdentifier, held->imTinyId, held->profile);
+  };
+  accountRows.write = [this, &byUid](const SeedRecord::Entry& entry) {
+    LocalAccount seeded = *byUid.at(entry.id);
+    // Its identity and profile again; its own token and signature stay.
+    const Json::Value& c = entry.content;
+    return outcomeOf(store_.execute(
+        "INSERT INTO local_accounts (uid, login_token, im_identifier, im_user_sig, im_tiny_id, profile) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (uid) DO UPDATE SET im_identifier = excluded.im_identifier, "
+        "im_tiny_id = excluded.im_tiny_id, profile = excluded.profile",
+        {seeded.uid, seeded.loginToken, c["im_identifier"], seeded.imUserSig, c["im_tiny_id"],
+         recordText(c["profile"])}));
+  };
+  accountRows.markedBefore = marks(kSeededAccount);
 
-bool LocalData::seedAccount(const LocalAccount& account, std::string* error) {
-  return seedOnce(kSeededAccount, account.uid, kAccountColumnsInto, accountRow(account), error);
-}
+  std::vector<SeedRecord::Entry> courseEntries;
+  for (const LocalCourse& c : courses) courseEntries.push_back({c.recordId, c.record});
+  SeedRecord::Rows courseRows;
+  courseRows.read = [this](const std::string& id) -> std::optional<Json::Value> {
+    const auto rows = store_.query("SELECT record FROM local_courses WHERE record_id = ?", {id});
+    if (rows.empty()) return std::nullopt;
+    return recordOf(rows.front(), "record");
+  };
+  courseRows.write = [this](const SeedRecord::Entry& entry) {
+    LocalCourse course;
+    course.recordId = entry.id;
+    course.teacherUid = textOf(entry.content, "teacher_uid");
+    course.record = entry.content;
+    return outcomeOf(putCourse(course, nullptr));
+  };
+  courseRows.drop = [this](const std::string& id, const Json::Value&) {
+    return outcomeOf(store_.execute("DELETE FROM local_courses WHERE record_id = ?", {id}));
+  };
+  courseRows.markedBefore = marks(kSeededCourse);
 
-bool LocalData::seedCourse(const LocalCourse& course, std::string* error) {
-  return seedOnce(kSeededCourse, course.recordId, kCourseColumnsInto, courseRow(course), error);
-}
+  // The feed, kind by kind (the kinds of this seed and of earlier ones).
+  std::map<std::string, std::vector<const LocalFeedItem*>> feedKinds;
+  for (const char* kind : {kLocalPostKind, kLocalCommentKind, kLocalFavoriteKind, kLocalCoursewareKind,
+                           kLocalAdmireKind, kLocalPhotoKind}) {
+    feedKinds[kind];
+  }
+  for (const LocalFeedItem& item : feed) feedKinds[item.kind].push_back(&item);
 
-bool LocalData::seedFeedItem(const LocalFeedItem& item, std::string* error) {
-  return seedOnce(kSeededFeedPrefix + item.kind, item.id, kFeedColumnsInto, feedRow(item), error);
+  return store_.transaction([&] {
+    if (!record.apply(kSeededAccount, accountEntries, shifts.accountsMs, accountRows, error) ||
+        !record.apply(kSeededCourse, courseEntries, shifts.coursesMs, courseRows, error)) {
+      return false;
+    }
+    for (const auto& [kind, items] : feedKinds) {
+      std::map<std::string, const LocalFeedItem*> byId;
+      std::vector<SeedRecord::Entry> entries;
+      for (const LocalFeedItem* item : items) {
+        byId[item->id] = item;
+        entries.push_back({item->id, item->record});
+      }
+      SeedRecord::Rows rows;
+      rows.read = [this, kind = kind](const std::string& id) -> std::optional<Json::Value> {
+        const auto held = feedItem(kind, id);
+        if (!held) return std::nullopt;
+        return held->record;
+      };
+      rows.write = [this, &byId](const SeedRecord::Entry& entry) {
+        LocalFeedItem item = *byId.at(entry.id);
+        item.record = entry.content;
+        const Json::Value* created = plat::json::find(entry.content, "create_time");
+        if (created && created->isIntegral()) item.createdMs = created->asInt64();
+        return outcomeOf(putFeedItem(item, nullptr));
+      };
+      rows.drop = [this, kind = kind](const std::string& id, const Json::Value&) {
+        return outcomeOf(removeFeedItem(kind, id, nullptr));
+      };
+      rows.markedBefore = marks(kSeededFeedPrefix + kind);
+      rows.seededBeforeMarks = feedSeededBeforeMarks;
+      if (!record.apply(kSeededFeedPrefix + kind, entries, shifts.feedMs, rows, error)) return false;
+    }
+    return true;
+  });
 }
 
 namespace {
@@ -182,7 +286,7 @@ LocalFeedItem feedItemOfRow(const Json::Value& row) {
 }  // namespace
 
 bool LocalData::putFeedItem(const LocalFeedItem& item, std::string* error) {
-  return store_.execute(std::string(kReplace) + kFeedColumnsInto, feedRow(item), error);
+  return store_.execute(std::string(kInsertReplacingRow) + kFeedColumnsInto, feedRow(item), error);
 }
 
 bool LocalData::removeFeedItem(const std::string& kind, const std::string& id, std::string* error) {

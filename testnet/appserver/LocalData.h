@@ -1,8 +1,8 @@
 // LocalData: the seeded records of the local application server (its
 // accounts, with their public profiles and IM identities, and its courses)
-// in the server's SQLite store. The local content seeds it at start, each
-// entry once ever; the local handlers read it to answer requests that
-// depend on who asks.
+// in the server's SQLite store. The local content seeds it at start
+// (seed()); the local handlers read it to answer requests that depend on
+// who asks.
 // Statements take bound parameters only. Thread-safe through the store.
 #pragma once
 
@@ -63,6 +63,14 @@ struct LocalFeedItem {
   Json::Value record = Json::Value(Json::objectValue);
 };
 
+// How far each seed file's times were moved at this start (SeedTime.h):
+// the accounts', the courses' and the feed's, in milliseconds.
+struct LocalSeedShifts {
+  int64_t accountsMs = 0;
+  int64_t coursesMs = 0;
+  int64_t feedMs = 0;
+};
+
 class LocalData {
  public:
   explicit LocalData(AppServerStore& store) : store_(store) {}
@@ -73,13 +81,17 @@ class LocalData {
   // Adds or replaces by key; other rows stay as they are.
   bool putAccount(const LocalAccount& account, std::string* error);
   bool putCourse(const LocalCourse& course, std::string* error);
-  // A seeded entry, once ever per store: an entry seeded before stays as
-  // the users and the server left it (a token issued at sign-in, a
-  // profile edited, a post deleted), and a row of its key already there is
-  // kept.
-  bool seedAccount(const LocalAccount& account, std::string* error);
-  bool seedCourse(const LocalCourse& course, std::string* error);
-  bool seedFeedItem(const LocalFeedItem& item, std::string* error);
+  // The content's seeded accounts, courses and feed items, in one
+  // transaction through the record of seeded entries (SeedRecord.h): each
+  // written once, written again from a seed that changed where nobody
+  // changed it since, kept where the users or the server changed it (a
+  // profile, a course, a post deleted). An account's seed content is its
+  // identity and public profile: the token and signature that its
+  // sign-ins issue stay the server's. In a store seeded before any entry
+  // was marked, a seeded feed item of an earlier seed that is not there
+  // was deleted and stays so.
+  bool seed(const std::vector<LocalAccount>& accounts, const std::vector<LocalCourse>& courses,
+            const std::vector<LocalFeedItem>& feed, const LocalSeedShifts& shifts, std::string* error);
 
   std::optional<LocalAccount> account(const std::string& uid) const;
   // Every account, by uid.
@@ -101,10 +113,9 @@ class LocalData {
   std::string newFeedId(const std::string& kind, int64_t floor) const;
 
  private:
-  // Marks `what` `id` seeded and inserts `row` with `insert` (the columns
-  // and values after "INSERT OR IGNORE"), unless it was seeded before.
-  bool seedOnce(const std::string& what, const std::string& id, const std::string& insert,
-                const std::vector<Json::Value>& row, std::string* error);
+  // Whether a build before the record of seeded entries marked `id` of
+  // `kind` seeded.
+  bool markedBefore(const std::string& kind, const std::string& id) const;
 
   AppServerStore& store_;
 };

@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LiveRoomService.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalFollows.h"
@@ -26,6 +27,10 @@ constexpr const char* kTeacherType = "2";
 constexpr const char* kOnlineStatus = "1";
 // Seeded course kinds and states.
 constexpr int64_t kLiveCourseType = 1;
+// The kinds of a home card's post ("data_type").
+constexpr int kLivePostType = 1;
+constexpr int kOneToOnePostType = 2;
+constexpr int kPostType = 3;
 constexpr int64_t kNotBegun = 0;
 constexpr int64_t kLive = 1;
 constexpr size_t kDefaultPageSize = 20;
@@ -220,6 +225,64 @@ Answer defaultContent(AppServer& server, const Json::Value& base, const Recorded
   return Answer::envelope(0, "", content);
 }
 
+// The course `teacherUid` is live in now, the latest begun.
+std::optional<LocalCourse> liveCourseOf(const LocalData& data, const std::string& teacherUid) {
+  std::optional<LocalCourse> live;
+  for (const LocalCourse& course : data.courses()) {
+    if (course.teacherUid != teacherUid || number(course.record, "type") != kLiveCourseType ||
+        LiveRoomService::courseLiveStatus(data.store(), course) != kLive) {
+      continue;
+    }
+    if (!live || number(course.record, "course_time") > number(live->record, "course_time")) live = course;
+  }
+  return live;
+}
+
+// A course's title and cover as a post's text.
+std::string courseBody(const LocalCourse& course) {
+  Json::Value body(Json::objectValue);
+  body["msg"] = text(course.record, "title");
+  body["image"] = text(course.record, "picture");
+  return plat::json::write(body, plat::json::Style::kCompact);
+}
+
+// The card's fields of a course: its id, title, cover, price and state.
+void showCourse(Json::Value& card, const LocalData& data, const LocalCourse& course) {
+  const bool live = number(course.record, "type") == kLiveCourseType;
+  card["record_id"] = course.recordId;
+  card["data_type"] = live ? kLivePostType : kOneToOnePostType;
+  card["msg"] = text(course.record, "title");
+  card["content"] = courseBody(course);
+  card["course_unit_price"] = Json::Int64(number(course.record, "price"));
+  card["live_status"] = Json::Int64(live ? LiveRoomService::courseLiveStatus(data.store(), course) : kNotBegun);
+}
+
+// A user's newest post: a feed post, or a course as its teacher's post
+// (created when the course was).
+void showNewestPost(Json::Value& card, const LocalData& data, const std::string& uid) {
+  const auto posts = data.feedItems(kLocalPostKind, "", uid, true);
+  std::optional<LocalCourse> course;
+  for (const LocalCourse& c : data.courses()) {
+    if (c.teacherUid == uid && (!course || number(c.record, "create_time") > number(course->record, "create_time"))) {
+      course = c;
+    }
+  }
+  const int64_t courseMs = course ? number(course->record, "create_time") * 1000 : 0;
+  if (!posts.empty() && posts.front().createdMs >= courseMs) {
+    const LocalFeedItem& post = posts.front();
+    const auto body = plat::json::parse(text(post.record, "content")).value_or(Json::Value(Json::objectValue));
+    card["record_id"] = post.id;
+    card["data_type"] = kPostType;
+    card["msg"] = text(body, "msg");
+    card["content"] = text(post.record, "content");
+    card["live_status"] = Json::Int64(kNotBegun);
+    card["create_time"] = std::to_string(post.createdMs);
+  } else if (course) {
+    showCourse(card, data, *course);
+    card["create_time"] = std::to_string(courseMs);
+  }
+}
+
 // A handler at the API's path and at the "//" form that a name with a
 // leading "/" reaches.
 void setApiHandler(AppServer& server, const std::string& name, std::function<Answer(const RecordedRequest&)> handler) {
@@ -247,6 +310,61 @@ LocalLabel localLabel(const AppServer& server, const std::string& labelId) {
   label.all = false;
   ld::namesBelow(*node, label.names);
   return label;
+}
+
+Json::Value localHotRows(AppServerStore& store, const Json::Value& rows) {
+  namespace ld = localdiscovery;
+  const LocalData data(store);
+  Json::Value out(Json::arrayValue);
+  for (Json::Value row : rows) {
+    std::optional<LocalCourse> course = ld::liveCourseOf(data, ld::text(row, "uid"));
+    const bool live = course.has_value();
+    if (!course && !ld::text(row, "course_id").empty()) {
+      for (const LocalCourse& c : data.courses()) {
+        if (c.recordId == ld::text(row, "course_id")) course = c;
+      }
+    }
+    row["course_id"] = course ? course->recordId : "";
+    row["course_title"] = course ? ld::text(course->record, "title") : "";
+    row["course_unit_price"] = Json::Int64(course ? ld::number(course->record, "price") : 0);
+    row["multilive_status"] = live ? 1 : 0;
+    out.append(std::move(row));
+  }
+  return out;
+}
+
+Json::Value localFollowCards(AppServerStore& store, const Json::Value& cards, const std::string& viewer) {
+  namespace ld = localdiscovery;
+  const LocalData data(store);
+  struct Card {
+    int64_t time;
+    Json::Value card;
+  };
+  std::vector<Card> shown;
+  for (const LocalFollow& follow : LocalFollows(store).followsOf(viewer)) {
+    const auto owner = data.account(follow.targetUid);
+    if (!owner) continue;
+    Json::Value card(Json::objectValue);
+    for (const Json::Value& listed : cards) {
+      if (ld::text(listed, "content_owner_uid") == owner->uid) card = listed;
+    }
+    card["uid"] = owner->uid;
+    card["content_owner_uid"] = owner->uid;
+    for (const char* key : {"nickname", "avatar", "user_type", "job_title", "vip_status"}) {
+      if (owner->profile.isMember(key)) card[key] = owner->profile[key];
+    }
+    if (const auto live = ld::liveCourseOf(data, owner->uid)) {
+      ld::showCourse(card, data, *live);
+      card["create_time"] = ld::text(live->record, "course_time");
+    } else {
+      ld::showNewestPost(card, data, owner->uid);
+    }
+    shown.push_back({plat::text::longLongValue(ld::text(card, "create_time")), std::move(card)});
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const Card& a, const Card& b) { return a.time > b.time; });
+  Json::Value out(Json::arrayValue);
+  for (Card& c : shown) out.append(std::move(c.card));
+  return out;
 }
 
 void registerLocalDiscoveryHandlers(AppServer& server) {

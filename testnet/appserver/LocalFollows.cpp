@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/SeedRecord.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 
@@ -26,6 +27,9 @@ constexpr int64_t kLargestPageSize = 100;
 constexpr const char* kNoSuchUserMessage = "no such user";
 constexpr const char* kSelfMessage = "you cannot follow yourself";
 constexpr const char* kColumns = "SELECT uid, target_uid, attention_time, read_status FROM local_follow";
+// A seeded follow in the record of seeded entries: "<uid>><target_uid>".
+constexpr const char* kSeededFollow = "follow";
+constexpr char kFollowKeySeparator = '>';
 
 std::string field(const RecordedRequest& request, const char* name) { return request.field(name).value_or(""); }
 
@@ -179,20 +183,48 @@ bool LocalFollows::ensureSchema(std::string* error) {
       error);
 }
 
-bool LocalFollows::seed(const LocalFollow& follow, std::string* error) {
-  return store_.transaction([&] {
-    if (!store_.query("SELECT 1 AS seeded FROM local_follow_seeded WHERE uid = ? AND target_uid = ?",
-                      {follow.uid, follow.targetUid})
-             .empty()) {
-      return true;
-    }
-    return store_.execute("INSERT INTO local_follow_seeded (uid, target_uid) VALUES (?, ?)",
-                          {follow.uid, follow.targetUid}, error) &&
-           store_.execute("INSERT OR REPLACE INTO local_follow (uid, target_uid, attention_time, read_status) "
-                          "VALUES (?, ?, ?, ?)",
-                          {follow.uid, follow.targetUid, Json::Int64(follow.attentionTimeMs), follow.read ? 1 : 0},
-                          error);
-  });
+bool LocalFollows::seed(const std::vector<LocalFollow>& follows, int64_t shiftMs, std::string* error) {
+  using localfollows::kFollowKeySeparator;
+  auto content = [](const LocalFollow& f) {
+    Json::Value c(Json::objectValue);
+    c["uid"] = f.uid;
+    c["target_uid"] = f.targetUid;
+    c["attention_time"] = Json::Int64(f.attentionTimeMs);
+    c["read"] = f.read;
+    return c;
+  };
+  auto pairOf = [](const std::string& id) {
+    const size_t at = id.find(kFollowKeySeparator);
+    return at == std::string::npos ? std::pair<std::string, std::string>()
+                                   : std::pair{id.substr(0, at), id.substr(at + 1)};
+  };
+  std::vector<SeedRecord::Entry> entries;
+  for (const LocalFollow& f : follows) entries.push_back({f.uid + kFollowKeySeparator + f.targetUid, content(f)});
+  SeedRecord::Rows rows;
+  rows.read = [&](const std::string& id) -> std::optional<Json::Value> {
+    const auto [uid, target] = pairOf(id);
+    const auto held = store_.query(std::string(localfollows::kColumns) + " WHERE uid = ? AND target_uid = ?", {uid, target});
+    if (held.empty()) return std::nullopt;
+    return content(localfollows::followsOfRows(held).front());
+  };
+  rows.write = [&](const SeedRecord::Entry& entry) {
+    const bool stored = store_.execute(
+        "INSERT OR REPLACE INTO local_follow (uid, target_uid, attention_time, read_status) VALUES (?, ?, ?, ?)",
+        {entry.content["uid"], entry.content["target_uid"], entry.content["attention_time"],
+         entry.content["read"].asBool() ? 1 : 0},
+        error);
+    return stored ? SeedRecord::Outcome::kDone : SeedRecord::Outcome::kFailed;
+  };
+  rows.drop = [&](const std::string& id, const Json::Value&) {
+    const auto [uid, target] = pairOf(id);
+    return unfollow(uid, target, error) ? SeedRecord::Outcome::kDone : SeedRecord::Outcome::kFailed;
+  };
+  rows.markedBefore = [&](const std::string& id) {
+    const auto [uid, target] = pairOf(id);
+    return !store_.query("SELECT 1 AS seeded FROM local_follow_seeded WHERE uid = ? AND target_uid = ?", {uid, target})
+                .empty();
+  };
+  return SeedRecord(store_).apply(localfollows::kSeededFollow, entries, shiftMs, rows, error);
 }
 
 bool LocalFollows::follow(const std::string& uid, const std::string& targetUid, std::string* error) {

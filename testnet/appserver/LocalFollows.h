@@ -1,7 +1,7 @@
 // LocalFollows: who follows whom on the local application server, kept in
 // its SQLite store (module "local_follows"): each follow with its time and
 // whether the followed user has seen the new fan. Seeded follows come once
-// ever, so that an unfollow stays after the next start. The handlers
+// (seed()), so that an unfollow stays after the next start. The handlers
 // answer the follow requests ("relation/attention/add", "addList",
 // "cancel", the follow and fans pages, the counts and the seen marks);
 // the profile and list answers read `follows` for "notice_status" and
@@ -33,8 +33,12 @@ class LocalFollows {
   explicit LocalFollows(AppServerStore& store) : store_(store) {}
 
   bool ensureSchema(std::string* error);
-  // A seeded follow, written only the first time that pair is seeded.
-  bool seed(const LocalFollow& follow, std::string* error);
+  // The seeded follows (their times as their seed file moved them,
+  // `shiftMs`), through the record of seeded entries (SeedRecord.h): a
+  // pair comes once, so that an unfollow stays after the next start, and
+  // a follow the seed changed or dropped is written again or goes where
+  // nobody changed it since.
+  bool seed(const std::vector<LocalFollow>& follows, int64_t shiftMs, std::string* error);
   // A follow from now (kept as it was when it exists already).
   bool follow(const std::string& uid, const std::string& targetUid, std::string* error);
   bool unfollow(const std::string& uid, const std::string& targetUid, std::string* error);

@@ -56,9 +56,19 @@ std::vector<LocalGroupMember> byJoinTime(std::vector<LocalGroupMember> members) 
   return members;
 }
 
+// The group's members in the order they joined, its owner among them, as
+// a member since the group was made.
+std::vector<LocalGroupMember> membersOf(const LocalSuperGroup& group) {
+  std::vector<LocalGroupMember> members{{group.ownerUid, plat::json::textForm(group.record["create_time"])}};
+  for (const LocalGroupMember& member : group.members) {
+    if (member.uid != group.ownerUid) members.push_back(member);
+  }
+  return byJoinTime(std::move(members));
+}
+
 // The group as "getList" and "getInfo" answer it: its record, the owner's
-// uid, nickname and avatar, its members and their count, and whether it
-// has expired by the server's clock.
+// uid, nickname and avatar, its members (the owner the first) and their
+// count, and whether it has expired by the server's clock.
 Json::Value groupRecord(const LocalData& data, const LocalSuperGroup& group) {
   Json::Value record = group.record;
   record["group_id"] = group.groupId;
@@ -67,7 +77,7 @@ Json::Value groupRecord(const LocalData& data, const LocalSuperGroup& group) {
   record["nickname"] = owner["nickname"];
   record["avatar"] = owner["avatar"];
   Json::Value members(Json::arrayValue);
-  for (const LocalGroupMember& member : byJoinTime(group.members)) members.append(memberRecord(data, member));
+  for (const LocalGroupMember& member : membersOf(group)) members.append(memberRecord(data, member));
   record["group_number_count"] = static_cast<Json::UInt>(members.size());
   record["group_number_list"] = members;
   const double expiry = millis(plat::json::textForm(record["expire_time"]));
@@ -112,7 +122,8 @@ Answer groupInfo(AppServer& server, const RecordedRequest& request) {
 }
 
 // "getGroupNumberList": the members who joined after "create_time" ("-1":
-// from the first), "page_size" of them, in the order they joined.
+// from the first, its owner), "page_size" of them, in the order they
+// joined.
 Answer groupMembers(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
@@ -123,7 +134,7 @@ Answer groupMembers(AppServer& server, const RecordedRequest& request) {
   const bool fromStart = cursor.empty() || cursor == kFirstPage;
   const size_t size = pageSize(request);
   Json::Value page(Json::arrayValue);
-  for (const LocalGroupMember& member : byJoinTime(group->members)) {
+  for (const LocalGroupMember& member : membersOf(*group)) {
     if (page.size() >= size) break;
     if (fromStart || millis(member.createTime) > millis(cursor)) page.append(memberRecord(data, member));
   }

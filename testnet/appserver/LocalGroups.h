@@ -4,7 +4,7 @@
 // joined, and the changes owners made ("superstudent/group/modifyInfo"),
 // kept apart so that reseeding the groups at a start leaves them. The
 // handlers answer the group list of a user, one group, the member pages
-// and the owner's changes. Statements take bound parameters only.
+// (the owner among the members, the first) and the owner's changes. Statements take bound parameters only.
 // Thread-safe through the store.
 #pragma once
 

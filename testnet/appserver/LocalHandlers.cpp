@@ -189,7 +189,6 @@ std::vector<CoursePost> coursePosts(const LocalData& data) {
     for (const char* key : {"nickname", "avatar", "user_type", "user_grade"}) {
       if (teacher->profile.isMember(key)) post[key] = teacher->profile[key];
     }
-    post["isNoticed"] = "0";
     post["create_time"] = std::to_string(entry.createdMs);
     Json::Value body(Json::objectValue);
     body["msg"] = record["title"];
@@ -213,11 +212,16 @@ bool holdsText(const Json::Value& value, const std::string& wanted) {
 Json::Value postItem(const LocalData& data, const LocalFeedItem& post, const std::string& viewerUid);
 
 // The posts a search looks through, newest first: the feed's posts (seeded
-// or published, as their lists send them) and the courses as posts.
+// or published, as their lists send them) and the courses as posts, each
+// with whether the viewer follows its owner ("isNoticed").
 std::vector<CoursePost> searchablePosts(const LocalData& data, const std::string& viewerUid) {
   std::vector<CoursePost> posts = coursePosts(data);
   for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", "", true)) {
     posts.push_back(CoursePost{post.createdMs, postItem(data, post, viewerUid)});
+  }
+  const LocalFollows follows(data.store());
+  for (CoursePost& entry : posts) {
+    entry.post["isNoticed"] = follows.follows(viewerUid, entry.post["uid"].asString()) ? "1" : "0";
   }
   std::stable_sort(posts.begin(), posts.end(),
                    [](const CoursePost& a, const CoursePost& b) { return a.createdMs > b.createdMs; });

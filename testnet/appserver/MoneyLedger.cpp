@@ -77,20 +77,26 @@ MoneyMove MoneyLedger::moveLocked(const std::string& uid, int64_t delta, const s
   const int64_t available = integerColumn(rows.front(), "available");
   const int64_t after = available + delta;
   if (after < 0) return MoneyMove::kShort;
-  if (!store_.execute("UPDATE money_account SET available = ? WHERE uid = ?", {number(after), text(uid)}) ||
-      !store_.execute("INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
+  if (!store_.execute("UPDATE money_account SET available = ? WHERE uid = ?", {number(after), text(uid)})) {
+    return MoneyMove::kFailed;
+  }
+  return insertBillLocked(uid, delta, kind, title, reference, createTimeMs, face, after) ? MoneyMove::kMoved
+                                                                                        : MoneyMove::kFailed;
+}
+
+bool MoneyLedger::insertBillLocked(const std::string& uid, int64_t delta, const std::string& kind,
+                                   const std::string& title, const std::string& reference, int64_t createTimeMs,
+                                   const Json::Value& face, int64_t balanceAfter) {
+  if (!store_.execute("INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                      {text(uid), text(kind), number(delta), number(after), referenceValue(reference),
+                      {text(uid), text(kind), number(delta), number(balanceAfter), referenceValue(reference),
                        text(title),
                        number(createTimeMs > 0 ? createTimeMs : plat::Clock::current().unixMillis())})) {
-    return MoneyMove::kFailed;
+    return false;
   }
-  if (face.isObject() &&
-      !store_.execute("INSERT INTO money_bill_face (serial_id, face) VALUES (last_insert_rowid(), ?)",
-                      {text(plat::json::write(face, plat::json::Style::kCompact))})) {
-    return MoneyMove::kFailed;
-  }
-  return MoneyMove::kMoved;
+  return !face.isObject() ||
+         store_.execute("INSERT INTO money_bill_face (serial_id, face) VALUES (last_insert_rowid(), ?)",
+                        {text(plat::json::write(face, plat::json::Style::kCompact))});
 }
 
 MoneyMove MoneyLedger::moveOne(const std::string& uid, int64_t delta, const std::string& kind,
@@ -222,6 +228,41 @@ MoneyMove MoneyLedger::seed(const Seeded& bill) {
   return result;
 }
 
+MoneyMove MoneyLedger::addToBillLocked(const Seeded& part) {
+  if (part.delta == 0 || part.delta > kMaxMove || part.delta < -kMaxMove || part.uid.empty() ||
+      part.reference.empty()) {
+    return MoneyMove::kRefused;
+  }
+  const auto rows = store_.query("SELECT serial_id, uid FROM money_bill WHERE reference = ?", {text(part.reference)});
+  if (rows.empty()) return seedLocked(part);
+  if (textColumn(rows.front(), "uid") != part.uid) return MoneyMove::kRefused;
+  const int64_t after = balance(part.uid).available + part.delta;
+  if (after < 0) return MoneyMove::kShort;
+  const int64_t time = part.createTimeMs > 0 ? part.createTimeMs : plat::Clock::current().unixMillis();
+  const bool ok =
+      store_.execute("UPDATE money_account SET available = ? WHERE uid = ?", {number(after), text(part.uid)}) &&
+      store_.execute("UPDATE money_bill SET amount = amount + ?, balance = ?, create_time = ? WHERE serial_id = ?",
+                     {number(part.delta), number(after), number(time), rows.front()["serial_id"]});
+  return ok ? MoneyMove::kMoved : MoneyMove::kFailed;
+}
+
+MoneyMove MoneyLedger::payIntoBills(const Seeded& payment, const Seeded& receipt,
+                                    const std::function<bool()>& alongside) {
+  if (payment.delta >= 0) return MoneyMove::kRefused;
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    result = addToBillLocked(payment);
+    if (result != MoneyMove::kMoved) return false;
+    if (addToBillLocked(receipt) != MoneyMove::kMoved || (alongside && !alongside())) {
+      result = MoneyMove::kFailed;
+      return false;
+    }
+    return true;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
 MoneyMove MoneyLedger::pay(const Seeded& payment, const Seeded& receipt) {
   MoneyMove result = MoneyMove::kFailed;
   const bool committed = store_.transaction([&] {
@@ -231,6 +272,100 @@ MoneyMove MoneyLedger::pay(const Seeded& payment, const Seeded& receipt) {
     if (received == MoneyMove::kMoved || received == MoneyMove::kRepeated) return true;
     result = MoneyMove::kFailed;
     return false;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
+namespace {
+// A bill's open part, as its face names it ("unpay_price").
+int64_t pendingOfFace(const Json::Value& faceText) {
+  const auto face = faceText.isString() ? plat::json::parse(faceText.asString()) : std::nullopt;
+  const Json::Value* pending = face && face->isObject() ? plat::json::find(*face, "unpay_price") : nullptr;
+  return pending && pending->isIntegral() && pending->asInt64() > 0 ? std::min(pending->asInt64(), MoneyLedger::kMaxMove)
+                                                                    : 0;
+}
+
+// The figure an open part of a movement of `delta` counts in.
+const char* pendingFigureOf(int64_t delta) {
+  return delta < 0 ? "UPDATE money_account SET unpay = MAX(unpay - ?, 0) WHERE uid = ?"
+                   : "UPDATE money_account SET duein = MAX(duein - ?, 0) WHERE uid = ?";
+}
+}  // namespace
+
+MoneyMove MoneyLedger::takeBackLocked(const std::string& reference, const std::string& uidAfter, int64_t deltaAfter) {
+  const auto rows = store_.query(
+      "SELECT b.serial_id, b.uid, b.amount, f.face FROM money_bill b LEFT JOIN money_bill_face f "
+      "ON f.serial_id = b.serial_id WHERE b.reference = ?",
+      {text(reference)});
+  if (rows.empty()) return MoneyMove::kRefused;
+  const Json::Value& old = rows.front();
+  const int64_t serial = integerColumn(old, "serial_id");
+  const std::string uid = textColumn(old, "uid");
+  const int64_t amount = integerColumn(old, "amount");
+  // The balance as it stands once the bill is gone and its successor (on
+  // the same account) is there, checked before anything changes.
+  const int64_t change = -amount + (uidAfter == uid ? deltaAfter : 0);
+  if (balance(uid).available + change < 0) return MoneyMove::kShort;
+  const int64_t pending = pendingOfFace(old["face"]);
+  const bool ok =
+      store_.execute("DELETE FROM money_bill_face WHERE serial_id = ?", {number(serial)}) &&
+      store_.execute("DELETE FROM money_bill WHERE serial_id = ?", {number(serial)}) &&
+      store_.execute("UPDATE money_account SET available = available + ? WHERE uid = ?", {number(change), text(uid)}) &&
+      // The bills after it were written on a balance that held it.
+      store_.execute("UPDATE money_bill SET balance = balance - ? WHERE uid = ? AND serial_id > ?",
+                     {number(amount), text(uid), number(serial)}) &&
+      (pending == 0 || store_.execute(pendingFigureOf(amount), {number(pending), text(uid)}));
+  return ok ? MoneyMove::kMoved : MoneyMove::kFailed;
+}
+
+MoneyMove MoneyLedger::reverseSeeded(const std::string& reference) {
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    result = takeBackLocked(reference, "", 0);
+    return result == MoneyMove::kMoved;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
+MoneyMove MoneyLedger::rewriteSeeded(const Seeded& bill) {
+  if (bill.delta == 0 || bill.delta > kMaxMove || bill.delta < -kMaxMove || bill.uid.empty()) {
+    return MoneyMove::kRefused;
+  }
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    // The old bill goes with its part of the balance; the new one comes
+    // with its own. On one account the balance moves by the difference
+    // at once, so that a change it can take is never refused on the way.
+    const std::string previous = [&] {
+      const auto rows = store_.query("SELECT uid FROM money_bill WHERE reference = ?", {text(bill.reference)});
+      return rows.empty() ? std::string() : textColumn(rows.front(), "uid");
+    }();
+    const bool sameAccount = previous == bill.uid;
+    if (!sameAccount && !store_.execute("INSERT OR IGNORE INTO money_account (uid) VALUES (?)", {text(bill.uid)})) {
+      return false;
+    }
+    if (!sameAccount && balance(bill.uid).available + bill.delta < 0) {
+      result = MoneyMove::kShort;
+      return false;
+    }
+    result = takeBackLocked(bill.reference, bill.uid, bill.delta);
+    if (result != MoneyMove::kMoved) return false;
+    if (!sameAccount && !store_.execute("UPDATE money_account SET available = available + ? WHERE uid = ?",
+                                        {number(bill.delta), text(bill.uid)})) {
+      result = MoneyMove::kFailed;
+      return false;
+    }
+    const bool written =
+        insertBillLocked(bill.uid, bill.delta, bill.kind, bill.title, bill.reference, bill.createTimeMs, bill.face,
+                         balance(bill.uid).available) &&
+        (bill.pending <= 0 ||
+         store_.execute(bill.delta < 0 ? "UPDATE money_account SET unpay = unpay + ? WHERE uid = ?"
+                                       : "UPDATE money_account SET duein = duein + ? WHERE uid = ?",
+                        {number(std::min(bill.pending, kMaxMove)), text(bill.uid)}));
+    if (!written) result = MoneyMove::kFailed;
+    return written;
   });
   if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
   return result;
@@ -271,6 +406,15 @@ std::vector<Json::Value> MoneyLedger::billPage(const std::string& uid, std::opti
       "FROM money_bill b LEFT JOIN money_bill_face f ON f.serial_id = b.serial_id "
       "WHERE b.uid = ? AND b.create_time < ? ORDER BY b.create_time DESC, b.serial_id DESC LIMIT ?",
       {text(uid), number(beforeMs.value_or(INT64_MAX)), number(limit)});
+}
+
+std::optional<Json::Value> MoneyLedger::billOfReference(const std::string& reference) const {
+  const auto rows = store_.query(
+      "SELECT b.serial_id, b.uid, b.kind, b.amount, b.balance, b.reference, b.title, b.create_time, f.face "
+      "FROM money_bill b LEFT JOIN money_bill_face f ON f.serial_id = b.serial_id WHERE b.reference = ?",
+      {text(reference)});
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
 }
 
 int64_t MoneyLedger::payTypeOfReference(const std::string& reference) const {

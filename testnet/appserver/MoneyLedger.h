@@ -4,12 +4,15 @@
 // orders. Every movement changes the balance and writes its bill in one
 // transaction. A movement may name a reference (an order, a store
 // transaction, a lesson record): a reference moves coins once, whatever
-// comes twice. A debit never takes the available balance below zero.
+// comes twice, except the parts of a running payment (payIntoBills), which
+// join the bill of their reference. A debit never takes the available
+// balance below zero.
 // Stateless beyond the store, like LocalData: make one where needed.
 // Thread-safe through the store. Statements take bound parameters only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,6 +150,25 @@ class MoneyLedger {
   // it) in one transaction: both bills or neither. Answers the payment's
   // outcome; a receipt whose reference moved before is left out.
   MoneyMove pay(const Seeded& payment, const Seeded& receipt);
+  // One more part of a running payment (a live class's minute): the
+  // payment (`delta` below 0) joins the bill of its reference (or opens
+  // it with its face), the receipt (the teacher's income of it) the bill of
+  // its own reference, and `alongside` (what else the part writes, such as
+  // the bill's entry and the class's record) runs, all in one transaction:
+  // all of it or nothing. Each bill takes the time of its newest part.
+  // kShort when the payer's balance does not cover it, kFailed when the
+  // store or `alongside` failed; nothing moved then.
+  MoneyMove payIntoBills(const Seeded& payment, const Seeded& receipt, const std::function<bool()>& alongside);
+  // A seeded movement written again from a seed that changed it: the bill
+  // of its reference goes and one with the new amount, time, title and
+  // face comes, and the balance (and the figure of an open part) moves by
+  // the difference, in one transaction. kShort when a balance cannot take
+  // it (nothing changes), kRefused when no bill holds the reference.
+  MoneyMove rewriteSeeded(const Seeded& bill);
+  // A seeded movement the seed dropped, taken back: its bill goes and the
+  // balance (and the figure of its open part) moves back by its amount,
+  // in one transaction; kShort when the balance cannot take it back.
+  MoneyMove reverseSeeded(const std::string& reference);
   // The account's bills whose face names `orderId` as its "order_id" (the
   // bills of one course), oldest first: the rows of billPage().
   std::vector<Json::Value> billsOfOrder(const std::string& uid, const std::string& orderId) const;
@@ -154,6 +176,9 @@ class MoneyLedger {
   // time (then by serial), only those older than `beforeMs` when given,
   // at most `limit`; the rows of bills() with "face" (text, or null).
   std::vector<Json::Value> billPage(const std::string& uid, std::optional<int64_t> beforeMs, int64_t limit) const;
+  // The bill of `reference`: the rows of billPage(); none when no bill
+  // holds it.
+  std::optional<Json::Value> billOfReference(const std::string& reference) const;
   // The pay type of a bill's order (its reference "order:<id>"); 0 for
   // any other bill.
   int64_t payTypeOfReference(const std::string& reference) const;
@@ -182,6 +207,20 @@ class MoneyLedger {
                        const Json::Value& face = Json::Value());
   // Inside a transaction: a seeded movement with its face and open part.
   MoneyMove seedLocked(const Seeded& bill);
+  // Inside a transaction: `part` added to the bill of its reference, or a
+  // new bill of it when there is none.
+  MoneyMove addToBillLocked(const Seeded& part);
+  // Inside a transaction: the row of a bill and its face, on a balance
+  // already moved to `balanceAfter`.
+  bool insertBillLocked(const std::string& uid, int64_t delta, const std::string& kind, const std::string& title,
+                        const std::string& reference, int64_t createTimeMs, const Json::Value& face,
+                        int64_t balanceAfter);
+  // Inside a transaction: the bill of `reference` and its part of its
+  // account's balance and figures taken out, the balance moved at once by
+  // `deltaAfter` more when that is a movement of the same account
+  // (`uidAfter`) that follows it; kShort when the balance would fall
+  // below 0.
+  MoneyMove takeBackLocked(const std::string& reference, const std::string& uidAfter, int64_t deltaAfter);
   MoneyMove moveOne(const std::string& uid, int64_t delta, const std::string& kind,
                     const std::string& title, const std::string& reference);
   static std::optional<MoneyOrder> orderOf(const std::vector<Json::Value>& rows);

@@ -12,6 +12,7 @@
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/CourseAnswers.h"
+#include "testnet/appserver/SeedRecord.h"
 
 namespace testnet {
 
@@ -32,6 +33,8 @@ constexpr const char* kTopUpTitle = "top-up";
 constexpr const char* kStoreReferencePrefix = "store:";
 constexpr const char* kSeedReferencePrefix = "seed:";
 constexpr const char* kSeededKind = "seeded";
+// A seeded bill in the record of seeded entries, by the seed's reference.
+constexpr const char* kSeededBillKind = "bill";
 constexpr const char* kPartyUidKey = "party_uid";
 constexpr int64_t kDefaultPageSize = 20;
 constexpr int64_t kMaxPageSize = 100;
@@ -168,12 +171,13 @@ bool MoneyService::openBalances(const Json::Value& balances, std::string* error)
 
 bool MoneyService::openBalancesFromFile(const std::string& path, std::string* error) {
   Json::Value document;
-  if (!readSeedFile(path, &document, error)) return false;
+  int64_t shift = 0;
+  if (!readSeedFile(path, &document, error, &shift)) return false;
   std::string why = "no \"balances\"";
   const Json::Value* balances = plat::json::find(document, "balances");
   const Json::Value* bills = plat::json::find(document, "bills");
   const Json::Value* withdrawals = plat::json::find(document, "withdrawals");
-  if (balances && openBalances(*balances, &why) && (!bills || seedBills(*bills, &why)) &&
+  if (balances && openBalances(*balances, &why) && (!bills || seedBills(*bills, &why, shift)) &&
       (!withdrawals || seedWithdrawals(*withdrawals, &why))) {
     return true;
   }
@@ -181,53 +185,96 @@ bool MoneyService::openBalancesFromFile(const std::string& path, std::string* er
   return false;
 }
 
-bool MoneyService::seedBills(const Json::Value& bills, std::string* error) {
+namespace {
+// A seeded bill as the ledger moves it: its reference and face from the
+// seed's fields (the other party's "party_uid" as the face's "uid").
+std::optional<MoneyLedger::Seeded> seededBillOf(const Json::Value& bill) {
+  const Json::Value* uid = bill.isObject() ? plat::json::find(bill, "uid") : nullptr;
+  const Json::Value* amount = bill.isObject() ? plat::json::find(bill, "amount") : nullptr;
+  const Json::Value* reference = bill.isObject() ? plat::json::find(bill, "reference") : nullptr;
+  const Json::Value* time = bill.isObject() ? plat::json::find(bill, "create_time") : nullptr;
+  if (!uid || !uid->isString() || !amount || !amount->isIntegral() || amount->asInt64() == 0 || !reference ||
+      !reference->isString() || reference->asString().empty() || !time || !time->isIntegral() ||
+      time->asInt64() <= 0) {
+    return std::nullopt;
+  }
+  MoneyLedger::Seeded s;
+  s.uid = uid->asString();
+  s.delta = amount->asInt64();
+  s.kind = kSeededKind;
+  s.title = plat::json::textForm(bill.get("title", ""));
+  s.reference = std::string(kSeedReferencePrefix) + reference->asString();
+  s.createTimeMs = time->asInt64();
+  s.face = Json::Value(Json::objectValue);
+  for (const std::string& name : bill.getMemberNames()) {
+    if (name != "uid" && name != "amount" && name != "reference" && name != "create_time") s.face[name] = bill[name];
+  }
+  // The row's user, as a movement's bill names the other party.
+  if (s.face.isMember(kPartyUidKey)) {
+    s.face["uid"] = s.face[kPartyUidKey];
+    s.face.removeMember(kPartyUidKey);
+  }
+  // What the bill still owes (or is owed) counts in the account's figures.
+  const Json::Value* pending = plat::json::find(bill, "unpay_price");
+  if (pending && pending->isIntegral() && pending->asInt64() > 0) s.pending = pending->asInt64();
+  return s;
+}
+
+// The seed entry a seeded bill's row was written from: seededBillOf()
+// the other way round.
+std::optional<Json::Value> seedEntryOfBill(const MoneyLedger& ledger, const std::string& reference) {
+  const auto row = ledger.billOfReference(std::string(kSeedReferencePrefix) + reference);
+  if (!row) return std::nullopt;
+  Json::Value entry(Json::objectValue);
+  const auto face = (*row)["face"].isString() ? plat::json::parse((*row)["face"].asString()) : std::nullopt;
+  if (face && face->isObject()) entry = *face;
+  if (entry.isMember("uid")) {
+    entry[kPartyUidKey] = entry["uid"];
+    entry.removeMember("uid");
+  }
+  entry["uid"] = (*row)["uid"];
+  entry["amount"] = (*row)["amount"];
+  entry["reference"] = reference;
+  entry["create_time"] = (*row)["create_time"];
+  return entry;
+}
+}  // namespace
+
+bool MoneyService::seedBills(const Json::Value& bills, std::string* error, int64_t shiftMs) {
   if (!bills.isArray()) {
     *error = "the seeded bills are no array";
     return false;
   }
-  std::vector<MoneyLedger::Seeded> seeded;
+  std::vector<SeedRecord::Entry> entries;
   for (const Json::Value& bill : bills) {
-    const Json::Value* uid = bill.isObject() ? plat::json::find(bill, "uid") : nullptr;
-    const Json::Value* amount = bill.isObject() ? plat::json::find(bill, "amount") : nullptr;
-    const Json::Value* reference = bill.isObject() ? plat::json::find(bill, "reference") : nullptr;
-    const Json::Value* time = bill.isObject() ? plat::json::find(bill, "create_time") : nullptr;
-    if (!uid || !uid->isString() || !amount || !amount->isIntegral() || amount->asInt64() == 0 || !reference ||
-        !reference->isString() || reference->asString().empty() || !time || !time->isIntegral() ||
-        time->asInt64() <= 0) {
+    if (!seededBillOf(bill)) {
       *error = "a seeded bill lacks its uid, amount, reference or create_time";
       return false;
     }
-    MoneyLedger::Seeded s;
-    s.uid = uid->asString();
-    s.delta = amount->asInt64();
-    s.kind = kSeededKind;
-    s.title = plat::json::textForm(bill.get("title", ""));
-    s.reference = std::string(kSeedReferencePrefix) + reference->asString();
-    s.createTimeMs = time->asInt64();
-    s.face = Json::Value(Json::objectValue);
-    for (const std::string& name : bill.getMemberNames()) {
-      if (name != "uid" && name != "amount" && name != "reference" && name != "create_time") s.face[name] = bill[name];
-    }
-    // The row's user, as a movement's bill names the other party.
-    if (s.face.isMember(kPartyUidKey)) {
-      s.face["uid"] = s.face[kPartyUidKey];
-      s.face.removeMember(kPartyUidKey);
-    }
-    // What the bill still owes (or is owed) counts in the account's figures.
-    const Json::Value* pending = plat::json::find(bill, "unpay_price");
-    if (pending && pending->isIntegral() && pending->asInt64() > 0) s.pending = pending->asInt64();
-    seeded.push_back(std::move(s));
+    entries.push_back({bill["reference"].asString(), bill});
   }
   MoneyLedger book = ledger();
-  for (const MoneyLedger::Seeded& s : seeded) {
-    const MoneyMove move = book.seed(s);
-    if (move != MoneyMove::kMoved && move != MoneyMove::kRepeated) {
-      *error = "the seeded bill " + s.reference + " did not move (a debit beyond the balance?)";
-      return false;
-    }
-  }
-  return true;
+  std::string why;
+  SeedRecord::Rows rows;
+  rows.read = [&book](const std::string& reference) { return seedEntryOfBill(book, reference); };
+  rows.write = [&book, &why](const SeedRecord::Entry& entry) {
+    const MoneyLedger::Seeded s = *seededBillOf(entry.content);
+    const bool held = book.billOfReference(s.reference).has_value();
+    const MoneyMove move = held ? book.rewriteSeeded(s) : book.seed(s);
+    if (move == MoneyMove::kMoved) return SeedRecord::Outcome::kDone;
+    // A bill written before stays when the balance cannot take the new one.
+    if (held && move == MoneyMove::kShort) return SeedRecord::Outcome::kKept;
+    why = "the seeded bill " + s.reference + " did not move (a debit beyond the balance?)";
+    return SeedRecord::Outcome::kFailed;
+  };
+  rows.drop = [&book](const std::string& reference, const Json::Value&) {
+    const MoneyMove move = book.reverseSeeded(std::string(kSeedReferencePrefix) + reference);
+    if (move == MoneyMove::kMoved) return SeedRecord::Outcome::kDone;
+    return move == MoneyMove::kShort ? SeedRecord::Outcome::kKept : SeedRecord::Outcome::kFailed;
+  };
+  if (SeedRecord(server_.store()).apply(kSeededBillKind, entries, shiftMs, rows, error)) return true;
+  if (!why.empty()) *error = why;
+  return false;
 }
 
 MoneyNotice MoneyService::payOrder(const std::string& orderId, const std::string& paypalId) {

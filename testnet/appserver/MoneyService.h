@@ -86,14 +86,21 @@ class MoneyService {
   // its available fen (a whole number above 0, or its decimal text). The
   // whole object is checked before anything is written.
   bool openBalances(const Json::Value& balances, std::string* error);
-  // Seeded bills, each a movement of its own, once ever: an array of
-  // {"uid", "amount" (signed fen), "create_time" (ms), "reference", and
-  // the bill fields the list shows ("order_src", "recharge_type",
-  // "title", "nickname", "avatar", "order_desc", "unpay_price", ...)}; a
-  // bill's "unpay_price" joins the account's unpaid figure (an expense) or
-  // its due-in figure (an income). The whole array is checked before
-  // anything is written.
-  bool seedBills(const Json::Value& bills, std::string* error);
+  // The seeded bills, each a movement of its own: an array of {"uid",
+  // "amount" (signed fen), "create_time" (ms), "reference", and the bill
+  // fields the list shows ("order_src", "recharge_type", "title",
+  // "nickname", "avatar", "order_desc", "unpay_price", ...)}; a bill's
+  // "unpay_price" joins the account's unpaid figure (an expense) or its
+  // due-in figure (an income). The whole array is checked before anything
+  // is written. Through the record of seeded entries (SeedRecord.h, their
+  // times as their file moved them, `shiftMs`): a reference moves coins
+  // once; a bill the seed changed is written again, the balance moving by
+  // the difference (MoneyLedger::rewriteSeeded); one the seed dropped is
+  // taken back (MoneyLedger::reverseSeeded), so that the history is the
+  // seed's and the balance still the sum of the bills; either is left as
+  // it is when the balance cannot take it. A new bill the balance cannot
+  // take fails the whole seed.
+  bool seedBills(const Json::Value& bills, std::string* error, int64_t shiftMs = 0);
   // The teachers' withdrawal seeds, once ever per account: an object of
   // uids, each {"withdrawable": fen (whole, above 0, or its text), "card":
   // the card on file ({"username", "card_no", "bank_name",

@@ -1,6 +1,7 @@
 #include "testnet/appserver/SeedTime.h"
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,9 +38,11 @@ int64_t floorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-void shiftTree(Json::Value& value, int64_t shiftMs) {
+// Every time member of the tree, at any depth, replaced by `map` of it
+// (a decimal text stays a text).
+void mapTimes(Json::Value& value, const std::function<int64_t(int64_t)>& map) {
   if (value.isArray()) {
-    for (Json::Value& item : value) shiftTree(item, shiftMs);
+    for (Json::Value& item : value) mapTimes(item, map);
     return;
   }
   if (!value.isObject()) return;
@@ -47,12 +50,12 @@ void shiftTree(Json::Value& value, int64_t shiftMs) {
     Json::Value& member = value[key];
     if (kTimeKeys.count(key)) {
       if (const auto time = wholeNumber(member)) {
-        const int64_t moved = shifted(*time, shiftMs);
+        const int64_t moved = map(*time);
         member = member.isString() ? Json::Value(std::to_string(moved)) : Json::Value(Json::Int64(moved));
         continue;
       }
     }
-    shiftTree(member, shiftMs);
+    mapTimes(member, map);
   }
 }
 
@@ -82,7 +85,21 @@ int64_t shifted(int64_t time, int64_t shiftMs) {
   return time;
 }
 
-bool shiftDocument(Json::Value& document, std::string* error) {
+void shiftTimes(Json::Value& value, int64_t shiftMs) {
+  if (shiftMs == 0) return;
+  mapTimes(value, [shiftMs](int64_t time) { return shifted(time, shiftMs); });
+}
+
+void reduceToTimesOfDay(Json::Value& value) {
+  mapTimes(value, [](int64_t time) {
+    if (time >= kMillisFrom) return time % kDayMillis;
+    if (time >= kDateFrom) return time % (kDayMillis / 1000);
+    return time;
+  });
+}
+
+bool shiftDocument(Json::Value& document, std::string* error, int64_t* shiftMs) {
+  if (shiftMs) *shiftMs = 0;
   if (!document.isObject() || !document.isMember(kSeededAtKey)) return true;
   const auto at = wholeNumber(document[kSeededAtKey]);
   if (!at || *at < kMillisFrom) {
@@ -90,7 +107,9 @@ bool shiftDocument(Json::Value& document, std::string* error) {
     return false;
   }
   document.removeMember(kSeededAtKey);
-  shiftTree(document, shiftMillis(*at));
+  const int64_t shift = shiftMillis(*at);
+  shiftTimes(document, shift);
+  if (shiftMs) *shiftMs = shift;
   return true;
 }
 

@@ -31,11 +31,19 @@ int64_t shiftMillis(int64_t seededAtMs, int64_t startMs);
 // One time moved by `shiftMs`: milliseconds since 1970, or seconds when it
 // is below 10^11; a value below 10^8 (no date) stays as it is.
 int64_t shifted(int64_t time, int64_t shiftMs);
-// The document's times (the members named "create_time", "course_time",
+// The times of a tree (the members named "create_time", "course_time",
 // "expire_time", "register_time", "join_time", "quit_time",
 // "latest_report_time", "attention_time" and "time", numbers or decimal
-// texts, at any depth) moved by the shift of its top-level "seeded_at",
-// which is taken out. False, with `error`, when "seeded_at" is no time.
-bool shiftDocument(Json::Value& document, std::string* error);
+// texts, at any depth) moved by `shiftMs`, as shifted() moves one.
+void shiftTimes(Json::Value& value, int64_t shiftMs);
+// Each of those times reduced to its time of day (milliseconds or seconds
+// since midnight UTC, as the time was written): what a whole-day shift
+// leaves as it is.
+void reduceToTimesOfDay(Json::Value& value);
+// The document's times moved by the shift of its top-level "seeded_at",
+// which is taken out; `shiftMs`, when given, receives that shift (0 for a
+// document without "seeded_at"). False, with `error`, when "seeded_at" is
+// no time.
+bool shiftDocument(Json::Value& document, std::string* error, int64_t* shiftMs = nullptr);
 
 }  // namespace testnet::seedtime

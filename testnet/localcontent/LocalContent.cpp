@@ -9,8 +9,11 @@
 #include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
+#include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/LocalDiscovery.h"
 #include "testnet/appserver/LocalFollows.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/SeedRecord.h"
 #include "testnet/appserver/SeedTime.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
@@ -29,6 +32,7 @@ constexpr const char* kGroupsFile = "seed/groups.json";
 constexpr const char* kImFile = "seed/im.json";
 constexpr const char* kFeedFile = "seed/feed.json";
 constexpr const char* kFollowsFile = "seed/follows.json";
+constexpr const char* kEarlierSeedsFile = "seed/earlier-seeds.json";
 constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
@@ -42,19 +46,21 @@ constexpr const char* kPageSizeField = "page_size";
 // "/"); every answer of the API serves that form too.
 constexpr const char* kApiPrefix = "/liveapi/";
 
-// The paged lists whose answer file holds the whole list, newest first. A
-// request that names no page size gets the whole list; one whose page size
-// is below 1 (or no number) the default page: a home list that holds no
-// record asks for 0 when it reloads itself, and shows what comes.
+// The home lists, whose answer files hold their whole lists and whose
+// course and post fields the stores fill. A request that names no page
+// size gets the whole list; one whose page size is below 1 (or no number)
+// the default page: a home list that holds no record asks for 0 when it
+// reloads itself, and shows what comes.
 constexpr size_t kDefaultPage = 20;
-// Paged by the create time of the last entry held: a request gets the
-// entries older than its "create_time" ("-1": from the newest).
-constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/v3/mainpage/show"};
+// The follow list, newest first, paged by the create time of the last
+// entry held: a request gets the entries older than its "create_time"
+// ("-1": from the newest).
+constexpr const char* kFollowListPath = "/liveapi/v3/mainpage/show";
 constexpr const char* kCreateTimeField = "create_time";
 constexpr const char* kFirstPageTime = "-1";
-// Paged by count: a request gets the entries after the "current_count"
-// held.
-constexpr const char* kPagedByCountPaths[] = {"/liveapi/mainpage/hot/getList"};
+// The hot list, paged by count: a request gets the entries after the
+// "current_count" held.
+constexpr const char* kHotListPath = "/liveapi/mainpage/hot/getList";
 constexpr const char* kCurrentCountField = "current_count";
 
 size_t pageSizeOf(const RecordedRequest& request) {
@@ -107,17 +113,43 @@ Answer pageByCount(const Answer& whole, const RecordedRequest& request) {
   return withContent(whole, *envelope, page);
 }
 
-Route routeFor(const LocalAnswer& answer) {
+// `whole` with its list as `fill` makes it from the stores for the request.
+Answer filled(const Answer& whole, const RecordedRequest& request,
+              const std::function<Json::Value(const Json::Value& list, const RecordedRequest& request)>& fill) {
+  auto envelope = plat::json::parse(whole.body);
+  if (!envelope || !envelope->isObject() || !(*envelope)["content"].isArray()) return whole;
+  return withContent(whole, *envelope, fill((*envelope)["content"], request));
+}
+
+Route routeFor(const LocalAnswer& answer, AppServer& server) {
   Route route = answer.route;
   if (route.handler) return route;
-  const auto among = [&](const auto& paths) {
-    return std::find(std::begin(paths), std::end(paths), answer.path) != std::end(paths);
-  };
-  if (among(kPagedByCreateTimePaths)) {
-    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCreateTime(whole, request); };
-  } else if (among(kPagedByCountPaths)) {
-    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCount(whole, request); };
+  AppServerStore* store = &server.store();
+  if (answer.path == kFollowListPath) {
+    // The cards of whom the asker follows, with their live state and
+    // latest post from the stores (localFollowCards), paged by time.
+    route.handler = [whole = route.answer, store](const RecordedRequest& request) {
+      return pageByCreateTime(filled(whole, request,
+                                     [store](const Json::Value& cards, const RecordedRequest& r) {
+                                       return localFollowCards(*store, cards, r.field("login_uid").value_or(""));
+                                     }),
+                              request);
+    };
+  } else if (answer.path == kHotListPath) {
+    // The rows with their teachers' courses from the stores
+    // (localHotRows), paged by count.
+    route.handler = [whole = route.answer, store](const RecordedRequest& request) {
+      return pageByCount(filled(whole, request,
+                                [store](const Json::Value& rows, const RecordedRequest&) {
+                                  return localHotRows(*store, rows);
+                                }),
+                         request);
+    };
+  } else {
+    return route;
   }
+  // What the stores fill is no longer the file's answer as it stands.
+  route.answer = Answer();
   return route;
 }
 
@@ -138,7 +170,7 @@ Json::Value withoutComments(const Json::Value& value) {
   return value;
 }
 
-bool readDocument(const fs::path& file, Json::Value* out, std::string* error) {
+bool readDocument(const fs::path& file, Json::Value* out, std::string* error, int64_t* shiftMs = nullptr) {
   const auto text = plat::FileManager::contentsOfFile(file.string());
   if (!text) {
     *error = file.string() + ": cannot be read";
@@ -151,7 +183,7 @@ bool readDocument(const fs::path& file, Json::Value* out, std::string* error) {
   }
   *out = std::move(*parsed);
   std::string why;
-  if (!seedtime::shiftDocument(*out, &why)) {
+  if (!seedtime::shiftDocument(*out, &why, shiftMs)) {
     *error = file.string() + ": " + why;
     return false;
   }
@@ -238,9 +270,9 @@ bool readAnswers(const fs::path& folder, std::vector<LocalAnswer>* out, std::str
   return true;
 }
 
-bool readAccounts(const fs::path& file, std::vector<LocalAccount>* out, std::string* error) {
+bool readAccounts(const fs::path& file, std::vector<LocalAccount>* out, int64_t* shiftMs, std::string* error) {
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   const Json::Value* list = plat::json::find(document, "accounts");
   if (!list || !list->isArray()) {
     *error = file.string() + ": no \"accounts\" array";
@@ -274,9 +306,9 @@ bool readAccounts(const fs::path& file, std::vector<LocalAccount>* out, std::str
 }
 
 bool readCourses(const fs::path& file, const std::vector<LocalAccount>& accounts,
-                 std::vector<LocalCourse>* out, std::string* error) {
+                 std::vector<LocalCourse>* out, int64_t* shiftMs, std::string* error) {
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   const Json::Value* list = plat::json::find(document, "courses");
   if (!list || !list->isArray()) {
     *error = file.string() + ": no \"courses\" array";
@@ -562,11 +594,11 @@ bool readFeedList(const fs::path& file, const Json::Value& document, const char*
 // (the album items of a seeded account). A content
 // without the file has no feed.
 bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFeedItem>* out,
-              std::string* error) {
+              int64_t* shiftMs, std::string* error) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return true;
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   auto owned = [&accounts](const Json::Value& entry, const char* key, std::string* uid) {
     return idText(entry, key, uid) && seededAccount(accounts, *uid);
   };
@@ -628,10 +660,10 @@ bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, s
 // seeded accounts following other seeded accounts, each pair once; a
 // content without the file seeds no follows.
 bool readFollows(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFollow>* out,
-                 std::string* error) {
+                 int64_t* shiftMs, std::string* error) {
   if (!plat::FileManager::fileExists(file.string())) return true;
   Json::Value document;
-  if (!readDocument(file, &document, error)) return false;
+  if (!readDocument(file, &document, error, shiftMs)) return false;
   const Json::Value* list = plat::json::find(document, "follows");
   if (!list || !list->isArray()) {
     *error = file.string() + ": no \"follows\" array";
@@ -660,6 +692,28 @@ bool readFollows(const fs::path& file, const std::vector<LocalAccount>& accounts
   return true;
 }
 
+// {"seeds": [{"commit", "entries": {kind: {id: digest}}}]}: what earlier
+// seeds of the content wrote, as digests (SeedRecord::keepEarlierSeeds);
+// a content without the file has no earlier seeds.
+bool readEarlierSeeds(const fs::path& file, Json::Value* out, std::string* error) {
+  if (!plat::FileManager::fileExists(file.string())) return true;
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* seeds = plat::json::find(document, "seeds");
+  const bool wellFormed = seeds && seeds->isArray() && std::all_of(seeds->begin(), seeds->end(), [](const Json::Value& s) {
+    const Json::Value* entries = s.isObject() ? plat::json::find(s, "entries") : nullptr;
+    return entries && entries->isObject() && std::all_of(entries->begin(), entries->end(), [](const Json::Value& ids) {
+      return ids.isObject() && std::all_of(ids.begin(), ids.end(), [](const Json::Value& d) { return d.isString(); });
+    });
+  });
+  if (!wellFormed) {
+    *error = file.string() + ": needs \"seeds\", each with \"entries\" of digests by kind and id";
+    return false;
+  }
+  *out = withoutComments(*seeds);
+  return true;
+}
+
 }  // namespace
 
 std::string LocalContent::defaultFolder() { return plat::BuildSettings::sourceDir() + kContentFolder; }
@@ -676,13 +730,18 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::optional<LocalImAccount> admin;
   std::vector<LocalFeedItem> feed;
   std::vector<LocalFollow> follows;
+  LocalSeedShifts shifts;
+  int64_t followsShift = 0;
+  Json::Value earlier(Json::arrayValue);
   const fs::path root(folder);
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
-      !readAccounts(root / kAccountsFile, &accounts, &why) ||
-      !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
+      !readAccounts(root / kAccountsFile, &accounts, &shifts.accountsMs, &why) ||
+      !readCourses(root / kCoursesFile, accounts, &courses, &shifts.coursesMs, &why) ||
       !readGroups(root / kGroupsFile, accounts, &groups, &history, &why) ||
       !readIm(root / kImFile, accounts, &rooms, &history, &friends, &admin, &why) ||
-      !readFeed(root / kFeedFile, accounts, &feed, &why) || !readFollows(root / kFollowsFile, accounts, &follows, &why)) {
+      !readFeed(root / kFeedFile, accounts, &feed, &shifts.feedMs, &why) ||
+      !readFollows(root / kFollowsFile, accounts, &follows, &followsShift, &why) ||
+      !readEarlierSeeds(root / kEarlierSeedsFile, &earlier, &why)) {
     if (error) *error = why;
     return false;
   }
@@ -706,45 +765,39 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   adminAccount_ = std::move(admin);
   feed_ = std::move(feed);
   follows_ = std::move(follows);
+  shifts_ = shifts;
+  followsShift_ = followsShift;
+  earlierSeeds_ = std::move(earlier);
+  folder_ = folder;
   std::error_code ec;
   filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
   return true;
 }
 
 bool LocalContent::applyTo(AppServer& server, std::string* error) const {
-  LocalData data(server.store());
   std::string why;
-  const bool stored = data.ensureSchema(&why) && server.store().transaction([&] {
-    for (const LocalAccount& account : accounts_) {
-      if (!data.seedAccount(account, &why)) return false;
-    }
-    for (const LocalCourse& course : courses_) {
-      if (!data.seedCourse(course, &why)) return false;
-    }
-    for (const LocalFeedItem& item : feed_) {
-      if (!data.seedFeedItem(item, &why)) return false;
-    }
-    return true;
-  });
+  // The groups are written at every start: rows are replaced by key, and
+  // those the server wrote itself stay.
   LocalGroups groups(server.store());
-  LocalFollows follows(server.store());
-  const bool groupsStored = stored && groups.ensureSchema(&why) && server.store().transaction([&] {
-    for (const LocalSuperGroup& group : superGroups_) {
-      if (!groups.putGroup(group, &why)) return false;
-    }
-    return true;
-  }) && follows.ensureSchema(&why) && std::all_of(follows_.begin(), follows_.end(), [&](const LocalFollow& f) {
-    return follows.seed(f, &why);
-  });
-  if (!groupsStored) {
+  const bool stored = SeedRecord(server.store()).keepEarlierSeeds(earlierSeeds_, &why) &&
+                      LocalData(server.store()).seed(accounts_, courses_, feed_, shifts_, &why) &&
+                      groups.ensureSchema(&why) && server.store().transaction([&] {
+                        for (const LocalSuperGroup& group : superGroups_) {
+                          if (!groups.putGroup(group, &why)) return false;
+                        }
+                        return true;
+                      }) &&
+                      LocalFollows(server.store()).ensureSchema(&why) &&
+                      LocalFollows(server.store()).seed(follows_, followsShift_, &why);
+  if (!stored) {
     if (error) *error = "seeded data not stored: " + (why.empty() ? std::string("transaction failed") : why);
     return false;
   }
   const std::string api = kApiPrefix;
   for (const LocalAnswer& answer : answers_) {
-    server.setRoute(answer.path, routeFor(answer));
+    server.setRoute(answer.path, routeFor(answer, server));
     if (answer.path.compare(0, api.size(), api) == 0) {
-      server.setRoute(api + "/" + answer.path.substr(api.size()), routeFor(answer));
+      server.setRoute(api + "/" + answer.path.substr(api.size()), routeFor(answer, server));
     }
   }
   registerLocalHandlers(server);

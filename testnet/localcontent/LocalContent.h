@@ -87,11 +87,13 @@ class LocalContent {
   // stays then).
   bool load(const std::string& folder, std::string* error);
 
-  // Puts the seeded data into the server's store (the accounts, courses
-  // and feed items once ever per store, see LocalData::seedAccount), the
-  // answers into its table and then the local handlers (which take
-  // precedence over an answer of the same path), and serves the files below
-  // its resource prefix.
+  // Puts the seeded data into the server's store (the accounts, courses,
+  // feed items and follows through the record of seeded entries, see
+  // LocalData::seed, with the digests of the content's earlier seeds,
+  // "seed/earlier-seeds.json"; the groups at every start), the answers
+  // into its table and then the local handlers (which take precedence
+  // over an answer of the same path), and serves the files below its
+  // resource prefix.
   // False with `error` when the store refuses the data.
   bool applyTo(AppServer& server, std::string* error) const;
   // Makes the seeded accounts known to the access point: their identifiers
@@ -130,6 +132,8 @@ class LocalContent {
   // The folder of the files served below the resource base (empty when
   // the content has none).
   const std::string& filesFolder() const { return filesFolder_; }
+  // The folder the content was read from.
+  const std::string& folder() const { return folder_; }
 
  private:
   std::vector<LocalAnswer> answers_;
@@ -142,7 +146,11 @@ class LocalContent {
   std::optional<LocalImAccount> adminAccount_;
   std::vector<LocalFeedItem> feed_;
   std::vector<LocalFollow> follows_;
+  LocalSeedShifts shifts_;
+  int64_t followsShift_ = 0;
+  Json::Value earlierSeeds_ = Json::Value(Json::arrayValue);
   std::string filesFolder_;
+  std::string folder_;
 };
 
 }  // namespace testnet

@@ -68,6 +68,32 @@ TEST(AppServerStoreTest, FailedSchemaAndTransactionLeaveNothingBehind) {
   EXPECT_FALSE(store.execute("INSERT INTO nowhere VALUES (1)", {}, &error));
 }
 
+// A transaction inside another is part of it: the inner one's failure
+// takes back its own work only, the outer one's failure takes back all,
+// and what both commit stays.
+TEST(AppServerStoreTest, ATransactionInsideAnotherIsPartOfIt) {
+  AppServerStore store;
+  std::string error;
+  ASSERT_TRUE(store.open(":memory:", &error)) << error;
+  ASSERT_TRUE(store.ensureSchema("users", 1, kUsersV1, &error)) << error;
+  auto add = [&](int uid) { return store.execute("INSERT INTO users (uid, nickname) VALUES (?, 'n')", {uid}); };
+  auto uids = [&] {
+    std::vector<int> out;
+    for (const auto& row : store.query("SELECT uid FROM users ORDER BY uid")) out.push_back(row["uid"].asInt());
+    return out;
+  };
+  EXPECT_TRUE(store.transaction([&] {
+    EXPECT_FALSE(store.transaction([&] { return add(1) && add(2) && false; }));
+    EXPECT_TRUE(store.transaction([&] { return add(3) && store.transaction([&] { return add(4); }); }));
+    return add(5);
+  }));
+  EXPECT_EQ(uids(), (std::vector<int>{3, 4, 5}));
+  EXPECT_FALSE(store.transaction([&] { return store.transaction([&] { return add(6); }) && false; }));
+  EXPECT_EQ(uids(), (std::vector<int>{3, 4, 5})) << "the outer failure takes back the inner success";
+  EXPECT_TRUE(store.transaction([&] { return add(7); })) << "a transaction after them starts afresh";
+  EXPECT_EQ(uids(), (std::vector<int>{3, 4, 5, 7}));
+}
+
 // Statements are compiled once and run again: each run starts afresh, also
 // after one that failed, and a kept one follows a change of the schema.
 TEST(AppServerStoreTest, AStatementRunAgainStartsAfresh) {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -312,6 +313,71 @@ TEST_F(MoneyServiceTest, ASeededBillsOpenPartJoinsTheUnpaidOrDueInFigureOnce) {
   const Json::Value teacher = envelope(money_.balance(from(seeded::kTeacher)))["content"];
   EXPECT_EQ(teacher["duein_money"].asInt64(), 40) << "an income still to be collected";
   EXPECT_EQ(teacher["unpay_money"].asInt64(), 0);
+}
+
+// A newer seed of bills reaches a store seeded by an older one: a bill it
+// changed is written again and the balance moves by the difference (the
+// unpaid figure by that of its open part), one it dropped is taken back,
+// a new one moves as any, and what the person did stays; the balance is
+// the sum of the bills throughout. A change the balance cannot take
+// leaves the bill as it was.
+TEST_F(MoneyServiceTest, ABillTheSeedChangesOrDropsMovesTheBalanceByItsDifference) {
+  auto sumOfBills = [&](const std::string& uid) {
+    int64_t sum = 0;
+    for (const Json::Value& bill : money_.ledger().bills(uid)) sum += bill["amount"].asInt64();
+    return sum;
+  };
+  auto references = [&](const std::string& uid) {
+    std::set<std::string> out;
+    for (const Json::Value& bill : money_.ledger().bills(uid)) {
+      if (bill["reference"].isString()) out.insert(bill["reference"].asString());
+    }
+    return out;
+  };
+  std::string error;
+  ASSERT_TRUE(money_.seedBills(*plat::json::parse(R"([
+      {"uid": "100001", "reference": "r1", "amount": 5000, "create_time": 1000, "title": "Recharge"},
+      {"uid": "100001", "reference": "l1", "amount": -3000, "create_time": 2000, "title": "One-to-one lesson"},
+      {"uid": "100001", "reference": "g1", "amount": -200, "create_time": 3000, "title": "gift"},
+      {"uid": "100001", "reference": "p1", "amount": -300, "create_time": 4000, "unpay_price": 100}])"),
+                               &error))
+      << error;
+  ASSERT_EQ(available(seeded::kStudent), kOpening + 5000 - 3000 - 200 - 300);
+  // The student spends some of it.
+  ASSERT_EQ(money_.ledger().debit(seeded::kStudent, 1000, MoneyLedger::kBarrage, "barrage"), testnet::MoneyMove::kMoved);
+  const int64_t before = available(seeded::kStudent);
+
+  ASSERT_TRUE(money_.seedBills(*plat::json::parse(R"([
+      {"uid": "100001", "reference": "r1", "amount": 3900, "create_time": 1000, "title": "Recharge"},
+      {"uid": "100001", "reference": "g1", "amount": -200, "create_time": 3000, "title": "gift"},
+      {"uid": "100001", "reference": "p1", "amount": -300, "create_time": 4500},
+      {"uid": "100001", "reference": "n1", "amount": -2500, "create_time": 5000, "title": "One-to-one lesson"}])"),
+                               &error))
+      << error;
+  EXPECT_EQ(available(seeded::kStudent), before - 1100 + 3000 - 2500);
+  EXPECT_EQ(available(seeded::kStudent), sumOfBills(seeded::kStudent));
+  EXPECT_EQ(money_.ledger().balance(seeded::kStudent).unpay, 0) << "the open part went with its bill";
+  EXPECT_EQ(references(seeded::kStudent),
+            (std::set<std::string>{"opening:100001", "seed:r1", "seed:g1", "seed:p1", "seed:n1"}));
+  const auto rewritten = money_.ledger().billOfReference("seed:r1");
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ((*rewritten)["amount"].asInt64(), 3900);
+  EXPECT_EQ((*money_.ledger().billOfReference("seed:p1"))["create_time"].asInt64(), 4500);
+  EXPECT_EQ(money_.ledger().bills(seeded::kStudent).size(), 6u) << "the student's own barrage stays";
+
+  // Spent to the last coin: taking back a credit, or lowering one, would
+  // take the balance below 0, so those bills stay as they are.
+  ASSERT_EQ(money_.ledger().debit(seeded::kStudent, available(seeded::kStudent), MoneyLedger::kBarrage, "barrage"),
+            testnet::MoneyMove::kMoved);
+  ASSERT_TRUE(money_.seedBills(*plat::json::parse(R"([
+      {"uid": "100001", "reference": "r1", "amount": 100, "create_time": 1000, "title": "Recharge"},
+      {"uid": "100001", "reference": "n1", "amount": -2500, "create_time": 5000, "title": "One-to-one lesson"}])"),
+                               &error))
+      << error;
+  EXPECT_EQ((*money_.ledger().billOfReference("seed:r1"))["amount"].asInt64(), 3900);
+  EXPECT_FALSE(money_.ledger().billOfReference("seed:g1")) << "a dropped expense is taken back: a credit";
+  EXPECT_EQ(available(seeded::kStudent), 200 + 300);
+  EXPECT_EQ(available(seeded::kStudent), sumOfBills(seeded::kStudent));
 }
 
 TEST_F(MoneyServiceTest, TheBillListPagesTheUsersOwnBillsNewestFirstByTime) {

@@ -352,7 +352,8 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
   const std::filesystem::path base(folder);
   std::string why;
   testnet::LocalContent content;
-  const bool loaded = content.load(testnet::LocalContent::defaultFolder(), &why);
+  const bool loaded =
+      content.load(contentFolder_.empty() ? testnet::LocalContent::defaultFolder() : contentFolder_, &why);
   if (!loaded) failed("local content: " + why);
   if (sockets.app >= 0) {
     testnet::AppServerOptions app;
@@ -512,7 +513,9 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
       accountService_->seedPhoneAccount(account.uid, kSeededNationCode, phone->asString());
     }
   }
-  if (!serveMoney(content, error) || !serveCourses(error) || !serveMoneyActivities(error)) return false;
+  if (!serveMoney(content, error) || !serveCourses(content, error) || !serveMoneyActivities(content, error)) {
+    return false;
+  }
   // A live room's text relayed by the server: into the chat room's group at
   // the access point, from the signed-in user's IM account.
   testnet::AppServer* app = &appServer_;
@@ -557,14 +560,13 @@ bool LocalServerSet::serveMoney(const testnet::LocalContent& content, std::strin
     const auto envelope = plat::json::parse(answer.route.answer.body);
     if (envelope && envelope->isObject()) moneyService_->setPackages((*envelope)["content"]);
   }
-  const std::string balances =
-      (std::filesystem::path(testnet::LocalContent::defaultFolder()) / kOpeningBalancesFile).string();
+  const std::string balances = (std::filesystem::path(content.folder()) / kOpeningBalancesFile).string();
   return moneyService_->openBalancesFromFile(balances, error);
 }
 
-bool LocalServerSet::serveCourses(std::string* error) {
+bool LocalServerSet::serveCourses(const testnet::LocalContent& content, std::string* error) {
   // After the content, whose seeded courses the live-course service reads.
-  const std::filesystem::path folder(testnet::LocalContent::defaultFolder());
+  const std::filesystem::path folder(content.folder());
   lessonService_ = std::make_unique<testnet::LessonService>(appServer_);
   liveCourseService_ = std::make_unique<testnet::LiveCourseService>(appServer_);
   // The rooms after the courses, whose start and join they take over.
@@ -576,10 +578,10 @@ bool LocalServerSet::serveCourses(std::string* error) {
          liveRoomService_->seedViewersFromFile((folder / kLiveCourseSeedFile).string(), error);
 }
 
-bool LocalServerSet::serveMoneyActivities(std::string* error) {
+bool LocalServerSet::serveMoneyActivities(const testnet::LocalContent& content, std::string* error) {
   // After the money service: the bill details, the super-student purchase
   // and the share rewards move coins through its ledger.
-  const std::filesystem::path folder(testnet::LocalContent::defaultFolder());
+  const std::filesystem::path folder(content.folder());
   billDetailService_ = std::make_unique<testnet::BillDetailService>(appServer_);
   superStudentService_ = std::make_unique<testnet::SuperStudentService>(appServer_);
   shareActivityService_ = std::make_unique<testnet::ShareActivityService>(appServer_);

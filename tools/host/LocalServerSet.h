@@ -125,6 +125,10 @@ class LocalServerSet {
   // the AV room server's are avServer()'s).
   Ports listeningPorts() const { return listening_; }
 
+  // The local content served (set before start): the project's
+  // (testnet::LocalContent::defaultFolder()) unless a test names another,
+  // such as the content of an earlier build.
+  void setContentFolder(std::string folder) { contentFolder_ = std::move(folder); }
   // Where the SMS codes go (set before start; none: they are only kept).
   using SmsOutput = std::function<void(const std::string& line)>;
   void setSmsOutput(SmsOutput output) { smsOutput_ = std::move(output); }
@@ -170,14 +174,15 @@ class LocalServerSet {
   bool serveMoney(const testnet::LocalContent& content, std::string* error);
   // The lesson and live-course services over the content's seeded courses
   // and their own seed.
-  bool serveCourses(std::string* error);
+  bool serveCourses(const testnet::LocalContent& content, std::string* error);
   // The bill details, super students and share activity over their seeds.
-  bool serveMoneyActivities(std::string* error);
+  bool serveMoneyActivities(const testnet::LocalContent& content, std::string* error);
   // The talk of each seeded live class's chat room that has one, started.
   void startTalks(const testnet::LocalContent& content);
 
   Ports listening_;
   SmsOutput smsOutput_;
+  std::string contentFolder_;  // empty: the project's
   std::thread starting_;
   // The filling a start left for fill() (none once begun).
   std::function<void()> filling_;

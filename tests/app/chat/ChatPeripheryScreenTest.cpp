@@ -215,11 +215,14 @@ TEST_F(ChatPeripheryScreenTest, TheGroupIconOfTheGroupChatOpensTheGroupsInformat
   ASSERT_TRUE(PumpUntil([&] {
     settleScreen();
     auto grid = info->collectionView();
-    return info->data().size() == 1 && grid->frame().height() == grid->contentSize().height &&
-           grid->cellForItemAtIndexPath({0, 0}) != nullptr;
+    return info->data().size() == 2 && grid->frame().height() == grid->contentSize().height &&
+           grid->cellForItemAtIndexPath({0, 1}) != nullptr;
   }));
-  EXPECT_EQ(info->data()[0]->uid, kStudent);
-  EXPECT_EQ(info->data()[0]->nickname, "Mia Chen");
+  // The owner is the first member, the student who joined after him the
+  // second.
+  EXPECT_EQ(info->data()[0]->nickname, "Daniel Brooks");
+  EXPECT_EQ(info->data()[1]->uid, kStudent);
+  EXPECT_EQ(info->data()[1]->nickname, "Mia Chen");
   EXPECT_FALSE(info->isOwer()) << "the teacher owns the group";
   ASSERT_EQ(info->tabelData().size(), 4u);
   EXPECT_EQ(info->tabelData()[1]->text, "Speaking Club");
@@ -228,7 +231,7 @@ TEST_F(ChatPeripheryScreenTest, TheGroupIconOfTheGroupChatOpensTheGroupsInformat
 
   auto image = picture("group-info");
   ASSERT_NE(image, nullptr);
-  auto member = std::dynamic_pointer_cast<BQGroupInfoCell>(info->collectionView()->cellForItemAtIndexPath({0, 0}));
+  auto member = std::dynamic_pointer_cast<BQGroupInfoCell>(info->collectionView()->cellForItemAtIndexPath({0, 1}));
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(member->title()->text(), "Mia Chen");
   EXPECT_GT(countPixels(*image, *member->title(), dark), 10u) << "the member's name is drawn";

@@ -43,7 +43,7 @@ class CourseMgrTest : public CourseTest {
     CourseTest::SetUp();
     seedCourse("300001", kCourseNotBegun, 3600, 1798761600);
     std::string error;
-    ASSERT_TRUE(live_.addReservation(kStudentUid, "300001", false, &error)) << error;
+    ASSERT_TRUE(live_.addReservation(kStudentUid, "300001", &error)) << error;
   }
   // Waits until the request has finished and what it calls has run.
   bool finished(const BaseMgr::RequestHandle& handle) {

@@ -75,16 +75,18 @@ TEST_F(LearningNoteLocalContentTest, TheSeededStudentsNotesAreListedAndDrawn) {
   open();
   ASSERT_EQ(screen_->entries().size(), 4u);
   EXPECT_TRUE(screen_->finished());
-  EXPECT_EQ(recordAt(0), "300003");
-  EXPECT_EQ(recordAt(1), "300001");
-  EXPECT_EQ(recordAt(2), "600001");
-  EXPECT_EQ(recordAt(3), "200002");
+  // The record with the newest note first: the lesson, the group chat,
+  // the chat with Grace, the live class.
+  EXPECT_EQ(recordAt(0), "600001");
+  EXPECT_EQ(recordAt(1), "@TGS#2000011");
+  EXPECT_EQ(recordAt(2), "200002");
+  EXPECT_EQ(recordAt(3), "299001");
 
   window_->layoutIfNeeded();
   auto lesson = visibleCell(0);
-  auto live = visibleCell(1);
-  auto group = visibleCell(2);
-  auto chat = visibleCell(3);
+  auto group = visibleCell(1);
+  auto chat = visibleCell(2);
+  auto live = visibleCell(3);
   ASSERT_TRUE(lesson && live && group && chat);
   EXPECT_EQ(lesson->username()->text(), "Oliver Hayes");
   EXPECT_EQ(lesson->labeltype()->text(), LangUtil::langForKey("notetitle1v1", kFeedTextsTable));
@@ -92,8 +94,8 @@ TEST_F(LearningNoteLocalContentTest, TheSeededStudentsNotesAreListedAndDrawn) {
   EXPECT_TRUE(lesson->iconVip()->isHidden()) << "a teacher without VIP";
   EXPECT_EQ(live->username()->text(), "Daniel Brooks");
   EXPECT_FALSE(live->iconVip()->isHidden());
-  EXPECT_EQ(live->labeltitle()->text(), "Small talk that works");
-  EXPECT_EQ(group->labeltype()->text(), "From the group Evening speaking club");
+  EXPECT_EQ(live->labeltitle()->text(), "Conversation starters");
+  EXPECT_EQ(group->labeltype()->text(), "From the group Speaking Club");
   EXPECT_EQ(chat->labeltype()->text(), LangUtil::langForKey("notetitleLT", kFeedTextsTable));
   // The live class's newest note is its wide picture (900 × 300 by
   // "width" and "height"): a third of the box's width high.
@@ -130,7 +132,7 @@ TEST_F(LearningNoteLocalContentTest, TheSeededStudentsNotesAreListedAndDrawn) {
 TEST_F(LearningNoteLocalContentTest, AFingerOpensARecordsNotesAndASwipeDeletesThem) {
   open();
   window_->layoutIfNeeded();
-  auto live = visibleCell(1);
+  auto live = visibleCell(3);
   ASSERT_TRUE(live);
   // On the row's head, left of its picture.
   const ui::Point head = live->convertPointToView({30, 60}, nullptr);
@@ -138,7 +140,7 @@ TEST_F(LearningNoteLocalContentTest, AFingerOpensARecordsNotesAndASwipeDeletesTh
   pass();
   auto detail = std::dynamic_pointer_cast<NoteDetailViewController>(nav_->topViewController());
   ASSERT_TRUE(detail);
-  EXPECT_EQ(detail->strid(), "300001");
+  EXPECT_EQ(detail->strid(), "299001");
   EXPECT_EQ(detail->record_type(), kNoteRecordLive);
   EXPECT_TRUE(detail->isTeacher());
   EXPECT_TRUE(detail->isVip());
@@ -159,7 +161,7 @@ TEST_F(LearningNoteLocalContentTest, AFingerOpensARecordsNotesAndASwipeDeletesTh
   ASSERT_EQ(lesson->actionButtons().size(), 1u);
   ASSERT_TRUE(finger_->tapView(*lesson->actionButtons()[0]));
   ASSERT_TRUE(runUntil([&] { return screen_->entries().size() == 3; }));
-  EXPECT_EQ(recordAt(0), "300001");
+  EXPECT_EQ(recordAt(0), "@TGS#2000011");
   // The list is short: the next page is asked for half a second later, and
   // the list, finished, asks for nothing.
   const auto before = screen_->pageRequest();
@@ -173,7 +175,7 @@ TEST_F(LearningNoteLocalContentTest, AFingerOpensARecordsNotesAndASwipeDeletesTh
   pass();
   open();
   ASSERT_EQ(screen_->entries().size(), 3u);
-  EXPECT_EQ(recordAt(0), "300001");
+  EXPECT_EQ(recordAt(0), "@TGS#2000011");
 }
 
 }  // namespace learningnotelocaltest

@@ -1,6 +1,6 @@
 // The note page against the project's local content, as the host's local
 // server set serves it: the seeded student's favourites of the live class
-// 300001 fill the page, their pictures and the teacher's avatar come from
+// 299001 fill the page, their pictures and the teacher's avatar come from
 // the content's files (thumbnail first), the drawn screen shows them, and a
 // finger on a picture row opens the big-picture viewer at that picture.
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ class NoteDetailLocalContentTest : public feedtest::FeedScreenTest {
 
 TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithTheirPictures) {
   screen_ = std::make_shared<NoteDetailViewController>();
-  screen_->setStrid("300001");
+  screen_->setStrid("299001");
   screen_->setRecord_type(kNoteRecordLive);
   screen_->setStrusername("Daniel Brooks");
   screen_->setStrimage(kTeacherAvatar);
@@ -79,7 +79,7 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   EXPECT_EQ(screen_->notes()[0]["id"].asString(), "500001");
   EXPECT_EQ(screen_->notes()[3]["id"].asString(), "500004");
   ASSERT_TRUE(screen_->titleLabel());
-  EXPECT_EQ(screen_->titleLabel()->text(), "Small talk that works");
+  EXPECT_EQ(screen_->titleLabel()->text(), "Conversation starters");
   EXPECT_FALSE(screen_->vipImage()->isHidden());
 
   // The cells are on screen; their pictures and the avatar come in.
@@ -151,7 +151,7 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
 TEST_F(NoteDetailLocalContentTest, TheLiveClassesCoursewareAndTheSharePageAreServed) {
   screen_ = std::make_shared<NoteDetailViewController>();
   screen_->setIsCourseware(true);
-  screen_->setStrid("300001");
+  screen_->setStrid("299001");
   screen_->setRecord_type(kNoteRecordLive);
   screen_->setStrusername("Daniel Brooks");
   screen_->setStrimage(kTeacherAvatar);
@@ -166,7 +166,7 @@ TEST_F(NoteDetailLocalContentTest, TheLiveClassesCoursewareAndTheSharePageAreSer
   ASSERT_TRUE(runUntil([&] { return screen_->shareRequest() && screen_->shareRequest()->isFinished(); }));
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(shareView::sharedInstance()->url(),
-            AppServerMgr::sharedInstance().getResUrl() + "share/courseware/1/300001.html");
+            AppServerMgr::sharedInstance().getResUrl() + "share/courseware/1/299001.html");
 }
 
 }  // namespace notedetaillocaltest

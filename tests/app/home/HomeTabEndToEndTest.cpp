@@ -65,7 +65,11 @@ TEST_F(HomeTabEndToEndTest, ASignInFillsTheHomeTabFromTheLocalContentAndItsTapsN
   settle();
   EXPECT_EQ(home->followList()->model()->content_owner_uid, kStudent);
   EXPECT_EQ(home->followList()->model()->nickname, "Mia Chen");
-  EXPECT_EQ(home->followList()->sourceData()[0]->nickname, "Daniel Brooks");
+  // The newest card is Oliver's, live in his class now; Daniel's post is
+  // the oldest of the three.
+  EXPECT_EQ(home->followList()->sourceData()[0]->nickname, "Oliver Hayes");
+  EXPECT_EQ(home->followList()->sourceData()[0]->live_status, 1);
+  EXPECT_EQ(home->followList()->sourceData()[2]->nickname, "Daniel Brooks");
   EXPECT_TRUE(home->onLineBtn()->isHidden()) << "a student has no switch";
   for (const auto& request : answeredRequests()) {
     EXPECT_GE(request.status, 200) << request.path;
@@ -83,9 +87,12 @@ TEST_F(HomeTabEndToEndTest, ASignInFillsTheHomeTabFromTheLocalContentAndItsTapsN
       home->followList()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   auto first = std::dynamic_pointer_cast<BQHomeUserListCell>(
       home->followList()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 1)));
-  ASSERT_TRUE(own && first);
+  auto daniel = std::dynamic_pointer_cast<BQHomeUserListCell>(
+      home->followList()->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 1)));
+  ASSERT_TRUE(own && first && daniel);
   EXPECT_EQ(own->titleLabel()->text(), "Mia Chen");
-  EXPECT_EQ(first->titleLabel()->text(), "Daniel Brooks");
+  EXPECT_EQ(first->titleLabel()->text(), "Oliver Hayes");
+  EXPECT_EQ(daniel->titleLabel()->text(), "Daniel Brooks");
   EXPECT_EQ(home->segmentControl()->titleForSegmentAtIndex(0), "Follow");
   EXPECT_EQ(home->segmentControl()->titleForSegmentAtIndex(1), "Hot");
   ASSERT_TRUE(home->publishMoreBtn()->imageForState(ui::kControlStateNormal));
@@ -98,9 +105,9 @@ TEST_F(HomeTabEndToEndTest, ASignInFillsTheHomeTabFromTheLocalContentAndItsTapsN
   EXPECT_GT(pixel.red, 0.8);
   EXPECT_LT(pixel.blue, 0.4);
 
-  // A tap on a follow record opens its owner's page.
+  // A tap on a follow record that is not live opens its owner's page.
   finger_ = std::make_unique<ui::TouchInjector>(*window_);
-  ASSERT_TRUE(finger_->tapView(*first));
+  ASSERT_TRUE(finger_->tapView(*daniel));
   clock_->advanceSeconds(1);
   ASSERT_TRUE(runUntil([&] { return dynamic_cast<MyViewController*>(tabNav->topViewController().get()) != nullptr; }));
   EXPECT_EQ(dynamic_cast<MyViewController*>(tabNav->topViewController().get())->uid(), "200001");
@@ -159,7 +166,7 @@ TEST_F(HomeTabEndToEndTest, AStaleEmptyFollowListReloadsTheFirstPageAndTheOwnCar
   settle();
   EXPECT_EQ(fieldOf(lastTo("v3/mainpage/show"), "page_size"), "0") << "the stale reload of an empty list";
   ASSERT_EQ(follow().sourceData().size(), 3u);
-  EXPECT_EQ(follow().sourceData()[0]->nickname, "Daniel Brooks");
+  EXPECT_EQ(follow().sourceData()[0]->nickname, "Oliver Hayes");
   ASSERT_TRUE(follow().model());
   EXPECT_EQ(follow().model()->content_owner_uid, kStudent);
   EXPECT_EQ(follow().model()->msg, "Ordered my coffee in English today!");

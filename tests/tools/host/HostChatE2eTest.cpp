@@ -173,7 +173,7 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   ASSERT_EQ(a.command("groupchat @TGS#2000011"), "ok");
   ASSERT_EQ(a.command(std::string("wait ") + kClassTitle), "ok");
   ASSERT_EQ(a.command(std::string("wait ") + kAdvertTitle), "ok");
-  ASSERT_EQ(a.command("wait Speaking Club(1)"), "ok") << "the group's record came";
+  ASSERT_EQ(a.command("wait Speaking Club(2)"), "ok") << "the group's record came: its owner and the student";
   // The pictures come after the rows: the advert's (750 by 375) and the
   // course's thumbnail (640 by 360) of the local content's files.
   std::string dump;

@@ -20,7 +20,7 @@ TEST(HostNotesE2eTest, TheStudentsLearningNotesOpenAndOpenARecord) {
 
   ASSERT_EQ(tavolen.command("notes"), "ok");
   ASSERT_EQ(tavolen.command("wait My learning notes"), "ok");
-  for (const char* shown : {"Oliver Hayes", "Small talk that works", "From the group Evening speaking club",
+  for (const char* shown : {"Oliver Hayes", "Conversation starters", "From the group Speaking Club",
                             "Spend two minutes planning before you speak."}) {
     EXPECT_EQ(tavolen.command(std::string("wait ") + shown), "ok") << shown;
   }
@@ -33,7 +33,7 @@ TEST(HostNotesE2eTest, TheStudentsLearningNotesOpenAndOpenARecord) {
   const std::string dump = hoste2e::dumpOf(tavolen.command("tree"));
   EXPECT_NE(dump.find("NoteDetailViewController"), std::string::npos) << dump;
   ASSERT_EQ(tavolen.command("tap return"), "ok") << "the back arrow";
-  EXPECT_EQ(tavolen.command("wait From the group Evening speaking club"), "ok");
+  EXPECT_EQ(tavolen.command("wait From the group Speaking Club"), "ok");
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);

@@ -513,7 +513,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"teacher-posts-sticky", {kToTheStickyBar}, me, "Five phrases that make small talk easy. Which one do you use most?",
        {}, nullptr},
       {"teacher-profile-sticky", {"tapon Profile", kToTheStickyBar}, me, "Good at", back, me},
-      {"notes", {"notes"}, "LearningNoteViewController", "Small talk that works", back, me},
+      {"notes", {"notes"}, "LearningNoteViewController", "Conversation starters", back, me},
       // The live list, which no screen opens, on both tabs, and from it a
       // live room: its price a minute, a gift and a chat line in it, the
       // list after it, the wallet after the gift (the teacher's row) and

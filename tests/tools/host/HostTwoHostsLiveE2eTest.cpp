@@ -121,6 +121,15 @@ int64_t storedBalance(host::LocalServerSet& set, const char* uid) {
   return set.moneyService()->ledger().balance(uid).available;
 }
 
+// The user's gift bills the ledger holds, newest first.
+std::vector<Json::Value> giftBills(host::LocalServerSet& set, const char* uid) {
+  std::vector<Json::Value> gifts;
+  for (const Json::Value& bill : set.moneyService()->ledger().bills(uid)) {
+    if (bill["kind"].asString() == testnet::MoneyLedger::kGift) gifts.push_back(bill);
+  }
+  return gifts;
+}
+
 // A shown gift banner of the tree: its frame in the window, whether it
 // names `name` and counts `count`.
 struct Banner {
@@ -312,9 +321,8 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   const int64_t price = firstGiftPrice();
   ASSERT_GT(price, 0);
   ASSERT_TRUE(set.moneyService());
-  const int64_t studentBefore = storedBalance(set, kStudent.uid);
-  const int64_t teacherBefore = storedBalance(set, kTeacher.uid);
-  ASSERT_GE(studentBefore, price) << "the seeded balance covers the first gift";
+  ASSERT_GE(storedBalance(set, kStudent.uid), price) << "the seeded balance covers the first gift";
+  ASSERT_TRUE(giftBills(set, kStudent.uid).empty() && giftBills(set, kTeacher.uid).empty()) << "no gift before";
   ASSERT_EQ(student.command(std::string("tapbutton ") + kMoneyButton), "ok")
       << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
   ASSERT_TRUE(until([&] { return requests(set, "/liveapi/v2/multilive/gift/present").size() == 1; }));
@@ -330,8 +338,14 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   if (!shown) reportBugs(set);
   ASSERT_TRUE(shown) << tree.substr(0, 8000);
   EXPECT_EQ(requests(set, "/liveapi/v2/multilive/gift/present").size(), 1u);
-  EXPECT_EQ(storedBalance(set, kStudent.uid), studentBefore - price);
-  EXPECT_EQ(storedBalance(set, kTeacher.uid), teacherBefore + price);
+  // The gift's bill and the teacher's income of it, once each (the class's
+  // minutes are charged into a bill of their own as the room reports them).
+  const auto paid = giftBills(set, kStudent.uid);
+  const auto received = giftBills(set, kTeacher.uid);
+  ASSERT_EQ(paid.size(), 1u);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(paid[0]["amount"].asInt64(), -price);
+  EXPECT_EQ(received[0]["amount"].asInt64(), price);
   ASSERT_EQ(teacher.command("snapshot teacher-gift"), "ok");
   // The name on the banner's pill (its left part, inside the pop-in's
   // growth either way).

@@ -163,8 +163,8 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // The notes row: the list, a record's notes, the picture viewer.
   ASSERT_EQ(tavolen_.command("tap My learning notes"), "ok");
   waitForTop("LearningNoteViewController");
-  ASSERT_EQ(tavolen_.command("wait Small talk that works"), "ok");
-  ASSERT_EQ(tavolen_.command("tap Small talk that works"), "ok");
+  ASSERT_EQ(tavolen_.command("wait Conversation starters"), "ok");
+  ASSERT_EQ(tavolen_.command("tap Conversation starters"), "ok");
   dump = waitForTop("NoteDetailViewController");
   ASSERT_EQ(tavolen_.command("wait Open with a question about the place you are both in."), "ok");
   ASSERT_EQ(tavolen_.command("snapshot note-detail"), "ok");

@@ -250,12 +250,20 @@ TEST(HostWalletE2eTest, AGiftInTheLiveRoomIsAGiftRowOfTheTeacherInTheWallet) {
   const size_t presents = hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/gift/present");
   ASSERT_EQ(tavolen.command("tapbutton wallet"), "ok") << hoste2e::dumpOf(tavolen.command("tree")).substr(0, 4000);
   // The request is recorded as it comes, before its answer charges the
-  // ledger: the charge is waited for, then it is checked to be the only one.
+  // ledger: the gift's bill is waited for, then it is checked to be the
+  // only one (the class's minutes are charged into a bill of their own).
+  auto gifts = [&] {
+    std::vector<Json::Value> found;
+    for (const Json::Value& bill : run.set.moneyService()->ledger().bills("100001")) {
+      if (bill["kind"].asString() == testnet::MoneyLedger::kGift) found.push_back(bill);
+    }
+    return found;
+  };
   ASSERT_TRUE(hoste2e::until([&] {
-    return hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/gift/present") == presents + 1 &&
-           run.set.moneyService()->ledger().balance("100001").available != 30000;
+    return hoste2e::requestsTo(run.set, "/liveapi/v2/multilive/gift/present") == presents + 1 && !gifts().empty();
   }));
-  ASSERT_EQ(run.set.moneyService()->ledger().balance("100001").available, 30000 - 8000) << "the first gift's 80 coins";
+  ASSERT_EQ(gifts().size(), 1u);
+  EXPECT_EQ(gifts()[0]["amount"].asInt64(), -8000) << "the first gift's 80 coins";
   // The room's exit, then the question's "Leave".
   ASSERT_EQ(tavolen.command("tapbutton Exit2"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "Leave"), "ok");
