@@ -130,6 +130,9 @@ class LocalContent {
   // The folder of the files served below the resource base (empty when
   // the content has none).
   const std::string& filesFolder() const { return filesFolder_; }
+  // The folder of the web pages served below the resource base too (the
+  // user agreements, the advert page; empty when the content has none).
+  const std::string& pagesFolder() const { return pagesFolder_; }
 
  private:
   std::vector<LocalAnswer> answers_;
@@ -143,6 +146,7 @@ class LocalContent {
   std::vector<LocalFeedItem> feed_;
   std::vector<LocalFollow> follows_;
   std::string filesFolder_;
+  std::string pagesFolder_;
 };
 
 }  // namespace testnet

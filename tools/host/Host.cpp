@@ -144,7 +144,6 @@ bool Host::start(std::string* error) {
       LocalServerSet::usePorts(chosen);
     }
     useLocalApplicationServer();
-    LocalServerSet::registerPages(LocalServerSet::pagesFolder(), AppServerMgr::sharedInstance().getResUrl());
   }
   return true;
 }

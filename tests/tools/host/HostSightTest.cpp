@@ -35,6 +35,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/web/WebView.h"
+#include "tests/platform/ui/web/WebTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/tools/host/HostPictureChecks.h"
 #include "tools/host/HostSight.h"
@@ -590,11 +591,11 @@ TEST_F(HostSightTest, ATextViewsLinesAreReadAsTextsAre) {
 TEST_F(HostSightTest, AWebPagesTextsAreReadWhereThePageDrawsThem) {
   auto web = ui::make<ui::WebView>(window_->bounds());
   window_->addSubview(web);
-  ui::WebView::registerPage("https://example.invalid/terms",
-                            {"Terms", "<body style=\"margin: 0; padding: 16px\"><h1 style=\"margin: 0\">Our terms</h1>"
-                                      "<p>Read them whole.</p></body>"});
-  web->loadRequest(ui::URLRequest("https://example.invalid/terms"));
-  advance(0);
+  web->loadHTMLString("<html><head><title>Terms</title></head><body style=\"margin: 0; padding: 16px\">"
+                       "<h1 style=\"margin: 0\">Our terms</h1><p>Read them whole.</p></body></html>",
+                       "https://example.invalid/terms");
+  ASSERT_TRUE(webtest::waitForLoad(*web));
+  ASSERT_EQ(web->loadState(), "finished");
   // The bar's ground, a grey picture two thirds opaque, over the top.
   auto ground = std::make_shared<ui::Image>(4, 4, 1);
   for (uint32_t& px : ground->mutablePixels()) px = 0xb07c7c7cu;

@@ -1,0 +1,167 @@
+// tavolen-web-renderer: the web view's page process. It lays out and draws
+// the one page the application hands it, and nothing else: the engine
+// (litehtml over gumbo, the text engine, cairo) runs here so that a page
+// that costs too much or crashes the engine ends this process only.
+//
+// It is started by the web view (platform/ui/web/WebRenderer.cpp) with its
+// socket as descriptor 3 (a SOCK_SEQPACKET socket pair), readies the engine,
+// confines itself (RendererConfinement.h), tells it is ready and then
+// answers the requests of WebWire.h until the application closes the
+// socket. Its budget is the application's to watch; it sets a limit of CPU
+// time of its own only as a backstop (--cpu-seconds: the most one batch of
+// requests may take, doubled).
+//
+// `tavolen-web-renderer --check-confinement FILE` confines itself and checks
+// that a socket and a writing opening of FILE are refused and that FILE
+// still reads: exit 0 when so.
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/web/engine/WebCharset.h"
+#include "platform/ui/web/engine/WebDocument.h"
+#include "platform/ui/web/engine/WebPageSession.h"
+#include "platform/ui/web/renderer/RendererConfinement.h"
+#include "platform/ui/web/wire/WebChannel.h"
+
+namespace {
+namespace renderermain {
+
+namespace ui = plat::ui;
+namespace wire = plat::ui::webwire;
+
+constexpr int kSocket = 3;
+
+// What the engine loads once (the text engine's faces, the engine's own
+// style sheet, the character set converters), done before confinement
+// with no page's bytes: nothing a page sends reaches them unconfined.
+void warmUp() {
+  ui::WebDocument page("<html><body><p>Ready <b>now</b></p></body></html>", "about:blank", nullptr);
+  page.layout({320, 480});
+  ui::GraphicsContext context(ui::Size{32, 32}, true, 1);
+  page.draw(context, ui::Rect(0, 0, 32, 32));
+  (void)ui::webcharset::toUtf8("caf\xE9", "windows-1252");
+}
+
+// The CPU seconds this process has used.
+double cpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The backstop: the process ends (SIGXCPU) if one batch takes more than
+// `allowed` seconds of CPU time.
+void allowFromNow(double allowed) {
+  if (allowed <= 0) return;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_CPU, &limit) != 0) return;
+  limit.rlim_cur = static_cast<rlim_t>(std::ceil(cpuSeconds() + allowed));
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_CPU, &limit);
+}
+
+bool sendAnswer(wire::Kind kind, const std::string& body) {
+  wire::Outgoing message;
+  return wire::Outgoing::make(kind, body, &message) && wire::send(kSocket, message, true) == wire::Sent::Done;
+}
+
+int serve(double backstop) {
+  ui::WebPageSession session;
+  if (!sendAnswer(wire::Kind::Ready, wire::encode(wire::Ready{}))) return 0;
+  for (;;) {
+    wire::Packet packet;
+    wire::Received got = wire::receive(kSocket, &packet, wire::kLargestRequest, true);
+    if (got == wire::Received::Closed) return 0;
+    if (got != wire::Received::Got) return 2;
+    allowFromNow(backstop);
+    // What came meanwhile is taken in with it: one layout for them all.
+    do {
+      if (!session.take(packet.kind, packet.body)) return 3;
+      got = wire::receive(kSocket, &packet, wire::kLargestRequest, false);
+    } while (got == wire::Received::Got);
+    if (got == wire::Received::Closed) return 0;
+    if (got == wire::Received::Broken) return 2;
+    for (const ui::WebPageSession::Answer& answer : session.answers()) {
+      if (!sendAnswer(answer.kind, answer.body)) return 0;
+    }
+  }
+}
+
+int checkConfinement(const char* file) {
+  std::string why;
+  if (!ui::webrenderer::confine(&why)) {
+    std::fprintf(stderr, "tavolen-web-renderer: %s\n", why.c_str());
+    return 1;
+  }
+  int failures = 0;
+  auto expect = [&](bool ok, const char* what) {
+    if (!ok) {
+      std::fprintf(stderr, "tavolen-web-renderer: %s\n", what);
+      ++failures;
+    }
+  };
+  const int inet = ::socket(AF_INET, SOCK_STREAM, 0);
+  expect(inet < 0 && errno == EACCES, "a socket was made");
+  const int local = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  expect(local < 0 && errno == EACCES, "a local socket was made");
+  const int writing = ::open(file, O_WRONLY | O_CLOEXEC);
+  expect(writing < 0 && errno == EACCES, "the file opened for writing");
+  const int both = ::openat(AT_FDCWD, file, O_RDWR | O_CLOEXEC);
+  expect(both < 0 && errno == EACCES, "the file opened for reading and writing");
+  const std::string beside = std::string(file) + ".new";
+  const int made = ::open(beside.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  expect(made < 0 && errno == EACCES, "a file was made");
+  expect(::unlink(file) != 0 && errno == EACCES, "the file was removed");
+  const int reading = ::open(file, O_RDONLY | O_CLOEXEC);
+  char byte = 0;
+  expect(reading >= 0 && ::read(reading, &byte, 1) == 1, "the file did not read");
+  for (const int fd : {inet, local, writing, both, made, reading}) {
+    if (fd >= 0) ::close(fd);
+  }
+  // Shared memory for the answers still comes.
+  wire::Outgoing message;
+  expect(wire::Outgoing::make(wire::Kind::Tiles, std::string(wire::kLargestInlineBody + 1, 'x'), &message),
+         "no shared memory");
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace renderermain
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace rm = renderermain;
+  if (argc == 3 && std::string(argv[1]) == "--check-confinement") return rm::checkConfinement(argv[2]);
+  // Ends with the application, whatever ends it.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  std::signal(SIGPIPE, SIG_IGN);
+  double backstop = 0;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--cpu-seconds") backstop = std::atof(argv[i + 1]);
+  }
+  struct stat st {};
+  if (::fstat(rm::kSocket, &st) != 0 || !S_ISSOCK(st.st_mode)) {
+    std::fprintf(stderr, "tavolen-web-renderer: started without its socket\n");
+    return 1;
+  }
+  rm::warmUp();
+  std::string why;
+  if (!plat::ui::webrenderer::confine(&why)) {
+    std::fprintf(stderr, "tavolen-web-renderer: %s\n", why.c_str());
+    return 1;
+  }
+  return rm::serve(backstop);
+}
