@@ -505,6 +505,8 @@ const Budget& budget() {
   return figures;
 }
 
+const char* programPath() { return kRendererPath; }
+
 const char* describe(Ending ending) {
   switch (ending) {
     case Ending::Closed:

@@ -57,6 +57,8 @@ struct Budget {
   double answerSeconds = 10;
 };
 const Budget& budget();
+// Where the page process's program is (compiled in by the build).
+const char* programPath();
 
 // Why a page process ended.
 enum class Ending {
