@@ -390,7 +390,8 @@ class Container final : public litehtml::document_container {
 
   void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
     text.clear();
-    const std::string address = absolute(url.c_str(), baseurl.empty() ? nullptr : baseurl.c_str());
+    const std::string address =
+        absolute(importedAddress(url).c_str(), baseurl.empty() ? nullptr : baseurl.c_str());
     if (address.empty() || !resources_) return;
     if (auto sheet = resources_->styleSheet(address)) {
       text = *sheet;
@@ -448,6 +449,19 @@ class Container final : public litehtml::document_container {
   void setImage(const std::string& url, std::shared_ptr<const Image> picture) {
     auto it = images_.find(url);
     if (it != images_.end()) it->second = std::move(picture);
+  }
+
+  // The address an @import names as the engine hands it on: its url(...)
+  // and its quotes taken off.
+  static std::string importedAddress(const std::string& named) {
+    std::string address = plat::text::trimWhitespaceAndNewlines(named);
+    if (plat::text::lowercaseAscii(address.substr(0, 4)) == "url(" && !address.empty() && address.back() == ')') {
+      address = plat::text::trimWhitespaceAndNewlines(address.substr(4, address.size() - 5));
+    }
+    if (address.size() >= 2 && (address.front() == '"' || address.front() == '\'') && address.back() == address.front()) {
+      address = address.substr(1, address.size() - 2);
+    }
+    return address;
   }
 
   std::string absolute(const char* reference, const char* baseurl) const {

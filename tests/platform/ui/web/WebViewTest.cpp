@@ -366,6 +366,23 @@ TEST_F(WebViewTest, PicturesOfAWebPageComeOverHttpBeforeTheFinish) {
   EXPECT_EQ(files.opened(), 0);
 }
 
+// The style sheets a page from the web names come over HTTP, with those
+// they import, before the page is first laid out: the page is drawn in
+// their styles at its finish.
+TEST_F(WebViewTest, AWebPagesStyleSheetsComeOverHttpBeforeItIsLaidOut) {
+  webtest::PageServer server;
+  server.serve("/camp.html", "<html><head><title>Camp</title><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
+                             "<body><h1>Summer camp</h1><p class=\"note\">By the sea</p></body></html>");
+  server.serve("/css/site.css", "@import url(\"more.css\"); body { margin: 0 } h1 { color: #1020c0; font-size: 40px }",
+               "text/css");
+  server.serve("/css/more.css", ".note { display: block; height: 120px; background: #fac81e }", "text/css");
+  ASSERT_TRUE(load(server.url("/camp.html")));
+  EXPECT_EQ(browser_->events.back(), "finish Camp");
+  auto shot = picture();
+  EXPECT_GT(findColor(*shot, kHeading).count, 200) << "the sheet's colour";
+  EXPECT_GE(findColor(*shot, kSun).box.size.height, 120) << "the imported sheet's block";
+}
+
 // A page from the web reads no file of the device: a style sheet of a
 // file is not opened, and a link to a file is refused as a browser
 // refuses it, the page staying as it was.
