@@ -24,6 +24,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/web/wire/WebChannel.h"
 
 extern char** environ;
@@ -97,6 +98,7 @@ struct Process {
   uint64_t sent = 0;
   uint64_t through = 0;
   uint32_t layout = 0;
+  double scale = 1;
   bool ready = false;
   bool loaded = false;
   Steady::time_point started;
@@ -236,8 +238,14 @@ class Host {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const std::string backstop = std::to_string(2 * budget().cpuSeconds);
+    const std::string scale = std::to_string(Screen::mainScreen().scale());
     std::string path = kRendererPath;
-    char* argv[] = {path.data(), const_cast<char*>("--cpu-seconds"), const_cast<char*>(backstop.c_str()), nullptr};
+    char* argv[] = {path.data(),
+                    const_cast<char*>("--cpu-seconds"),
+                    const_cast<char*>(backstop.c_str()),
+                    const_cast<char*>("--scale"),
+                    const_cast<char*>(scale.c_str()),
+                    nullptr};
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -354,15 +362,13 @@ class Host {
 
   // An answer as the main loop takes it, or none when it does not read or
   // cannot come now.
-  static std::optional<Answer> decoded(webrendererhost::Process& p, const webwire::Packet& packet) {
+  static std::optional<Answer> decoded(webrendererhost::Process& p, webwire::Packet& packet) {
     Answer answer;
     answer.kind = packet.kind;
     const auto pictures = [](std::vector<webwire::Tile>& tiles, double scale) {
       std::vector<Answer::Tile> out;
       for (webwire::Tile& tile : tiles) {
-        auto picture = std::make_shared<Image>(tile.pixelWidth, tile.pixelHeight, scale);
-        picture->mutablePixels().swap(tile.pixels);
-        out.push_back({tile.key, std::move(picture)});
+        out.push_back({tile.key, std::make_shared<Image>(tile.pixelWidth, tile.pixelHeight, scale, std::move(tile.pixels))});
       }
       return out;
     };
@@ -379,10 +385,11 @@ class Host {
         return answer;
       }
       case webwire::Kind::Laid: {
-        auto laid = webwire::decodeLaid(packet.body);
+        auto laid = webwire::decodeLaid(packet.body, std::move(packet.pixels));
         // Layouts come in order, each answering what was sent.
         if (!p.ready || !laid || laid->through > p.sent || laid->layout <= p.layout) return std::nullopt;
         p.layout = laid->layout;
+        p.scale = laid->scale;
         answer.through = laid->through;
         answer.layout = laid->layout;
         answer.tiles = pictures(laid->tiles, laid->scale);
@@ -391,11 +398,11 @@ class Host {
         return answer;
       }
       case webwire::Kind::Tiles: {
-        auto tiles = webwire::decodeTiles(packet.body);
+        auto tiles = webwire::decodeTiles(packet.body, std::move(packet.pixels));
         if (!p.ready || !tiles || tiles->through > p.sent || tiles->layout > p.layout) return std::nullopt;
         answer.through = tiles->through;
         answer.layout = tiles->layout;
-        answer.tiles = pictures(tiles->tiles, 0);
+        answer.tiles = pictures(tiles->tiles, p.scale);
         return answer;
       }
       default:

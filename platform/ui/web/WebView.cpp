@@ -322,6 +322,7 @@ void WebView::sendSight(Page& page) {
   if (!page.process || !page.ready) return;
   const Size viewport = bounds().size;
   const Rect inSight = sight();
+  const Rect visible = scrollView_->bounds();
   if (!page.opened) {
     if (!page.bytes) return;
     page.opened = true;
@@ -331,7 +332,7 @@ void WebView::sendSight(Page& page) {
     const Screen& screen = Screen::mainScreen();
     const Size screenSize = screen.bounds().size;
     const double scale = std::clamp(screen.scale(), 1.0, webwire::kLargestScale);
-    page.send(webwire::Kind::Open, [bytes, viewport, inSight, screenSize, scale](uint64_t sequence) {
+    page.send(webwire::Kind::Open, [bytes, viewport, visible, inSight, screenSize, scale](uint64_t sequence) {
       webwire::Open open;
       open.sequence = sequence;
       open.url = bytes->url.substr(0, webwire::kLongestText);
@@ -339,6 +340,7 @@ void WebView::sendSight(Page& page) {
       open.viewport = {std::min(viewport.width, webwire::kWidestPage), std::min(viewport.height, webwire::kWidestPage)};
       open.screen = {std::min(screenSize.width, webwire::kWidestPage), std::min(screenSize.height, webwire::kWidestPage)};
       open.scale = scale;
+      open.visible = visible;
       open.sight = inSight;
       open.bytes = std::move(bytes->bytes);
       return webwire::encode(open);
@@ -347,10 +349,11 @@ void WebView::sendSight(Page& page) {
   }
   if (page.viewport != viewport && page.laidOut) {
     page.viewport = viewport;
-    page.send(webwire::Kind::Resize, [viewport, inSight](uint64_t sequence) {
+    page.send(webwire::Kind::Resize, [viewport, visible, inSight](uint64_t sequence) {
       webwire::Resize resize;
       resize.sequence = sequence;
       resize.viewport = {std::min(viewport.width, webwire::kWidestPage), std::min(viewport.height, webwire::kWidestPage)};
+      resize.visible = visible;
       resize.sight = inSight;
       return webwire::encode(resize);
     });
@@ -536,10 +539,12 @@ void WebView::askForSight(Page& page) {
   if (missing.empty()) return;
   page.asked.insert(missing.begin(), missing.end());
   const uint32_t layout = page.layout;
-  page.send(webwire::Kind::Draw, [layout, inSight, missing](uint64_t sequence) {
+  const Rect visible = scrollView_->bounds();
+  page.send(webwire::Kind::Draw, [layout, visible, inSight, missing](uint64_t sequence) {
     webwire::Draw draw;
     draw.sequence = sequence;
     draw.layout = layout;
+    draw.visible = visible;
     draw.sight = inSight;
     draw.tiles = missing;
     return webwire::encode(draw);

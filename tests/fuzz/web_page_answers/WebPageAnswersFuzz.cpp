@@ -1,6 +1,8 @@
 // Fuzz target: the application's reading of its page process's answers.
 // The first byte chooses the kind (a sent sheets list, a layout, tiles or
-// the ready word), the rest is the body. What reads keeps the bounds (the
+// the ready word), the second how many pixel attachments travel beside
+// the body (at most 7), each given by a two-byte length in pixels; the
+// rest is the body. What reads keeps the bounds (the
 // page's size, counts, every word within its block's text, every tile's
 // pixels its size) and, written again, gives the very same bytes: the
 // reader takes no body two ways.
@@ -8,14 +10,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/web/wire/WebWire.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace wire = plat::ui::webwire;
-  if (size == 0) return 0;
-  const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 2) return 0;
+  size_t at = 2;
+  std::vector<std::vector<uint32_t>> pixels;
+  for (unsigned i = 0; i < data[1] % 8u && at + 2 <= size; ++i, at += 2) {
+    pixels.emplace_back(static_cast<size_t>(data[at]) << 8 | data[at + 1], 0xff808080u);
+  }
+  const std::string body(reinterpret_cast<const char*>(data) + at, size - at);
   switch (data[0] % 4) {
     case 0:
       if (const auto ready = wire::decodeReady(body)) FUZZ_CHECK(wire::encode(*ready) == body);
@@ -27,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     case 2:
-      if (const auto laid = wire::decodeLaid(body)) {
+      if (const auto laid = wire::decodeLaid(body, pixels)) {
         FUZZ_CHECK(laid->size.width <= wire::kWidestPage && laid->size.height <= wire::kTallestPage);
         FUZZ_CHECK(laid->pictures.size() <= wire::kMostPictures && laid->links.size() <= wire::kMostLinks);
         size_t words = 0;
@@ -46,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     default:
-      if (const auto tiles = wire::decodeTiles(body)) {
+      if (const auto tiles = wire::decodeTiles(body, pixels)) {
         FUZZ_CHECK(tiles->tiles.size() <= wire::kMostTiles);
         FUZZ_CHECK(wire::encode(*tiles) == body);
       }

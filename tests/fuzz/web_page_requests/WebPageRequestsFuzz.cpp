@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case wire::Kind::Laid: {
-          const auto laid = wire::decodeLaid(answer.body);
+          const auto laid = wire::decodeLaid(answer.body, answer.pixels);
           FUZZ_CHECK(laid && laid->through <= highest);
           FUZZ_CHECK(laid->size.width <= wire::kWidestPage && laid->size.height <= wire::kTallestPage);
           for (const wire::Tile& tile : laid->tiles) {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case wire::Kind::Tiles: {
-          const auto tiles = wire::decodeTiles(answer.body);
+          const auto tiles = wire::decodeTiles(answer.body, answer.pixels);
           FUZZ_CHECK(tiles && tiles->through <= highest);
           break;
         }

@@ -11,6 +11,13 @@
 namespace plat::ui {
 namespace {
 namespace webpagesession {
+// The tiles' pixels, taken out to travel beside their body.
+std::vector<std::vector<uint32_t>> pixelsTakenFrom(std::vector<webwire::Tile>& tiles) {
+  std::vector<std::vector<uint32_t>> out;
+  for (webwire::Tile& tile : tiles) out.push_back(std::move(tile.pixels));
+  return out;
+}
+
 // How many rounds of style sheets a page is given: its own, those they
 // import, and those these import.
 constexpr int kMostSheetRounds = 3;
@@ -82,6 +89,7 @@ bool WebPageSession::take(webwire::Kind kind, const std::string& body) {
       if (!request) return false;
       through_ = std::max(through_, request->sequence);
       viewport_ = request->viewport;
+      visible_ = request->visible;
       sight_ = request->sight;
       dirty_ = true;
       return true;
@@ -90,6 +98,7 @@ bool WebPageSession::take(webwire::Kind kind, const std::string& body) {
       const auto request = webwire::decodeDraw(body);
       if (!request) return false;
       through_ = std::max(through_, request->sequence);
+      visible_ = request->visible;
       sight_ = request->sight;
       draws_.push_back(request->tiles);
       return true;
@@ -106,6 +115,7 @@ bool WebPageSession::open(const webwire::Open& request) {
   viewport_ = request.viewport;
   screen_ = request.screen;
   scale_ = request.scale;
+  visible_ = request.visible;
   sight_ = request.sight;
   html_ = webcharset::toUtf8(request.bytes, webcharset::charsetOf(request.bytes, request.charset));
   build();
@@ -148,14 +158,13 @@ std::vector<webwire::Tile> WebPageSession::drawn(const std::vector<webwire::Tile
     tile.key = key;
     tile.pixelWidth = picture->pixelWidth();
     tile.pixelHeight = picture->pixelHeight();
-    tile.pixels = picture->pixels();
+    tile.pixels.swap(picture->mutablePixels());
     tiles.push_back(std::move(tile));
   }
   return tiles;
 }
 
-std::vector<WebPageSession::Answer> WebPageSession::answers() {
-  std::vector<Answer> out;
+void WebPageSession::answer(const std::function<bool(Answer)>& send) {
   if (sheetsToAsk_) {
     sheetsToAsk_ = false;
     webwire::WantSheets want;
@@ -164,10 +173,10 @@ std::vector<WebPageSession::Answer> WebPageSession::answers() {
       if (want.urls.size() + sheets_.size() >= webwire::kMostSheets) break;
       want.urls.push_back(url);
     }
-    out.push_back({webwire::Kind::WantSheets, webwire::encode(want)});
+    if (!send({webwire::Kind::WantSheets, webwire::encode(want), {}})) return;
   }
   // Nothing is laid out while the sheets are awaited.
-  if (waitingForSheets_) return out;
+  if (waitingForSheets_) return;
   if (dirty_ && document_) {
     dirty_ = false;
     webwire::Laid laid;
@@ -183,8 +192,25 @@ std::vector<WebPageSession::Answer> WebPageSession::answers() {
     std::erase_if(laid.links, [](const webwire::Link& link) { return link.url.size() > webwire::kLongestText; });
     laid.blocks = document_->texts();
     laid.scale = scale_;
-    laid.tiles = drawn(webwire::tilesMeeting(sight_, laid.size));
-    out.push_back({webwire::Kind::Laid, webwire::encode(laid)});
+    // What is in sight comes with the layout; what lies around it right
+    // after, so that the view shows the page the sooner.
+    const std::vector<webwire::TileKey> inSight = webwire::tilesMeeting(visible_, laid.size);
+    laid.tiles = drawn(inSight);
+    // Sent before what lies around the sight is drawn.
+    std::string body = webwire::encode(laid);
+    if (!send({webwire::Kind::Laid, std::move(body), webpagesession::pixelsTakenFrom(laid.tiles)})) return;
+    std::vector<webwire::TileKey> around = webwire::tilesMeeting(sight_, laid.size);
+    std::erase_if(around, [&](const webwire::TileKey& key) {
+      return std::find(inSight.begin(), inSight.end(), key) != inSight.end();
+    });
+    if (!around.empty()) {
+      webwire::Tiles tiles;
+      tiles.through = through_;
+      tiles.layout = layout_;
+      tiles.tiles = drawn(around);
+      std::string body = webwire::encode(tiles);
+      if (!send({webwire::Kind::Tiles, std::move(body), webpagesession::pixelsTakenFrom(tiles.tiles)})) return;
+    }
     // Tiles asked of an earlier layout came with this one.
     draws_.clear();
   }
@@ -193,9 +219,18 @@ std::vector<WebPageSession::Answer> WebPageSession::answers() {
     tiles.through = through_;
     tiles.layout = layout_;
     tiles.tiles = drawn(keys);
-    out.push_back({webwire::Kind::Tiles, webwire::encode(tiles)});
+    std::string body = webwire::encode(tiles);
+    if (!send({webwire::Kind::Tiles, std::move(body), webpagesession::pixelsTakenFrom(tiles.tiles)})) return;
   }
   draws_.clear();
+}
+
+std::vector<WebPageSession::Answer> WebPageSession::answers() {
+  std::vector<Answer> out;
+  answer([&out](Answer a) {
+    out.push_back(std::move(a));
+    return true;
+  });
   return out;
 }
 

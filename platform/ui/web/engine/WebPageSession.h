@@ -9,6 +9,7 @@
 // thread; no file, no network: every byte comes in a request.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +27,8 @@ class WebPageSession {
   struct Answer {
     webwire::Kind kind;
     std::string body;
+    // A layout's and tiles' pixels, one a tile (sent beside the body).
+    std::vector<std::vector<uint32_t>> pixels;
   };
 
   WebPageSession();
@@ -37,7 +40,12 @@ class WebPageSession {
   // that cannot come now (anything before the page, a second page): the
   // page process then ends.
   bool take(webwire::Kind kind, const std::string& body);
-  // The answers to the requests taken in since the last call, in order.
+  // The answers to the requests taken in since the last call, in order,
+  // each handed to `send` as soon as it is made (a layout's answer before
+  // the tiles around its sight are drawn); a send that answers false ends
+  // the answering.
+  void answer(const std::function<bool(Answer)>& send);
+  // The same, gathered.
   std::vector<Answer> answers();
 
  private:
@@ -54,6 +62,7 @@ class WebPageSession {
   Size viewport_;
   Size screen_;
   double scale_ = 1;
+  Rect visible_;
   Rect sight_;
   uint64_t through_ = 0;
   uint32_t layout_ = 0;

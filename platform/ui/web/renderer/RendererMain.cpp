@@ -9,18 +9,21 @@
 // answers the requests of WebWire.h until the application closes the
 // socket. Its budget is the application's to watch; it sets a limit of CPU
 // time of its own only as a backstop (--cpu-seconds: the most one batch of
-// requests may take, doubled).
+// requests may take, doubled); --scale is the screen's, which it readies
+// its glyphs at.
 //
 // `tavolen-web-renderer --check-confinement FILE` confines itself and checks
 // that a socket and a writing opening of FILE are refused and that FILE
 // still reads: exit 0 when so.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -44,16 +47,43 @@ namespace ui = plat::ui;
 namespace wire = plat::ui::webwire;
 
 constexpr int kSocket = 3;
+// What the allocator keeps ready for a page: about what the user agreement
+// takes, laid out with its tiles drawn and written.
+constexpr size_t kReadyMemory = size_t{24} << 20;
 
-// What the engine loads once (the text engine's faces, the engine's own
-// style sheet, the character set converters), done before confinement
-// with no page's bytes: nothing a page sends reaches them unconfined.
-void warmUp() {
-  ui::WebDocument page("<html><body><p>Ready <b>now</b></p></body></html>", "about:blank", nullptr);
-  page.layout({320, 480});
-  ui::GraphicsContext context(ui::Size{32, 32}, true, 1);
-  page.draw(context, ui::Rect(0, 0, 32, 32));
+// What the engine loads once (the text engine's faces at the sizes pages
+// set most, the glyphs of Latin text drawn at the screen's scale, the
+// engine's own style sheet, the character set converters), done before
+// confinement and before the process says it is ready, with no page's
+// bytes: nothing a page sends reaches them unconfined, and a page does
+// not wait for them.
+void warmUp(double scale) {
+  std::string letters;
+  for (char c = ' '; c < 127; ++c) {
+    if (c != '<' && c != '>' && c != '&') letters += c;
+  }
+  std::string sample = "<html><body>";
+  for (const char* tag : {"h1", "h2", "h3", "h4", "p", "small", "b"}) {
+    sample += std::string("<") + tag + ">" + letters + "</" + tag + ">";
+  }
+  for (int size = 10; size <= 24; ++size) {
+    sample += "<p style=\"font-size:" + std::to_string(size) + "px\">" + letters + " <b>" + letters + "</b></p>";
+  }
+  sample += "</body></html>";
+  ui::WebDocument page(sample, "about:blank", nullptr);
+  const ui::Size size = page.layout({320, 480});
+  // Drawn tile by tile, as a page is.
+  for (const wire::TileKey& key : wire::tilesMeeting(ui::Rect(ui::Point(), size), size)) {
+    const ui::Rect area = wire::tileRect(key, size);
+    ui::GraphicsContext context(area.size, true, scale);
+    context.translate(-area.x(), -area.y());
+    page.draw(context, area);
+  }
   (void)ui::webcharset::toUtf8("caf\xE9", "windows-1252");
+  // Memory a page's layout and tiles take, touched once here and kept by
+  // the allocator (see main): a page's allocations find it ready.
+  std::vector<char> touched(kReadyMemory, 1);
+  (void)touched.back();
 }
 
 // The CPU seconds this process has used.
@@ -74,9 +104,11 @@ void allowFromNow(double allowed) {
   ::setrlimit(RLIMIT_CPU, &limit);
 }
 
-bool sendAnswer(wire::Kind kind, const std::string& body) {
+bool sendAnswer(wire::Kind kind, const std::string& body, const std::vector<std::vector<uint32_t>>& pixels = {}) {
+  std::vector<const std::vector<uint32_t>*> attached;
+  for (const auto& p : pixels) attached.push_back(&p);
   wire::Outgoing message;
-  return wire::Outgoing::make(kind, body, &message) && wire::send(kSocket, message, true) == wire::Sent::Done;
+  return wire::Outgoing::make(kind, body, &message, attached) && wire::send(kSocket, message, true) == wire::Sent::Done;
 }
 
 int serve(double backstop) {
@@ -95,9 +127,12 @@ int serve(double backstop) {
     } while (got == wire::Received::Got);
     if (got == wire::Received::Closed) return 0;
     if (got == wire::Received::Broken) return 2;
-    for (const ui::WebPageSession::Answer& answer : session.answers()) {
-      if (!sendAnswer(answer.kind, answer.body)) return 0;
-    }
+    bool sent = true;
+    session.answer([&sent](ui::WebPageSession::Answer answer) {
+      sent = sendAnswer(answer.kind, answer.body, answer.pixels);
+      return sent;
+    });
+    if (!sent) return 0;
   }
 }
 
@@ -149,15 +184,22 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   std::signal(SIGPIPE, SIG_IGN);
   double backstop = 0;
+  double scale = 2;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--cpu-seconds") backstop = std::atof(argv[i + 1]);
+    if (std::string(argv[i]) == "--scale") scale = std::clamp(std::atof(argv[i + 1]), 1.0, 4.0);
   }
   struct stat st {};
   if (::fstat(rm::kSocket, &st) != 0 || !S_ISSOCK(st.st_mode)) {
     std::fprintf(stderr, "tavolen-web-renderer: started without its socket\n");
     return 1;
   }
-  rm::warmUp();
+  // Freed memory stays with the process and blocks of a tile's size come
+  // from the heap, so that a page touches pages the warm-up already did
+  // rather than new ones from the kernel.
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  rm::warmUp(scale);
   std::string why;
   if (!plat::ui::webrenderer::confine(&why)) {
     std::fprintf(stderr, "tavolen-web-renderer: %s\n", why.c_str());

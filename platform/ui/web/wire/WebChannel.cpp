@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,25 @@ struct Head {
   uint32_t kind = 0;
   uint32_t carried = kInline;
   uint32_t length = 0;  // of an inline body
+  uint32_t attached = 0;  // pixel attachments after the body's descriptor
 };
+
+// Shared memory holding `bytes`; -1 when it could not be had.
+int sharedMemoryOf(const void* data, size_t bytes) {
+  const int fd = ::memfd_create("tavolen-web", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::write(fd, static_cast<const char*>(data) + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return fd;
+}
 
 void closeAll(const std::vector<int>& fds) {
   for (int fd : fds) ::close(fd);
@@ -33,16 +52,20 @@ void closeAll(const std::vector<int>& fds) {
 
 // The whole file `fd` holds, at most `largest` bytes, read without mapping
 // it. False for what is not a regular file, is larger, or cannot be read.
-bool readShared(int fd, size_t largest, std::string* out) {
+// The size of a regular file, within `largest`; none for another file.
+std::optional<size_t> sharedSize(int fd, size_t largest) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
       static_cast<uint64_t>(st.st_size) > largest) {
-    return false;
+    return std::nullopt;
   }
-  out->resize(static_cast<size_t>(st.st_size));
+  return static_cast<size_t>(st.st_size);
+}
+
+bool readAll(int fd, void* into, size_t bytes) {
   size_t done = 0;
-  while (done < out->size()) {
-    const ssize_t n = ::pread(fd, out->data() + done, out->size() - done, static_cast<off_t>(done));
+  while (done < bytes) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(into) + done, bytes - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     // Shorter than it said: the peer cut its memory under the read.
     if (n <= 0) return false;
@@ -54,45 +77,46 @@ bool readShared(int fd, size_t largest, std::string* out) {
 }  // namespace webchannel
 }  // namespace
 
-bool Outgoing::make(Kind kind, const std::string& body, Outgoing* out) {
+bool Outgoing::make(Kind kind, const std::string& body, Outgoing* out,
+                    const std::vector<const std::vector<uint32_t>*>& pixels) {
+  if (pixels.size() > kMostAttachments) return false;
   webchannel::Head head;
   head.kind = static_cast<uint32_t>(kind);
+  head.attached = static_cast<uint32_t>(pixels.size());
   Outgoing made;
   if (body.size() <= kLargestInlineBody) {
     head.length = static_cast<uint32_t>(body.size());
-    made.datagram_.assign(reinterpret_cast<const char*>(&head), sizeof head);
-    made.datagram_ += body;
   } else {
     head.carried = webchannel::kShared;
-    made.memory_ = ::memfd_create("tavolen-web", MFD_CLOEXEC);
-    if (made.memory_ < 0) return false;
-    size_t done = 0;
-    while (done < body.size()) {
-      const ssize_t n = ::write(made.memory_, body.data() + done, body.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += static_cast<size_t>(n);
-    }
-    made.datagram_.assign(reinterpret_cast<const char*>(&head), sizeof head);
+    const int fd = webchannel::sharedMemoryOf(body.data(), body.size());
+    if (fd < 0) return false;
+    made.memory_.push_back(fd);
   }
+  for (const std::vector<uint32_t>* p : pixels) {
+    const int fd = webchannel::sharedMemoryOf(p->data(), p->size() * sizeof(uint32_t));
+    if (fd < 0) return false;
+    made.memory_.push_back(fd);
+  }
+  made.datagram_.assign(reinterpret_cast<const char*>(&head), sizeof head);
+  if (head.carried == webchannel::kInline) made.datagram_ += body;
   *out = std::move(made);
   return true;
 }
 
 Outgoing::Outgoing(Outgoing&& other) noexcept
-    : datagram_(std::move(other.datagram_)), memory_(std::exchange(other.memory_, -1)) {}
+    : datagram_(std::move(other.datagram_)), memory_(std::exchange(other.memory_, {})) {}
 
 Outgoing& Outgoing::operator=(Outgoing&& other) noexcept {
   if (this != &other) {
-    if (memory_ >= 0) ::close(memory_);
+    for (int fd : memory_) ::close(fd);
     datagram_ = std::move(other.datagram_);
-    memory_ = std::exchange(other.memory_, -1);
+    memory_ = std::exchange(other.memory_, {});
   }
   return *this;
 }
 
 Outgoing::~Outgoing() {
-  if (memory_ >= 0) ::close(memory_);
+  for (int fd : memory_) ::close(fd);
 }
 
 Sent send(int socket, const Outgoing& message, bool wait) {
@@ -101,15 +125,16 @@ Sent send(int socket, const Outgoing& message, bool wait) {
   msghdr header{};
   header.msg_iov = &part;
   header.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  if (message.memory_ >= 0) {
+  alignas(cmsghdr) char control[CMSG_SPACE((kMostAttachments + 1) * sizeof(int))] = {};
+  if (!message.memory_.empty()) {
+    const size_t bytes = message.memory_.size() * sizeof(int);
     header.msg_control = control;
-    header.msg_controllen = sizeof control;
+    header.msg_controllen = CMSG_SPACE(bytes);
     cmsghdr* c = CMSG_FIRSTHDR(&header);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &message.memory_, sizeof(int));
+    c->cmsg_len = CMSG_LEN(bytes);
+    std::memcpy(CMSG_DATA(c), message.memory_.data(), bytes);
   }
   const int flags = MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT);
   for (;;) {
@@ -130,9 +155,9 @@ Received receive(int socket, Packet* packet, size_t largest, bool wait) {
   msghdr header{};
   header.msg_iov = &part;
   header.msg_iovlen = 1;
-  // Room for a few descriptors: all that come are closed unless the
-  // message is one shared body with exactly one.
-  alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+  // Room for every descriptor a message may carry, and a few more: all
+  // that come are closed once read.
+  alignas(cmsghdr) char control[CMSG_SPACE((kMostAttachments + 4) * sizeof(int))] = {};
   header.msg_control = control;
   header.msg_controllen = sizeof control;
   ssize_t n = 0;
@@ -165,14 +190,32 @@ Received receive(int socket, Packet* packet, size_t largest, bool wait) {
   std::memcpy(&head, buffer.data(), sizeof head);
   const size_t rest = static_cast<size_t>(n) - sizeof head;
   const Kind kind = static_cast<Kind>(head.kind);
-  bool whole = head.magic == webchannel::kMagic && (isRequest(kind) || isAnswer(kind));
+  const size_t bodyFds = head.carried == webchannel::kShared ? 1 : 0;
+  bool whole = head.magic == webchannel::kMagic && (isRequest(kind) || isAnswer(kind)) &&
+               head.carried <= webchannel::kShared && head.attached <= kMostAttachments &&
+               fds.size() == bodyFds + head.attached;
+  size_t left = largest;
   if (whole && head.carried == webchannel::kInline) {
-    whole = fds.empty() && head.length == rest && rest <= largest;
+    whole = head.length == rest && rest <= left;
     if (whole) packet->body.assign(buffer.data() + sizeof head, rest);
-  } else if (whole && head.carried == webchannel::kShared) {
-    whole = fds.size() == 1 && rest == 0 && webchannel::readShared(fds[0], largest, &packet->body);
-  } else {
-    whole = false;
+  } else if (whole) {
+    const std::optional<size_t> size = webchannel::sharedSize(fds[0], left);
+    whole = rest == 0 && size;
+    if (whole) {
+      packet->body.resize(*size);
+      whole = webchannel::readAll(fds[0], packet->body.data(), *size);
+    }
+  }
+  if (whole) left -= packet->body.size();
+  packet->pixels.clear();
+  for (size_t i = bodyFds; whole && i < fds.size(); ++i) {
+    const std::optional<size_t> size = webchannel::sharedSize(fds[i], left);
+    whole = size && *size % sizeof(uint32_t) == 0;
+    if (!whole) break;
+    left -= *size;
+    std::vector<uint32_t> pixels(*size / sizeof(uint32_t));
+    whole = webchannel::readAll(fds[i], pixels.data(), *size);
+    packet->pixels.push_back(std::move(pixels));
   }
   webchannel::closeAll(fds);
   if (!whole) return Received::Broken;

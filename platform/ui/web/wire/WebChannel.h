@@ -1,9 +1,11 @@
 // WebChannel: messages of WebWire.h over a socket pair of kind
 // SOCK_SEQPACKET, each message one datagram. A small body rides in the
-// datagram; a large one (a page, pictures, tiles) in shared memory
-// (memfd) whose descriptor the datagram carries, so that neither side
-// writes more into the socket than its buffer holds at once. Sends never
-// raise SIGPIPE: a peer that is gone is a broken channel.
+// datagram; a large one (a page, pictures) in shared memory (memfd) whose
+// descriptor the datagram carries, so that neither side writes more into
+// the socket than its buffer holds at once; so do a message's pixels (its
+// tiles'), each in shared memory of its own, written from where they were
+// drawn and read into where they are shown. Sends never raise SIGPIPE: a
+// peer that is gone is a broken channel.
 //
 // The receiver copies a shared body out (it never maps the peer's memory,
 // which the peer could shrink under it) and holds the peer to a largest
@@ -12,7 +14,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/web/wire/WebWire.h"
 
@@ -20,10 +24,13 @@ namespace plat::ui::webwire {
 
 // The largest body sent inside its datagram.
 inline constexpr size_t kLargestInlineBody = 16u << 10;
+// The most pixel attachments of one message.
+inline constexpr size_t kMostAttachments = kMostTiles;
 
 struct Packet {
   Kind kind = Kind::Ready;
   std::string body;
+  std::vector<std::vector<uint32_t>> pixels;
 };
 
 enum class Sent { Done, Later, Broken };
@@ -35,8 +42,10 @@ Sent send(int socket, const Outgoing& message, bool wait);
 // shared memory that holds it (closed when the message goes).
 class Outgoing {
  public:
-  // False when shared memory could not be had for a large body.
-  static bool make(Kind kind, const std::string& body, Outgoing* out);
+  // False when shared memory could not be had for a large body or the
+  // pixels (at most kMostAttachments), which are copied in now.
+  static bool make(Kind kind, const std::string& body, Outgoing* out,
+                   const std::vector<const std::vector<uint32_t>*>& pixels = {});
   Outgoing() = default;
   Outgoing(Outgoing&& other) noexcept;
   Outgoing& operator=(Outgoing&& other) noexcept;
@@ -47,12 +56,15 @@ class Outgoing {
  private:
   friend Sent send(int socket, const Outgoing& message, bool wait);
   std::string datagram_;
-  int memory_ = -1;
+  // The descriptors the datagram carries: the body's memory, then each
+  // attachment's.
+  std::vector<int> memory_;
 };
 
 enum class Received { Got, Later, Closed, Broken };
 // Later: nothing to read (only without `wait`); Closed: the peer is gone;
-// Broken: a datagram that is no message, or a body larger than `largest`.
+// Broken: a datagram that is no message, or a body and pixels larger than
+// `largest` together.
 Received receive(int socket, Packet* packet, size_t largest, bool wait);
 
 }  // namespace plat::ui::webwire

@@ -176,30 +176,30 @@ bool getResources(Reader& r, uint64_t* sequence, std::vector<Resource>* out, siz
   return true;
 }
 
+// A tile's head in the body; its pixels travel beside the body, one
+// attachment a tile in the tiles' order.
 void putTiles(Writer& w, const std::vector<Tile>& tiles) {
   w.put<uint32_t>(static_cast<uint32_t>(tiles.size()));
   for (const Tile& t : tiles) {
     w.key(t.key);
     w.put(t.pixelWidth);
     w.put(t.pixelHeight);
-    w.raw(t.pixels.data(), t.pixels.size() * sizeof(uint32_t));
   }
 }
 
-bool getTiles(Reader& r, std::vector<Tile>* out) {
+bool getTiles(Reader& r, std::vector<std::vector<uint32_t>>* pixels, std::vector<Tile>* out) {
   uint32_t n = 0;
-  if (!r.count(&n, 16, kMostTiles)) return false;
+  if (!r.count(&n, 16, kMostTiles) || n != pixels->size()) return r.fail();
   out->resize(n);
-  for (Tile& t : *out) {
+  for (size_t i = 0; i < n; ++i) {
+    Tile& t = (*out)[i];
     if (!r.key(&t.key) || !r.get(&t.pixelWidth) || !r.get(&t.pixelHeight)) return false;
     if (t.pixelWidth <= 0 || t.pixelHeight <= 0 || t.pixelWidth > kLargestTilePixels ||
-        t.pixelHeight > kLargestTilePixels) {
+        t.pixelHeight > kLargestTilePixels ||
+        (*pixels)[i].size() != static_cast<size_t>(t.pixelWidth) * static_cast<size_t>(t.pixelHeight)) {
       return r.fail();
     }
-    const size_t count = static_cast<size_t>(t.pixelWidth) * static_cast<size_t>(t.pixelHeight);
-    if (count * sizeof(uint32_t) > r.left()) return r.fail();
-    t.pixels.resize(count);
-    if (!r.raw(t.pixels.data(), t.pixels.size() * sizeof(uint32_t))) return false;
+    t.pixels = std::move((*pixels)[i]);
   }
   return true;
 }
@@ -215,6 +215,7 @@ std::string encode(const Open& m) {
   w.size(m.viewport);
   w.size(m.screen);
   w.put(m.scale);
+  w.rect(m.visible);
   w.rect(m.sight);
   w.text(m.bytes);
   return w.take();
@@ -236,6 +237,7 @@ std::string encode(const Resize& m) {
   webwirecodec::Writer w;
   w.put(m.sequence);
   w.size(m.viewport);
+  w.rect(m.visible);
   w.rect(m.sight);
   return w.take();
 }
@@ -244,6 +246,7 @@ std::string encode(const Draw& m) {
   webwirecodec::Writer w;
   w.put(m.sequence);
   w.put(m.layout);
+  w.rect(m.visible);
   w.rect(m.sight);
   w.put<uint32_t>(static_cast<uint32_t>(m.tiles.size()));
   for (const TileKey& k : m.tiles) w.key(k);
@@ -307,7 +310,7 @@ std::optional<Open> decodeOpen(const std::string& body) {
   Open m;
   if (!r.get(&m.sequence) || !r.text(&m.url, kLongestText) || !r.text(&m.charset, kLongestText) ||
       !r.size(&m.viewport, kWidestPage) || !r.size(&m.screen, kWidestPage) ||
-      !r.number(&m.scale, 1.0 / kLargestScale, kLargestScale) || !r.rect(&m.sight) ||
+      !r.number(&m.scale, 1.0 / kLargestScale, kLargestScale) || !r.rect(&m.visible) || !r.rect(&m.sight) ||
       !r.text(&m.bytes, kLargestRequest) || !r.done()) {
     return std::nullopt;
   }
@@ -331,7 +334,8 @@ std::optional<Pictures> decodePictures(const std::string& body) {
 std::optional<Resize> decodeResize(const std::string& body) {
   webwirecodec::Reader r(body);
   Resize m;
-  if (!r.get(&m.sequence) || !r.size(&m.viewport, kWidestPage) || !r.rect(&m.sight) || !r.done()) {
+  if (!r.get(&m.sequence) || !r.size(&m.viewport, kWidestPage) || !r.rect(&m.visible) || !r.rect(&m.sight) ||
+      !r.done()) {
     return std::nullopt;
   }
   return m;
@@ -341,7 +345,8 @@ std::optional<Draw> decodeDraw(const std::string& body) {
   webwirecodec::Reader r(body);
   Draw m;
   uint32_t n = 0;
-  if (!r.get(&m.sequence) || !r.get(&m.layout) || !r.rect(&m.sight) || !r.count(&n, 8, kMostTiles)) {
+  if (!r.get(&m.sequence) || !r.get(&m.layout) || !r.rect(&m.visible) || !r.rect(&m.sight) ||
+      !r.count(&n, 8, kMostTiles)) {
     return std::nullopt;
   }
   m.tiles.resize(n);
@@ -372,7 +377,7 @@ std::optional<WantSheets> decodeWantSheets(const std::string& body) {
   return m;
 }
 
-std::optional<Laid> decodeLaid(const std::string& body) {
+std::optional<Laid> decodeLaid(const std::string& body, std::vector<std::vector<uint32_t>> pixels) {
   webwirecodec::Reader r(body);
   Laid m;
   uint32_t n = 0;
@@ -416,20 +421,26 @@ std::optional<Laid> decodeLaid(const std::string& body) {
       }
     }
   }
-  if (!r.number(&m.scale, 1.0 / kLargestScale, kLargestScale) || !webwirecodec::getTiles(r, &m.tiles) ||
+  if (!r.number(&m.scale, 1.0 / kLargestScale, kLargestScale) || !webwirecodec::getTiles(r, &pixels, &m.tiles) ||
       !r.done()) {
     return std::nullopt;
   }
   return m;
 }
 
-std::optional<Tiles> decodeTiles(const std::string& body) {
+std::optional<Tiles> decodeTiles(const std::string& body, std::vector<std::vector<uint32_t>> pixels) {
   webwirecodec::Reader r(body);
   Tiles m;
-  if (!r.get(&m.through) || !r.get(&m.layout) || !webwirecodec::getTiles(r, &m.tiles) || !r.done()) {
+  if (!r.get(&m.through) || !r.get(&m.layout) || !webwirecodec::getTiles(r, &pixels, &m.tiles) || !r.done()) {
     return std::nullopt;
   }
   return m;
+}
+
+std::vector<const std::vector<uint32_t>*> pixelsOf(const std::vector<Tile>& tiles) {
+  std::vector<const std::vector<uint32_t>*> out;
+  for (const Tile& t : tiles) out.push_back(&t.pixels);
+  return out;
 }
 
 TileKey tileAt(Point point) {

@@ -5,8 +5,8 @@
 // title, the pictures it names, the places of its links and texts, and
 // pictures of the part in sight drawn at the screen's scale (tiles).
 //
-// Every message is a kind and a body; a body is written and read with the
-// codec below. A reader keeps every count and size within what the body
+// Every message is a kind and a body, and for tiles their pixels beside
+// it; a body is written and read with the codec below. A reader keeps every count and size within what the body
 // can hold and within the bounds here, so a body from a peer that lies
 // about its lengths is refused before anything is allocated for it.
 #pragma once
@@ -51,7 +51,7 @@ inline constexpr size_t kLongestText = 64u << 10;
 inline constexpr double kWidestPage = 10000;
 inline constexpr double kTallestPage = 200000;
 // A tile's side in points, and the largest screen scale tiles are drawn at.
-inline constexpr double kTileSide = 512;
+inline constexpr double kTileSide = 256;
 inline constexpr double kLargestScale = 4;
 // The most links, words and rectangles one layout tells.
 inline constexpr size_t kMostLinks = 10000;
@@ -73,7 +73,8 @@ struct Open {
   Size viewport;
   Size screen;          // the device's screen (media queries)
   double scale = 1;     // the screen's scale: tiles are drawn at it
-  Rect sight;           // the part of the page to draw once laid out (page coordinates)
+  Rect visible;         // the part of the page in sight (page coordinates): drawn with each layout
+  Rect sight;           // and the part around it, drawn right after
   std::string bytes;    // the page as it came
 };
 
@@ -97,6 +98,7 @@ struct Pictures {
 struct Resize {
   uint64_t sequence = 0;
   Size viewport;
+  Rect visible;
   Rect sight;
 };
 
@@ -110,7 +112,8 @@ struct TileKey {
 struct Draw {
   uint64_t sequence = 0;
   uint32_t layout = 0;  // the layout the tiles are of
-  Rect sight;           // the part in sight now (later layouts draw it)
+  Rect visible;         // the part in sight now, and around it (later layouts draw them)
+  Rect sight;
   std::vector<TileKey> tiles;
 };
 
@@ -171,6 +174,8 @@ struct Laid {
   std::vector<Tile> tiles;
 };
 
+// Tiles asked for, or those of the part around the sight that follow a
+// layout unasked.
 struct Tiles {
   uint64_t through = 0;
   uint32_t layout = 0;
@@ -200,8 +205,12 @@ std::optional<Resize> decodeResize(const std::string& body);
 std::optional<Draw> decodeDraw(const std::string& body);
 std::optional<Ready> decodeReady(const std::string& body);
 std::optional<WantSheets> decodeWantSheets(const std::string& body);
-std::optional<Laid> decodeLaid(const std::string& body);
-std::optional<Tiles> decodeTiles(const std::string& body);
+// A layout's and tiles' pixels travel beside their body, one attachment a
+// tile, in the tiles' order (pixelsOf gives them to send); a reader
+// takes them in and refuses a body whose tiles they do not match.
+std::optional<Laid> decodeLaid(const std::string& body, std::vector<std::vector<uint32_t>> pixels = {});
+std::optional<Tiles> decodeTiles(const std::string& body, std::vector<std::vector<uint32_t>> pixels = {});
+std::vector<const std::vector<uint32_t>*> pixelsOf(const std::vector<Tile>& tiles);
 
 // The tile that holds a point of a page of `size`, and the page's rectangle
 // a tile covers (cut to the page).

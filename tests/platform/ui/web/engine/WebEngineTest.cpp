@@ -149,6 +149,7 @@ std::string openOf(const std::string& html, uint64_t sequence = 1) {
   open.viewport = {320, 480};
   open.screen = {375, 667};
   open.scale = 2;
+  open.visible = Rect(0, 0, 320, 480);
   open.sight = Rect(0, 0, 320, 960);
   open.bytes = html;
   return webwire::encode(open);
@@ -182,7 +183,7 @@ TEST(WebPageSessionTest, SheetsComeRoundByRoundBeforeTheFirstLayout) {
   EXPECT_EQ(want->through, 1u);
   // The sheet imports another: asked for in a second round.
   ASSERT_TRUE(session.take(webwire::Kind::Sheets,
-                           resourcesOf({{"http://page.invalid/a.css", true, "", "@import \"b.css\"; p { height: 300px }"}}, 2)));
+                           resourcesOf({{"http://page.invalid/a.css", true, "", "@import \"b.css\"; p { height: 900px }"}}, 2)));
   answers = session.answers();
   ASSERT_EQ(answers.size(), 1u);
   want = webwire::decodeWantSheets(answers[0].body);
@@ -190,17 +191,27 @@ TEST(WebPageSessionTest, SheetsComeRoundByRoundBeforeTheFirstLayout) {
   EXPECT_EQ(want->urls, std::vector<std::string>{"http://page.invalid/b.css"});
   ASSERT_TRUE(session.take(webwire::Kind::Sheets, resourcesOf({{"http://page.invalid/b.css", false, "", ""}}, 3)));
   answers = session.answers();
-  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(answers.size(), 2u);
   ASSERT_EQ(answers[0].kind, webwire::Kind::Laid);
-  const auto laid = webwire::decodeLaid(answers[0].body);
+  const auto laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
   ASSERT_TRUE(laid);
   EXPECT_EQ(laid->through, 3u);
   EXPECT_EQ(laid->layout, 1u);
-  EXPECT_GE(laid->size.height, 300) << "the first sheet's style is laid out";
-  // Tiles of the part in sight, at the screen's scale.
-  ASSERT_FALSE(laid->tiles.empty());
-  EXPECT_EQ(laid->tiles[0].pixelWidth, 640);
+  EXPECT_GE(laid->size.height, 900) << "the first sheet's style is laid out";
+  // Tiles of the part in sight, at the screen's scale, with the layout; of
+  // the part around it right after.
+  std::vector<webwire::TileKey> keys;
+  for (const auto& tile : laid->tiles) keys.push_back(tile.key);
+  EXPECT_EQ(keys, (std::vector<webwire::TileKey>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(laid->tiles[0].pixelWidth, 512);
+  EXPECT_EQ(laid->tiles[1].pixelWidth, 128) << "the page's last 64 points";
   EXPECT_EQ(laid->scale, 2);
+  ASSERT_EQ(answers[1].kind, webwire::Kind::Tiles);
+  const auto around = webwire::decodeTiles(answers[1].body, answers[1].pixels);
+  ASSERT_TRUE(around);
+  EXPECT_EQ(around->layout, 1u);
+  EXPECT_FALSE(around->tiles.empty());
+  for (const auto& tile : around->tiles) EXPECT_GE(tile.key.row, 2);
 }
 
 TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) {
@@ -209,8 +220,8 @@ TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) 
                            openOf("<body style=\"margin:0\"><img src=\"a.png\"><img src=\"b.png\"><img src=\"a.png\">"
                                   "<p>after</p></body>")));
   auto answers = session.answers();
-  ASSERT_EQ(answers.size(), 1u);
-  auto laid = webwire::decodeLaid(answers[0].body);
+  ASSERT_FALSE(answers.empty());
+  auto laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
   ASSERT_TRUE(laid);
   EXPECT_EQ(laid->pictures, (std::vector<std::string>{"http://page.invalid/a.png", "http://page.invalid/b.png"}));
   const double before = laid->size.height;
@@ -222,8 +233,12 @@ TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) 
   pictures.pictures = {{"http://page.invalid/b.png", false, "", ""}};
   ASSERT_TRUE(session.take(webwire::Kind::Pictures, webwire::encode(pictures)));
   answers = session.answers();
-  ASSERT_EQ(answers.size(), 1u) << "one layout for both";
-  laid = webwire::decodeLaid(answers[0].body);
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                          [](const WebPageSession::Answer& a) { return a.kind == webwire::Kind::Laid; }),
+            1)
+      << "one layout for both";
+  laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
   ASSERT_TRUE(laid);
   EXPECT_EQ(laid->through, 3u);
   EXPECT_EQ(laid->layout, 2u);
@@ -233,12 +248,13 @@ TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) 
   webwire::Draw draw;
   draw.sequence = 4;
   draw.layout = 2;
+  draw.visible = Rect(0, 0, 320, 480);
   draw.sight = Rect(0, 0, 320, 480);
   draw.tiles = {{0, 0}};
   ASSERT_TRUE(session.take(webwire::Kind::Draw, webwire::encode(draw)));
   answers = session.answers();
   ASSERT_EQ(answers.size(), 1u);
-  const auto tiles = webwire::decodeTiles(answers[0].body);
+  const auto tiles = webwire::decodeTiles(answers[0].body, answers[0].pixels);
   ASSERT_TRUE(tiles);
   EXPECT_EQ(tiles->layout, 2u);
   ASSERT_EQ(tiles->tiles.size(), 1u);

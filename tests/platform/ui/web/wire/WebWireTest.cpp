@@ -44,6 +44,13 @@ Laid sampleLaid() {
   return laid;
 }
 
+// The pixels that travel beside a body, as a receiver takes them in.
+std::vector<std::vector<uint32_t>> pixelsBeside(const std::vector<Tile>& tiles) {
+  std::vector<std::vector<uint32_t>> out;
+  for (const auto* p : pixelsOf(tiles)) out.push_back(*p);
+  return out;
+}
+
 TEST(WebWireTest, EveryMessageReadsBackAsWritten) {
   Open open;
   open.sequence = 1;
@@ -78,7 +85,7 @@ TEST(WebWireTest, EveryMessageReadsBackAsWritten) {
   EXPECT_EQ(d->layout, 3u);
 
   const Laid laid = sampleLaid();
-  const auto l = decodeLaid(encode(laid));
+  const auto l = decodeLaid(encode(laid), pixelsBeside(laid.tiles));
   ASSERT_TRUE(l);
   EXPECT_EQ(l->title, laid.title);
   EXPECT_EQ(l->size, laid.size);
@@ -90,6 +97,10 @@ TEST(WebWireTest, EveryMessageReadsBackAsWritten) {
   EXPECT_EQ(l->tiles[0].pixels, laid.tiles[0].pixels);
   // One reading a body: written again, the very same bytes.
   EXPECT_EQ(encode(*l), encode(laid));
+  EXPECT_FALSE(decodeLaid(encode(laid))) << "its tile's pixels missing";
+  auto shorter = pixelsBeside(laid.tiles);
+  shorter[0].pop_back();
+  EXPECT_FALSE(decodeLaid(encode(laid), shorter)) << "pixels that are not its tile's";
 
   const auto w = decodeWantSheets(encode(WantSheets{5, {"http://page.invalid/a.css"}}));
   ASSERT_TRUE(w);
@@ -99,11 +110,13 @@ TEST(WebWireTest, EveryMessageReadsBackAsWritten) {
 // Every cut of a body short of its end is refused, and so is a body with
 // a byte more.
 TEST(WebWireTest, ABodyCutShortOrRunningOnIsRefused) {
-  const std::string laid = encode(sampleLaid());
+  const Laid sample = sampleLaid();
+  const std::string laid = encode(sample);
+  ASSERT_TRUE(decodeLaid(laid, pixelsBeside(sample.tiles)));
   for (size_t n = 0; n < laid.size(); ++n) {
-    EXPECT_FALSE(decodeLaid(laid.substr(0, n))) << n;
+    EXPECT_FALSE(decodeLaid(laid.substr(0, n), pixelsBeside(sample.tiles))) << n;
   }
-  EXPECT_FALSE(decodeLaid(laid + "x"));
+  EXPECT_FALSE(decodeLaid(laid + "x", pixelsBeside(sample.tiles)));
   const std::string resize = encode(Resize{2, {320, 480}, Rect(0, 0, 320, 480)});
   for (size_t n = 0; n < resize.size(); ++n) EXPECT_FALSE(decodeResize(resize.substr(0, n))) << n;
   EXPECT_FALSE(decodeResize(resize + "x"));
@@ -136,7 +149,7 @@ TEST(WebWireTest, ALyingBodyIsRefused) {
     l.tiles[0].pixels.assign(5000 * 2, 0);
   });
   add("too many pictures", [](Laid& l) { l.pictures.assign(kMostPictures + 1, "http://page.invalid/a.png"); });
-  for (const Case& c : cases) EXPECT_FALSE(decodeLaid(encode(c.laid))) << c.what;
+  for (const Case& c : cases) EXPECT_FALSE(decodeLaid(encode(c.laid), pixelsBeside(c.laid.tiles))) << c.what;
 
   // Counts larger than the body could hold: four elements claimed, none there.
   std::string want = encode(WantSheets{1, {}});
@@ -156,11 +169,12 @@ TEST(WebWireTest, ALyingBodyIsRefused) {
 
 TEST(WebWireTest, TilesCoverThePageRowByRow) {
   const Size page{320, 1100};
-  EXPECT_EQ(tileRect({0, 0}, page), Rect(0, 0, 320, 512));
-  EXPECT_EQ(tileRect({0, 2}, page), Rect(0, 1024, 320, 76));
-  EXPECT_TRUE(tileRect({1, 0}, page).isEmpty()) << "no second column on a page this narrow";
-  EXPECT_EQ(tilesMeeting(Rect(0, 500, 320, 100), page), (std::vector<TileKey>{{0, 0}, {0, 1}}));
-  EXPECT_EQ(tilesMeeting(Rect(-400, -900, 2000, 5000), page), (std::vector<TileKey>{{0, 0}, {0, 1}, {0, 2}}));
+  EXPECT_EQ(tileRect({0, 0}, page), Rect(0, 0, 256, 256));
+  EXPECT_EQ(tileRect({1, 0}, page), Rect(256, 0, 64, 256)) << "cut to the page";
+  EXPECT_EQ(tileRect({0, 4}, page), Rect(0, 1024, 256, 76));
+  EXPECT_TRUE(tileRect({2, 0}, page).isEmpty()) << "no third column on a page this narrow";
+  EXPECT_EQ(tilesMeeting(Rect(0, 500, 320, 100), page), (std::vector<TileKey>{{0, 1}, {1, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(tilesMeeting(Rect(-400, -900, 2000, 5000), page).size(), 10u) << "the whole page, cut to it";
   EXPECT_TRUE(tilesMeeting(Rect(0, 2000, 320, 100), page).empty());
   EXPECT_LE(tilesMeeting(Rect(0, 0, kWidestPage, kTallestPage), {kWidestPage, kTallestPage}).size(), kMostTiles);
 }
@@ -198,8 +212,24 @@ TEST_F(WebChannelTest, SmallAndLargeBodiesArriveWhole) {
     EXPECT_EQ(packet.kind, Kind::Laid);
     EXPECT_EQ(packet.body, body);
   }
+  // Pixels beside a body, each in shared memory of its own.
+  const std::vector<uint32_t> first(512 * 512, 0xff1020c0u), second(3, 7);
+  Outgoing tiles;
+  ASSERT_TRUE(Outgoing::make(Kind::Tiles, "head", &tiles, {&first, &second}));
+  ASSERT_EQ(send(fds_[0], tiles, true), Sent::Done);
+  Packet packet;
+  ASSERT_EQ(receive(fds_[1], &packet, kLargestAnswer, true), Received::Got);
+  EXPECT_EQ(packet.body, "head");
+  ASSERT_EQ(packet.pixels.size(), 2u);
+  EXPECT_EQ(packet.pixels[0], first);
+  EXPECT_EQ(packet.pixels[1], second);
+  // Together larger than the receiver takes: refused.
+  ASSERT_TRUE(Outgoing::make(Kind::Tiles, "head", &tiles, {&first, &second}));
+  ASSERT_EQ(send(fds_[0], tiles, true), Sent::Done);
+  EXPECT_EQ(receive(fds_[1], &packet, first.size() * 4, true), Received::Broken);
   Packet none;
   EXPECT_EQ(receive(fds_[1], &none, kLargestAnswer, false), Received::Later);
+  tiles = Outgoing();
   EXPECT_EQ(openDescriptors(), before) << "the shared memory was let go of on both sides";
 }
 
@@ -227,12 +257,13 @@ TEST_F(WebChannelTest, WhatIsNoMessageOfItsOwnIsRefused) {
   ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
   const size_t before = openDescriptors();
   // The same datagram head, with the pipe in place of the memory.
-  char head[16];
+  char head[20];
   std::memcpy(head, "TWP1", 4);
-  const uint32_t kind = static_cast<uint32_t>(Kind::Laid), carried = 1, length = 0;
+  const uint32_t kind = static_cast<uint32_t>(Kind::Laid), carried = 1, length = 0, attached = 0;
   std::memcpy(head + 4, &kind, 4);
   std::memcpy(head + 8, &carried, 4);
   std::memcpy(head + 12, &length, 4);
+  std::memcpy(head + 16, &attached, 4);
   iovec part{head, sizeof head};
   msghdr m{};
   m.msg_iov = &part;
