@@ -48,6 +48,17 @@ uint64_t nextGeneration() {
 }
 
 double secondsOf(Duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A sheet or picture as its page process is given it: had when it came
+// with a status of success (an error page is no sheet nor picture).
+webwire::Resource resourceOf(const std::string& url, webfetch::Result r) {
+  webwire::Resource resource;
+  resource.url = url;
+  resource.had = r.ok && r.status >= 200 && r.status < 300;
+  resource.charset = r.charset;
+  if (resource.had) resource.bytes = std::move(r.bytes);
+  return resource;
+}
 }  // namespace webview
 }  // namespace
 
@@ -379,12 +390,7 @@ void WebView::answered(Page& page, webrenderer::Answer answer) {
                                                  [weak, url](webfetch::Result r) {
           auto p = weak.lock();
           if (!p || !p->sheetFetches.erase(url)) return;
-          webwire::Resource sheet;
-          sheet.url = url;
-          sheet.had = r.ok && r.status >= 200 && r.status < 300;
-          sheet.charset = r.charset;
-          if (sheet.had) sheet.bytes = std::move(r.bytes);
-          p->sheetsHad.push_back(std::move(sheet));
+          p->sheetsHad.push_back(webview::resourceOf(url, std::move(r)));
           if (p->sheetFetches.empty()) p->owner->sendSheets(*p);
         });
       }
@@ -408,11 +414,7 @@ void WebView::answered(Page& page, webrenderer::Answer answer) {
                                                    [weak, url](webfetch::Result r) {
           auto p = weak.lock();
           if (!p || !p->pictureFetches.erase(url)) return;
-          webwire::Resource picture;
-          picture.url = url;
-          picture.had = r.ok && r.status >= 200 && r.status < 300;
-          if (picture.had) picture.bytes = std::move(r.bytes);
-          p->picturesHad.push_back(std::move(picture));
+          p->picturesHad.push_back(webview::resourceOf(url, std::move(r)));
           // Pictures that come within one turn go together: one layout.
           if (p->picturesPosted) return;
           p->picturesPosted = true;

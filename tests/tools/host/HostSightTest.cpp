@@ -48,26 +48,7 @@ namespace ui = plat::ui;
 
 // A server on a free loopback port that takes connections and says
 // nothing: a load from it stays on its way.
-struct SilentServer {
-  SilentServer() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port = ntohs(address.sin_port);
-  }
-  ~SilentServer() {
-    if (fd >= 0) ::close(fd);
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-  int fd = -1;
-  uint16_t port = 0;
-};
+using SilentServer = nettest::LoopbackPort;
 
 class HostSightTest : public ui::testing::UiTest {
  protected:
@@ -436,8 +417,8 @@ TEST_F(HostSightTest, APlaceholderShownAfterItsLoadWasAnsweredIsFound) {
     // Nothing loaded into it: the picture other loads show meanwhile.
     auto never = imageView(*root, head, ui::Rect(60, 10, 40, 40));
     // On its way: a server that takes the connection and says nothing.
-    SilentServer silent;
-    ASSERT_NE(silent.port, 0);
+    SilentServer silent(true);
+    ASSERT_NE(silent.port(), 0);
     auto waiting = imageView(*root, nullptr, ui::Rect(110, 10, 40, 40));
     plat::net::setImageWithURL(*waiting, silent.url("/never.png"), head, 0, {}, {}, &loader);
     const auto f = findings();
@@ -777,8 +758,8 @@ TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
   ASSERT_FALSE(folder.empty());
   {
     plat::net::ImageLoader loader(folder + "/cache");
-    SilentServer silent;
-    ASSERT_NE(silent.port, 0);
+    SilentServer silent(true);
+    ASSERT_NE(silent.port(), 0);
     SightMemory memory;
     auto root = ui::make<ui::View>(window_->bounds());
     window_->addSubview(root);
@@ -830,8 +811,8 @@ TEST_F(HostSightTest, RowsAScreenMustShowAreFoundSideBySide) {
   ASSERT_FALSE(folder.empty());
   {
     plat::net::ImageLoader loader(folder + "/cache");
-    SilentServer silent;
-    ASSERT_NE(silent.port, 0);
+    SilentServer silent(true);
+    ASSERT_NE(silent.port(), 0);
     auto root = ui::make<ui::View>(window_->bounds());
     window_->addSubview(root);
     // A wallet's row: the teacher's picture, an empty first line, "Gift"

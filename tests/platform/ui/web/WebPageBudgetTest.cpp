@@ -124,20 +124,7 @@ class WebPageBudgetTest : public testing::UiTest {
     window_->layoutIfNeeded();
     return snapshotImage(*window_, 1);
   }
-  int inkOf(const Color& color) {
-    auto shot = picture();
-    int count = 0;
-    for (int y = 0; y < shot->pixelHeight(); ++y) {
-      for (int x = 0; x < shot->pixelWidth(); ++x) {
-        const Color c = shot->pixelAt(x, y);
-        if (std::abs(c.red - color.red) < 0.06 && std::abs(c.green - color.green) < 0.06 &&
-            std::abs(c.blue - color.blue) < 0.06) {
-          ++count;
-        }
-      }
-    }
-    return count;
-  }
+  int inkOf(const Color& color) { return webtest::findColor(*picture(), color).count; }
   // The ordinary page loads and draws.
   void expectOrdinaryPageLoads() {
     const int finishes = recorder_->finishes;
@@ -289,7 +276,7 @@ TEST_F(WebPageBudgetTest, TheHttpSideAnswersWithTheCodesOfAWebView) {
   server_.serve("/grows.html", gzipped("<p>" + std::string(kLargestPage, 'x')), "text/html", 200,
                 {{"Content-Encoding", "gzip"}});
   server_.serve("/small.html", gzipped("<p>Small once decoded</p>"), "text/html", 200, {{"Content-Encoding", "gzip"}});
-  webtest::RefusingPort refusing;
+  nettest::LoopbackPort refusing(false);
   struct Case {
     const char* what;
     std::string url;

@@ -1,14 +1,15 @@
 // Helpers of the web view's tests and of the tests of the screens that
 // show web pages: a loopback server of pages (the application server of
 // the test network, its routes answering HTML), a server that answers a
-// byte and then nothing, a port where nothing listens, and waits for a web
-// view's load to end.
+// byte and then nothing, waits for a web view's load to end, and the
+// colours of a picture of a page.
 #pragma once
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Color.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/web/WebView.h"
 #include "testnet/appserver/AppServer.h"
 #include "tests/platform/net/NetTestSupport.h"
@@ -62,34 +66,24 @@ class PageServer {
 class TricklingServer {
  public:
   TricklingServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listener_, 4), 0);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
   }
   ~TricklingServer() {
-    ::shutdown(listener_, SHUT_RDWR);
+    ::shutdown(listener_.fd(), SHUT_RDWR);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
     changed_.notify_all();
     thread_.join();
-    ::close(listener_);
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const { return listener_.url(path); }
   // Whether a request has had its first byte.
   bool trickled() const { return trickled_.load(); }
 
  private:
   void serve() {
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int connection = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) return;
     char request[4096];
     (void)!::recv(connection, request, sizeof request, 0);
@@ -101,8 +95,7 @@ class TricklingServer {
     ::close(connection);
   }
 
-  int listener_ = -1;
-  uint16_t port_ = 0;
+  nettest::LoopbackPort listener_{true};
   std::thread thread_;
   std::atomic<bool> trickled_{false};
   std::mutex mutex_;
@@ -110,32 +103,52 @@ class TricklingServer {
   bool stopping_ = false;
 };
 
-// A loopback port bound and never listened on, held for the test: a
-// connection to it is refused, and no other program can take it meanwhile.
-class RefusingPort {
- public:
-  RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { ::close(fd_); }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-};
-
 // Runs the main loop until the web view's load is over (finished, failed or
 // stopped); false when it is still loading after `limitSeconds` of real time.
 inline bool waitForLoad(const plat::ui::WebView& web, double limitSeconds = 30) {
   return nettest::runUntil([&] { return !web.isLoading() && web.loadState() != "loading"; }, limitSeconds);
+}
+
+// A picture of one colour, as PNG bytes.
+inline std::string pictureBytes(plat::ui::Size size, const plat::ui::Color& color) {
+  plat::ui::GraphicsContext context(size, true, 1);
+  context.setFillColor(color);
+  context.fillRect(plat::ui::Rect(plat::ui::Point(), size));
+  const auto data = context.makeImage()->pngData();
+  return std::string(data.begin(), data.end());
+}
+
+inline bool nearColor(const plat::ui::Color& a, const plat::ui::Color& b, double tolerance = 0.06) {
+  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+         std::abs(a.blue - b.blue) <= tolerance && a.alpha > 0.9;
+}
+
+// The pixels of a colour in a picture (within a part of it): how many,
+// and the box around them.
+struct FoundColor {
+  int count = 0;
+  plat::ui::Rect box;
+};
+inline FoundColor findColor(const plat::ui::Image& picture, const plat::ui::Color& color,
+                            const plat::ui::Rect& within = plat::ui::Rect(0, 0, 1e6, 1e6)) {
+  FoundColor found;
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  const int fromX = std::max(0, static_cast<int>(within.x()));
+  const int fromY = std::max(0, static_cast<int>(within.y()));
+  const int toX = std::min(picture.pixelWidth(), static_cast<int>(within.maxX()));
+  const int toY = std::min(picture.pixelHeight(), static_cast<int>(within.maxY()));
+  for (int y = fromY; y < toY; ++y) {
+    for (int x = fromX; x < toX; ++x) {
+      if (!nearColor(picture.pixelAt(x, y), color)) continue;
+      ++found.count;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (found.count) found.box = plat::ui::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  return found;
 }
 
 }  // namespace webtest

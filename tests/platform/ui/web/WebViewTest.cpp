@@ -53,45 +53,9 @@ class Browser : public WebViewDelegate {
   }
 };
 
-// A picture of one colour, as PNG bytes.
-std::string pictureBytes(Size size, const Color& color) {
-  GraphicsContext context(size, true, 1);
-  context.setFillColor(color);
-  context.fillRect(Rect(Point(), size));
-  const auto data = context.makeImage()->pngData();
-  return std::string(data.begin(), data.end());
-}
-
-bool near(const Color& a, const Color& b, double tolerance = 0.06) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance && a.alpha > 0.9;
-}
-
-// The pixels of a colour in a picture: how many, and the box around them.
-struct Found {
-  int count = 0;
-  Rect box;
-};
-Found findColor(const Image& picture, const Color& color, const Rect& within = Rect(0, 0, 1e6, 1e6)) {
-  Found found;
-  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-  const int fromX = std::max(0, static_cast<int>(within.x()));
-  const int fromY = std::max(0, static_cast<int>(within.y()));
-  const int toX = std::min(picture.pixelWidth(), static_cast<int>(within.maxX()));
-  const int toY = std::min(picture.pixelHeight(), static_cast<int>(within.maxY()));
-  for (int y = fromY; y < toY; ++y) {
-    for (int x = fromX; x < toX; ++x) {
-      if (!near(picture.pixelAt(x, y), color)) continue;
-      ++found.count;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (found.count) found.box = Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  return found;
-}
+using webtest::findColor;
+using webtest::pictureBytes;
+using Found = webtest::FoundColor;
 
 // How often files were opened since it began watching them: the kernel
 // tells each opening of a watched file as it happens.
