@@ -99,6 +99,11 @@ struct Process {
   uint64_t through = 0;
   uint32_t layout = 0;
   double scale = 1;
+  // The answers of each kind the requests sent so far allow: a process
+  // cannot flood the view with answers nobody asked for.
+  int sheetsAllowed = 0;
+  int laidAllowed = 0;
+  int tilesAllowed = 0;
   bool ready = false;
   bool loaded = false;
   Steady::time_point started;
@@ -187,6 +192,22 @@ class Host {
       if (p.loaded) p.cpuBase = webrendererhost::cpuSecondsOf(p.pid);
     }
     p.sent = std::max(p.sent, sequence);
+    switch (kind) {
+      case webwire::Kind::Open:
+      case webwire::Kind::Sheets:
+        ++p.sheetsAllowed;
+        ++p.laidAllowed;
+        break;
+      case webwire::Kind::Pictures:
+      case webwire::Kind::Resize:
+        ++p.laidAllowed;
+        break;
+      case webwire::Kind::Draw:
+        ++p.tilesAllowed;
+        break;
+      default:
+        break;
+    }
     p.queue.push_back(std::move(message));
     flush(it);
   }
@@ -379,7 +400,7 @@ class Host {
       }
       case webwire::Kind::WantSheets: {
         auto want = webwire::decodeWantSheets(packet.body);
-        if (!p.ready || !want || want->through > p.sent) return std::nullopt;
+        if (!p.ready || !want || want->through > p.sent || --p.sheetsAllowed < 0) return std::nullopt;
         answer.through = want->through;
         answer.sheets = std::move(want->urls);
         return answer;
@@ -387,8 +408,12 @@ class Host {
       case webwire::Kind::Laid: {
         auto laid = webwire::decodeLaid(packet.body, std::move(packet.pixels));
         // Layouts come in order, each answering what was sent.
-        if (!p.ready || !laid || laid->through > p.sent || laid->layout <= p.layout) return std::nullopt;
+        if (!p.ready || !laid || laid->through > p.sent || laid->layout <= p.layout || --p.laidAllowed < 0) {
+          return std::nullopt;
+        }
         p.layout = laid->layout;
+        // A layout's tiles around its sight follow it.
+        ++p.tilesAllowed;
         p.scale = laid->scale;
         answer.through = laid->through;
         answer.layout = laid->layout;
@@ -399,7 +424,9 @@ class Host {
       }
       case webwire::Kind::Tiles: {
         auto tiles = webwire::decodeTiles(packet.body, std::move(packet.pixels));
-        if (!p.ready || !tiles || tiles->through > p.sent || tiles->layout > p.layout) return std::nullopt;
+        if (!p.ready || !tiles || tiles->through > p.sent || tiles->layout > p.layout || --p.tilesAllowed < 0) {
+          return std::nullopt;
+        }
         answer.through = tiles->through;
         answer.layout = tiles->layout;
         answer.tiles = pictures(tiles->tiles, p.scale);

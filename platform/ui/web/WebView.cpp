@@ -42,11 +42,6 @@ std::string collapsed(const std::string& in) {
   return out;
 }
 
-uint64_t nextGeneration() {
-  static uint64_t generation = 0;
-  return ++generation;
-}
-
 double secondsOf(Duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A sheet or picture as its page process is given it: had when it came
@@ -83,7 +78,6 @@ class PageView : public View {
 // process, and what the process last answered of it.
 struct WebView::Page final : webrenderer::Listener, std::enable_shared_from_this<WebView::Page> {
   WebView* owner = nullptr;
-  uint64_t generation = 0;
   URLRequest request;
   // A page of a file may name files; a page from the web may not.
   bool ofFile = false;
@@ -244,7 +238,6 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
 
   auto page = std::make_shared<Page>();
   page->owner = this;
-  page->generation = webview::nextGeneration();
   page->request = request;
   page->ofFile = webaddress::isFileAddress(request.url);
   page->deadlineAt = Clock::current().monotonicNow() + seconds(std::max(0.0, request.timeoutInterval));
@@ -288,13 +281,19 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
 
 void WebView::dropPending() {
   if (!pending_) return;
-  if (pending_ == shown_) {
-    // Shown as far as it came: the view shows none of a page it gave up.
-    shown_.reset();
-    pageView_->setNeedsDisplay();
-  }
+  // Shown as far as it came: the view shows none of a page it gave up.
+  if (pending_ == shown_) forgetShown();
   pending_->close();
   pending_.reset();
+}
+
+void WebView::forgetShown() {
+  if (shown_) shown_->close();
+  shown_.reset();
+  title_.clear();
+  scrollView_->setContentSize(Size());
+  pageView_->setFrame(Rect(Point(), bounds().size));
+  pageView_->setNeedsDisplay();
 }
 
 void WebView::failLoad(int code, const std::string& description) {
@@ -315,10 +314,7 @@ void WebView::pageEnded(Page& page, webrenderer::Ending why) {
   if (ended == shown_) {
     // The page's process is gone: its page is no longer shown.
     ConsoleLog::logf("web view: %s is no longer shown (%s)", page.request.url.c_str(), webrenderer::describe(why));
-    shown_->close();
-    shown_.reset();
-    scrollView_->setContentSize(Size());
-    pageView_->setNeedsDisplay();
+    forgetShown();
   }
 }
 

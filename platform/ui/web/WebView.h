@@ -164,6 +164,7 @@ class WebView : public View {
   void start(const URLRequest& request, WebViewNavigationType type, bool record, const std::string* html);
   void failLoad(int code, const std::string& description);
   void dropPending();
+  void forgetShown();
   void answered(Page& page, webrenderer::Answer answer);
   void pageEnded(Page& page, webrenderer::Ending why);
   void show(Page& page);
