@@ -566,14 +566,16 @@ TEST_F(HostSightTest, ATextViewsLinesAreReadAsTextsAre) {
   EXPECT_EQ(f.size(), 2u) << ::testing::PrintToString(f);
 }
 
-// A web page's blocks of words are texts a person reads: a heading under a
-// see-through bar's ground (a picture drawn over its letters) is found;
-// inset by the bar's height it is clear.
+// A web page's blocks of words are texts a person reads (a paragraph that
+// wraps with its words apart): a heading under a see-through bar's ground
+// (a picture drawn over its letters) is found; inset by the bar's height
+// it is clear.
 TEST_F(HostSightTest, AWebPagesTextsAreReadWhereThePageDrawsThem) {
   auto web = ui::make<ui::WebView>(window_->bounds());
   window_->addSubview(web);
   web->loadHTMLString("<html><head><title>Terms</title></head><body style=\"margin: 0; padding: 16px\">"
-                       "<h1 style=\"margin: 0\">Our terms</h1><p>Read them whole.</p></body></html>",
+                       "<h1 style=\"margin: 0\">Our terms</h1><p>Read them whole.</p>"
+                       "<p style=\"width: 100px\">you are responsible for the coins bought</p></body></html>",
                        "https://example.invalid/terms");
   ASSERT_TRUE(webtest::waitForLoad(*web));
   ASSERT_EQ(web->loadState(), "finished");
@@ -584,7 +586,12 @@ TEST_F(HostSightTest, AWebPagesTextsAreReadWhereThePageDrawsThem) {
   Sight sight = lookAt(*window_);
   const SeenText* heading = seen(sight, "Our terms");
   ASSERT_TRUE(heading) << "the page's heading is read: " << sightJson(sight, {});
-  EXPECT_TRUE(seen(sight, "Read them whole."));
+  const SeenText* line = seen(sight, "Read them whole.");
+  ASSERT_TRUE(line);
+  // A paragraph that wraps is read with its words apart where its lines end.
+  const SeenText* wrapped = seen(sight, "you are responsible for the coins bought");
+  ASSERT_TRUE(wrapped) << sightJson(sight, {});
+  EXPECT_GT(wrapped->rect.height(), 2 * line->rect.height()) << "on several lines";
   auto f = findings();
   EXPECT_TRUE(found(f, {"\"Our terms\"", "lies under a picture drawn over it"})) << ::testing::PrintToString(f);
   // Inset by the bar's height, as a page under a bar is.
