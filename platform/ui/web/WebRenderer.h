@@ -39,13 +39,14 @@ namespace plat::ui::webrenderer {
 // - CPU time: 3 s for the page's load (from the page handed over to the
 //   answer that finished it; the process's own start is not counted), and
 //   as much for each answer after it. An ordinary page costs milliseconds
-//   (the user agreement about 3 ms laid out and drawn, some 10 ms under the
-//   sanitizers, whose engine libraries run uninstrumented); 3 s leaves a
-//   page a hundred times the largest the application's server has, and
-//   bounds what a page that never ends holds a core for.
+//   (the user agreement about 12 ms read, laid out and its part in sight
+//   drawn at scale 2; some 50 ms under ThreadSanitizer); 3 s leaves a page
+//   far more than any the application's server has, and bounds what a
+//   page that never ends holds a core for.
 // - Resident memory: 512 MiB, read from /proc while it works (an
 //   address-space limit would stop a sanitizer build, which reserves
-//   terabytes of shadow memory, at its start). A page needs tens.
+//   terabytes of shadow memory, at its start). A page needs tens (the
+//   agreement's process about 95 MB under ThreadSanitizer).
 // - Real time for each answer: 10 s, ended from here. A process that waits
 //   (stopped, or starved on a loaded machine) costs no CPU; this bounds
 //   how long a page may keep the view waiting.
