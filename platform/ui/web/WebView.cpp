@@ -1,6 +1,7 @@
 #include "platform/ui/web/WebView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <set>
 #include <utility>
