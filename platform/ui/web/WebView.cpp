@@ -448,29 +448,26 @@ void WebView::answered(Page& page, webrenderer::Answer answer) {
   checkFinish();
 }
 
-void WebView::sendSheets(Page& page) {
-  auto sheets = std::make_shared<std::vector<webwire::Resource>>(std::move(page.sheetsHad));
-  page.sheetsHad.clear();
-  page.send(webwire::Kind::Sheets, [sheets](uint64_t sequence) {
-    webwire::Sheets m;
-    m.sequence = sequence;
-    m.sheets = std::move(*sheets);
-    return webwire::encode(m);
+// Hands the process the sheets, or the pictures, that came: one request
+// for all of them.
+void WebView::sendResources(Page& page, webwire::Kind kind) {
+  std::vector<webwire::Resource>& had = kind == webwire::Kind::Sheets ? page.sheetsHad : page.picturesHad;
+  auto resources = std::make_shared<std::vector<webwire::Resource>>(std::move(had));
+  had.clear();
+  page.send(kind, [kind, resources](uint64_t sequence) {
+    if (kind == webwire::Kind::Sheets) return webwire::encode(webwire::Sheets{sequence, std::move(*resources)});
+    return webwire::encode(webwire::Pictures{sequence, std::move(*resources)});
   });
+}
+
+void WebView::sendSheets(Page& page) {
+  sendResources(page, webwire::Kind::Sheets);
   checkFinish();
 }
 
 void WebView::sendPictures(Page& page) {
   page.picturesPosted = false;
-  if (page.picturesHad.empty()) return;
-  auto pictures = std::make_shared<std::vector<webwire::Resource>>(std::move(page.picturesHad));
-  page.picturesHad.clear();
-  page.send(webwire::Kind::Pictures, [pictures](uint64_t sequence) {
-    webwire::Pictures m;
-    m.sequence = sequence;
-    m.pictures = std::move(*pictures);
-    return webwire::encode(m);
-  });
+  if (!page.picturesHad.empty()) sendResources(page, webwire::Kind::Pictures);
 }
 
 // The page laid out for the first time takes the place of the one shown.

@@ -23,6 +23,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ namespace webrenderer {
 struct Answer;
 enum class Ending;
 }  // namespace webrenderer
+namespace webwire {
+enum class Kind : uint32_t;
+}  // namespace webwire
 
 struct URLRequest {
   URLRequest(std::string address = {}) : url(std::move(address)) {}
@@ -170,6 +174,7 @@ class WebView : public View {
   void show(Page& page);
   void checkFinish();
   void sendSight(Page& page);
+  void sendResources(Page& page, webwire::Kind kind);
   void sendSheets(Page& page);
   void sendPictures(Page& page);
   void drawTiles(GraphicsContext& context, const Rect& rect);
