@@ -67,9 +67,12 @@ set_target_properties(Tavolen::litehtml PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS "LITEHTML_UTF8"
   INTERFACE_LINK_LIBRARIES litehtml)
 # The same parser read directly: a page's depth is measured on its tree
-# before the engine builds its own.
+# before the engine builds its own (in the web view's page process).
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 add_library(Tavolen::gumbo ALIAS PkgConfig::GUMBO)
+# The web view's page process confines itself with a system-call filter.
+pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+add_library(Tavolen::seccomp ALIAS PkgConfig::SECCOMP)
 
 # Voice clips of the platform layer (AAC in MP4: encoder, decoder, container).
 pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)

@@ -269,8 +269,9 @@ void BQChatAdvertCell::pressed() {
   if (!advert) return;
   plat::Analytics::shared().event(kAdvertTapEvent, advert->link);
   auto vc = vc_.lock();
-  // Any sender can put any link into an advert: only web addresses open.
-  if (!vc || !isWebAddress(advert->link)) return;
+  // Any sender can put any link into an advert: only web addresses open
+  // (another is logged).
+  if (!vc || !WebViewController::opensAddress(advert->link)) return;
   auto web = std::make_shared<WebViewController>();
   web->setStrurl(advert->link);
   web->setHidesBottomBarWhenPushed(true);

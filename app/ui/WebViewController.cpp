@@ -10,6 +10,7 @@
 #include "app/course/BQBecomeTeacherViewController.h"
 #include "app/course/VOauthViewController.h"
 #include "app/live/LiveUtil.h"
+#include "platform/ConsoleLog.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/BarButtonItem.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/web/wire/WebAddress.h"
 
 namespace webscreen {
 constexpr const char* kMyViewPath = "fernwickopen://myview";
@@ -60,6 +62,12 @@ std::string WebViewController::pageAddress(const std::string& url) {
   return plat::text::format("%s?btnVipShow=%d?btnIdtShow=%d", url.c_str(), vip, idt);
 }
 
+bool WebViewController::opensAddress(const std::string& url) {
+  if (plat::ui::webaddress::isWebAddress(url)) return true;
+  plat::ConsoleLog::logf("web page screen: \"%s\" is no web address; nothing opens", url.c_str());
+  return false;
+}
+
 void WebViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
@@ -67,9 +75,10 @@ void WebViewController::viewDidLoad() {
       plat::ui::Rect(0, webscreen::kNavigationTop, screen.size.width,
                      screen.size.height - webscreen::kNavigationTop));
   view()->addSubview(webView_);
+  const bool opens = opensAddress(strurl_);
   strurl_ = pageAddress(strurl_);
   webView_->setDelegate(std::static_pointer_cast<WebViewController>(shared_from_this()));
-  webView_->loadRequest(plat::ui::URLRequest(strurl_));
+  if (opens) webView_->loadRequest(plat::ui::URLRequest(strurl_));
   std::weak_ptr<WebViewController> weak = std::static_pointer_cast<WebViewController>(shared_from_this());
   navigationItem()->setRightBarButtonItem(plat::ui::BarButtonItem::itemWithTitle(
       LangUtil::langForKey(webscreen::kShareKey, webscreen::kKesraTable),

@@ -4,7 +4,9 @@
 // share panel for the page, and acts on the page's links of the
 // application's own scheme "fernwickopen://" (a user's page, a live course,
 // the teacher and verified-student applications) without navigating.
-// Main thread.
+// It opens web addresses only (http, https): an address from a server or
+// a sender that names a file of the device or another scheme is logged
+// and opens nothing, whoever hands it over. Main thread.
 #pragma once
 
 #include <memory>
@@ -45,6 +47,9 @@ class WebViewController : public BaseViewController, public plat::ui::WebViewDel
   static std::string URLDecodedString(const std::string& text);
   // The address with the user's two flags.
   static std::string pageAddress(const std::string& url);
+  // Whether the screen opens `url`: a web address (http, https). Any other
+  // is logged; its openers then push nothing.
+  static bool opensAddress(const std::string& url);
 
   std::shared_ptr<plat::ui::WebView> webView() const { return webView_; }
 

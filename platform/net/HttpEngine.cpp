@@ -43,6 +43,31 @@ std::string charsetOf(const char* contentType) {
   return cs;
 }
 
+// The finer cause of a failed transfer, as far as curl's code tells it.
+HttpFailure causeOf(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpFailure::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::TimedOut;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return HttpFailure::TooManyRedirects;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return HttpFailure::BadServerResponse;
+    default:
+      return HttpFailure::Other;
+  }
+}
+
 }  // namespace
 
 struct HttpEngine::Impl {
@@ -55,7 +80,12 @@ struct HttpEngine::Impl {
     FILE* file = nullptr;
     std::string tempPath;
     bool writeFailed = false;
+    // Decoded bytes of the body so far, against the request's bound.
+    size_t bodyBytes = 0;
+    size_t largestBody = 0;
+    bool tooLarge = false;
     MonoTime lastActivity{};
+    MonoTime deadline = MonoTime::max();
     curl_off_t lastUl = -1;
     curl_off_t lastDl = -1;
     Duration timeout{};
@@ -103,6 +133,13 @@ struct HttpEngine::Impl {
   static size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    // Counted as it is decoded, so that a small compressed answer that grows
+    // without end is stopped as soon as it passes.
+    t->bodyBytes += n;
+    if (t->largestBody && t->bodyBytes > t->largestBody) {
+      t->tooLarge = true;
+      return 0;
+    }
     if (t->file) {
       if (std::fwrite(data, 1, n, t->file) != n) {
         t->writeFailed = true;
@@ -142,6 +179,8 @@ struct HttpEngine::Impl {
     HttpRequest& r = *t->request;
     t->timeout = r.timeOutSeconds() > 0 ? seconds(r.timeOutSeconds()) : Duration::max();
     t->lastActivity = Clock::current().monotonicNow();
+    if (r.totalTimeOutSeconds() > 0) t->deadline = t->lastActivity + seconds(r.totalTimeOutSeconds());
+    t->largestBody = r.maximumResponseBytes();
 
     CURL* easy = curl_easy_init();
     if (!easy) {
@@ -237,10 +276,11 @@ struct HttpEngine::Impl {
     });
   }
 
-  void fail(std::unique_ptr<Transfer> t, int code, const char* text) {
+  void fail(std::unique_ptr<Transfer> t, int code, const char* text,
+            HttpFailure cause = HttpFailure::Other) {
     cleanUp(*t, true);
     HttpRequest::Result result;
-    result.error = HttpError{code, text};
+    result.error = HttpError{code, text, cause};
     deliver(std::move(t), std::move(result));
   }
 
@@ -263,8 +303,14 @@ struct HttpEngine::Impl {
     const std::string charset = charsetOf(contentType);
     curl_off_t sent = 0;
     curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    long redirects = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
     result.statusCode = static_cast<int>(status);
     result.bytesSent = sent;
+    result.url = effective ? effective : t->request->url();
+    result.charset = charset;
     if (!charset.empty()) result.encoding = charset;
 
     if (code == CURLE_OK && t->file) {
@@ -281,20 +327,28 @@ struct HttpEngine::Impl {
     if (code != CURLE_OK) {
       int kind = kHttpConnectionFailureError;
       const char* text = kHttpConnectionFailureText;
+      HttpFailure cause = causeOf(code);
       if (code == CURLE_OPERATION_TIMEDOUT) {
         kind = kHttpRequestTimedOutError;
         text = kHttpRequestTimedOutText;
       } else if (code == CURLE_TOO_MANY_REDIRECTS) {
         kind = kHttpTooMuchRedirectionError;
         text = kHttpTooMuchRedirectionText;
+      } else if (t->tooLarge) {
+        kind = kHttpResponseTooLargeError;
+        text = kHttpResponseTooLargeText;
+        cause = HttpFailure::TooLarge;
       } else if (t->writeFailed) {
         kind = kHttpFileManagementError;
         text = kHttpFileManagementText;
+        cause = HttpFailure::File;
       } else if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
         kind = kHttpUnableToCreateRequestError;
         text = kHttpUnableToCreateRequestText;
+        // A web address that led elsewhere: a redirect to another scheme.
+        if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0) cause = HttpFailure::RedirectToOtherScheme;
       }
-      result.error = HttpError{kind, text};
+      result.error = HttpError{kind, text, cause};
       result.statusCode = 0;
       cleanUp(*t, true);
     } else {
@@ -308,11 +362,13 @@ struct HttpEngine::Impl {
     const MonoTime now = Clock::current().monotonicNow();
     std::vector<CURL*> late;
     for (auto& [easy, t] : transfers) {
-      if (t->timeout != Duration::max() && now - t->lastActivity > t->timeout) late.push_back(easy);
+      if ((t->timeout != Duration::max() && now - t->lastActivity > t->timeout) || now > t->deadline) {
+        late.push_back(easy);
+      }
     }
     for (CURL* easy : late) {
       std::unique_ptr<Transfer> t = take(easy);
-      fail(std::move(t), kHttpRequestTimedOutError, kHttpRequestTimedOutText);
+      fail(std::move(t), kHttpRequestTimedOutError, kHttpRequestTimedOutText, HttpFailure::TimedOut);
     }
   }
 

@@ -17,6 +17,7 @@ const char* const kHttpUnableToCreateRequestText = "Unable to create request (ba
 const char* const kHttpFileManagementText = "Failed to write the downloaded file";
 const char* const kHttpTooMuchRedirectionText =
     "The request failed because it redirected too many times";
+const char* const kHttpResponseTooLargeText = "The answer is larger than the request allows";
 
 namespace {
 
@@ -103,6 +104,8 @@ void HttpRequest::deliverResult(Result result) {
   statusCode_ = result.statusCode;
   responseData_ = std::move(result.data);
   responseEncoding_ = std::move(result.encoding);
+  responseCharset_ = std::move(result.charset);
+  responseURL_ = std::move(result.url);
   error_ = std::move(result.error);
   if (!error_) {
     // The last bytes of the body, when the final progress report did not

@@ -6,7 +6,7 @@
 // thread; its completion or failure block, upload progress and received
 // bytes are delivered on the main loop. An answer of any status completes
 // the request; failure means no answer (connection failure, time-out, a
-// download that could not be written). A cancelled request calls neither
+// download that could not be written, an answer past its bound). A cancelled request calls neither
 // block. A request is configured, started and cancelled on the main thread
 // and not changed once started. HttpFormRequest (HttpFormRequest.h) adds
 // form and multipart bodies.
@@ -38,6 +38,8 @@ enum HttpErrorCode : int {
   kHttpUnableToCreateRequestError = 5,
   kHttpFileManagementError = 8,
   kHttpTooMuchRedirectionError = 9,
+  // Only for a request with a largest answer (setMaximumResponseBytes).
+  kHttpResponseTooLargeError = 10,
 };
 
 extern const char* const kHttpRequestTimedOutText;       // "The request timed out"
@@ -46,10 +48,27 @@ extern const char* const kHttpRequestCancelledText;      // "The request was can
 extern const char* const kHttpUnableToCreateRequestText; // "Unable to create request (bad url?)"
 extern const char* const kHttpFileManagementText;        // "Failed to write the downloaded file"
 extern const char* const kHttpTooMuchRedirectionText;    // "The request failed because it redirected too many times"
+extern const char* const kHttpResponseTooLargeText;      // "The answer is larger than the request allows"
+
+// What made a request fail, finer than its code (a connection failure is
+// a name that does not resolve or a refused connection; a request that
+// could not be made may be a redirect to another scheme).
+enum class HttpFailure {
+  Other,
+  HostNotFound,
+  CannotConnect,
+  TimedOut,
+  TooManyRedirects,
+  RedirectToOtherScheme,
+  BadServerResponse,
+  TooLarge,
+  File,
+};
 
 struct HttpError {
   int code = 0;
   std::string description;
+  HttpFailure cause = HttpFailure::Other;
 };
 
 // Told how much of a request body has left, on the main loop. The bytes of
@@ -88,6 +107,16 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // kHttpRequestTimedOutText; measured on plat::Clock. 10 unless set.
   void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
   double timeOutSeconds() const { return timeOutSeconds_; }
+  // Seconds after its start by which the whole transfer must be over, bytes
+  // flowing or not (kHttpRequestTimedOutText); 0, the default: none.
+  void setTotalTimeOutSeconds(double seconds) { totalTimeOutSeconds_ = seconds; }
+  double totalTimeOutSeconds() const { return totalTimeOutSeconds_; }
+  // The largest body the answer may have, counted as it is decoded (a
+  // compressed answer is counted as it grows); the transfer stops as soon
+  // as it passes, and the request fails with kHttpResponseTooLargeError.
+  // 0, the default: no bound.
+  void setMaximumResponseBytes(size_t bytes) { maximumResponseBytes_ = bytes; }
+  size_t maximumResponseBytes() const { return maximumResponseBytes_; }
 
   // Sets a header, replacing one of the same name (names compare without case).
   void addRequestHeader(const std::string& name, const std::string& value);
@@ -136,6 +165,11 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::string responseString() const;
   // The answer's charset in lower case; "utf-8" when the answer names none.
   const std::string& responseEncoding() const { return responseEncoding_; }
+  // The charset the answer's Content-Type names, lower case; empty when it
+  // names none.
+  const std::string& responseCharset() const { return responseCharset_; }
+  // The address the answer came from, after its redirects.
+  const std::string& responseURL() const { return responseURL_; }
   const std::optional<HttpError>& error() const { return error_; }
 
   // The size in bytes of the body this request sends.
@@ -157,6 +191,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     int statusCode = 0;
     std::vector<uint8_t> data;
     std::string encoding = "utf-8";
+    std::string charset;
+    std::string url;
     std::optional<HttpError> error;
     int64_t bytesSent = 0;
   };
@@ -173,6 +209,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::string url_;
   std::string method_ = "GET";
   double timeOutSeconds_ = 10;
+  double totalTimeOutSeconds_ = 0;
+  size_t maximumResponseBytes_ = 0;
   std::vector<std::pair<std::string, std::string>> headers_;
   Json::Value userInfo_;
   Block completion_;
@@ -195,6 +233,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   int statusCode_ = 0;
   std::vector<uint8_t> responseData_;
   std::string responseEncoding_ = "utf-8";
+  std::string responseCharset_;
+  std::string responseURL_;
   std::optional<HttpError> error_;
 };
 

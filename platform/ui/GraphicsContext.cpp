@@ -152,10 +152,14 @@ std::shared_ptr<Image> GraphicsContext::makeImage() const {
   const int h = cairo_image_surface_get_height(impl_->surface);
   const int stride = cairo_image_surface_get_stride(impl_->surface);
   const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
-  auto image = std::make_shared<Image>(w, h, scale_);
-  auto& px = image->mutablePixels();
-  for (int y = 0; y < h; ++y) std::memcpy(&px[static_cast<size_t>(y) * w], data + y * stride, w * 4);
-  return image;
+  // Copied row by row into storage that is not cleared first.
+  std::vector<uint32_t> px;
+  px.reserve(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    px.insert(px.end(), row, row + w);
+  }
+  return std::make_shared<Image>(w, h, scale_, std::move(px));
 }
 
 void* GraphicsContext::nativeHandle() const { return impl_->cr; }

@@ -92,6 +92,19 @@ Image::Image(int pixelWidth, int pixelHeight, double scale)
   bitmap_->pixels.assign(bitmap_->count, 0);
 }
 
+Image::Image(int pixelWidth, int pixelHeight, double scale, std::vector<uint32_t> pixels)
+    : width_(std::max(0, pixelWidth)),
+      height_(std::max(0, pixelHeight)),
+      scale_(scale > 0 ? scale : 1),
+      bitmap_(std::make_shared<Bitmap>()) {
+  bitmap_->count = static_cast<size_t>(width_) * height_;
+  if (pixels.size() == bitmap_->count) {
+    bitmap_->pixels = std::move(pixels);
+  } else {
+    bitmap_->pixels.assign(bitmap_->count, 0);
+  }
+}
+
 std::shared_ptr<Image::Bitmap> Image::lazyBitmap(size_t count, Fill fill) {
   auto bitmap = std::make_shared<Bitmap>();
   bitmap->count = count;

@@ -42,6 +42,9 @@ class Image {
 
   // A bitmap of the given pixel size, all transparent.
   Image(int pixelWidth, int pixelHeight, double scale = 1);
+  // A bitmap of these pixels (premultiplied ARGB, rows of pixelWidth),
+  // taken without a copy; all transparent when their count is not the size's.
+  Image(int pixelWidth, int pixelHeight, double scale, std::vector<uint32_t> pixels);
 
   // ---- Making images ----
   // The bundle image of that name ("head", "return", "icon@2x.png"): the

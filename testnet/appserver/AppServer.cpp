@@ -399,7 +399,12 @@ struct AppServer::Impl {
   MHD_Result serveResource(MHD_Connection* connection, const RecordedRequest& request,
                            uint64_t sequence) {
     const std::string& prefix = owner->options_.resourcePathPrefix;
-    auto file = resourceFile(request.path.substr(prefix.size()));
+    // The application joins a base that ends with "/" and a path that
+    // starts with one ("/live-res/" and "/system/protocol.html"): the
+    // doubled slash names the same file, as a web server reads it.
+    std::string relative = request.path.substr(prefix.size());
+    relative.erase(0, relative.find_first_not_of('/'));
+    auto file = resourceFile(relative);
     if (!file || (request.method != "GET" && request.method != "HEAD")) {
       markAnswered(sequence, 404);
       return send(connection, Answer::text(404, "Not Found"));

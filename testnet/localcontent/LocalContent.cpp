@@ -34,6 +34,7 @@ constexpr const char* kFeedFile = "seed/feed.json";
 constexpr const char* kFollowsFile = "seed/follows.json";
 constexpr const char* kEarlierSeedsFile = "seed/earlier-seeds.json";
 constexpr const char* kFilesFolder = "files";
+constexpr const char* kPagesFolder = "pages";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
 constexpr const char* kAccountTypeSetting = "im.accountType";
@@ -771,6 +772,7 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   folder_ = folder;
   std::error_code ec;
   filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
+  pagesFolder_ = fs::is_directory(root / kPagesFolder, ec) ? (root / kPagesFolder).string() : std::string();
   return true;
 }
 
@@ -802,6 +804,7 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
   }
   registerLocalHandlers(server);
   if (!filesFolder_.empty()) server.addResourceFolder(filesFolder_);
+  if (!pagesFolder_.empty()) server.addResourceFolder(pagesFolder_);
   return true;
 }
 

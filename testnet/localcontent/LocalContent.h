@@ -134,6 +134,9 @@ class LocalContent {
   const std::string& filesFolder() const { return filesFolder_; }
   // The folder the content was read from.
   const std::string& folder() const { return folder_; }
+  // The folder of the web pages served below the resource base too (the
+  // user agreements, the advert page; empty when the content has none).
+  const std::string& pagesFolder() const { return pagesFolder_; }
 
  private:
   std::vector<LocalAnswer> answers_;
@@ -151,6 +154,7 @@ class LocalContent {
   Json::Value earlierSeeds_ = Json::Value(Json::arrayValue);
   std::string filesFolder_;
   std::string folder_;
+  std::string pagesFolder_;
 };
 
 }  // namespace testnet

@@ -184,7 +184,12 @@ TEST_F(AppServerTest, ServesResourcesOnlyFromItsFolder) {
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(std::string(jpg->responseData().begin(), jpg->responseData().end()), "\xFF\xD8jpeg");
   EXPECT_EQ(get("/live-res/page.html").body, "<p>hi</p>");
+  // The screens join a base that ends with "/" and a path that starts with
+  // one: the doubled slash names the same file.
+  EXPECT_EQ(get("/live-res//page.html").body, "<p>hi</p>");
+  EXPECT_EQ(get("/live-res///user/image/2026/a.jpg").status, 200);
 
+  // A doubled slash reads the path below the folder, never from the root.
   const std::vector<std::string> outside = {
       "/live-res/../secret.txt", "/live-res/%2e%2e/secret.txt", "/live-res/user/../../secret.txt",
       "/live-res/", "/live-res/user", "/live-res//etc/hostname"};

@@ -174,7 +174,6 @@ bool Host::start(std::string* error) {
       LocalServerSet::usePorts(chosen);
     }
     useLocalApplicationServer();
-    LocalServerSet::registerPages(LocalServerSet::pagesFolder(), AppServerMgr::sharedInstance().getResUrl());
   }
   offerOutsideProfiles();
   return true;

@@ -35,6 +35,7 @@
 #include "app/money/MoneyViewController.h"
 #include "app/profile/MyProfileViewController.h"
 #include "app/profile/SettingViewController.h"
+#include "app/ui/WebViewController.h"
 #include "app/course/SuperStudentMgr.h"
 #include "app/course/SuperStudentViewController.h"
 #include "platform/Json.h"
@@ -299,6 +300,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "drag") return dragFinger(argument, std::move(answer));
   if (command == "pick") return pickPicture(argument, std::move(answer));
   if (command == "screen") return openScreen(argument, std::move(answer));
+  if (command == "web") return openWebPage(argument, std::move(answer));
   if (command == "snapshot") {
     if (!snapshotTaker_) return answer("error: no pictures are taken");
     return snapshotTaker_(argument, [answer = std::move(answer)](const std::string& why) {
@@ -321,7 +323,9 @@ void HostCommands::scrollTo(const std::string& text, std::function<void(const st
       if (beforeAction_) beforeAction_();
       web->scrollView()->scrollRectToVisible(*web->rectOfText(text), false);
       if (plat::ui::Window* window = web->window()) window->layoutIfNeeded();
-      return answer("ok");
+      // Answered once the page's process has drawn what came into sight.
+      return whenDrawn(std::static_pointer_cast<plat::ui::WebView>(web->shared()), hostcommands::waitEnd(),
+                       std::move(answer));
     }
     return answer("error: no view shows \"" + text + "\"");
   }
@@ -356,6 +360,30 @@ void HostCommands::scrollTo(const std::string& text, std::function<void(const st
   scroller->scrollRectToVisible(view->convertRectToView(view->bounds(), scroller), false);
   if (plat::ui::Window* window = scroller->window()) window->layoutIfNeeded();
   answer("ok");
+}
+
+void HostCommands::whenDrawn(const std::weak_ptr<plat::ui::WebView>& web, plat::MonoTime until,
+                             std::function<void(const std::string&)> answer) {
+  auto page = web.lock();
+  if (!page || page->isSightDrawn() || plat::Clock::current().monotonicNow() >= until) return answer("ok");
+  std::weak_ptr<bool> alive = alive_;
+  plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds), [this, alive, web, until, answer] {
+    auto a = alive.lock();
+    if (a && *a) whenDrawn(web, until, answer);
+  });
+}
+
+void HostCommands::openWebPage(const std::string& url, std::function<void(const std::string&)> answer) {
+  if (url.empty()) return answer("error: no address");
+  // As an advert opens its page: the in-app page screen, which opens web
+  // addresses only.
+  if (!WebViewController::opensAddress(url)) return answer("error: \"" + url + "\" is no web address");
+  auto page = std::make_shared<WebViewController>();
+  page->setStrurl(url);
+  page->setHidesBottomBarWhenPushed(true);
+  if (beforeAction_) beforeAction_();
+  std::string why;
+  answer(pushOnFront(page, "the page", &why) ? "ok" : "error: " + why);
 }
 
 void HostCommands::openChat(const std::string& id, bool group, std::function<void(const std::string&)> answer) {

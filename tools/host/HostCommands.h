@@ -16,7 +16,8 @@
 //               on the clock)                               -> "ok" | "error: ..."
 //   scroll TEXT scrolls the list (or other scrolling view) that
 //               holds the front view showing TEXT until that
-//               view is in sight                            -> "ok" | "error: ..."
+//               view is in sight (a web page's text: until the
+//               page is drawn there too)                    -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   look        what a person sees, from the tree and the
 //               pixels: the texts in sight (labels, text
@@ -44,6 +45,11 @@
 //               students, his own list for the signed-in
 //               user; "learning": the learning record;
 //               "reservations": the reserved live courses)  -> "ok" | "error: ..."
+//   web URL     pushes the in-app page screen at URL on the
+//               screen in front, as an advert's tap does (a
+//               web address only: any other opens nothing); its
+//               web view's line in the tree names its state:
+//               state=loading, finished or failed(CODE)     -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
@@ -65,6 +71,7 @@
 namespace plat::ui {
 class View;
 class ViewController;
+class WebView;
 }  // namespace plat::ui
 
 namespace host {
@@ -133,6 +140,9 @@ class HostCommands {
   // Scrolls the front view showing the text into sight in its scrolling view.
   void scrollTo(const std::string& text, std::function<void(const std::string&)> answer);
   void openScreen(const std::string& name, std::function<void(const std::string&)> answer);
+  void openWebPage(const std::string& url, std::function<void(const std::string&)> answer);
+  void whenDrawn(const std::weak_ptr<plat::ui::WebView>& web, plat::MonoTime until,
+                 std::function<void(const std::string&)> answer);
   void waitFor(const std::string& text, plat::MonoTime until, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;

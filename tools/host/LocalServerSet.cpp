@@ -13,10 +13,8 @@
 #include <sstream>
 
 #include "platform/BuildSettings.h"
-#include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
-#include "platform/ui/web/WebView.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -591,28 +589,6 @@ bool LocalServerSet::serveMoneyActivities(const testnet::LocalContent& content, 
          superStudentService_->seedFromFile((folder / kSuperStudentSeedFile).string(), error) &&
          shareActivityService_->install(error) &&
          shareActivityService_->rulesFromFile((folder / kActivitySeedFile).string(), error);
-}
-
-std::string LocalServerSet::pagesFolder() {
-  return (std::filesystem::path(testnet::LocalContent::defaultFolder()) / "pages").string();
-}
-
-size_t LocalServerSet::registerPages(const std::string& folder, const std::string& resourceBase) {
-  std::error_code ec;
-  size_t count = 0;
-  const std::filesystem::path root(folder);
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::optional<std::string> html = plat::FileManager::contentsOfFile(it->path().string());
-    // The pages' paths start with "/" below a base that ends with one, as
-    // the application joins them; the walk's paths begin with the folder's,
-    // so the page's path is read off without asking the file system.
-    const std::string path = it->path().lexically_relative(root).generic_string();
-    plat::ui::WebView::registerHTML(resourceBase + "/" + path, html.value_or(std::string()));
-    ++count;
-  }
-  return count;
 }
 
 void LocalServerSet::stop() {

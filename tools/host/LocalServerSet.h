@@ -110,14 +110,6 @@ class LocalServerSet {
   bool isRunning() const {
     return appServer_.isRunning() && imServer_.isRunning() && bdhServer_.isRunning();
   }
-  // Registers each page of the content's "pages" folder (`folder`) with the
-  // web view under `resourceBase` + "/" + its path there, where the
-  // application's pages (the user agreement) look for them; answers how
-  // many.
-  static size_t registerPages(const std::string& folder, const std::string& resourceBase);
-  // The content's pages folder.
-  static std::string pagesFolder();
-
   // One line naming the addresses, for the host's report.
   std::string description() const;
   // The ports the application server, the access point and the big-data

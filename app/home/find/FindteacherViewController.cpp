@@ -480,6 +480,8 @@ void FindteacherViewController::adbtn(const Json::Value& advert) {
     }
     case kAdvertWebPage: {
       plat::Analytics::shared().event(kAdvertTapEvent, key);
+      // Only a web address opens: the server's key could name a file.
+      if (!WebViewController::opensAddress(key)) break;
       auto page = std::make_shared<WebViewController>();
       page->setStrurl(key);
       pushViewController(page, true);

@@ -1,139 +1,149 @@
 #include "platform/ui/web/WebView.h"
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <set>
 #include <utility>
 
-#include "platform/FileManager.h"
+#include "platform/ConsoleLog.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/web/WebDocument.h"
+#include "platform/ui/web/WebFetch.h"
+#include "platform/ui/web/WebRenderer.h"
+#include "platform/ui/web/wire/WebAddress.h"
+#include "platform/ui/web/wire/WebWire.h"
 
 namespace plat::ui {
 
 const char* const kWebErrorDomain = "WebErrorDomain";
 
 namespace {
+namespace webview {
 constexpr const char* kTitleScript = "document.title";
-// The largest file a page or a picture is read from: a page names any
-// path, the device's endless ones too.
-constexpr size_t kLargestFile = 16 << 20;
 
-std::map<std::string, WebPage>& pages() {
-  static std::map<std::string, WebPage> registered;
-  return registered;
-}
-
-// The text between <title> and </title>, if any.
-std::string titleOf(const std::string& html) {
-  const auto open = html.find("<title>");
-  if (open == std::string::npos) return "";
-  const auto from = open + 7;
-  const auto close = html.find("</title>", from);
-  return close == std::string::npos ? "" : html.substr(from, close - from);
-}
-
-// The page registered for an address, as a static page is served also
-// for that address with a query or a fragment.
-std::optional<WebPage> registeredPage(const std::string& url) {
-  if (auto it = pages().find(url); it != pages().end()) return it->second;
-  if (const size_t cut = url.find_first_of("?#"); cut != std::string::npos) {
-    if (auto it = pages().find(url.substr(0, cut)); it != pages().end()) return it->second;
+// The text with its runs of white space read as one space, none at its ends.
+std::string collapsed(const std::string& in) {
+  std::string out;
+  bool space = false;
+  for (char c : in) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
   }
-  return std::nullopt;
+  return out;
 }
 
-bool isFileAddress(const std::string& url) { return plat::text::lowercaseAscii(url.substr(0, 5)) == "file:"; }
+double secondsOf(Duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The bytes of a file:// address's file: a regular file, within the bound.
-std::optional<std::string> fileText(const std::string& url) {
-  const std::optional<std::string> path = WebDocument::filePath(url);
-  if (!path) return std::nullopt;
-  return FileManager::contentsOfRegularFile(*path, kLargestFile);
+// A sheet or picture as its page process is given it: had when it came
+// with a status of success (an error page is no sheet nor picture).
+webwire::Resource resourceOf(const std::string& url, webfetch::Result r) {
+  webwire::Resource resource;
+  resource.url = url;
+  resource.had = r.ok && r.status >= 200 && r.status < 300;
+  resource.charset = r.charset;
+  if (resource.had) resource.bytes = std::move(r.bytes);
+  return resource;
 }
-
-bool isWebAddress(const std::string& url) {
-  const std::string lower = plat::text::lowercaseAscii(url.substr(0, 8));
-  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-}
-
-uint64_t nextGeneration() {
-  static uint64_t generation = 0;
-  return ++generation;
-}
+}  // namespace webview
 }  // namespace
 
 // Named rather than anonymous: the web view's page record, a class with
 // external linkage, holds the page view.
-namespace webview {
+namespace webviews {
 
 // The page drawn: as large as the page, inside the web view's scroll view,
-// drawing only the part the scroll view shows.
+// drawing the tiles of the part the scroll view shows.
 class PageView : public View {
  public:
-  explicit PageView(ScrollView* scroller) : scroller_(scroller) {}
-  void setDocument(WebDocument* document) { document_ = document; }
-  void drawRect(GraphicsContext& context, const Rect& rect) override {
-    if (!document_) return;
-    const Rect shown = scroller_ ? scroller_->bounds() : rect;
-    document_->draw(context, shown);
-  }
+  explicit PageView(std::function<void(GraphicsContext&, const Rect&)> draw) : draw_(std::move(draw)) {}
+  void drawRect(GraphicsContext& context, const Rect& rect) override { draw_(context, rect); }
 
  private:
-  ScrollView* scroller_;
-  WebDocument* document_ = nullptr;
+  std::function<void(GraphicsContext&, const Rect&)> draw_;
 };
 
-}  // namespace webview
+}  // namespace webviews
 
-// The page shown and the pictures it waits for.
-struct WebView::Page final : WebDocument::Resources {
+// One page: its load (the page's bytes, its sheets and pictures) and its
+// process, and what the process last answered of it.
+struct WebView::Page final : webrenderer::Listener, std::enable_shared_from_this<WebView::Page> {
   WebView* owner = nullptr;
-  uint64_t generation = 0;
-  std::string url;
+  URLRequest request;
   // A page of a file may name files; a page from the web may not.
   bool ofFile = false;
-  // Asked by the document, not yet started; started, not yet come.
-  std::vector<std::string> queued;
-  std::map<std::string, std::shared_ptr<net::ImageLoadOperation>> loads;
-  bool startPosted = false;
-  // Set while the queued fetches start, so that a picture answered at
-  // once does not end the load before the others have started.
-  bool starting = false;
-  bool arrivedWhileStarting = false;
-  Size laidOut;
-  std::unique_ptr<WebDocument> document;
+  std::shared_ptr<webrenderer::Link> process;
+  bool ready = false;
+  // The page's bytes until they are handed to its process.
+  std::optional<webfetch::Result> bytes;
+  bool opened = false;
+  std::shared_ptr<webfetch::Fetch> pageFetch;
+  std::map<std::string, std::shared_ptr<webfetch::Fetch>> sheetFetches;
+  std::vector<webwire::Resource> sheetsHad;
+  std::map<std::string, std::shared_ptr<webfetch::Fetch>> pictureFetches;
+  size_t picturesAsked = 0;
+  std::vector<webwire::Resource> picturesHad;
+  bool picturesPosted = false;
+  uint64_t lastSent = 0;
+  uint64_t through = 0;
+  TimerId deadline = 0;
+  MonoTime deadlineAt{};
+  Size viewport;
+  // What the process last answered.
+  bool laidOut = false;
+  uint32_t layout = 0;
+  Size size;
+  std::string title;
+  std::vector<webwire::Link> links;
+  std::vector<webwire::Block> blocks;
+  std::map<webwire::TileKey, std::shared_ptr<Image>> tiles;
+  std::set<webwire::TileKey> asked;
 
-  size_t outstanding() const { return queued.size() + loads.size(); }
+  ~Page() override { cancel(); }
 
-  void fetchImage(const std::string& picture) override {
-    queued.push_back(picture);
-    if (startPosted) return;
-    startPosted = true;
-    std::weak_ptr<Responder> weak = owner->weak_from_this();
-    const uint64_t gen = generation;
-    MainLoop::main().post([weak, gen] {
-      auto self = weak.lock();
-      if (!self) return;
-      auto* web = static_cast<WebView*>(self.get());
-      if (web->page_ && web->page_->generation == gen) web->startFetches();
-    });
+  void cancel() {
+    if (deadline) MainLoop::main().cancel(deadline);
+    deadline = 0;
+    if (pageFetch) pageFetch->cancel();
+    pageFetch.reset();
+    for (auto& [url, f] : sheetFetches) f->cancel();
+    sheetFetches.clear();
+    for (auto& [url, f] : pictureFetches) f->cancel();
+    pictureFetches.clear();
   }
 
-  std::optional<std::string> styleSheet(const std::string& sheet) override {
-    // A page from the web is served only what is registered, never a file.
-    std::optional<WebPage> page;
-    if (ofFile) {
-      page = owner->pageFor(sheet);
-    } else if (!isFileAddress(sheet)) {
-      page = registeredPage(sheet);
-    }
-    if (page) return page->html;
-    return std::nullopt;
+  void close() {
+    cancel();
+    if (process) process->close();
+    process.reset();
+  }
+
+  double secondsLeft() const { return std::max(0.0, webview::secondsOf(deadlineAt - Clock::current().monotonicNow())); }
+
+  uint64_t send(webwire::Kind kind, std::function<std::string(uint64_t)> encode) {
+    if (!process) return 0;
+    const uint64_t sequence = process->nextSequence();
+    lastSent = sequence;
+    process->send(kind, sequence, [encode = std::move(encode), sequence] { return encode(sequence); });
+    return sequence;
+  }
+
+  void pageProcessAnswered(webrenderer::Link&, webrenderer::Answer answer) override {
+    owner->answered(*this, std::move(answer));
+  }
+  void pageProcessEnded(webrenderer::Link&, webrenderer::Ending why) override {
+    process.reset();
+    owner->pageEnded(*this, why);
   }
 };
 
@@ -141,8 +151,9 @@ WebView::WebView(const Rect& frame) : View(frame) {
   setBackgroundColor(Color::whiteColor());
   scrollView_ = std::make_shared<ScrollView>(Rect(Point(), frame.size));
   scrollView_->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
-  auto page = std::make_shared<webview::PageView>(scrollView_.get());
-  pageView_ = page;
+  pageView_ = std::make_shared<webviews::PageView>([this](GraphicsContext& context, const Rect& rect) {
+    drawTiles(context, rect);
+  });
   pageView_->setFrame(Rect(Point(), frame.size));
   scrollView_->addSubview(pageView_);
   addSubview(scrollView_);
@@ -153,34 +164,28 @@ WebView::WebView(const Rect& frame) : View(frame) {
     }
   });
   pageView_->addGestureRecognizer(tap);
+  scrollObserver_ = scrollView_->addScrollObserver([this](ScrollView&, ScrollView::ScrollEvent event) {
+    if (event == ScrollView::ScrollEvent::DidScroll && shown_) askForSight(*shown_);
+  });
 }
 
 WebView::~WebView() {
-  if (pending_) MainLoop::main().cancel(pending_);
-  cancelFetches();
+  scrollView_->removeScrollObserver(scrollObserver_);
+  if (pending_) pending_->close();
+  if (shown_) shown_->close();
 }
 
-void WebView::registerPage(const std::string& url, WebPage page) { pages()[url] = std::move(page); }
-
-void WebView::registerHTML(const std::string& url, const std::string& html) { registerPage(url, {titleOf(html), html}); }
-
-void WebView::resetPagesForTesting() { pages().clear(); }
-
-std::optional<WebPage> WebView::pageFor(const std::string& url) const {
-  if (auto page = registeredPage(url)) return page;
-  if (auto text = fileText(url)) return WebPage{titleOf(*text), *text};
-  return std::nullopt;
+void WebView::loadRequest(const URLRequest& request) {
+  start(request, WebViewNavigationType::Other, true, nullptr);
 }
-
-void WebView::loadRequest(const URLRequest& request) { start(request, WebViewNavigationType::Other, true); }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-  registerHTML(baseURL, html);
-  start(URLRequest(baseURL), WebViewNavigationType::Other, true);
+  start(URLRequest(baseURL), WebViewNavigationType::Other, true, &html);
 }
 
 void WebView::navigate(const std::string& url, WebViewNavigationType type) {
-  if (page_ && !page_->ofFile && isFileAddress(url)) {
+  const std::shared_ptr<Page>& current = shown_ ? shown_ : pending_;
+  if (current && !current->ofFile && webaddress::isFileAddress(url)) {
     // A page from the web may not open the device's files: as a browser
     // does, the navigation never starts and the page stays.
     if (auto d = delegate_.lock()) {
@@ -189,199 +194,437 @@ void WebView::navigate(const std::string& url, WebViewNavigationType type) {
     }
     return;
   }
-  start(URLRequest(url), type, true);
+  start(URLRequest(url), type, true, nullptr);
 }
 
 void WebView::reload() {
-  if (request_) start(*request_, WebViewNavigationType::Reload, false);
+  if (request_) start(*request_, WebViewNavigationType::Reload, false, nullptr);
 }
 
 void WebView::goBack() {
   if (!canGoBack()) return;
   history_.pop_back();
-  start(history_.back(), WebViewNavigationType::BackForward, false);
+  start(history_.back(), WebViewNavigationType::BackForward, false, nullptr);
 }
 
 void WebView::stopLoading() {
   if (!loading_) return;
-  if (pending_) MainLoop::main().cancel(pending_);
-  pending_ = 0;
-  cancelFetches();
   loading_ = false;
+  state_ = "stopped";
+  // A page already shown stays as far as it came.
+  if (pending_ && pending_ == shown_) {
+    pending_->cancel();
+  } else if (pending_) {
+    pending_->close();
+  }
+  pending_.reset();
 }
 
-void WebView::start(const URLRequest& request, WebViewNavigationType type, bool record) {
+void WebView::start(const URLRequest& request, WebViewNavigationType type, bool record, const std::string* html) {
   auto keep = shared();
   auto d = delegate_.lock();
   if (d && !d->webViewShouldStartLoadWithRequest(*this, request, type)) return;
   if (loading_) {
     // The load under way gives way to the new one.
-    if (pending_) MainLoop::main().cancel(pending_);
-    pending_ = 0;
-    cancelFetches();
+    dropPending();
+    loading_ = false;
     if (d) d->webViewDidFailLoadWithError(*this, {kWebErrorCancelled, kWebErrorDomain, "cancelled"});
   }
   request_ = request;
   if (record) history_.push_back(request);
   loading_ = true;
+  state_ = "loading";
   if (d) d->webViewDidStartLoad(*this);
-  std::weak_ptr<Responder> weak = weak_from_this();
-  pending_ = MainLoop::main().postDelayed(Duration(0), [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    auto* web = static_cast<WebView*>(self.get());
-    web->pending_ = 0;
-    if (!web->loading_ || !web->request_) return;
-    auto page = web->pageFor(web->request_->url);
-    if (page) {
-      web->title_ = page->title;
-      web->show(*page, web->request_->url);
-      web->finishWhenComplete();
-      return;
-    }
-    web->loading_ = false;
-    if (auto delegate = web->delegate_.lock()) {
-      delegate->webViewDidFailLoadWithError(
-          *web, {kWebErrorCannotConnectToHost, kWebErrorDomain, "Could not connect to the server."});
-    }
+  if (!loading_ || request_->url != request.url) return;
+
+  auto page = std::make_shared<Page>();
+  page->owner = this;
+  page->request = request;
+  page->ofFile = webaddress::isFileAddress(request.url);
+  page->deadlineAt = Clock::current().monotonicNow() + seconds(std::max(0.0, request.timeoutInterval));
+  pending_ = page;
+  std::weak_ptr<Page> weak = page;
+  page->deadline = MainLoop::main().postDelayed(seconds(std::max(0.0, request.timeoutInterval)), [weak] {
+    auto p = weak.lock();
+    if (!p) return;
+    p->deadline = 0;
+    if (p->owner->pending_ == p) p->owner->failLoad(kWebErrorTimedOut, "The page took too long.");
+  });
+  const bool web = webaddress::isWebAddress(request.url);
+  if (!html && !web && !page->ofFile) {
+    // No address the web view reaches (another scheme): failed on a later
+    // turn, as any load.
+    MainLoop::main().post([weak] {
+      auto p = weak.lock();
+      if (p && p->owner->pending_ == p) p->owner->failLoad(kWebErrorUnsupportedURL, "The address is not a web page's.");
+    });
+    return;
+  }
+  page->process = webrenderer::Link::start(std::weak_ptr<webrenderer::Listener>(page));
+  if (html) {
+    webfetch::Result given;
+    given.ok = true;
+    given.status = 200;
+    given.url = request.url;
+    given.bytes = *html;
+    page->bytes = std::move(given);
+    return;
+  }
+  page->pageFetch = webfetch::fetch(request.url, page->ofFile, kLargestPage, page->secondsLeft(), [weak](webfetch::Result r) {
+    auto p = weak.lock();
+    if (!p || p->owner->pending_ != p) return;
+    p->pageFetch.reset();
+    if (!r.ok) return p->owner->failLoad(r.error, r.description);
+    p->bytes = std::move(r);
+    p->owner->sendSight(*p);
   });
 }
 
-void WebView::show(const WebPage& page, const std::string& url) {
-  cancelFetches();
-  auto next = std::make_unique<Page>();
-  next->owner = this;
-  next->generation = nextGeneration();
-  next->url = url;
-  next->ofFile = isFileAddress(url);
-  Page* resources = next.get();
-  page_ = std::move(next);
-  page_->document = std::make_unique<WebDocument>(page.html, url, resources);
-  static_cast<webview::PageView*>(pageView_.get())->setDocument(page_->document.get());
-  scrollView_->setContentOffset(scrollView_->minimumContentOffset());
-  layOutPage();
+void WebView::dropPending() {
+  if (!pending_) return;
+  // Shown as far as it came: the view shows none of a page it gave up.
+  if (pending_ == shown_) forgetShown();
+  pending_->close();
+  pending_.reset();
 }
 
-void WebView::layOutPage() {
-  if (!page_ || !page_->document) return;
-  const Size viewport = bounds().size;
-  if (viewport.width <= 0) return;
-  scrollView_->setFrame(Rect(Point(), viewport));
-  const Size size = page_->document->layout(viewport);
-  page_->laidOut = viewport;
-  pageView_->setFrame(Rect(0, 0, size.width, std::max(size.height, viewport.height)));
-  scrollView_->setContentSize(size);
-  // A page that became shorter keeps its offset within it.
-  const Point lo = scrollView_->minimumContentOffset(), hi = scrollView_->maximumContentOffset();
-  const Point at = scrollView_->contentOffset();
-  scrollView_->setContentOffset({std::clamp(at.x, lo.x, hi.x), std::clamp(at.y, lo.y, hi.y)});
+void WebView::forgetShown() {
+  if (shown_) shown_->close();
+  shown_.reset();
+  title_.clear();
+  scrollView_->setContentSize(Size());
+  pageView_->setFrame(Rect(Point(), bounds().size));
   pageView_->setNeedsDisplay();
 }
 
+void WebView::failLoad(int code, const std::string& description) {
+  auto keep = shared();
+  dropPending();
+  loading_ = false;
+  state_ = "failed(" + std::to_string(code) + ")";
+  if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, {code, kWebErrorDomain, description});
+}
+
+void WebView::pageEnded(Page& page, webrenderer::Ending why) {
+  auto keep = shared();
+  std::shared_ptr<Page> ended = page.shared_from_this();
+  if (ended == pending_ && loading_) {
+    failLoad(kWebErrorPageProcessEnded, std::string("The page's process ended: ") + webrenderer::describe(why) + ".");
+    return;
+  }
+  if (ended == shown_) {
+    // The page's process is gone: its page is no longer shown.
+    ConsoleLog::logf("web view: %s is no longer shown (%s)", page.request.url.c_str(), webrenderer::describe(why));
+    forgetShown();
+  }
+}
+
+Rect WebView::sight() const {
+  const Rect b = scrollView_->bounds();
+  return Rect(b.x() - b.width() / 2, b.y() - b.height(), b.width() * 2, b.height() * 3);
+}
+
+// Hands the process what it waits for: the page once both have come, a new
+// viewport once it was laid out.
+void WebView::sendSight(Page& page) {
+  if (!page.process || !page.ready) return;
+  const Size viewport = bounds().size;
+  const Rect inSight = sight();
+  const Rect visible = scrollView_->bounds();
+  if (!page.opened) {
+    if (!page.bytes) return;
+    page.opened = true;
+    page.viewport = viewport;
+    auto bytes = std::make_shared<webfetch::Result>(std::move(*page.bytes));
+    page.bytes.reset();
+    const Screen& screen = Screen::mainScreen();
+    const Size screenSize = screen.bounds().size;
+    const double scale = std::clamp(screen.scale(), 1.0, webwire::kLargestScale);
+    page.send(webwire::Kind::Open, [bytes, viewport, visible, inSight, screenSize, scale](uint64_t sequence) {
+      webwire::Open open;
+      open.sequence = sequence;
+      open.url = bytes->url.substr(0, webwire::kLongestText);
+      open.charset = bytes->charset;
+      open.viewport = {std::min(viewport.width, webwire::kWidestPage), std::min(viewport.height, webwire::kWidestPage)};
+      open.screen = {std::min(screenSize.width, webwire::kWidestPage), std::min(screenSize.height, webwire::kWidestPage)};
+      open.scale = scale;
+      open.visible = visible;
+      open.sight = inSight;
+      open.bytes = std::move(bytes->bytes);
+      return webwire::encode(open);
+    });
+    return;
+  }
+  if (page.viewport != viewport && page.laidOut) {
+    page.viewport = viewport;
+    page.send(webwire::Kind::Resize, [viewport, visible, inSight](uint64_t sequence) {
+      webwire::Resize resize;
+      resize.sequence = sequence;
+      resize.viewport = {std::min(viewport.width, webwire::kWidestPage), std::min(viewport.height, webwire::kWidestPage)};
+      resize.visible = visible;
+      resize.sight = inSight;
+      return webwire::encode(resize);
+    });
+  }
+}
+
+void WebView::answered(Page& page, webrenderer::Answer answer) {
+  auto keep = shared();
+  std::shared_ptr<Page> self = page.shared_from_this();
+  std::weak_ptr<Page> weak = self;
+  page.through = std::max(page.through, answer.through);
+  switch (answer.kind) {
+    case webwire::Kind::Ready:
+      page.ready = true;
+      sendSight(page);
+      break;
+    case webwire::Kind::WantSheets: {
+      // Sheets over HTTP; a page of a file reads its files too.
+      page.sheetsHad.clear();
+      for (const std::string& url : answer.sheets) {
+        if (page.sheetFetches.count(url)) continue;
+        page.sheetFetches[url] = webfetch::fetch(url, page.ofFile, kLargestSheet, page.secondsLeft(),
+                                                 [weak, url](webfetch::Result r) {
+          auto p = weak.lock();
+          if (!p || !p->sheetFetches.erase(url)) return;
+          p->sheetsHad.push_back(webview::resourceOf(url, std::move(r)));
+          if (p->sheetFetches.empty()) p->owner->sendSheets(*p);
+        });
+      }
+      if (page.sheetFetches.empty()) sendSheets(page);
+      break;
+    }
+    case webwire::Kind::Laid: {
+      page.laidOut = true;
+      page.layout = answer.layout;
+      page.size = answer.laid.size;
+      page.title = std::move(answer.laid.title);
+      page.links = std::move(answer.laid.links);
+      page.blocks = std::move(answer.laid.blocks);
+      page.tiles.clear();
+      page.asked.clear();
+      for (auto& tile : answer.tiles) page.tiles[tile.key] = std::move(tile.picture);
+      for (const std::string& url : answer.laid.pictures) {
+        if (page.picturesAsked >= webwire::kMostPictures || page.pictureFetches.count(url)) continue;
+        ++page.picturesAsked;
+        page.pictureFetches[url] = webfetch::fetch(url, page.ofFile, kLargestPicture, page.secondsLeft(),
+                                                   [weak, url](webfetch::Result r) {
+          auto p = weak.lock();
+          if (!p || !p->pictureFetches.erase(url)) return;
+          p->picturesHad.push_back(webview::resourceOf(url, std::move(r)));
+          // Pictures that come within one turn go together: one layout.
+          if (p->picturesPosted) return;
+          p->picturesPosted = true;
+          std::weak_ptr<Page> again = p;
+          MainLoop::main().post([again] {
+            if (auto q = again.lock()) q->owner->sendPictures(*q);
+          });
+        });
+      }
+      if (self == pending_ && shown_ != self) show(page);
+      if (self == shown_) {
+        title_ = page.title;
+        pageView_->setFrame(Rect(0, 0, page.size.width, std::max(page.size.height, bounds().size.height)));
+        scrollView_->setContentSize(page.size);
+        // A page that became shorter keeps its offset within it.
+        const Point lo = scrollView_->minimumContentOffset(), hi = scrollView_->maximumContentOffset();
+        const Point at = scrollView_->contentOffset();
+        scrollView_->setContentOffset({std::clamp(at.x, lo.x, std::max(lo.x, hi.x)), std::clamp(at.y, lo.y, std::max(lo.y, hi.y))});
+        pageView_->setNeedsDisplay();
+      }
+      // The view's size may have changed while it was laid out.
+      sendSight(page);
+      break;
+    }
+    case webwire::Kind::Tiles:
+      if (answer.layout == page.layout) {
+        for (auto& tile : answer.tiles) page.tiles[tile.key] = std::move(tile.picture);
+        if (self == shown_) pageView_->setNeedsDisplay();
+      }
+      break;
+    default:
+      break;
+  }
+  checkFinish();
+}
+
+// Hands the process the sheets, or the pictures, that came: one request
+// for all of them.
+void WebView::sendResources(Page& page, webwire::Kind kind) {
+  std::vector<webwire::Resource>& had = kind == webwire::Kind::Sheets ? page.sheetsHad : page.picturesHad;
+  auto resources = std::make_shared<std::vector<webwire::Resource>>(std::move(had));
+  had.clear();
+  page.send(kind, [kind, resources](uint64_t sequence) {
+    if (kind == webwire::Kind::Sheets) return webwire::encode(webwire::Sheets{sequence, std::move(*resources)});
+    return webwire::encode(webwire::Pictures{sequence, std::move(*resources)});
+  });
+}
+
+void WebView::sendSheets(Page& page) {
+  sendResources(page, webwire::Kind::Sheets);
+  checkFinish();
+}
+
+void WebView::sendPictures(Page& page) {
+  page.picturesPosted = false;
+  if (!page.picturesHad.empty()) sendResources(page, webwire::Kind::Pictures);
+}
+
+// The page laid out for the first time takes the place of the one shown.
+void WebView::show(Page& page) {
+  if (shown_ && shown_.get() != &page) shown_->close();
+  shown_ = page.shared_from_this();
+  scrollView_->setContentOffset(scrollView_->minimumContentOffset());
+}
+
+void WebView::checkFinish() {
+  Page* page = pending_.get();
+  if (!loading_ || !page || page != shown_.get() || !page->laidOut || page->pageFetch ||
+      !page->sheetFetches.empty() || !page->pictureFetches.empty() || !page->picturesHad.empty() ||
+      page->through < page->lastSent) {
+    return;
+  }
+  auto keep = shared();
+  loading_ = false;
+  state_ = "finished";
+  if (page->deadline) MainLoop::main().cancel(page->deadline);
+  page->deadline = 0;
+  if (page->process) page->process->loaded();
+  pending_.reset();
+  if (auto delegate = delegate_.lock()) delegate->webViewDidFinishLoad(*this);
+}
+
 void WebView::layoutSubviews() {
-  if (page_ && page_->laidOut != bounds().size) layOutPage();
+  scrollView_->setFrame(Rect(Point(), bounds().size));
+  if (shown_) sendSight(*shown_);
+  if (pending_ && pending_ != shown_) sendSight(*pending_);
+}
+
+void WebView::drawTiles(GraphicsContext& context, const Rect& rect) {
+  if (!shown_ || !shown_->laidOut) return;
+  Page& page = *shown_;
+  const Rect visible = scrollView_->bounds().intersection(rect);
+  bool missing = false;
+  for (const webwire::TileKey& key : webwire::tilesMeeting(visible, page.size)) {
+    auto it = page.tiles.find(key);
+    if (it != page.tiles.end() && it->second) {
+      context.drawImage(*it->second, webwire::tileRect(key, page.size));
+    } else {
+      missing = true;
+    }
+  }
+  if (missing) askForSight(page);
+}
+
+// What a scroll brought into sight, and what lies around it, is asked for
+// (once a layout); it is drawn once it comes. Tiles far from sight are let
+// go of.
+void WebView::askForSight(Page& page) {
+  if (!page.laidOut || !page.process) return;
+  const Rect inSight = sight();
+  std::vector<webwire::TileKey> missing;
+  for (const webwire::TileKey& key : webwire::tilesMeeting(inSight, page.size)) {
+    if (!page.tiles.count(key) && !page.asked.count(key)) missing.push_back(key);
+  }
+  const Rect keepArea = inSight.insetBy(-scrollView_->bounds().width(), -2 * scrollView_->bounds().height());
+  std::erase_if(page.tiles, [&](const auto& entry) {
+    if (webwire::tileRect(entry.first, page.size).intersects(keepArea)) return false;
+    page.asked.erase(entry.first);
+    return true;
+  });
+  if (missing.empty()) return;
+  page.asked.insert(missing.begin(), missing.end());
+  const uint32_t layout = page.layout;
+  const Rect visible = scrollView_->bounds();
+  page.send(webwire::Kind::Draw, [layout, visible, inSight, missing](uint64_t sequence) {
+    webwire::Draw draw;
+    draw.sequence = sequence;
+    draw.layout = layout;
+    draw.visible = visible;
+    draw.sight = inSight;
+    draw.tiles = missing;
+    return webwire::encode(draw);
+  });
+}
+
+bool WebView::isSightDrawn() const {
+  if (!shown_ || !shown_->laidOut) return true;
+  for (const webwire::TileKey& key : webwire::tilesMeeting(scrollView_->bounds(), shown_->size)) {
+    if (!shown_->tiles.count(key)) return false;
+  }
+  return true;
 }
 
 std::optional<Rect> WebView::rectOfText(const std::string& text) const {
-  if (!page_ || !page_->document) return std::nullopt;
-  return page_->document->rectOfText(text);
+  if (!shown_ || text.empty()) return std::nullopt;
+  const std::string wanted = webview::collapsed(text);
+  if (wanted.empty()) return std::nullopt;
+  // The page's words in order, one space between blocks; each block's
+  // start in it.
+  std::string all;
+  std::vector<size_t> starts;
+  for (const webwire::Block& block : shown_->blocks) {
+    if (!all.empty()) all += ' ';
+    starts.push_back(all.size());
+    all += block.text;
+  }
+  const size_t at = all.find(wanted);
+  if (at == std::string::npos) return std::nullopt;
+  const size_t end = at + wanted.size();
+  std::optional<Rect> found;
+  for (size_t b = 0; b < shown_->blocks.size(); ++b) {
+    const webwire::Block& block = shown_->blocks[b];
+    if (starts[b] >= end || starts[b] + block.text.size() <= at) continue;
+    for (const webwire::Word& word : block.words) {
+      const size_t from = starts[b] + word.start;
+      if (from >= end || from + word.length <= at) continue;
+      found = found ? found->unionWith(word.rect) : word.rect;
+    }
+  }
+  return found;
 }
 
 std::vector<WebView::DrawnText> WebView::drawnTexts() const {
   std::vector<DrawnText> out;
-  if (!page_ || !page_->document) return out;
-  for (auto& t : page_->document->texts()) out.push_back({std::move(t.text), t.rect});
+  if (!shown_) return out;
+  for (const webwire::Block& block : shown_->blocks) out.push_back({block.text, block.rect});
   return out;
 }
 
-Size WebView::pageSize() const { return page_ && page_->document ? page_->document->size() : Size(); }
+Size WebView::pageSize() const { return shown_ && shown_->laidOut ? shown_->size : Size(); }
 
-void WebView::startFetches() {
-  if (!page_) return;
-  Page& page = *page_;
-  page.startPosted = false;
-  page.starting = true;
-  const std::vector<std::string> asked = std::exchange(page.queued, {});
-  const uint64_t gen = page.generation;
-  std::weak_ptr<Responder> weak = weak_from_this();
-  for (const std::string& url : asked) {
-    if (!page_ || page_->generation != gen) break;
-    if (isWebAddress(url)) {
-      // The image kit may answer before it returns (a memory hit): the
-      // load is in the list first. A picture that failed before is asked
-      // again, as a page loaded again asks for its pictures again.
-      page.loads[url] = nullptr;
-      auto operation = net::ImageLoader::sharedInstance().loadImage(
-          url, net::kImageLoadRetryFailed, nullptr, [weak, gen, url](const net::ImageResult& result) {
-            auto self = weak.lock();
-            if (!self) return;
-            std::shared_ptr<const Image> picture;
-            if (result.image) picture = Image::imageWithData(*result.image);
-            static_cast<WebView*>(self.get())->pictureArrived(gen, url, std::move(picture));
-          });
-      if (page_ && page_->generation == gen && page.loads.count(url)) page.loads[url] = operation;
-    } else if (auto bytes = page.ofFile ? fileText(url) : std::nullopt) {
-      pictureArrived(gen, url, Image::imageWithData(std::vector<uint8_t>(bytes->begin(), bytes->end())));
-    } else {
-      // Other schemes, and files named by a page from the web, are not
-      // fetched.
-      pictureArrived(gen, url, nullptr);
-    }
-  }
-  if (page_ && page_->generation == gen) {
-    page_->starting = false;
-    // Pictures answered at once were laid out together.
-    if (std::exchange(page_->arrivedWhileStarting, false)) layOutPage();
-    finishWhenComplete();
-  }
-}
+std::string WebView::loadState() const { return state_; }
 
-void WebView::pictureArrived(uint64_t generation, const std::string& url, std::shared_ptr<const Image> picture) {
-  if (!page_ || page_->generation != generation) return;
-  page_->loads.erase(url);
-  if (picture) {
-    page_->document->setImage(url, std::move(picture));
-    if (page_->starting) {
-      page_->arrivedWhileStarting = true;
-    } else {
-      layOutPage();
-    }
-  }
-  finishWhenComplete();
-}
-
-void WebView::finishWhenComplete() {
-  if (!loading_ || !page_ || page_->starting || page_->outstanding() > 0) return;
-  loading_ = false;
-  if (auto delegate = delegate_.lock()) delegate->webViewDidFinishLoad(*this);
-}
-
-void WebView::cancelFetches() {
-  if (!page_) return;
-  page_->queued.clear();
-  auto loads = std::exchange(page_->loads, {});
-  for (auto& [url, operation] : loads) {
-    if (operation) operation->cancel();
-  }
+pid_t WebView::pageProcess() const {
+  const std::shared_ptr<Page>& page = pending_ ? pending_ : shown_;
+  return page && page->process ? page->process->processId() : 0;
 }
 
 void WebView::tapped(Point point) {
-  if (!page_ || !page_->document) return;
-  const std::optional<std::string> link = page_->document->tap(point);
-  if (!link) return;
+  if (!shown_) return;
+  // The last link drawn there (a later one lies over an earlier one).
+  const webwire::Link* hit = nullptr;
+  for (const webwire::Link& link : shown_->links) {
+    for (const Rect& r : link.rects) {
+      if (r.contains(point)) hit = &link;
+    }
+  }
+  if (!hit) return;
+  const std::string url = hit->url;
   // No script runs: a script address goes nowhere.
-  if (plat::text::lowercaseAscii(link->substr(0, 11)) == "javascript:") return;
-  navigate(*link, WebViewNavigationType::LinkClicked);
+  if (plat::text::lowercaseAscii(url.substr(0, 11)) == "javascript:") return;
+  navigate(url, WebViewNavigationType::LinkClicked);
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
   scripts_.push_back(script);
-  return script == kTitleScript ? title_ : "";
+  return script == webview::kTitleScript ? title_ : "";
 }
 
 std::string WebView::dumpDetails() const {
   std::string details = "url=\"" + (request_ ? request_->url : std::string()) + "\" title=\"" + title_ + "\"";
-  if (page_ && page_->document) details += " page=" + toString(page_->document->size());
+  if (!state_.empty()) details += " state=" + state_;
+  if (shown_ && shown_->laidOut) details += " page=" + toString(shown_->size);
   return details;
 }
 

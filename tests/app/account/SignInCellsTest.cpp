@@ -3,6 +3,7 @@
 // the sign-in screens with its heading below the see-through bar.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "platform/ui/web/WebView.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
 #include "tests/app/core/WindowTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
 
 namespace signincellstest {
 
@@ -67,9 +69,15 @@ TEST_F(SignInCellsTest, TheAgreementsHeadingReadsBelowTheBarFromRegisterAndFromS
   constexpr uint32_t kHeading = 0x1020C0;
   std::string terms;
   for (int i = 0; i < 40; ++i) terms += "<p>The lessons you book are paid in coins before they start.</p>";
-  plat::ui::WebView::registerHTML(LicenseAgreeMentViewController::agreementAddress(),
-                                  "<html><head><title>Agreement</title></head><body><h1 style=\"color:#1020c0\">"
-                                  "User agreement</h1>" + terms + "</body></html>");
+  // The page comes over HTTP from the loopback server's resources, at the
+  // address the screen joins.
+  const std::string address = LicenseAgreeMentViewController::agreementAddress();
+  ASSERT_EQ(address.rfind(base(), 0), 0u) << address;
+  const std::filesystem::path pages = std::filesystem::path(home_.path()) / "pages";
+  nettest::writeFile(pages / address.substr(base().size() + 1),
+                     "<html><head><title>Agreement</title></head><body><h1 style=\"color:#1020c0\">"
+                     "User agreement</h1>" + terms + "</body></html>");
+  server_.addResourceFolder(pages.string());
   std::shared_ptr<plat::ui::NavigationController> nav;
   struct Case {
     const char* from;
@@ -99,6 +107,7 @@ TEST_F(SignInCellsTest, TheAgreementsHeadingReadsBelowTheBarFromRegisterAndFromS
     auto web = page->webView();
     ASSERT_TRUE(web);
     ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->loadState(), "finished");
     pass();
     window_->layoutIfNeeded();
     auto drawing = apptest::drawn(*window_, std::string("agreement-from-") + c.from);

@@ -674,7 +674,7 @@ TEST_F(ChatCellsTest, AnAdvertTapCountsItsEventAndOpensWebLinksInTheWebScreen) {
     const char* link;
     bool opens;
   };
-  const Case cases[] = {{"https://ads.test/summer", true}, {"tel://123", false}};
+  const Case cases[] = {{"https://ads.test/summer", true}, {"tel://123", false}, {"file:///etc/passwd", false}};
   for (const Case& c : cases) {
     auto model = std::make_shared<BQChatAdvertModel>();
     model->title = "Summer";
@@ -687,7 +687,7 @@ TEST_F(ChatCellsTest, AnAdvertTapCountsItsEventAndOpensWebLinksInTheWebScreen) {
     plat::MainLoop::main().runFor(plat::seconds(1));
   }
   const auto events = analytics_->recorder().callsOf("event");
-  ASSERT_EQ(events.size(), 2u) << "one per tap";
+  ASSERT_EQ(events.size(), 3u) << "one per tap";
   EXPECT_EQ(events[0].args["event"].asString(), "10001");
   EXPECT_EQ(events[0].args["label"].asString(), "https://ads.test/summer");
   ASSERT_EQ(nav->viewControllers().size(), 2u);

@@ -35,7 +35,7 @@ namespace ui = plat::ui;
 
 constexpr const char* kRefusedStudent = "100002";
 constexpr const char* kRefusedToken = "8e41d6a2c9b04f7da3e5b18c62f09d47";
-constexpr const char* kPage = "http://127.0.0.1:1/activity/teachers";
+constexpr const char* kPagePath = "/activity/teachers";
 
 // The share of the pixels of `view` (as drawn in `picture`, a drawing of
 // the window) near the colour.
@@ -64,10 +64,7 @@ class BecomeTeacherEndToEndTest : public becometeachertest::BecomeTeacherTest {
     signInAs(kRefusedStudent, kRefusedToken);
     ASSERT_TRUE(loadStudent());
   }
-  void TearDown() override {
-    ui::WebView::resetPagesForTesting();
-    BecomeTeacherTest::TearDown();
-  }
+  void TearDown() override { BecomeTeacherTest::TearDown(); }
   bool loadStudent() {
     bool loaded = false;
     UserMgr::sharedInstance().loadUserInfoWithId(
@@ -102,10 +99,14 @@ TEST_F(BecomeTeacherEndToEndTest, TheRefusedStudentAppliesFromTheWebPageAndIsThe
   EXPECT_EQ(student->verify_status, "2");
 
   // ---- The link in the in-app web page ----
-  ui::WebView::registerPage(WebViewController::pageAddress(kPage), {"Teachers wanted", "<html></html>"});
+  server_.setAnswer(kPagePath,
+                    testnet::Answer::text(200, "<html><head><title>Teachers wanted</title></head></html>", "text/html"),
+                    false);
   auto web = std::make_shared<WebViewController>();
-  web->setStrurl(kPage);
+  web->setStrurl(server_.baseAddress() + kPagePath);
   pushed(web);
+  ASSERT_TRUE(runUntil([&] { return !web->webView()->isLoading(); }));
+  EXPECT_EQ(web->title(), "Teachers wanted");
   web->webView()->navigate("fernwickopen://becometeacher");
   pass();
   auto form = top<BQBecomeTeacherViewController>();

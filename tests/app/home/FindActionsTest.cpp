@@ -257,6 +257,27 @@ TEST_F(FindActionsTest, TheRowsAndTheCourseCardsOpenTheirScreens) {
   EXPECT_EQ(LiveUtil::sharedInstance().requestedCourses(), std::vector<std::string>{"c1"});
 }
 
+// A web page advert whose address is no web address (a file of the
+// device, as the screen would build it, another scheme) opens nothing; the
+// tap is still counted.
+TEST_F(FindActionsTest, AWebPageAdvertOpensWebAddressesOnly) {
+  showLoaded(content(0, 0, 0, 1));
+  for (const std::string& key : {std::string("file:///etc/passwd"), std::string("FILE:///etc/passwd?btnVipShow=0"),
+                                 std::string("javascript:alert(1)"), std::string("fernwickopen://becomevip"),
+                                 std::string("/etc/passwd"), std::string()}) {
+    SCOPED_TRACE(key);
+    Json::Value ad(Json::objectValue);
+    ad["event_type"] = 3;
+    Json::Value param(Json::objectValue);
+    param["key"] = key;
+    ad["param"] = plat::json::write(param, plat::json::Style::kCompact);
+    screen_->adbtn(ad);
+    pass();
+    EXPECT_EQ(top(), screen_.get()) << "no page screen";
+  }
+  EXPECT_EQ(analytics_->recorder().callsOf("event").size(), 6u);
+}
+
 TEST_F(FindActionsTest, AdvertsActByTheirEventType) {
   showLoaded(content(0, 0, 0, 1));
   auto& app = plat::ui::Application::sharedApplication();

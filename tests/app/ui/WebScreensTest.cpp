@@ -27,11 +27,12 @@
 #include "platform/ui/web/WebView.h"
 #include "tests/app/core/AppClientTestSupport.h"
 #include "tests/app/ui/ViewKitTestSupport.h"
+#include "tests/platform/ui/web/WebTestSupport.h"
 
 namespace webscreenstest {
 
 constexpr const char* kUid = "5002";
-constexpr const char* kPage = "http://127.0.0.1:1/activity/spring";
+constexpr const char* kPagePath = "/activity/spring";
 
 class WebScreensTest : public viewkittest::ViewKitTest {
  protected:
@@ -41,7 +42,6 @@ class WebScreensTest : public viewkittest::ViewKitTest {
     LangUtil::initUserLanguage();
     UserMgr::sharedInstance().resetForTesting();
     LiveUtil::sharedInstance().resetForTesting();
-    plat::ui::WebView::resetPagesForTesting();
     plat::ui::Toast::resetForTesting();
     plat::ui::ProgressHUD::resetForTesting();
     shareView::sharedInstance()->resetForTesting();
@@ -49,7 +49,6 @@ class WebScreensTest : public viewkittest::ViewKitTest {
   }
   void TearDown() override {
     shareView::sharedInstance()->resetForTesting();
-    plat::ui::WebView::resetPagesForTesting();
     UserMgr::sharedInstance().resetForTesting();
     LiveUtil::sharedInstance().resetForTesting();
     plat::ui::Toast::resetForTesting();
@@ -64,16 +63,19 @@ class WebScreensTest : public viewkittest::ViewKitTest {
     dic["verify_status"] = verify;
     UserMgr::sharedInstance().addUserWithDic(dic);
   }
+  // The page screen at the page's address, once its page has come over
+  // loopback HTTP.
   std::shared_ptr<WebViewController> open(const std::string& title = "Spring course") {
-    plat::ui::WebView::registerPage(WebViewController::pageAddress(kPage), {title, "<html></html>"});
+    pages_.serve(kPagePath, "<html><head><title>" + title + "</title></head><body><p>Spring</p></body></html>");
     auto web = std::make_shared<WebViewController>();
-    web->setStrurl(kPage);
+    web->setStrurl(page());
     nav_ = plat::ui::NavigationController::withRootViewController(web);
     window_->setRootViewController(nav_);
     web->view();
-    plat::MainLoop::main().runUntilIdle();
+    EXPECT_TRUE(web->webView() && webtest::waitForLoad(*web->webView()));
     return web;
   }
+  std::string page() const { return pages_.url(kPagePath); }
   static std::string linkTo(const std::string& path, const std::string& json) {
     std::string encoded;
     for (unsigned char c : json) {
@@ -87,6 +89,7 @@ class WebScreensTest : public viewkittest::ViewKitTest {
     }
     return path + "?" + encoded;
   }
+  webtest::PageServer pages_;
   std::shared_ptr<plat::ui::NavigationController> nav_;
 };
 
@@ -108,7 +111,7 @@ TEST_F(WebScreensTest, TheAddressTellsThePageWhatTheUserMayApplyFor) {
     SCOPED_TRACE(std::string(c.userType) + "/" + std::to_string(c.vip));
     setUser(c.userType, c.vip, "2");
     auto web = open();
-    const std::string expected = std::string(kPage) + c.expected;
+    const std::string expected = page() + c.expected;
     EXPECT_EQ(web->strurl(), expected);
     ASSERT_TRUE(web->webView()->request());
     EXPECT_EQ(web->webView()->request()->url, expected);
@@ -214,14 +217,14 @@ TEST_F(WebScreensTest, TheShareButtonSharesTheLoadedAddressAndTitle) {
   ASSERT_TRUE(sv->thebgview());
   EXPECT_EQ(sv->thebgview()->superview(), nav_->view().get());
   EXPECT_EQ(sv->text(), "Tavolen");
-  EXPECT_EQ(sv->url(), std::string(kPage) + "?btnVipShow=1?btnIdtShow=0");
+  EXPECT_EQ(sv->url(), page() + "?btnVipShow=1?btnIdtShow=0");
   EXPECT_EQ(sv->title(), "Spring course");
   EXPECT_TRUE(sv->isHideNow());
 }
 
 TEST_F(WebScreensTest, ThePlainPageHidesItsOverlayOnFinishAndOnFailure) {
-  plat::ui::WebView::registerPage("http://127.0.0.1:1/teacher", {"Teacher", "<html></html>"});
-  for (const std::string& address : {std::string("http://127.0.0.1:1/teacher"), std::string()}) {
+  pages_.serve("/teacher", "<html><head><title>Teacher</title></head></html>");
+  for (const std::string& address : {pages_.url("/teacher"), std::string()}) {
     SCOPED_TRACE(address);
     auto page = std::make_shared<BQWebViewController>();
     page->setUrl(address);
@@ -231,7 +234,8 @@ TEST_F(WebScreensTest, ThePlainPageHidesItsOverlayOnFinishAndOnFailure) {
     auto overlay = page->loading();
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(overlay->superview());
-    plat::MainLoop::main().runUntilIdle();
+    ASSERT_TRUE(page->webView() && webtest::waitForLoad(*page->webView()));
+    EXPECT_EQ(page->webView()->loadState(), address.empty() ? "failed(-1002)" : "finished");
     advance(1);
     EXPECT_FALSE(overlay->superview()) << "hidden once the page finished or failed";
   }

@@ -1,10 +1,12 @@
-// Fuzz target: a web page's HTML as a server sends it, read, laid out for a
-// phone's width, given a picture for every address it names, laid out again,
-// drawn into a small bitmap (at its top and scrolled down) and tapped. The
-// page's size stays finite and at least the view's width; each picture is
-// asked for once, by an address resolved to a scheme; a tapped link is an
-// address. Every address the page names (and each of its sheets) is also read
-// as a file address: a path it gives is absolute and holds no NUL.
+// Fuzz target: a web page's HTML as a server sends it, read by the page
+// process's engine, laid out for a phone's width, given a picture for
+// every address it names, laid out again and drawn into a small bitmap (at
+// its top and scrolled down). The page's size stays finite, at least the
+// view's width and within the largest page; each picture is asked for once,
+// by an address resolved to a scheme; a link's address has a scheme and
+// boxes of finite size; every block's words lie within its text. Every
+// address the page names (and each of its sheets) is also read as a file
+// address: a path it gives is absolute and holds no NUL.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +18,13 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/web/WebDocument.h"
+#include "platform/ui/web/engine/WebDocument.h"
+#include "platform/ui/web/wire/WebAddress.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 void checkFilePath(const std::string& url) {
-  if (const auto path = plat::ui::WebDocument::filePath(url)) {
+  if (const auto path = plat::ui::webaddress::filePath(url)) {
     FUZZ_CHECK(!path->empty() && path->front() == '/' && path->find('\0') == std::string::npos);
   }
 }
@@ -37,6 +40,12 @@ class Recorder : public plat::ui::WebDocument::Resources {
     return std::nullopt;
   }
 };
+
+void checkLaidOut(const plat::ui::Size& laid, const plat::ui::Size& viewport) {
+  FUZZ_CHECK(std::isfinite(laid.width) && std::isfinite(laid.height));
+  FUZZ_CHECK(laid.width >= viewport.width && laid.height >= 0);
+  FUZZ_CHECK(laid.width <= plat::ui::webwire::kWidestPage && laid.height <= plat::ui::webwire::kTallestPage);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,9 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Recorder resources;
   ui::WebDocument page(html, "http://page.invalid/advert/page.html?from=chat", &resources);
   const ui::Size viewport{320, 480};
-  ui::Size laid = page.layout(viewport);
-  FUZZ_CHECK(std::isfinite(laid.width) && std::isfinite(laid.height));
-  FUZZ_CHECK(laid.width >= viewport.width && laid.height >= 0);
+  checkLaidOut(page.layout(viewport), viewport);
   const std::set<std::string> distinct(resources.asked.begin(), resources.asked.end());
   FUZZ_CHECK(distinct.size() == resources.asked.size());
   auto picture = std::make_shared<ui::Image>(6, 4, 1);
@@ -56,15 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkFilePath(url);
     page.setImage(url, picture);
   }
-  laid = page.layout(viewport);
-  FUZZ_CHECK(std::isfinite(laid.width) && std::isfinite(laid.height) && laid.width >= viewport.width);
+  const ui::Size laid = page.layout(viewport);
+  checkLaidOut(laid, viewport);
   ui::GraphicsContext context(ui::Size{160, 120}, false, 1);
   page.draw(context, ui::Rect(0, 0, 160, 120));
   page.draw(context, ui::Rect(0, std::min(laid.height, 1000.0), 160, 120));
-  for (const ui::Point at : {ui::Point{10, 10}, ui::Point{100, 40}, ui::Point{20, 200}}) {
-    if (const auto link = page.tap(at)) {
-      FUZZ_CHECK(!link->empty());
-      checkFilePath(*link);
+  for (const ui::WebDocument::Link& link : page.links()) {
+    FUZZ_CHECK(!link.url.empty() && !link.rects.empty());
+    checkFilePath(link.url);
+    for (const ui::Rect& r : link.rects) FUZZ_CHECK(std::isfinite(r.width()) && std::isfinite(r.height()));
+  }
+  for (const ui::WebDocument::Text& text : page.texts()) {
+    FUZZ_CHECK(!text.text.empty() && text.text.front() != ' ' && text.text.back() != ' ');
+    for (const auto& word : text.words) {
+      FUZZ_CHECK(word.length > 0 && word.start + word.length <= text.text.size());
+      FUZZ_CHECK(text.text.find(' ', word.start) >= word.start + word.length);
     }
   }
   return 0;

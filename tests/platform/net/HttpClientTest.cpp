@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,26 @@ using plat::net::HttpRequest;
 using testnet::Answer;
 using testnet::Fields;
 
+Answer redirectTo(const std::string& to) {
+  Answer a = Answer::text(302, "");
+  a.headers = {{"Location", to}};
+  return a;
+}
+
+std::string gzipOf(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 // What the blocks of one request saw.
 struct Outcome {
   int completed = 0;
@@ -27,6 +48,7 @@ struct Outcome {
   std::string encoding;
   std::string errorText;
   int errorCode = 0;
+  plat::net::HttpFailure cause = plat::net::HttpFailure::Other;
   Json::Value userInfo;
 
   void attach(HttpRequest& request) {
@@ -41,6 +63,7 @@ struct Outcome {
       ++failed;
       errorText = r.error() ? r.error()->description : "";
       errorCode = r.error() ? r.error()->code : 0;
+      cause = r.error() ? r.error()->cause : plat::net::HttpFailure::Other;
     });
   }
   bool done() const { return completed + failed > 0; }
@@ -435,16 +458,24 @@ TEST_F(HttpClientTest, RequestsWithoutAnAnswerFail) {
   const std::string goneUrl = gone.baseAddress() + "/x";
   gone.stop();
 
+  server_.setAnswer("/liveapi/to-file", redirectTo("file:///etc/hostname"), false);
+  server_.setAnswer("/liveapi/loop", redirectTo("/liveapi/loop"), false);
+  using plat::net::HttpFailure;
+  // The codes callers have always seen; beside them, the finer cause.
   struct Case {
     std::string url;
     int code;
+    HttpFailure cause;
   };
   const std::vector<Case> cases = {
-      {url("/liveapi/closed"), plat::net::kHttpConnectionFailureError},
-      {goneUrl, plat::net::kHttpConnectionFailureError},
+      {url("/liveapi/closed"), plat::net::kHttpConnectionFailureError, HttpFailure::BadServerResponse},
+      {goneUrl, plat::net::kHttpConnectionFailureError, HttpFailure::CannotConnect},
+      {"http://page.invalid/x", plat::net::kHttpConnectionFailureError, HttpFailure::HostNotFound},
       // Only web addresses: nothing else is read, local files included.
-      {"file:///etc/hostname", plat::net::kHttpUnableToCreateRequestError},
-      {"", plat::net::kHttpUnableToCreateRequestError},
+      {"file:///etc/hostname", plat::net::kHttpUnableToCreateRequestError, HttpFailure::Other},
+      {url("/liveapi/to-file"), plat::net::kHttpUnableToCreateRequestError, HttpFailure::RedirectToOtherScheme},
+      {url("/liveapi/loop"), plat::net::kHttpTooMuchRedirectionError, HttpFailure::TooManyRedirects},
+      {"", plat::net::kHttpUnableToCreateRequestError, HttpFailure::Other},
   };
   for (const auto& c : cases) {
     auto request = HttpRequest::requestWithURL(c.url);
@@ -455,7 +486,74 @@ TEST_F(HttpClientTest, RequestsWithoutAnAnswerFail) {
     EXPECT_EQ(outcome.failed, 1) << c.url;
     EXPECT_EQ(outcome.completed, 0) << c.url;
     EXPECT_EQ(outcome.errorCode, c.code) << c.url;
+    EXPECT_EQ(outcome.cause, c.cause) << c.url;
   }
+}
+
+// A largest answer, counted as the body is decoded: an answer within it
+// completes (its final address after a redirect, its named charset told);
+// one past it fails as soon as it passes, a compressed one too. A deadline
+// for the whole transfer holds though bytes keep coming.
+TEST_F(HttpClientTest, ALargestAnswerAndAWholeDeadlineBoundATransfer) {
+  server_.setAnswer("/liveapi/small", Answer::text(200, std::string(1000, 'a'), "text/plain; charset=GBK"), false);
+  server_.setAnswer("/liveapi/to-small", redirectTo("/liveapi/small"), false);
+  server_.setAnswer("/liveapi/large", Answer::text(200, std::string(3000, 'a'), "text/plain"), false);
+  Answer grows = Answer::text(200, gzipOf(std::string(1u << 20, 'a')), "text/plain");
+  grows.headers = {{"Content-Encoding", "gzip"}};
+  server_.setAnswer("/liveapi/grows", grows, false);
+  struct Case {
+    const char* path;
+    bool completes;
+  } cases[] = {{"/liveapi/to-small", true}, {"/liveapi/large", false}, {"/liveapi/grows", false}};
+  for (const Case& c : cases) {
+    auto request = HttpRequest::requestWithURL(url(c.path));
+    request->setMaximumResponseBytes(2000);
+    Outcome outcome;
+    outcome.attach(*request);
+    request->startAsynchronous();
+    ASSERT_TRUE(runUntil([&] { return outcome.done(); })) << c.path;
+    EXPECT_EQ(outcome.completed, c.completes ? 1 : 0) << c.path;
+    if (c.completes) {
+      EXPECT_EQ(outcome.body.size(), 1000u);
+      EXPECT_EQ(request->responseURL(), url("/liveapi/small"));
+      EXPECT_EQ(request->responseCharset(), "gbk");
+    } else {
+      EXPECT_EQ(outcome.errorCode, plat::net::kHttpResponseTooLargeError) << c.path;
+      EXPECT_EQ(outcome.cause, plat::net::HttpFailure::TooLarge) << c.path;
+    }
+  }
+  auto named = HttpRequest::requestWithURL(url("/liveapi/large"));
+  Outcome plain;
+  plain.attach(*named);
+  named->startAsynchronous();
+  ASSERT_TRUE(runUntil([&] { return plain.done(); }));
+  EXPECT_EQ(named->responseCharset(), "") << "none named";
+  EXPECT_EQ(named->responseEncoding(), "utf-8");
+}
+
+TEST_F(HttpClientTest, AWholeDeadlineEndsATransferThatKeepsTrickling) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scoped(clock);
+  // An answer held for good: only the deadline ends the wait.
+  server_.setAnswer("/liveapi/held", [] {
+    Answer a = Answer::text(200, "late");
+    a.delay = std::chrono::hours(1);
+    return a;
+  }(), false);
+  auto request = HttpRequest::requestWithURL(url("/liveapi/held"));
+  request->setTimeOutSeconds(0);
+  request->setTotalTimeOutSeconds(5);
+  Outcome outcome;
+  outcome.attach(*request);
+  request->startAsynchronous();
+  ASSERT_TRUE(runUntil([&] { return server_.pendingCount() == 1; }));
+  clock->advanceSeconds(4);
+  plat::MainLoop::main().runFor(plat::millis(100));
+  EXPECT_FALSE(outcome.done()) << "within its deadline";
+  clock->advanceSeconds(2);
+  ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
+  EXPECT_EQ(outcome.errorCode, plat::net::kHttpRequestTimedOutError);
+  EXPECT_EQ(outcome.cause, plat::net::HttpFailure::TimedOut);
 }
 
 TEST_F(HttpClientTest, BlocksRunOnTheMainLoopAndOnlyOnce) {

@@ -1,6 +1,11 @@
 // Shared fixture pieces of the network tests: a main loop bound to the
-// test's thread, a loopback app server and a temporary folder.
+// test's thread, a loopback app server, a free loopback port and a
+// temporary folder.
 #pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,36 @@ inline void writeFile(const std::filesystem::path& path, const std::string& data
   std::ofstream out(path, std::ios::binary);
   out << data;
 }
+
+// A TCP socket bound to a free loopback port, held for the test: listening,
+// a server that takes connections and says nothing; not listening, a port
+// whose connections are refused, which no other program takes meanwhile.
+class LoopbackPort {
+ public:
+  explicit LoopbackPort(bool listening) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (listening) EXPECT_EQ(::listen(fd_, 4), 0);
+    EXPECT_EQ(::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+  }
+  ~LoopbackPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LoopbackPort(const LoopbackPort&) = delete;
+  LoopbackPort& operator=(const LoopbackPort&) = delete;
+  int fd() const { return fd_; }
+  uint16_t port() const { return port_; }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
 
 inline bool runUntil(const std::function<bool()>& done, double limitSeconds = 10) {
   const int rounds = static_cast<int>(limitSeconds * 200);

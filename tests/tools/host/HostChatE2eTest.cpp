@@ -200,7 +200,7 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   EXPECT_NE(web.find("top screen WebViewController\n"), std::string::npos) << web;
   EXPECT_TRUE(std::regex_search(
       web, std::regex("WebView [^\n]*url=\"http://127[.]0[.]0[.]1:[0-9]+/live-res//advert/summer-camp[.]html[?][^\"]*\" "
-                      "title=\"Summer speaking camp\" page=\\{375, [0-9.]+\\}")))
+                      "title=\"Summer speaking camp\" state=finished page=\\{375, [0-9.]+\\}")))
       << web;
   // The page is drawn (its title comes once its picture has too), and it
   // is taller than the screen: scrolled to its last lines, then dragged

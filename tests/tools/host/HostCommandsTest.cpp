@@ -43,6 +43,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
+#include "app/ui/WebViewController.h"
+#include "platform/ui/web/WebView.h"
+#include "tests/platform/ui/web/WebTestSupport.h"
 #include "tools/host/HostCommands.h"
 
 namespace hostcommandstest {
@@ -582,6 +585,68 @@ TEST(HostCommandsTest, ScrollBringsANameDownTheListIntoSight) {
   EXPECT_EQ(answer, "error: \"Posts\" is in no scrolling view");
   commands.run("scroll Grace", [&](const std::string& a) { answer = a; });
   EXPECT_EQ(answer, "error: no view shows \"Grace\"");
+}
+
+// "web URL" pushes the in-app page screen at a web address, as an advert's
+// tap does, and answers once it is pushed; the tree names its web view's
+// state as the load goes. Any other address opens nothing.
+TEST(HostCommandsTest, WebPushesThePageScreenAtAWebAddressOnly) {
+  plat::ScopedTestHome home;
+  plat::MainLoop::main().resetForTesting();
+  plat::MainLoop::main().bindToCurrentThread();
+  webtest::PageServer pages;
+  pages.serve("/camp.html", "<html><head><title>Camp</title></head><body><p>By the sea</p></body></html>");
+  ScreenInFront screen;
+  for (const std::string& refused : {std::string("web file:///etc/passwd"), std::string("web javascript:x"),
+                                     std::string("web")}) {
+    EXPECT_EQ(screen.run(refused).rfind("error: ", 0), 0u) << refused;
+    EXPECT_EQ(screen.nav->topViewController(), screen.front) << "nothing opens";
+  }
+  struct Case {
+    std::string url;
+    const char* state;
+  } cases[] = {{pages.url("/camp.html"), "state=finished"}, {"http://page.invalid/", "state=failed(-1003)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    ASSERT_EQ(screen.run("web " + c.url), "ok");
+    auto page = std::dynamic_pointer_cast<WebViewController>(screen.nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+    ASSERT_TRUE(page->webView());
+    EXPECT_NE(screen.run("tree").find("state=loading"), std::string::npos);
+    ASSERT_TRUE(webtest::waitForLoad(*page->webView()));
+    EXPECT_NE(screen.run("tree").find(c.state), std::string::npos) << screen.run("tree");
+    screen.nav->popViewControllerAnimated(false);
+  }
+  plat::MainLoop::main().resetForTesting();
+}
+
+// "scroll TEXT" brings a web page's text into sight, and answers once the
+// page's process has drawn it there.
+TEST(HostCommandsTest, ScrollBringsAWebPagesTextIntoSightDrawn) {
+  plat::ScopedTestHome home;
+  plat::MainLoop::main().resetForTesting();
+  plat::MainLoop::main().bindToCurrentThread();
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto web = std::make_shared<plat::ui::WebView>(window->bounds());
+  window->addSubview(web);
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "<p>Line " + std::to_string(i) + "</p>";
+  web->loadHTMLString("<html><body>" + lines + "<p>The last words</p></body></html>", "https://page.invalid/");
+  ASSERT_TRUE(webtest::waitForLoad(*web));
+  ASSERT_GT(web->pageSize().height, 10 * window->bounds().height());
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  commands.run("scroll The last words", [&](const std::string& a) { answer = a; });
+  ASSERT_TRUE(plat::MainLoop::main().runUntil([&] { return !answer.empty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(answer, "ok");
+  EXPECT_TRUE(web->isSightDrawn()) << "answered once drawn";
+  const auto words = web->rectOfText("The last words");
+  ASSERT_TRUE(words);
+  EXPECT_TRUE(web->scrollView()->bounds().containsRect(*words));
+  plat::MainLoop::main().resetForTesting();
 }
 
 }  // namespace hostcommandstest

@@ -35,6 +35,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/web/WebView.h"
+#include "tests/platform/ui/web/WebTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/tools/host/HostPictureChecks.h"
 #include "tools/host/HostSight.h"
@@ -47,26 +48,7 @@ namespace ui = plat::ui;
 
 // A server on a free loopback port that takes connections and says
 // nothing: a load from it stays on its way.
-struct SilentServer {
-  SilentServer() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port = ntohs(address.sin_port);
-  }
-  ~SilentServer() {
-    if (fd >= 0) ::close(fd);
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-  int fd = -1;
-  uint16_t port = 0;
-};
+using SilentServer = nettest::LoopbackPort;
 
 class HostSightTest : public ui::testing::UiTest {
  protected:
@@ -435,8 +417,8 @@ TEST_F(HostSightTest, APlaceholderShownAfterItsLoadWasAnsweredIsFound) {
     // Nothing loaded into it: the picture other loads show meanwhile.
     auto never = imageView(*root, head, ui::Rect(60, 10, 40, 40));
     // On its way: a server that takes the connection and says nothing.
-    SilentServer silent;
-    ASSERT_NE(silent.port, 0);
+    SilentServer silent(true);
+    ASSERT_NE(silent.port(), 0);
     auto waiting = imageView(*root, nullptr, ui::Rect(110, 10, 40, 40));
     plat::net::setImageWithURL(*waiting, silent.url("/never.png"), head, 0, {}, {}, &loader);
     const auto f = findings();
@@ -584,17 +566,19 @@ TEST_F(HostSightTest, ATextViewsLinesAreReadAsTextsAre) {
   EXPECT_EQ(f.size(), 2u) << ::testing::PrintToString(f);
 }
 
-// A web page's blocks of words are texts a person reads: a heading under a
-// see-through bar's ground (a picture drawn over its letters) is found;
-// inset by the bar's height it is clear.
+// A web page's blocks of words are texts a person reads (a paragraph that
+// wraps with its words apart): a heading under a see-through bar's ground
+// (a picture drawn over its letters) is found; inset by the bar's height
+// it is clear.
 TEST_F(HostSightTest, AWebPagesTextsAreReadWhereThePageDrawsThem) {
   auto web = ui::make<ui::WebView>(window_->bounds());
   window_->addSubview(web);
-  ui::WebView::registerPage("https://example.invalid/terms",
-                            {"Terms", "<body style=\"margin: 0; padding: 16px\"><h1 style=\"margin: 0\">Our terms</h1>"
-                                      "<p>Read them whole.</p></body>"});
-  web->loadRequest(ui::URLRequest("https://example.invalid/terms"));
-  advance(0);
+  web->loadHTMLString("<html><head><title>Terms</title></head><body style=\"margin: 0; padding: 16px\">"
+                       "<h1 style=\"margin: 0\">Our terms</h1><p>Read them whole.</p>"
+                       "<p style=\"width: 100px\">you are responsible for the coins bought</p></body></html>",
+                       "https://example.invalid/terms");
+  ASSERT_TRUE(webtest::waitForLoad(*web));
+  ASSERT_EQ(web->loadState(), "finished");
   // The bar's ground, a grey picture two thirds opaque, over the top.
   auto ground = std::make_shared<ui::Image>(4, 4, 1);
   for (uint32_t& px : ground->mutablePixels()) px = 0xb07c7c7cu;
@@ -602,7 +586,12 @@ TEST_F(HostSightTest, AWebPagesTextsAreReadWhereThePageDrawsThem) {
   Sight sight = lookAt(*window_);
   const SeenText* heading = seen(sight, "Our terms");
   ASSERT_TRUE(heading) << "the page's heading is read: " << sightJson(sight, {});
-  EXPECT_TRUE(seen(sight, "Read them whole."));
+  const SeenText* line = seen(sight, "Read them whole.");
+  ASSERT_TRUE(line);
+  // A paragraph that wraps is read with its words apart where its lines end.
+  const SeenText* wrapped = seen(sight, "you are responsible for the coins bought");
+  ASSERT_TRUE(wrapped) << sightJson(sight, {});
+  EXPECT_GT(wrapped->rect.height(), 2 * line->rect.height()) << "on several lines";
   auto f = findings();
   EXPECT_TRUE(found(f, {"\"Our terms\"", "lies under a picture drawn over it"})) << ::testing::PrintToString(f);
   // Inset by the bar's height, as a page under a bar is.
@@ -776,8 +765,8 @@ TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
   ASSERT_FALSE(folder.empty());
   {
     plat::net::ImageLoader loader(folder + "/cache");
-    SilentServer silent;
-    ASSERT_NE(silent.port, 0);
+    SilentServer silent(true);
+    ASSERT_NE(silent.port(), 0);
     SightMemory memory;
     auto root = ui::make<ui::View>(window_->bounds());
     window_->addSubview(root);
@@ -829,8 +818,8 @@ TEST_F(HostSightTest, RowsAScreenMustShowAreFoundSideBySide) {
   ASSERT_FALSE(folder.empty());
   {
     plat::net::ImageLoader loader(folder + "/cache");
-    SilentServer silent;
-    ASSERT_NE(silent.port, 0);
+    SilentServer silent(true);
+    ASSERT_NE(silent.port(), 0);
     auto root = ui::make<ui::View>(window_->bounds());
     window_->addSubview(root);
     // A wallet's row: the teacher's picture, an empty first line, "Gift"

@@ -34,6 +34,7 @@
 #include "platform/net/PlayerLayer.h"
 #include "tests/platform/ui/MovieTestFiles.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
 #include "tools/host/HostSnapshots.h"
 
 namespace host {
@@ -59,7 +60,7 @@ class HostSnapshotsTest : public plat::ui::testing::UiTest {
     ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
-    if (listener_ >= 0) ::close(listener_);
+    listener_.reset();
     std::filesystem::remove_all(folder_);
     plat::NotificationCenter::defaultCenter().removeAllObserversForTesting();
     UiTest::TearDown();
@@ -75,15 +76,8 @@ class HostSnapshotsTest : public plat::ui::testing::UiTest {
   }
   // A loopback address that takes connections and never answers.
   std::string silentAddress() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listener_, 4), 0);
-    EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/movie.mp4";
+    listener_ = std::make_unique<nettest::LoopbackPort>(true);
+    return listener_->url("/movie.mp4");
   }
   // The named picture, as the host's command asks it: "" once written,
   // else why not. The manual clock moves only as far as the picture waits.
@@ -116,7 +110,7 @@ class HostSnapshotsTest : public plat::ui::testing::UiTest {
   }
   std::string folder_;
   std::shared_ptr<Page> root_ = std::make_shared<Page>();
-  int listener_ = -1;
+  std::unique_ptr<nettest::LoopbackPort> listener_;
 };
 
 TEST_F(HostSnapshotsTest, PicturesTheKeyWindowWhenTheTopScreenChangesAndAtExit) {

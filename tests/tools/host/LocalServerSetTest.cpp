@@ -29,6 +29,7 @@
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
 #include "platform/ui/web/WebView.h"
+#include "tests/platform/ui/web/WebTestSupport.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
@@ -773,21 +774,21 @@ TEST(HostServerSetTest, TheBuildsServerSetUnlessOneIsAsked) {
 namespace host {
 namespace {
 
-// The agreement pages of the content, where the agreement screen asks for
-// them below the resource base; the advert page's picture comes from the
-// content's files there, before the page's finish.
+// The agreement pages of the content, served over HTTP by the local
+// application server where the agreement screen asks for them below the
+// resource base (a doubled slash and all); the advert page's picture comes
+// from the content's files there, before the page's finish.
 TEST(LocalServerSetPagesTest, TheAgreementAndAdvertPagesAreServedBelowTheResourceBase) {
   plat::ScopedTestHome home;
   plat::MainLoop::main().resetForTesting();
   plat::MainLoop::main().bindToCurrentThread();
-  plat::ui::WebView::resetPagesForTesting();
-  testnet::AppServer files;
-  testnet::AppServerOptions options;
-  options.resourcesFolder = (std::filesystem::path(testnet::LocalContent::defaultFolder()) / "files").string();
+  testnet::AppServer server;
   std::string why;
-  ASSERT_TRUE(files.start(options, &why)) << why;
-  const std::string base = files.baseAddress() + options.resourcePathPrefix;
-  EXPECT_EQ(LocalServerSet::registerPages(LocalServerSet::pagesFolder(), base), 7u);
+  ASSERT_TRUE(server.start(testnet::AppServerOptions(), &why)) << why;
+  testnet::LocalContent content;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &why)) << why;
+  ASSERT_TRUE(content.applyTo(server, &why)) << why;
+  const std::string base = testnet::LocalContent::resourceBaseOf(server);
   struct Case {
     const char* path;
     const char* title;
@@ -801,23 +802,23 @@ TEST(LocalServerSetPagesTest, TheAgreementAndAdvertPagesAreServedBelowTheResourc
   for (const auto& c : cases) {
     auto web = std::make_shared<plat::ui::WebView>(plat::ui::Rect(0, 0, 375, 603));
     web->loadRequest(plat::ui::URLRequest(base + c.path));
-    EXPECT_TRUE(plat::MainLoop::main().runUntil([&] { return !web->isLoading(); }, plat::seconds(60))) << c.path;
+    EXPECT_TRUE(webtest::waitForLoad(*web)) << c.path;
+    EXPECT_EQ(web->loadState(), "finished") << c.path;
     EXPECT_EQ(web->pageTitle(), c.title) << c.path;
     EXPECT_GT(web->pageSize().height, 0) << c.path;
   }
   size_t pictures = 0;
-  for (const auto& request : files.recordedRequests()) {
+  for (const auto& request : server.recordedRequests()) {
     if (request.path == "/live-res/user/image/local/advert/summer-camp.png" && request.status == 200) ++pictures;
   }
   EXPECT_EQ(pictures, 1u) << "the advert page's picture";
-  // Nothing else is there.
-  auto missing = std::make_shared<plat::ui::WebView>();
+  // Nothing else is there: the server says so.
+  auto missing = std::make_shared<plat::ui::WebView>(plat::ui::Rect(0, 0, 375, 603));
   missing->loadRequest(plat::ui::URLRequest(base + "/system/other.html"));
-  plat::MainLoop::main().runUntilIdle();
-  EXPECT_FALSE(missing->isLoading());
+  EXPECT_TRUE(webtest::waitForLoad(*missing));
   EXPECT_EQ(missing->pageTitle(), "");
-  files.stop();
-  plat::ui::WebView::resetPagesForTesting();
+  EXPECT_TRUE(missing->rectOfText("Not Found"));
+  server.stop();
   plat::MainLoop::main().resetForTesting();
 }
 

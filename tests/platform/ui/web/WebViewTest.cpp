@@ -1,7 +1,8 @@
-// The web view: loading and the delegate's questions, pages drawn from
-// their HTML and CSS (text, pictures from files and from a loopback
-// server, backgrounds, borders, clips, lists, tables), links followed by a
-// tap, scrolling, and the page laid out again for the view's width.
+// The web view: loading and the delegate's questions, pages over loopback
+// HTTP and from files drawn from their HTML and CSS (text, pictures from
+// files and over HTTP, backgrounds, borders, clips, lists, tables) by their
+// page process, links followed by a tap, scrolling, and the page laid out
+// again for the view's width.
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -20,10 +21,10 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/web/WebDocument.h"
 #include "platform/ui/web/WebView.h"
 #include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/web/WebTestSupport.h"
 
 namespace plat::ui {
 namespace {
@@ -52,45 +53,9 @@ class Browser : public WebViewDelegate {
   }
 };
 
-// A picture of one colour, as PNG bytes.
-std::string pictureBytes(Size size, const Color& color) {
-  GraphicsContext context(size, true, 1);
-  context.setFillColor(color);
-  context.fillRect(Rect(Point(), size));
-  const auto data = context.makeImage()->pngData();
-  return std::string(data.begin(), data.end());
-}
-
-bool near(const Color& a, const Color& b, double tolerance = 0.06) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance && a.alpha > 0.9;
-}
-
-// The pixels of a colour in a picture: how many, and the box around them.
-struct Found {
-  int count = 0;
-  Rect box;
-};
-Found findColor(const Image& picture, const Color& color, const Rect& within = Rect(0, 0, 1e6, 1e6)) {
-  Found found;
-  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-  const int fromX = std::max(0, static_cast<int>(within.x()));
-  const int fromY = std::max(0, static_cast<int>(within.y()));
-  const int toX = std::min(picture.pixelWidth(), static_cast<int>(within.maxX()));
-  const int toY = std::min(picture.pixelHeight(), static_cast<int>(within.maxY()));
-  for (int y = fromY; y < toY; ++y) {
-    for (int x = fromX; x < toX; ++x) {
-      if (!near(picture.pixelAt(x, y), color)) continue;
-      ++found.count;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (found.count) found.box = Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  return found;
-}
+using webtest::findColor;
+using webtest::pictureBytes;
+using Found = webtest::FoundColor;
 
 // How often files were opened since it began watching them: the kernel
 // tells each opening of a watched file as it happens.
@@ -139,7 +104,6 @@ class WebViewTest : public testing::UiTest {
     web_->setDelegate(browser_);
   }
   void TearDown() override {
-    WebView::resetPagesForTesting();
     web_.reset();
     window_.reset();
     UiTest::TearDown();
@@ -151,6 +115,12 @@ class WebViewTest : public testing::UiTest {
   bool load(const std::string& url) {
     const size_t before = browser_->events.size();
     web_->loadRequest(URLRequest(url));
+    return waitForEnd(before);
+  }
+  // Shows `html` as the page of `base` and waits for its finish.
+  bool show(const std::string& html, const std::string& base) {
+    const size_t before = browser_->events.size();
+    web_->loadHTMLString(html, base);
     return waitForEnd(before);
   }
   bool waitForEnd(size_t before) {
@@ -173,38 +143,48 @@ class WebViewTest : public testing::UiTest {
   std::shared_ptr<Browser> browser_;
 };
 
-TEST_F(WebViewTest, AsksStartsAndFinishesInjectedNavigations) {
-  WebView::registerPage("https://example.invalid/a", {"Page A", "<p>a</p>"});
-  web_->loadRequest(URLRequest{"https://example.invalid/a"});
+TEST_F(WebViewTest, AsksStartsAndFinishesNavigationsOverHttp) {
+  webtest::PageServer server;
+  server.serve("/a", "<html><head><title>Page A</title></head><body><p>a</p></body></html>");
+  const std::string a = server.url("/a");
+  web_->loadRequest(URLRequest{a});
   EXPECT_TRUE(web_->isLoading());
-  advance(0);
-  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should https://example.invalid/a", "start", "finish Page A"}));
+  EXPECT_EQ(web_->loadState(), "loading");
+  ASSERT_TRUE(waitForEnd(0));
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should " + a, "start", "finish Page A"}));
+  EXPECT_EQ(web_->loadState(), "finished");
   browser_->events.clear();
   // A link of the application's own scheme is refused by the delegate.
   web_->navigate("appscheme://myview");
   EXPECT_EQ(browser_->events, (std::vector<std::string>{"should appscheme://myview (link)"}));
-  EXPECT_EQ(web_->request()->url, "https://example.invalid/a");
+  EXPECT_EQ(web_->request()->url, a);
+  // A page the server does not have shows what the server says, as a
+  // browser shows it.
   browser_->events.clear();
-  web_->navigate("https://example.invalid/missing");
-  advance(0);
-  EXPECT_EQ(browser_->events,
-            (std::vector<std::string>{"should https://example.invalid/missing (link)", "start", "fail -1004"}));
+  const std::string missing = server.url("/missing");
+  web_->navigate(missing);
+  ASSERT_TRUE(waitForEnd(0));
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should " + missing + " (link)", "start", "finish "}));
+  EXPECT_TRUE(web_->rectOfText("Not Found"));
   EXPECT_TRUE(web_->canGoBack());
   EXPECT_EQ(web_->stringByEvaluatingJavaScriptFromString("location.href"), "");
-  // A registered page is served with a query or a fragment added to its
-  // address; another page's address is not made from it.
-  for (const char* address : {"https://example.invalid/a?from=chat?x=1", "https://example.invalid/a#top"}) {
+  // The server reads the page's path: a query or a fragment added to its
+  // address asks for the same page.
+  for (const std::string& address : {a + "?from=chat?x=1", a + "#top"}) {
     browser_->events.clear();
     web_->navigate(address);
-    advance(0);
-    EXPECT_EQ(browser_->events,
-              (std::vector<std::string>{std::string("should ") + address + " (link)", "start", "finish Page A"}));
+    ASSERT_TRUE(waitForEnd(0));
+    EXPECT_EQ(browser_->events, (std::vector<std::string>{"should " + address + " (link)", "start", "finish Page A"}));
   }
+  // An address of no scheme the view reaches fails on a later turn.
   browser_->events.clear();
-  web_->navigate("https://example.invalid/ab?x=1");
-  advance(0);
-  EXPECT_EQ(browser_->events,
-            (std::vector<std::string>{"should https://example.invalid/ab?x=1 (link)", "start", "fail -1004"}));
+  web_->navigate("tel:4008");
+  EXPECT_EQ(browser_->events, (std::vector<std::string>{"should tel:4008 (link)", "start"}));
+  ASSERT_TRUE(waitForEnd(0));
+  EXPECT_EQ(browser_->events.back(), "fail " + std::to_string(kWebErrorUnsupportedURL));
+  EXPECT_EQ(web_->loadState(), "failed(-1002)");
+  EXPECT_EQ(web_->request()->url, "tel:4008");
+  EXPECT_TRUE(web_->rectOfText("a")) << "the page shown stays";
 }
 
 // A page of a heading, a picture, three links and a long body: drawn,
@@ -286,57 +266,85 @@ TEST_F(WebViewTest, DrawsThePageScrollsItAndFollowsATappedLink) {
 
 // The page's texts block by block: a heading, a paragraph with a link
 // inside it (one text), list items (not their list), nothing hidden; each
-// where its words are drawn, not the block's whole width.
+// where its words are drawn, not the block's whole width. A paragraph that
+// wraps keeps the words apart where its lines end.
 TEST_F(WebViewTest, TellsTheTextsThePageDrawsBlockByBlock) {
   EXPECT_TRUE(web_->drawnTexts().empty()) << "no page yet";
-  WebView::registerPage("https://example.invalid/texts",
-                        {"Texts",
-                         "<body style=\"margin: 0\"><h1 style=\"margin: 0; font-size: 20px\">Terms</h1>\n"
-                         "<p>Read   the <a href=\"x\">whole</a> page.</p>\n"
-                         "<ol><li>One</li><li>Two</li></ol><p style=\"display: none\">Hidden</p>\n"
-                         "<div><span>In a span</span></div>\n"
-                         "<p>Line one<br>line two</p><div>Intro<p>One more</p></div></body>"});
-  web_->loadRequest(URLRequest{"https://example.invalid/texts"});
-  advance(0);
+  ASSERT_TRUE(show("<html><head><title>Texts</title></head>"
+                   "<body style=\"margin: 0\"><h1 style=\"margin: 0; font-size: 20px\">Terms</h1>\n"
+                   "<p>Read   the <a href=\"x\">whole</a> page.</p>\n"
+                   "<ol><li>One</li><li>Two</li></ol><p style=\"display: none\">Hidden</p>\n"
+                   "<div><span>In a span</span></div>\n"
+                   "<p>Line one<br>line two</p><div>Intro<p>One more</p></div>"
+                   "<p style=\"width: 90px\">you are responsible for the coins bought</p></body></html>",
+                   "https://example.invalid/texts"));
+  EXPECT_EQ(browser_->events.back(), "finish Texts");
   const auto texts = web_->drawnTexts();
   std::vector<std::string> words;
   for (const auto& t : texts) words.push_back(t.text);
-  // Words a break or an inner block draws apart are not run together.
+  // Words a break, an inner block or a line's end draws apart are not run
+  // together.
   EXPECT_EQ(words, (std::vector<std::string>{"Terms", "Read the whole page.", "One", "Two", "In a span",
-                                             "Line one line two", "Intro One more"}));
-  ASSERT_EQ(texts.size(), 7u);
+                                             "Line one line two", "Intro One more",
+                                             "you are responsible for the coins bought"}));
+  ASSERT_EQ(texts.size(), 8u);
   EXPECT_LT(texts[0].rect.y(), 5) << "at the top of the page";
   EXPECT_GT(texts[0].rect.width(), 20);
   EXPECT_LT(texts[0].rect.width(), 120) << "the heading's words, not its block: " << toString(texts[0].rect);
   EXPECT_GT(texts[1].rect.y(), texts[0].rect.maxY() - 1);
   EXPECT_GT(texts[3].rect.y(), texts[2].rect.y());
   EXPECT_GT(texts[2].rect.x(), 10) << "a list item's words stand in from the list's edge";
+  // The wrapped paragraph takes several lines; a text across a line's end
+  // is found, and its box holds both lines' words.
+  EXPECT_GT(texts[7].rect.height(), 3 * texts[0].rect.height());
+  const auto across = web_->rectOfText("are responsible");
+  ASSERT_TRUE(across);
+  EXPECT_GT(across->height(), texts[0].rect.height()) << toString(*across);
+  EXPECT_FALSE(web_->rectOfText("areresponsible"));
+  EXPECT_FALSE(web_->rectOfText("Hidden"));
 }
 
-// Pictures of a page from the web come through the image kit from a
-// loopback server before the finish; a file the page names is not read,
-// and a picture the server does not have leaves nothing.
+// Pictures of a page from the web come over HTTP from a loopback server
+// before the finish; a file the page names is not read, and a picture the
+// server does not have leaves nothing. The page's address is the one the
+// screens build, the resource base and a path that starts with "/".
 TEST_F(WebViewTest, PicturesOfAWebPageComeOverHttpBeforeTheFinish) {
-  testnet::AppServer server;
-  testnet::AppServerOptions options;
-  options.resourcesFolder = (folder_ / "res").string();
   nettest::writeFile(folder_ / "res" / "user" / "image" / "sun.png", pictureBytes({120, 60}, kSun));
+  nettest::writeFile(folder_ / "res" / "advert" / "camp.html",
+                     "<html><head><title>Camp</title></head><body style=\"margin:0\">"
+                     "<img src=\"/live-res/user/image/missing.png\">"
+                     "<img src=\"" + fileURL("secret.png") + "\">"
+                     "<img src=\"/live-res/user/image/sun.png\"></body></html>");
   write("secret.png", pictureBytes({120, 60}, kHeading));
-  std::string why;
-  ASSERT_TRUE(server.start(options, &why)) << why;
-  const std::string page = server.baseAddress() + "/live-res//advert/camp.html";
-  WebView::registerHTML(page, "<html><head><title>Camp</title></head><body style=\"margin:0\">"
-                              "<img src=\"/live-res/user/image/missing.png\">"
-                              "<img src=\"" + fileURL("secret.png") + "\">"
-                              "<img src=\"/live-res/user/image/sun.png\"></body></html>");
+  OpenCounter files;
+  ASSERT_TRUE(files.watch(folder_ / "secret.png"));
+  webtest::PageServer server((folder_ / "res").string());
+  const std::string page = server.url("/live-res//advert/camp.html");
   ASSERT_TRUE(load(page));
   EXPECT_EQ(browser_->events.back(), "finish Camp");
-  // At the finish the page already has the picture's height.
+  // At the finish the page already has the picture's height, and shows it.
   EXPECT_GE(browser_->pageAtFinish.height, 60);
   auto shot = picture();
   EXPECT_EQ(findColor(*shot, kSun).box.size, (Size{120, 60}));
   EXPECT_EQ(findColor(*shot, kHeading).count, 0) << "a page from the web does not read files";
-  server.stop();
+  EXPECT_EQ(files.opened(), 0);
+}
+
+// The style sheets a page from the web names come over HTTP, with those
+// they import, before the page is first laid out: the page is drawn in
+// their styles at its finish.
+TEST_F(WebViewTest, AWebPagesStyleSheetsComeOverHttpBeforeItIsLaidOut) {
+  webtest::PageServer server;
+  server.serve("/camp.html", "<html><head><title>Camp</title><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
+                             "<body><h1>Summer camp</h1><p class=\"note\">By the sea</p></body></html>");
+  server.serve("/css/site.css", "@import url(\"more.css\"); body { margin: 0 } h1 { color: #1020c0; font-size: 40px }",
+               "text/css");
+  server.serve("/css/more.css", ".note { display: block; height: 120px; background: #fac81e }", "text/css");
+  ASSERT_TRUE(load(server.url("/camp.html")));
+  EXPECT_EQ(browser_->events.back(), "finish Camp");
+  auto shot = picture();
+  EXPECT_GT(findColor(*shot, kHeading).count, 200) << "the sheet's colour";
+  EXPECT_GE(findColor(*shot, kSun).box.size.height, 120) << "the imported sheet's block";
 }
 
 // A page from the web reads no file of the device: a style sheet of a
@@ -349,10 +357,10 @@ TEST_F(WebViewTest, APageFromTheWebNeitherReadsNorOpensTheDevicesFiles) {
   ASSERT_TRUE(files.watch(folder_ / "sheet.css"));
   ASSERT_TRUE(files.watch(folder_ / "local.html"));
   const std::string page = "https://example.invalid/camp.html";
-  WebView::registerHTML(page, "<html><head><title>Camp</title><link rel=\"stylesheet\" href=\"" + fileURL("sheet.css") +
-                                  "\"></head><body style=\"margin:0\"><a href=\"" + fileURL("local.html") +
-                                  "\" style=\"display:block;height:200px;background:#c80000\">Open</a></body></html>");
-  ASSERT_TRUE(load(page));
+  ASSERT_TRUE(show("<html><head><title>Camp</title><link rel=\"stylesheet\" href=\"" + fileURL("sheet.css") +
+                       "\"></head><body style=\"margin:0\"><a href=\"" + fileURL("local.html") +
+                       "\" style=\"display:block;height:200px;background:#c80000\">Open</a></body></html>",
+                   page));
   EXPECT_EQ(browser_->events.back(), "finish Camp");
   EXPECT_EQ(files.opened(), 0) << "the sheet of a file is not read";
   auto shot = picture();
@@ -363,7 +371,6 @@ TEST_F(WebViewTest, APageFromTheWebNeitherReadsNorOpensTheDevicesFiles) {
   browser_->events.clear();
   TouchInjector finger(*window_);
   finger.tap({link.box.midX(), link.box.midY()});
-  advance(0);
   EXPECT_EQ(browser_->events, (std::vector<std::string>{"fail " + std::to_string(kWebErrorNoPermissionsToReadFile)}));
   EXPECT_FALSE(web_->isLoading());
   EXPECT_EQ(web_->request()->url, page);
@@ -392,32 +399,6 @@ TEST_F(WebViewTest, APageOfAFileReadsOnlyRegularFiles) {
     browser_->events.clear();
     ASSERT_TRUE(load(address));
     EXPECT_EQ(browser_->events.back(), "fail " + std::to_string(kWebErrorCannotConnectToHost));
-  }
-}
-
-// A file:// address names a path of the device: escapes undone, its query
-// and fragment left out; another host's file, a relative path and a broken
-// escape name none.
-TEST(WebDocumentFilePathTest, AFileAddressNamesAnAbsolutePathOfTheDevice) {
-  struct Case {
-    const char* url;
-    std::optional<std::string> path;
-  } cases[] = {
-      {"file:///tmp/page.html", "/tmp/page.html"},
-      {"FILE:///tmp/page.html", "/tmp/page.html"},
-      {"file://localhost/tmp/page.html", "/tmp/page.html"},
-      {"file:/tmp/page.html", "/tmp/page.html"},
-      {"file:///tmp/my%20page%E4%BD%A0.html", "/tmp/my page\xE4\xBD\xA0.html"},
-      {"file:///tmp/page.html?from=chat#top", "/tmp/page.html"},
-      {"file://host/tmp/page.html", std::nullopt},
-      {"file://tmp/page.html", std::nullopt},
-      {"file:page.html", std::nullopt},
-      {"file:///tmp/page%2.html", std::nullopt},
-      {"file:///tmp/page%00.html", std::nullopt},
-      {"https:///tmp/page.html", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WebDocument::filePath(c.url), c.path) << c.url;
   }
 }
 
@@ -476,8 +457,7 @@ TEST_F(WebViewTest, DrawsBackgroundsBordersClipsListsAndTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WebView::registerHTML(fileURL("case.html"), "<html><body style=\"margin:0;padding:20px\">" + c.body + "</body></html>");
-    ASSERT_TRUE(load(fileURL("case.html")));
+    ASSERT_TRUE(show("<html><body style=\"margin:0;padding:20px\">" + c.body + "</body></html>", fileURL("case.html")));
     auto shot = picture();
     for (const Probe& probe : c.probes) {
       const double area = probe.at.width() * probe.at.height();
@@ -494,10 +474,10 @@ TEST_F(WebViewTest, DrawsBackgroundsBordersClipsListsAndTables) {
 // The layer has no slanted face: italics are the upright glyphs slanted,
 // so an italic stem is drawn wider than the same stem upright.
 TEST_F(WebViewTest, ItalicTextLeans) {
-  WebView::registerHTML(fileURL("italic.html"), "<html><body style=\"font-size:80px\">"
-                                                "<span style=\"color:#1020c0\">l</span> "
-                                                "<i style=\"color:#c80000\">l</i></body></html>");
-  ASSERT_TRUE(load(fileURL("italic.html")));
+  ASSERT_TRUE(show("<html><body style=\"font-size:80px\">"
+                   "<span style=\"color:#1020c0\">l</span> "
+                   "<i style=\"color:#c80000\">l</i></body></html>",
+                   fileURL("italic.html")));
   auto shot = picture();
   const Found upright = findColor(*shot, kHeading);
   const Found italic = findColor(*shot, kScriptLink);
@@ -534,9 +514,9 @@ TEST_F(WebViewTest, APageNestedThousandsDeepIsCutWhereTheParserNestsItTooDeep) {
     SCOPED_TRACE(c.what);
     std::string deep = c.before;
     for (int i = 0; i < c.levels; ++i) deep += c.level;
-    WebView::registerHTML(fileURL("deep.html"), "<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" + deep +
-                                                    "<p style=\"color:#c80000;font-size:30px\">End</p></body></html>");
-    ASSERT_TRUE(load(fileURL("deep.html")));
+    ASSERT_TRUE(show("<html><body><p style=\"color:#1020c0;font-size:30px\">Shown</p>" + deep +
+                         "<p style=\"color:#c80000;font-size:30px\">End</p></body></html>",
+                     fileURL("deep.html")));
     EXPECT_EQ(browser_->events.back(), "finish ");
     auto shot = picture();
     EXPECT_GT(findColor(*shot, kHeading).count, 60);
@@ -550,12 +530,15 @@ TEST_F(WebViewTest, APageNestedThousandsDeepIsCutWhereTheParserNestsItTooDeep) {
 TEST_F(WebViewTest, LaysThePageOutAgainForANewWidth) {
   std::string words;
   for (int i = 0; i < 60; ++i) words += "conversation ";
-  WebView::registerHTML(fileURL("words.html"), "<html><body><p>" + words + "</p></body></html>");
-  ASSERT_TRUE(load(fileURL("words.html")));
+  ASSERT_TRUE(show("<html><body><p>" + words + "</p></body></html>", fileURL("words.html")));
   const Size wide = web_->pageSize();
   EXPECT_EQ(wide.width, 320);
   web_->setFrame(Rect(0, 0, 160, 480));
   window_->layoutIfNeeded();
+  // The page process lays it out again; the view shows the page as it was
+  // laid out until the new layout comes.
+  EXPECT_EQ(web_->pageSize(), wide);
+  ASSERT_TRUE(nettest::runUntil([&] { return web_->pageSize().width == 160; }));
   const Size narrow = web_->pageSize();
   EXPECT_EQ(narrow.width, 160);
   EXPECT_GT(narrow.height, 1.5 * wide.height);

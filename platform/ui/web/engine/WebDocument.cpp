@@ -1,4 +1,4 @@
-#include "platform/ui/web/WebDocument.h"
+#include "platform/ui/web/engine/WebDocument.h"
 
 #include <gumbo.h>
 #include <litehtml/litehtml.h>
@@ -19,6 +19,8 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/web/wire/WebAddress.h"
+#include "platform/ui/web/wire/WebWire.h"
 
 namespace plat::ui {
 
@@ -83,6 +85,9 @@ table[border] td, table[border] th { border: 1px solid #808080; }
 // bitmap, and a page could otherwise ask for glyphs of any size.
 constexpr int kLargestFontSize = 512;
 constexpr int kDefaultFontSize = 16;
+// The longest length in points a page is read with, either way: longer
+// than the tallest page the view is told of.
+constexpr int kLongestPoints = 200000;
 // How far an italic glyph leans: its top moves right by this share of its
 // height above the baseline.
 constexpr double kSlant = 0.2;
@@ -207,7 +212,11 @@ class Container final : public litehtml::document_container {
     ctx.restoreState();
   }
 
-  int pt_to_px(int pt) const override { return static_cast<int>(std::lround(pt * 96.0 / 72.0)); }
+  int pt_to_px(int pt) const override {
+    // Lengths and font sizes in points alike: a page's length of 10^9
+    // points would overflow the engine's integers.
+    return static_cast<int>(std::lround(std::clamp(pt, -kLongestPoints, kLongestPoints) * 96.0 / 72.0));
+  }
   int get_default_font_size() const override { return kDefaultFontSize; }
   const char* get_default_font_name() const override { return "sans-serif"; }
 
@@ -350,15 +359,15 @@ class Container final : public litehtml::document_container {
   void set_caption(const char* caption) override { title_ = caption ? caption : ""; }
 
   void set_base_url(const char* base_url) override {
-    if (base_url && *base_url) base_ = WebDocument::resolve(base_, base_url);
+    if (base_url && *base_url) base_ = webaddress::resolve(base_, base_url);
   }
 
   void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {
     // Style sheets come through import_css; other links are not followed.
   }
 
-  void on_anchor_click(const char* url, const litehtml::element::ptr&) override {
-    if (url && *url) clicked_ = absolute(url, nullptr);
+  void on_anchor_click(const char*, const litehtml::element::ptr&) override {
+    // Links are told with their boxes (links()); a tap is answered there.
   }
 
   void set_cursor(const char*) override {}
@@ -381,7 +390,8 @@ class Container final : public litehtml::document_container {
 
   void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
     text.clear();
-    const std::string address = absolute(url.c_str(), baseurl.empty() ? nullptr : baseurl.c_str());
+    const std::string address =
+        absolute(importedAddress(url).c_str(), baseurl.empty() ? nullptr : baseurl.c_str());
     if (address.empty() || !resources_) return;
     if (auto sheet = resources_->styleSheet(address)) {
       text = *sheet;
@@ -417,16 +427,16 @@ class Container final : public litehtml::document_container {
   }
 
   void get_media_features(litehtml::media_features& media) const override {
-    const Rect screen = Screen::mainScreen().bounds();
+    const Size screen = this->media.screen;
     media.type = litehtml::media_type_screen;
     media.width = static_cast<int>(viewport.width);
     media.height = static_cast<int>(viewport.height);
-    media.device_width = static_cast<int>(screen.width());
-    media.device_height = static_cast<int>(screen.height());
+    media.device_width = static_cast<int>(screen.width);
+    media.device_height = static_cast<int>(screen.height);
     media.color = 8;
     media.monochrome = 0;
     media.color_index = 256;
-    media.resolution = static_cast<int>(std::lround(96 * Screen::mainScreen().scale()));
+    media.resolution = static_cast<int>(std::lround(96 * this->media.scale));
   }
 
   void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
@@ -441,15 +451,28 @@ class Container final : public litehtml::document_container {
     if (it != images_.end()) it->second = std::move(picture);
   }
 
+  // The address an @import names as the engine hands it on: its url(...)
+  // and its quotes taken off.
+  static std::string importedAddress(const std::string& named) {
+    std::string address = plat::text::trimWhitespaceAndNewlines(named);
+    if (plat::text::lowercaseAscii(address.substr(0, 4)) == "url(" && !address.empty() && address.back() == ')') {
+      address = plat::text::trimWhitespaceAndNewlines(address.substr(4, address.size() - 5));
+    }
+    if (address.size() >= 2 && (address.front() == '"' || address.front() == '\'') && address.back() == address.front()) {
+      address = address.substr(1, address.size() - 2);
+    }
+    return address;
+  }
+
   std::string absolute(const char* reference, const char* baseurl) const {
-    const std::string from = baseurl && *baseurl ? WebDocument::resolve(base_, baseurl) : base_;
-    return WebDocument::resolve(from, reference);
+    const std::string from = baseurl && *baseurl ? webaddress::resolve(base_, baseurl) : base_;
+    return webaddress::resolve(from, reference);
   }
 
   Size viewport;
+  WebDocument::Media media;
   // The part of the page a draw shows (page coordinates).
   Rect shown;
-  std::optional<std::string> clicked_;
   std::string title_;
   std::string base_;
 
@@ -524,164 +547,131 @@ class Container final : public litehtml::document_container {
   std::vector<ClipRecord> clips_;
 };
 
-// An address split into its parts (RFC 3986, appendix B): an absent part
-// is none, an empty one (the authority of "file:///a") is empty.
-struct Address {
-  std::optional<std::string> scheme;
-  std::optional<std::string> authority;
-  std::string path;
-  std::optional<std::string> query;
-  std::optional<std::string> fragment;
-
-  static Address split(const std::string& text) {
-    Address a;
-    size_t at = 0;
-    const size_t colon = text.find(':');
-    const size_t stop = text.find_first_of("/?#");
-    if (colon != std::string::npos && colon > 0 && (stop == std::string::npos || colon < stop) &&
-        std::isalpha(static_cast<unsigned char>(text[0]))) {
-      bool valid = true;
-      for (size_t i = 1; i < colon && valid; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        valid = std::isalnum(c) || c == '+' || c == '-' || c == '.';
-      }
-      if (valid) {
-        a.scheme = plat::text::lowercaseAscii(text.substr(0, colon));
-        at = colon + 1;
-      }
-    }
-    std::string rest = text.substr(at);
-    if (const size_t hash = rest.find('#'); hash != std::string::npos) {
-      a.fragment = rest.substr(hash + 1);
-      rest.resize(hash);
-    }
-    if (const size_t question = rest.find('?'); question != std::string::npos) {
-      a.query = rest.substr(question + 1);
-      rest.resize(question);
-    }
-    if (rest.rfind("//", 0) == 0) {
-      const size_t slash = rest.find('/', 2);
-      a.authority = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-      rest = slash == std::string::npos ? "" : rest.substr(slash);
-    }
-    a.path = rest;
-    return a;
-  }
-
-  std::string joined() const {
-    std::string out;
-    if (scheme) out += *scheme + ":";
-    if (authority) out += "//" + *authority;
-    out += path;
-    if (query) out += "?" + *query;
-    if (fragment) out += "#" + *fragment;
-    return out;
-  }
-};
-
-// The path with its "." and ".." segments taken out (RFC 3986, 5.2.4);
-// empty segments ("a//b") stay.
-std::string withoutDotSegments(std::string input) {
-  std::string output;
-  while (!input.empty()) {
-    if (input.rfind("../", 0) == 0) {
-      input.erase(0, 3);
-    } else if (input.rfind("./", 0) == 0) {
-      input.erase(0, 2);
-    } else if (input.rfind("/./", 0) == 0) {
-      input.erase(0, 2);
-    } else if (input == "/.") {
-      input = "/";
-    } else if (input.rfind("/../", 0) == 0 || input == "/..") {
-      input = input == "/.." ? "/" : input.substr(3);
-      const size_t last = output.rfind('/');
-      output.resize(last == std::string::npos ? 0 : last);
-    } else if (input == "." || input == "..") {
-      input.clear();
-    } else {
-      const size_t next = input.find('/', input.front() == '/' ? 1 : 0);
-      output += input.substr(0, next);
-      input = next == std::string::npos ? "" : input.substr(next);
-    }
-  }
-  return output;
-}
-
-// How deep a page's elements may nest. The parser and the layout spend
-// time and memory on each element by its depth, so a page of thousands of
-// nested elements would hold the main thread for minutes; no page a person
-// reads nests this deep.
+// How deep a page's elements may nest. The layout spends time and memory
+// on each element by its depth, and no page a person reads nests this
+// deep: a page is read down to this depth and cut where it goes deeper.
 constexpr int kDeepestNesting = 256;
-// How many tags (each starts with a '<') a trial reading takes in beyond the
-// last one. The parser itself spends time by the square of the depth, so a
-// page is read in steps that can only nest a few thousand levels deeper
-// than the step before, and its reading stops at the first that goes too
-// deep.
-constexpr size_t kTagsPerTrial = 4096;
 // How often a cut page is cut again before it is given up as empty.
 constexpr int kMostCuts = 8;
+// The largest spans of a table cell (HTML's own bounds): the engine makes a
+// cell for every column a cell spans.
+constexpr long kWidestColumnSpan = 1000;
+constexpr long kTallestRowSpan = 65534;
 
-// Where `text` must be cut for the tree the parser builds of it to nest no
-// deeper than kDeepestNesting: the start of the first element that it
-// places deeper. None when every element lies within.
-std::optional<size_t> tooDeepIn(std::string_view text) {
+// A part of the page's text to write otherwise before the engine reads it.
+struct Rewrite {
+  size_t from = 0;
+  size_t to = 0;
+  std::string with;
+};
+
+// What one reading of a text by the parser finds: where it must be cut
+// for its tree to nest no deeper than kDeepestNesting (the start of the
+// first element placed deeper), and the cells' spans past HTML's bounds
+// before that, to write within them.
+struct Reading {
+  std::optional<size_t> cut;
+  std::vector<Rewrite> rewrites;
+};
+
+// A span attribute's value as HTML reads it (leading white space, an
+// optional "+", digits; anything else ends it), within [1, most]. None
+// when the engine's own reading already gives that.
+std::optional<long> boundedSpan(std::string_view value, long most) {
+  size_t at = 0;
+  while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at]))) ++at;
+  if (at < value.size() && value[at] == '+') ++at;
+  long number = 0;
+  bool digits = false;
+  bool over = false;
+  for (; at < value.size() && std::isdigit(static_cast<unsigned char>(value[at])); ++at) {
+    digits = true;
+    number = number * 10 + (value[at] - '0');
+    if (number > most) {
+      over = true;
+      number = most;
+    }
+  }
+  if (!digits || (!over && number <= most)) return std::nullopt;
+  return most;
+}
+
+// Reads `text` once with the parser (as the engine will) and walks its
+// tree without recursion: it may be thousands deep.
+Reading read(std::string_view text) {
   GumboOptions options = kGumboDefaultOptions;
   // The parse errors are of no use here, and a broken page has one a tag.
   options.max_errors = 0;
   GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
-  std::optional<size_t> cut;
-  // Depth first without recursion: the tree may be thousands deep.
+  Reading reading;
   std::vector<std::pair<const GumboNode*, int>> open;
   const GumboVector& top = output->document->v.document.children;
-  for (unsigned i = 0; i < top.length; ++i) open.emplace_back(static_cast<const GumboNode*>(top.data[i]), 1);
+  for (unsigned i = top.length; i-- > 0;) open.emplace_back(static_cast<const GumboNode*>(top.data[i]), 1);
   while (!open.empty()) {
     const auto [node, depth] = open.back();
     open.pop_back();
     if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+    const GumboElement& element = node->v.element;
     if (depth > kDeepestNesting) {
-      const size_t at = node->v.element.start_pos.offset;
-      if (!cut || at < *cut) cut = at;
+      const size_t at = element.start_pos.offset;
+      if (!reading.cut || at < *reading.cut) reading.cut = at;
       continue;
     }
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
+    if (element.tag == GUMBO_TAG_TD || element.tag == GUMBO_TAG_TH) {
+      for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+        const bool column = std::string_view(attribute->name) == "colspan";
+        if (!column && std::string_view(attribute->name) != "rowspan") continue;
+        const auto bounded = boundedSpan(attribute->value, column ? kWidestColumnSpan : kTallestRowSpan);
+        const size_t from = attribute->value_start.offset;
+        const size_t to = attribute->value_end.offset;
+        // (An attribute the parser made, not read from the text, has no
+        // place in it.)
+        if (bounded && from < to && to <= text.size()) {
+          reading.rewrites.push_back({from, to, "\"" + std::to_string(*bounded) + "\""});
+        }
+      }
+    }
+    const GumboVector& children = element.children;
+    for (unsigned i = children.length; i-- > 0;) {
       open.emplace_back(static_cast<const GumboNode*>(children.data[i]), depth + 1);
     }
   }
   gumbo_destroy_output(&options, output);
-  return cut;
+  return reading;
 }
 
-// The page's HTML up to where the parser would nest its elements deeper
-// than kDeepestNesting (all of it for every ordinary page). Depth is the
-// parser's own: the page is read as the engine reads it, and what the
-// engine is given has been read whole and found within.
-std::string withinNesting(const std::string& html) {
+// The page's HTML as the engine is given it: up to where the parser would
+// nest its elements deeper than kDeepestNesting (all of it for every
+// ordinary page), with its cells' spans within HTML's bounds. Depth is the
+// parser's own: the page is read once as the engine reads it. A page that
+// is cut is read again up to the cut (later end tags may have made the
+// parser move elements that the part before the cut, read alone, leaves
+// deeper) and cut again while it goes too deep, so what the engine is
+// given has been read whole and found within.
+std::string prepared(const std::string& html) {
   // The engine reads the text up to its first NUL.
   std::string_view text(html.c_str());
-  size_t from = 0;
-  std::optional<size_t> cut;
-  while (!cut) {
-    // The next trial ends just before the tag past kTagsPerTrial more.
-    size_t end = from;
-    for (size_t tags = 0; end != std::string_view::npos && tags <= kTagsPerTrial; ++tags) {
-      end = text.find('<', tags == 0 ? end : end + 1);
-    }
-    if (end == std::string_view::npos) end = text.size();
-    cut = tooDeepIn(text.substr(0, end));
-    if (!cut && end == text.size()) return text.size() == html.size() ? html : std::string(text);
-    from = end;
-  }
-  // The part before the cut, read alone, may nest otherwise than as the
-  // start of the whole page (later end tags make the parser move elements
-  // it had placed), so it is read again, and cut again while it goes too
-  // deep.
-  for (int cuts = 0; cut; ++cuts) {
+  Reading reading = read(text);
+  for (int cuts = 0; reading.cut; ++cuts) {
     if (cuts == kMostCuts) return std::string();
-    text = text.substr(0, std::min(*cut, text.empty() ? 0 : text.size() - 1));
-    cut = tooDeepIn(text);
+    text = text.substr(0, std::min(*reading.cut, text.empty() ? 0 : text.size() - 1));
+    reading = read(text);
   }
-  return std::string(text);
+  if (reading.rewrites.empty()) return std::string(text);
+  std::sort(reading.rewrites.begin(), reading.rewrites.end(),
+            [](const Rewrite& a, const Rewrite& b) { return a.from < b.from; });
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  for (const Rewrite& r : reading.rewrites) {
+    if (r.from < at) continue;
+    out.append(text.substr(at, r.from - at));
+    out += r.with;
+    at = r.to;
+  }
+  out.append(text.substr(at));
+  return out;
 }
 
 litehtml::context& engineContext() {
@@ -693,6 +683,92 @@ litehtml::context& engineContext() {
   return *context;
 }
 
+// ---- Reading the laid-out tree ----
+
+bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool inFlow(const litehtml::element::ptr& element) {
+  const litehtml::style_display display = element ? element->get_display() : litehtml::display_inline;
+  return display == litehtml::display_inline || display == litehtml::display_inline_text ||
+         display == litehtml::display_inline_block;
+}
+
+// A leaf of the tree that shows words (not white space, a break or a
+// picture).
+bool showsWords(const litehtml::element::ptr& leaf) {
+  if (!leaf || !leaf->is_visible() || leaf->get_children_count() != 0) return false;
+  std::string own;
+  leaf->get_text(own);
+  return std::any_of(own.begin(), own.end(), [](char c) { return !isWhite(c); });
+}
+
+Rect boxOf(const litehtml::element::ptr& element) { return rectOf(element->get_placement()); }
+
+// The box a block-level element is drawn in: its content with its padding
+// and border.
+Rect borderBoxOf(const litehtml::element::ptr& element) {
+  litehtml::position box = element->get_placement();
+  const litehtml::margins padding = element->get_paddings();
+  const litehtml::margins border = element->get_borders();
+  box.x -= padding.left + border.left;
+  box.y -= padding.top + border.top;
+  box.width += padding.left + padding.right + border.left + border.right;
+  box.height += padding.top + padding.bottom + border.top + border.bottom;
+  return rectOf(box);
+}
+
+// The words of one block as they are gathered: its text with white space
+// read as one space (none at its ends), each word's place in it and the
+// union of the boxes of the leaves that drew it.
+class BlockText {
+ public:
+  explicit BlockText(size_t* budget) : budget_(budget) {}
+
+  // White space that parts words, whether drawn or not: a line's last
+  // space is left undrawn where the line wraps, yet parts the words too.
+  void space() { pendingSpace_ = true; }
+
+  void leaf(const std::string& text, const Rect& box) {
+    ++leaf_;
+    for (char c : text) {
+      if (isWhite(c)) {
+        pendingSpace_ = true;
+        continue;
+      }
+      if (*budget_ == 0) return;
+      if (words_.empty() || pendingSpace_) {
+        if (!out_.empty()) out_ += ' ';
+        webwire::Word word;
+        word.start = static_cast<uint32_t>(out_.size());
+        words_.push_back(word);
+        wordLeaf_ = 0;
+        pendingSpace_ = false;
+      }
+      out_ += c;
+      --*budget_;
+      webwire::Word& word = words_.back();
+      ++word.length;
+      // Each leaf's box counts once for the word it draws part of.
+      if (!box.isEmpty() && wordLeaf_ != leaf_) {
+        word.rect = word.rect.isEmpty() ? box : word.rect.unionWith(box);
+        wordLeaf_ = leaf_;
+      }
+    }
+  }
+
+  std::string& text() { return out_; }
+  std::vector<webwire::Word>& words() { return words_; }
+
+ private:
+  size_t* budget_;
+  std::string out_;
+  std::vector<webwire::Word> words_;
+  bool pendingSpace_ = false;
+  // Counts the leaves read; the one that last grew the current word's box.
+  uint64_t leaf_ = 0;
+  uint64_t wordLeaf_ = 0;
+};
+
 }  // namespace webdocument
 
 struct WebDocument::Impl {
@@ -701,13 +777,18 @@ struct WebDocument::Impl {
   litehtml::document::ptr document;
 };
 
-WebDocument::WebDocument(const std::string& html, const std::string& url, Resources* resources)
+WebDocument::WebDocument(const std::string& html, const std::string& url, Resources* resources, Media media)
     : impl_(std::make_unique<Impl>(url, resources)) {
-  impl_->document = litehtml::document::createFromUTF8(webdocument::withinNesting(html).c_str(), &impl_->container,
+  impl_->container.media = media;
+  impl_->document = litehtml::document::createFromUTF8(webdocument::prepared(html).c_str(), &impl_->container,
                                                          &webdocument::engineContext());
 }
 
 WebDocument::~WebDocument() = default;
+
+WebMedia WebMedia::ofMainScreen() {
+  return {Screen::mainScreen().bounds().size, Screen::mainScreen().scale()};
+}
 
 Size WebDocument::layout(Size viewport) {
   viewport_ = viewport;
@@ -721,8 +802,9 @@ Size WebDocument::layout(Size viewport) {
   // queries.
   impl_->document->media_changed();
   impl_->document->render(width);
-  size_ = Size{static_cast<double>(std::max(width, impl_->document->width())),
-               static_cast<double>(std::max(0, impl_->document->height()))};
+  // The page asks for any size; the view is told one within the bounds.
+  size_ = Size{std::min(static_cast<double>(std::max(width, impl_->document->width())), webwire::kWidestPage),
+               std::min(static_cast<double>(std::max(0, impl_->document->height())), webwire::kTallestPage)};
   return size_;
 }
 
@@ -737,110 +819,46 @@ void WebDocument::draw(GraphicsContext& context, const Rect& clip) {
   context.restoreState();
 }
 
-std::optional<std::string> WebDocument::tap(Point point) {
-  const litehtml::document::ptr& document = impl_->document;
-  if (!document) return std::nullopt;
-  // A finger is a pointer that comes over the point, presses, lifts and
-  // goes: the press and the lift on one link follow it.
-  impl_->container.clicked_.reset();
-  const int x = static_cast<int>(std::floor(point.x));
-  const int y = static_cast<int>(std::floor(point.y));
-  litehtml::position::vector redraw;
-  document->on_mouse_over(x, y, x, y, redraw);
-  document->on_lbutton_down(x, y, x, y, redraw);
-  document->on_lbutton_up(x, y, x, y, redraw);
-  document->on_mouse_leave(redraw);
-  return std::exchange(impl_->container.clicked_, std::nullopt);
-}
-
-namespace webdocument {
-// The text with its runs of white space read as one space, none at its ends.
-std::string collapsed(const std::string& in) {
-  std::string out;
-  bool space = false;
-  for (char c : in) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      space = true;
-      continue;
-    }
-    if (space && !out.empty()) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
-
-// A leaf of the tree that shows words (not white space, a break or a
-// picture).
-bool showsWords(const litehtml::element::ptr& leaf) {
-  if (!leaf || !leaf->is_visible() || leaf->get_children_count() != 0) return false;
-  std::string own;
-  leaf->get_text(own);
-  return !collapsed(own).empty();
-}
-}  // namespace webdocument
-
-std::optional<Rect> WebDocument::rectOfText(const std::string& text) const {
-  if (!impl_->document || text.empty()) return std::nullopt;
-  using webdocument::collapsed;
-  const std::string wanted = collapsed(text);
-  std::optional<Rect> found;
-  // The text an element shows (its hidden parts left out), children
-  // first, so that the innermost element that holds the text is found.
-  std::function<std::string(const litehtml::element::ptr&)> shown = [&](const litehtml::element::ptr& element) {
-    std::string own;
-    if (!element || !element->is_visible()) return own;
-    if (element->get_children_count() == 0) {
-      element->get_text(own);
-    } else {
-      for (size_t i = 0; i < element->get_children_count() && !found; ++i) {
-        own += shown(element->get_child(static_cast<int>(i)));
-      }
-    }
-    if (!found && collapsed(own).find(wanted) != std::string::npos) {
-      const litehtml::position box = element->get_placement();
-      if (box.width > 0 && box.height > 0) found = webdocument::rectOf(box);
-    }
-    return own;
-  };
-  shown(impl_->document->root());
-  return found;
-}
-
 std::vector<WebDocument::Text> WebDocument::texts() const {
   std::vector<Text> out;
   if (!impl_->document) return out;
+  size_t budget = webwire::kMostTextBytes;
+  size_t wordsLeft = webwire::kMostWords;
   // The words of a block and the union of where they are drawn.
-  std::function<void(const litehtml::element::ptr&, std::string*, Rect*)> gather =
-      [&](const litehtml::element::ptr& element, std::string* text, Rect* rect) {
-        if (!element || !element->is_visible()) return;
+  std::function<void(const litehtml::element::ptr&, webdocument::BlockText*, Rect*)> gather =
+      [&](const litehtml::element::ptr& element, webdocument::BlockText* text, Rect* rect) {
+        if (!element) return;
+        if (!element->is_visible()) {
+          // The space a wrapped line ends with is left undrawn, and still
+          // parts the words on either side.
+          if (element->get_children_count() == 0 && element->is_white_space()) text->space();
+          return;
+        }
         // A line break, or a block inside the block, parts words as the page
-        // draws them apart (collapsed later).
+        // draws them apart.
         if (element->is_break()) {
-          text->push_back(' ');
+          text->space();
           return;
         }
         if (element->get_children_count() == 0) {
-          element->get_text(*text);
-          const litehtml::position box = element->get_placement();
-          if (webdocument::showsWords(element) && box.width > 0 && box.height > 0) {
-            const Rect r = webdocument::rectOf(box);
-            *rect = rect->isEmpty() ? r : rect->unionWith(r);
-          }
+          std::string own;
+          element->get_text(own);
+          const bool words = webdocument::showsWords(element);
+          const Rect box = words ? webdocument::boxOf(element) : Rect();
+          text->leaf(own, box.width() > 0 && box.height() > 0 ? box : Rect());
+          if (words && box.width() > 0 && box.height() > 0) *rect = rect->isEmpty() ? box : rect->unionWith(box);
           return;
         }
         for (size_t i = 0; i < element->get_children_count(); ++i) {
           const litehtml::element::ptr child = element->get_child(static_cast<int>(i));
-          const litehtml::style_display display = child ? child->get_display() : litehtml::display_inline;
-          const bool inFlow = display == litehtml::display_inline || display == litehtml::display_inline_text ||
-                              display == litehtml::display_inline_block;
-          if (!inFlow) text->push_back(' ');
+          const bool flows = webdocument::inFlow(child);
+          if (!flows) text->space();
           gather(child, text, rect);
-          if (!inFlow) text->push_back(' ');
+          if (!flows) text->space();
         }
       };
   std::function<void(const litehtml::element::ptr&)> visit = [&](const litehtml::element::ptr& element) {
-    if (!element || !element->is_visible()) return;
+    if (!element || !element->is_visible() || budget == 0 || wordsLeft == 0) return;
     bool ownWords = false;
     for (size_t i = 0; i < element->get_children_count() && !ownWords; ++i) {
       ownWords = webdocument::showsWords(element->get_child(static_cast<int>(i)));
@@ -849,11 +867,59 @@ std::vector<WebDocument::Text> WebDocument::texts() const {
       for (size_t i = 0; i < element->get_children_count(); ++i) visit(element->get_child(static_cast<int>(i)));
       return;
     }
-    std::string text;
+    webdocument::BlockText text(&budget);
     Rect rect;
     gather(element, &text, &rect);
-    text = webdocument::collapsed(text);
-    if (!text.empty() && !rect.isEmpty()) out.push_back({std::move(text), rect});
+    if (text.text().empty() || rect.isEmpty()) return;
+    std::vector<webwire::Word>& words = text.words();
+    // A word too long for what is left of the budget was cut short.
+    std::erase_if(words, [](const webwire::Word& w) { return w.length == 0 || w.rect.isEmpty(); });
+    if (words.size() > wordsLeft) words.resize(wordsLeft);
+    wordsLeft -= words.size();
+    out.push_back({std::move(text.text()), rect, std::move(words)});
+  };
+  visit(impl_->document->root());
+  return out;
+}
+
+std::vector<WebDocument::Link> WebDocument::links() const {
+  std::vector<Link> out;
+  if (!impl_->document) return out;
+  size_t rectsLeft = webwire::kMostLinkRects;
+  // Where a link is drawn: each leaf inside it (a word, a space between
+  // them, a picture) and each box of its own that is not a line's part,
+  // neighbours on one line joined.
+  std::function<void(const litehtml::element::ptr&, std::vector<Rect>*)> boxes =
+      [&](const litehtml::element::ptr& element, std::vector<Rect>* rects) {
+        if (!element || !element->is_visible() || rectsLeft == 0) return;
+        const size_t children = element->get_children_count();
+        Rect box = children == 0 ? webdocument::boxOf(element)
+                                 : (webdocument::inFlow(element) && element->get_display() != litehtml::display_inline_block
+                                        ? Rect()
+                                        : webdocument::borderBoxOf(element));
+        if (box.width() > 0 && box.height() > 0) {
+          Rect* last = rects->empty() ? nullptr : &rects->back();
+          if (last && last->y() == box.y() && last->height() == box.height() && std::abs(last->maxX() - box.x()) <= 1) {
+            *last = last->unionWith(box);
+          } else {
+            rects->push_back(box);
+            --rectsLeft;
+          }
+        }
+        for (size_t i = 0; i < children; ++i) boxes(element->get_child(static_cast<int>(i)), rects);
+      };
+  std::function<void(const litehtml::element::ptr&)> visit = [&](const litehtml::element::ptr& element) {
+    if (!element || !element->is_visible() || out.size() == webwire::kMostLinks || rectsLeft == 0) return;
+    const char* tag = element->get_tagName();
+    const char* href = tag && std::string_view(tag) == "a" ? element->get_attr("href") : nullptr;
+    if (href && *href) {
+      Link link;
+      link.url = impl_->container.absolute(href, nullptr);
+      boxes(element, &link.rects);
+      if (!link.url.empty() && !link.rects.empty()) out.push_back(std::move(link));
+      return;
+    }
+    for (size_t i = 0; i < element->get_children_count(); ++i) visit(element->get_child(static_cast<int>(i)));
   };
   visit(impl_->document->root());
   return out;
@@ -866,58 +932,5 @@ void WebDocument::setImage(const std::string& url, std::shared_ptr<const Image> 
 const std::string& WebDocument::title() const { return impl_->container.title_; }
 
 const std::string& WebDocument::baseURL() const { return impl_->container.base_; }
-
-std::string WebDocument::resolve(const std::string& base, const std::string& reference) {
-  using webdocument::Address;
-  // Tabs and line breaks inside an address are dropped, spaces around it
-  // trimmed, as browsers read an attribute's address.
-  std::string cleaned;
-  for (char c : plat::text::trimWhitespaceAndNewlines(reference)) {
-    if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
-  }
-  const Address ref = Address::split(cleaned);
-  if (ref.scheme) return ref.joined();
-  const Address from = Address::split(base);
-  if (!from.scheme) return cleaned;
-  Address out;
-  out.scheme = from.scheme;
-  if (ref.authority) {
-    out.authority = ref.authority;
-    out.path = webdocument::withoutDotSegments(ref.path);
-    out.query = ref.query;
-  } else {
-    out.authority = from.authority;
-    if (ref.path.empty()) {
-      out.path = from.path;
-      out.query = ref.query ? ref.query : from.query;
-    } else {
-      if (ref.path.front() == '/') {
-        out.path = webdocument::withoutDotSegments(ref.path);
-      } else if (from.authority && from.path.empty()) {
-        out.path = webdocument::withoutDotSegments("/" + ref.path);
-      } else {
-        const size_t slash = from.path.rfind('/');
-        const std::string directory = slash == std::string::npos ? "" : from.path.substr(0, slash + 1);
-        out.path = webdocument::withoutDotSegments(directory + ref.path);
-      }
-      out.query = ref.query;
-    }
-  }
-  out.fragment = ref.fragment;
-  return out.joined();
-}
-
-std::optional<std::string> WebDocument::filePath(const std::string& url) {
-  const webdocument::Address address = webdocument::Address::split(url);
-  if (address.scheme != "file") return std::nullopt;
-  if (address.authority && !address.authority->empty() &&
-      plat::text::lowercaseAscii(*address.authority) != "localhost") {
-    return std::nullopt;
-  }
-  if (address.path.empty() || address.path.front() != '/') return std::nullopt;
-  std::optional<std::string> path = plat::text::removePercentEscapes(address.path);
-  if (!path || path->find('\0') != std::string::npos) return std::nullopt;
-  return path;
-}
 
 }  // namespace plat::ui

@@ -1,0 +1,599 @@
+#include "platform/ui/web/WebRenderer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "platform/ConsoleLog.h"
+#include "platform/MainLoop.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/web/wire/WebChannel.h"
+
+extern char** environ;
+
+namespace plat::ui::webrenderer {
+
+extern const char* const kRendererPath;
+
+namespace {
+namespace webrendererhost {
+
+using Steady = std::chrono::steady_clock;
+
+// How often the thread looks at the processes that work (their CPU time,
+// memory and the time their answer takes).
+constexpr auto kWatchEvery = std::chrono::milliseconds(20);
+// How long a process whose page was done with has to exit by itself (its
+// sanitizer's checks at exit included) before it is ended.
+constexpr auto kExitGrace = std::chrono::seconds(5);
+// How long a process may take to start and ready its engine.
+constexpr auto kStartDeadline = std::chrono::seconds(10);
+constexpr int kChildSocket = 3;
+
+// The CPU seconds (user and system) a process has used, from /proc; -1 when
+// it cannot be read (the process is gone).
+double cpuSecondsOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* file = std::fopen(path, "re");
+  if (!file) return -1;
+  char buffer[1024];
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[n] = '\0';
+  // The command's name, in parentheses, may hold anything: the fields
+  // after its last ')' are the state (3rd), ..., utime (14th), stime (15th).
+  const std::string text(buffer, n);
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && (fields >> field); ++i) {
+    if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  static const long ticks = sysconf(_SC_CLK_TCK);
+  return static_cast<double>(utime + stime) / static_cast<double>(ticks > 0 ? ticks : 100);
+}
+
+// The resident bytes of a process, from /proc; 0 when it cannot be read.
+size_t residentBytesOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
+  FILE* file = std::fopen(path, "re");
+  if (!file) return 0;
+  unsigned long long size = 0, resident = 0;
+  const int read = std::fscanf(file, "%llu %llu", &size, &resident);
+  std::fclose(file);
+  static const long page = sysconf(_SC_PAGESIZE);
+  return read == 2 ? static_cast<size_t>(resident) * static_cast<size_t>(page) : 0;
+}
+
+struct Process {
+  uint64_t id = 0;  // its link's; 0 for the spare
+  pid_t pid = -1;
+  int socket = -1;
+  std::weak_ptr<Listener> listener;
+  std::weak_ptr<Link> link;
+  std::deque<webwire::Outgoing> queue;
+  uint64_t sent = 0;
+  uint64_t through = 0;
+  uint32_t layout = 0;
+  double scale = 1;
+  // The answers of each kind the requests sent so far allow: a process
+  // cannot flood the view with answers nobody asked for.
+  int sheetsAllowed = 0;
+  int laidAllowed = 0;
+  int tilesAllowed = 0;
+  bool ready = false;
+  bool loaded = false;
+  Steady::time_point started;
+  // When the answer awaited was asked for (or the last answer came).
+  Steady::time_point progress;
+  double cpuBase = 0;
+
+  bool busy() const { return !ready || sent > through; }
+};
+
+// An ended process not yet reaped, and when it is ended if it has not
+// exited by itself.
+struct Reaping {
+  pid_t pid = -1;
+  Steady::time_point killAt;
+};
+
+}  // namespace webrendererhost
+}  // namespace
+
+// The thread of all page processes, and what it owns. Made on first use,
+// never destroyed: its thread serves until the process ends (the page
+// processes then end with it: they lose their socket and die with their
+// parent).
+class Host {
+ public:
+  static Host& shared() {
+    static Host* host = new Host();
+    return *host;
+  }
+
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    const uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
+  }
+
+  // ---- On the thread ----
+
+  void start(uint64_t id, std::weak_ptr<Listener> listener, std::weak_ptr<Link> link) {
+    using webrendererhost::Process;
+    Process process;
+    if (spare_ && spare_->pid > 0) {
+      process = std::move(*spare_);
+      spare_.reset();
+    } else {
+      spare_.reset();
+      if (!spawn(&process)) {
+        postEnded(listener, link, Ending::NotStarted);
+        return;
+      }
+    }
+    process.id = id;
+    process.listener = std::move(listener);
+    process.link = std::move(link);
+    const pid_t pid = process.pid;
+    std::weak_ptr<Link> weak = process.link;
+    postToMain([weak, pid] {
+      if (auto l = weak.lock()) l->pid_ = pid;
+    });
+    if (process.ready) {
+      Answer ready;
+      ready.kind = webwire::Kind::Ready;
+      postAnswer(process, std::move(ready));
+    }
+    pages_.emplace(id, std::move(process));
+    // The next page's process starts now, while this page comes.
+    webrendererhost::Process next;
+    if (spawn(&next)) spare_ = std::move(next);
+  }
+
+  void send(uint64_t id, webwire::Kind kind, uint64_t sequence, std::function<std::string()> encode) {
+    auto it = pages_.find(id);
+    if (it == pages_.end()) return;
+    webrendererhost::Process& p = it->second;
+    webwire::Outgoing message;
+    if (!webwire::Outgoing::make(kind, encode(), &message)) {
+      end(it, Ending::Broken);
+      return;
+    }
+    if (p.ready && !p.busy()) {
+      p.progress = webrendererhost::Steady::now();
+      if (p.loaded) p.cpuBase = webrendererhost::cpuSecondsOf(p.pid);
+    }
+    p.sent = std::max(p.sent, sequence);
+    switch (kind) {
+      case webwire::Kind::Open:
+      case webwire::Kind::Sheets:
+        ++p.sheetsAllowed;
+        ++p.laidAllowed;
+        break;
+      case webwire::Kind::Pictures:
+      case webwire::Kind::Resize:
+        ++p.laidAllowed;
+        break;
+      case webwire::Kind::Draw:
+        ++p.tilesAllowed;
+        break;
+      default:
+        break;
+    }
+    p.queue.push_back(std::move(message));
+    flush(it);
+  }
+
+  void loaded(uint64_t id) {
+    auto it = pages_.find(id);
+    if (it == pages_.end()) return;
+    it->second.loaded = true;
+    it->second.cpuBase = webrendererhost::cpuSecondsOf(it->second.pid);
+  }
+
+  void close(uint64_t id) {
+    auto it = pages_.find(id);
+    if (it == pages_.end()) return;
+    retire(it->second, false);
+    pages_.erase(it);
+  }
+
+ private:
+  using Pages = std::map<uint64_t, webrendererhost::Process>;
+
+  Host() {
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { run(); });
+    thread_.detach();
+  }
+
+  bool spawn(webrendererhost::Process* process) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], webrendererhost::kChildSocket);
+    // Nothing else of the application's reaches the page process.
+    posix_spawn_file_actions_addclosefrom_np(&actions, webrendererhost::kChildSocket + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    // Signals the application ignores (SIGPIPE, SIGXCPU) act again in the
+    // page process: its CPU limit must end it.
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const std::string backstop = std::to_string(2 * budget().cpuSeconds);
+    const std::string scale = std::to_string(Screen::mainScreen().scale());
+    std::string path = kRendererPath;
+    char* argv[] = {path.data(),
+                    const_cast<char*>("--cpu-seconds"),
+                    const_cast<char*>(backstop.c_str()),
+                    const_cast<char*>("--scale"),
+                    const_cast<char*>(scale.c_str()),
+                    nullptr};
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pair[1]);
+    if (rc != 0) {
+      ::close(pair[0]);
+      ConsoleLog::logf("web view: the page process %s could not be started: %s", kRendererPath, std::strerror(rc));
+      return false;
+    }
+    ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    process->pid = pid;
+    process->socket = pair[0];
+    process->started = process->progress = webrendererhost::Steady::now();
+    return true;
+  }
+
+  void run() {
+    pthread_setname_np(pthread_self(), "plat.web");
+    for (;;) {
+      std::vector<pollfd> fds;
+      std::vector<uint64_t> ids;
+      fds.push_back({wake_, POLLIN, 0});
+      ids.push_back(0);
+      bool watching = !reaping_.empty() || (spare_ && !spare_->ready);
+      for (auto& [id, p] : pages_) {
+        fds.push_back({p.socket, static_cast<short>(POLLIN | (p.queue.empty() ? 0 : POLLOUT)), 0});
+        ids.push_back(id);
+        watching = watching || p.busy();
+      }
+      const bool spareWaits = spare_ && spare_->socket >= 0;
+      if (spareWaits) fds.push_back({spare_->socket, POLLIN, 0});
+      const int timeout =
+          watching ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(webrendererhost::kWatchEvery).count())
+                   : -1;
+      ::poll(fds.data(), fds.size(), timeout);
+      if (fds[0].revents & POLLIN) {
+        uint64_t count = 0;
+        (void)!::read(wake_, &count, sizeof count);
+      }
+      std::vector<std::function<void()>> tasks;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks.swap(tasks_);
+      }
+      for (auto& task : tasks) task();
+      for (size_t i = 1; i < ids.size(); ++i) {
+        auto it = pages_.find(ids[i]);
+        if (it == pages_.end() || it->second.socket != fds[i].fd) continue;
+        if (fds[i].revents & POLLOUT) flush(it);
+        it = pages_.find(ids[i]);
+        if (it != pages_.end() && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) readFrom(it);
+      }
+      if (spareWaits && spare_ && (fds.back().revents & (POLLIN | POLLHUP | POLLERR))) readSpare();
+      watch();
+      reap();
+    }
+  }
+
+  void flush(Pages::iterator it) {
+    webrendererhost::Process& p = it->second;
+    while (!p.queue.empty()) {
+      const webwire::Sent sent = webwire::send(p.socket, p.queue.front(), false);
+      if (sent == webwire::Sent::Later) return;
+      if (sent == webwire::Sent::Broken) {
+        end(it, Ending::Crashed);
+        return;
+      }
+      p.queue.pop_front();
+    }
+  }
+
+  // The spare says it is ready (or died before it was asked for).
+  void readSpare() {
+    webwire::Packet packet;
+    const webwire::Received got = webwire::receive(spare_->socket, &packet, webwire::kLargestAnswer, false);
+    if (got == webwire::Received::Later) return;
+    if (got == webwire::Received::Got && packet.kind == webwire::Kind::Ready && !spare_->ready &&
+        webwire::decodeReady(packet.body)) {
+      spare_->ready = true;
+      spare_->cpuBase = webrendererhost::cpuSecondsOf(spare_->pid);
+      return;
+    }
+    retire(*spare_, true);
+    spare_.reset();
+  }
+
+  void readFrom(Pages::iterator it) {
+    for (;;) {
+      webrendererhost::Process& p = it->second;
+      webwire::Packet packet;
+      const webwire::Received got = webwire::receive(p.socket, &packet, webwire::kLargestAnswer, false);
+      if (got == webwire::Received::Later) return;
+      if (got != webwire::Received::Got) {
+        end(it, got == webwire::Received::Closed ? Ending::Crashed : Ending::Broken);
+        return;
+      }
+      std::optional<Answer> answer = decoded(p, packet);
+      if (!answer) {
+        end(it, Ending::Broken);
+        return;
+      }
+      if (answer->kind == webwire::Kind::Ready) {
+        p.ready = true;
+        p.cpuBase = webrendererhost::cpuSecondsOf(p.pid);
+      } else {
+        p.through = std::max(p.through, answer->through);
+        if (p.loaded) p.cpuBase = webrendererhost::cpuSecondsOf(p.pid);
+      }
+      p.progress = webrendererhost::Steady::now();
+      postAnswer(p, std::move(*answer));
+    }
+  }
+
+  // An answer as the main loop takes it, or none when it does not read or
+  // cannot come now.
+  static std::optional<Answer> decoded(webrendererhost::Process& p, webwire::Packet& packet) {
+    Answer answer;
+    answer.kind = packet.kind;
+    const auto pictures = [](std::vector<webwire::Tile>& tiles, double scale) {
+      std::vector<Answer::Tile> out;
+      for (webwire::Tile& tile : tiles) {
+        out.push_back({tile.key, std::make_shared<Image>(tile.pixelWidth, tile.pixelHeight, scale, std::move(tile.pixels))});
+      }
+      return out;
+    };
+    switch (packet.kind) {
+      case webwire::Kind::Ready: {
+        if (p.ready || !webwire::decodeReady(packet.body)) return std::nullopt;
+        return answer;
+      }
+      case webwire::Kind::WantSheets: {
+        auto want = webwire::decodeWantSheets(packet.body);
+        if (!p.ready || !want || want->through > p.sent || --p.sheetsAllowed < 0) return std::nullopt;
+        answer.through = want->through;
+        answer.sheets = std::move(want->urls);
+        return answer;
+      }
+      case webwire::Kind::Laid: {
+        auto laid = webwire::decodeLaid(packet.body, std::move(packet.pixels));
+        // Layouts come in order, each answering what was sent.
+        if (!p.ready || !laid || laid->through > p.sent || laid->layout <= p.layout || --p.laidAllowed < 0) {
+          return std::nullopt;
+        }
+        p.layout = laid->layout;
+        // A layout's tiles around its sight follow it.
+        ++p.tilesAllowed;
+        p.scale = laid->scale;
+        answer.through = laid->through;
+        answer.layout = laid->layout;
+        answer.tiles = pictures(laid->tiles, laid->scale);
+        laid->tiles.clear();
+        answer.laid = std::move(*laid);
+        return answer;
+      }
+      case webwire::Kind::Tiles: {
+        auto tiles = webwire::decodeTiles(packet.body, std::move(packet.pixels));
+        if (!p.ready || !tiles || tiles->through > p.sent || tiles->layout > p.layout || --p.tilesAllowed < 0) {
+          return std::nullopt;
+        }
+        answer.through = tiles->through;
+        answer.layout = tiles->layout;
+        answer.tiles = pictures(tiles->tiles, p.scale);
+        return answer;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  void postAnswer(const webrendererhost::Process& p, Answer answer) {
+    std::weak_ptr<Listener> listener = p.listener;
+    std::weak_ptr<Link> link = p.link;
+    auto shared = std::make_shared<Answer>(std::move(answer));
+    postToMain([listener, link, shared] {
+      auto l = listener.lock();
+      auto k = link.lock();
+      if (l && k && k->isOpen()) l->pageProcessAnswered(*k, std::move(*shared));
+    });
+  }
+
+  static void postEnded(std::weak_ptr<Listener> listener, std::weak_ptr<Link> link, Ending why) {
+    postToMain([listener, link, why] {
+      auto l = listener.lock();
+      auto k = link.lock();
+      if (!l || !k || !k->isOpen()) return;
+      k->open_ = false;
+      k->pid_ = 0;
+      l->pageProcessEnded(*k, why);
+    });
+  }
+
+  // Ends a page's process for `why`, and tells its link.
+  void end(Pages::iterator it, Ending why) {
+    webrendererhost::Process& p = it->second;
+    if (why != Ending::Closed) {
+      ConsoleLog::logf("web view: the page process %d ended: %s", static_cast<int>(p.pid), describe(why));
+    }
+    postEnded(p.listener, p.link, why);
+    retire(p, true);
+    pages_.erase(it);
+  }
+
+  // Lets a process go: at once (`kill`), or given time to exit by itself
+  // once its socket is closed.
+  void retire(webrendererhost::Process& p, bool kill) {
+    if (p.socket >= 0) ::close(p.socket);
+    p.socket = -1;
+    p.queue.clear();
+    if (p.pid <= 0) return;
+    if (kill) ::kill(p.pid, SIGKILL);
+    reaping_.push_back({p.pid, webrendererhost::Steady::now() + (kill ? std::chrono::seconds(0) : webrendererhost::kExitGrace)});
+    p.pid = -1;
+  }
+
+  // Holds every working process to its budget.
+  void watch() {
+    const auto now = webrendererhost::Steady::now();
+    const Budget& b = budget();
+    for (auto it = pages_.begin(); it != pages_.end();) {
+      auto next = std::next(it);
+      webrendererhost::Process& p = it->second;
+      if (p.busy()) {
+        std::optional<Ending> over;
+        const double cpu = webrendererhost::cpuSecondsOf(p.pid);
+        if (p.ready && cpu >= 0 && cpu - p.cpuBase > b.cpuSeconds) over = Ending::OverCpu;
+        if (!over && webrendererhost::residentBytesOf(p.pid) > b.residentBytes) over = Ending::OverMemory;
+        const auto allowed = p.ready ? std::chrono::duration_cast<webrendererhost::Steady::duration>(
+                                           std::chrono::duration<double>(b.answerSeconds))
+                                     : std::chrono::duration_cast<webrendererhost::Steady::duration>(
+                                           webrendererhost::kStartDeadline);
+        if (!over && now - (p.ready ? p.progress : p.started) > allowed) over = Ending::Late;
+        if (over) end(it, *over);
+      }
+      it = next;
+    }
+    if (spare_ && !spare_->ready && now - spare_->started > webrendererhost::kStartDeadline) {
+      retire(*spare_, true);
+      spare_.reset();
+    }
+  }
+
+  void reap() {
+    const auto now = webrendererhost::Steady::now();
+    std::erase_if(reaping_, [now](webrendererhost::Reaping& r) {
+      int status = 0;
+      const pid_t done = ::waitpid(r.pid, &status, WNOHANG);
+      if (done == r.pid || (done < 0 && errno == ECHILD)) return true;
+      if (now >= r.killAt) {
+        ::kill(r.pid, SIGKILL);
+        r.killAt = webrendererhost::Steady::time_point::max();
+      }
+      return false;
+    });
+  }
+
+  int wake_ = -1;
+  std::thread thread_;
+  // Tasks for the thread, guarded by mutex_.
+  std::mutex mutex_;
+  std::vector<std::function<void()>> tasks_;
+  // The thread's own.
+  Pages pages_;
+  std::optional<webrendererhost::Process> spare_;
+  std::vector<webrendererhost::Reaping> reaping_;
+};
+
+const Budget& budget() {
+  static const Budget figures;
+  return figures;
+}
+
+const char* programPath() { return kRendererPath; }
+
+const char* describe(Ending ending) {
+  switch (ending) {
+    case Ending::Closed:
+      return "its page was done with";
+    case Ending::Crashed:
+      return "it died";
+    case Ending::OverCpu:
+      return "it took more than its CPU time";
+    case Ending::OverMemory:
+      return "it took more than its memory";
+    case Ending::Late:
+      return "its answer did not come in time";
+    case Ending::Broken:
+      return "it sent what does not read";
+    case Ending::NotStarted:
+      return "it could not be started";
+  }
+  return "";
+}
+
+std::shared_ptr<Link> Link::start(std::weak_ptr<Listener> listener) {
+  static uint64_t ids = 0;
+  auto link = std::shared_ptr<Link>(new Link());
+  link->id_ = ++ids;
+  const uint64_t id = link->id_;
+  std::weak_ptr<Link> weak = link;
+  Host::shared().post([id, listener, weak] { Host::shared().start(id, listener, weak); });
+  return link;
+}
+
+Link::~Link() { close(); }
+
+void Link::send(webwire::Kind kind, uint64_t sequence, std::function<std::string()> encode) {
+  if (!open_) return;
+  const uint64_t id = id_;
+  Host::shared().post([id, kind, sequence, encode = std::move(encode)] {
+    Host::shared().send(id, kind, sequence, encode);
+  });
+}
+
+void Link::loaded() {
+  if (!open_) return;
+  const uint64_t id = id_;
+  Host::shared().post([id] { Host::shared().loaded(id); });
+}
+
+void Link::close() {
+  if (!open_) return;
+  open_ = false;
+  pid_ = 0;
+  const uint64_t id = id_;
+  Host::shared().post([id] { Host::shared().close(id); });
+}
+
+}  // namespace plat::ui::webrenderer

@@ -1,0 +1,288 @@
+// The page process's engine: a page's character set, the words of its
+// blocks (apart where a line wraps) and their places, its links' boxes,
+// the bounds it holds a page to (the cells' spans, font sizes, the page's
+// size, its nesting), and the page session: the sheets asked for before
+// the first layout, round by round, the pictures a layout names, the tiles
+// of the part in sight, and the requests it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/web/engine/WebCharset.h"
+#include "platform/ui/web/engine/WebDocument.h"
+#include "platform/ui/web/engine/WebPageSession.h"
+#include "platform/ui/web/wire/WebWire.h"
+
+namespace plat::ui {
+namespace {
+
+TEST(WebCharsetTest, APageIsReadInTheSetItsBytesAnswerOrMetaName) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string declared;
+    std::string charset;
+  } cases[] = {
+      {"a byte order mark over the answer", "\xEF\xBB\xBF<p>x</p>", "iso-8859-1", "utf-8"},
+      {"a little-endian mark", "\xFF\xFE<\0p\0", "", "utf-16le"},
+      {"the answer's set", "<meta charset=\"gbk\"><p>x</p>", "Windows-1251", "windows-1251"},
+      {"the answer names no set the machine knows", "<meta charset=\"gbk\">", "x-no-such-set", "gbk"},
+      {"a meta's charset", "<html><head><META CHARSET='koi8-r'></head>", "", "koi8-r"},
+      {"a meta's content", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">", "", "big5"},
+      {"a meta inside a comment", "<!-- <meta charset=\"koi8-r\"> --><p>x</p>", "", "utf-8"},
+      {"a meta past the first 1024 bytes", std::string(1100, ' ') + "<meta charset=\"koi8-r\">", "", "utf-8"},
+      {"a meta naming two-byte units", "<meta charset=\"utf-16\">", "", "utf-8"},
+      {"nothing named", "<p>x</p>", "", "utf-8"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(webcharset::charsetOf(c.bytes, c.declared), c.charset) << c.what;
+}
+
+TEST(WebCharsetTest, TheTextComesOutAsValidUtf8) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string charset;
+    std::string text;
+  } cases[] = {
+      {"Latin, read as its Windows superset", "caf\xE9 \x93quoted\x94", "iso-8859-1",
+       "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D"},
+      {"Cyrillic", "\xCF\xF0\xE8", "windows-1251", "\xD0\x9F\xD1\x80\xD0\xB8"},
+      {"simplified Chinese", "\xD6\xD0\xCE\xC4", "gb2312", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"two-byte units after their mark", std::string("\xFF\xFEh\0i\0", 6), "utf-16le", "hi"},
+      {"UTF-8 after its mark", "\xEF\xBB\xBFok", "utf-8", "ok"},
+      {"a stray byte", "a\xFF" "b", "utf-8", "a\xEF\xBF\xBD" "b"},
+      {"an overlong form", "\xC0\xAF", "utf-8", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a surrogate", "\xED\xA0\x80", "utf-8", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a character cut at the end", "x\xE4\xB8", "utf-8", "x\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a byte of no character in a set", "a\xFFz", "gb18030", "a\xEF\xBF\xBDz"},
+      {"an unknown set", "caf\xC3\xA9", "x-no-such-set", "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(webcharset::toUtf8(c.bytes, c.charset), c.text) << c.what;
+}
+
+// A paragraph narrower than its words: each line's words are apart, each
+// word has the box it is drawn in (lines below one another), and a word of
+// two leaves (a bold part) is one word.
+TEST(WebDocumentTest, AWrappedParagraphKeepsItsWordsApartWithTheirBoxes) {
+  WebDocument page("<body style=\"margin:0\"><p style=\"width:110px;margin:0\">you are responsible for the "
+                   "co<b>in</b>s bought</p></body>",
+                   "http://page.invalid/", nullptr);
+  page.layout({320, 480});
+  const auto texts = page.texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "you are responsible for the coins bought");
+  std::vector<std::string> words;
+  for (const auto& w : texts[0].words) words.push_back(texts[0].text.substr(w.start, w.length));
+  EXPECT_EQ(words, (std::vector<std::string>{"you", "are", "responsible", "for", "the", "coins", "bought"}));
+  const auto& w = texts[0].words;
+  EXPECT_GT(w[2].rect.y(), w[1].rect.y()) << "\"responsible\" starts a line of its own";
+  EXPECT_LT(w[2].rect.x(), w[1].rect.x());
+  for (const auto& word : w) EXPECT_TRUE(texts[0].rect.containsRect(word.rect));
+}
+
+// A link's boxes are where it is drawn: an inline link that wraps has a box
+// a line, a block link its whole block; links resolve against the page.
+TEST(WebDocumentTest, ALinksBoxesAreWhereItIsDrawn) {
+  WebDocument page("<body style=\"margin:0\"><p style=\"width:90px;margin:0\">See <a href=\"terms.html\">the "
+                   "terms of use</a></p><a href=\"/b\" style=\"display:block;height:100px;margin-top:10px\">B</a>"
+                   "<a name=\"anchor\">no address</a></body>",
+                   "http://page.invalid/dir/a.html", nullptr);
+  page.layout({320, 480});
+  const auto links = page.links();
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].url, "http://page.invalid/dir/terms.html");
+  EXPECT_GE(links[0].rects.size(), 2u) << "a box on each line it takes";
+  for (size_t i = 1; i < links[0].rects.size(); ++i) EXPECT_GT(links[0].rects[i].y(), links[0].rects[0].y());
+  EXPECT_EQ(links[1].url, "http://page.invalid/b");
+  const bool wholeBlock = std::any_of(links[1].rects.begin(), links[1].rects.end(),
+                                      [](const Rect& r) { return r.width() >= 320 && r.height() >= 100; });
+  EXPECT_TRUE(wholeBlock);
+}
+
+// A page asks for any size; the engine is held to bounds: cells spanning
+// past HTML's bounds span as far as those, a font of a billion points
+// leaves the page within the tallest, and thousands of nested elements are
+// cut where the parser nests them too deep.
+TEST(WebDocumentTest, APageIsHeldToBoundsWhateverItAsks) {
+  const auto width = [](const std::string& span) {
+    WebDocument page("<table style=\"border-spacing:0\"><tr><td " + span +
+                         " style=\"padding:0\"></td></tr><tr><td style=\"padding:0\">a</td></tr></table>",
+                     "http://page.invalid/", nullptr);
+    return page.layout({320, 480});
+  };
+  EXPECT_EQ(width("colspan=\"4294967297\""), width("colspan=\"1000\""));
+  EXPECT_EQ(width("colspan=\"  +99999999999999999999\""), width("colspan=\"1000\""));
+  EXPECT_EQ(width("rowspan=\"99999999999\""), width("rowspan=\"65534\""));
+
+  WebDocument huge("<div style=\"font-size:1000000000pt\">x</div><div style=\"height:1000000000pt\"></div>",
+                   "http://page.invalid/", nullptr);
+  const Size size = huge.layout({320, 480});
+  EXPECT_LE(size.height, webwire::kTallestPage);
+  EXPECT_EQ(size.width, 320);
+  GraphicsContext context(Size{32, 32}, true, 1);
+  huge.draw(context, Rect(0, 0, 32, 32));
+
+  const auto ends = [](int levels) {
+    std::string deep;
+    for (int i = 0; i < levels; ++i) deep += "<div>";
+    WebDocument page("<p>Shown</p>" + deep + "<p>End</p>", "http://page.invalid/", nullptr);
+    page.layout({320, 480});
+    std::vector<std::string> texts;
+    for (const auto& t : page.texts()) texts.push_back(t.text);
+    return texts;
+  };
+  EXPECT_EQ(ends(200), (std::vector<std::string>{"Shown", "End"}));
+  EXPECT_EQ(ends(5000), (std::vector<std::string>{"Shown"}));
+}
+
+// ---- The page session ----
+
+std::string openOf(const std::string& html, uint64_t sequence = 1) {
+  webwire::Open open;
+  open.sequence = sequence;
+  open.url = "http://page.invalid/a.html";
+  open.viewport = {320, 480};
+  open.screen = {375, 667};
+  open.scale = 2;
+  open.visible = Rect(0, 0, 320, 480);
+  open.sight = Rect(0, 0, 320, 960);
+  open.bytes = html;
+  return webwire::encode(open);
+}
+
+std::string resourcesOf(std::vector<webwire::Resource> items, uint64_t sequence) {
+  webwire::Sheets sheets;
+  sheets.sequence = sequence;
+  sheets.sheets = std::move(items);
+  return webwire::encode(sheets);
+}
+
+std::string pictureBytes(int w, int h) {
+  GraphicsContext context(Size{static_cast<double>(w), static_cast<double>(h)}, true, 1);
+  context.setFillColor(Color::fromBytes(250, 200, 30));
+  context.fillRect(Rect(0, 0, w, h));
+  const auto data = context.makeImage()->pngData();
+  return std::string(data.begin(), data.end());
+}
+
+TEST(WebPageSessionTest, SheetsComeRoundByRoundBeforeTheFirstLayout) {
+  WebPageSession session;
+  ASSERT_TRUE(session.take(webwire::Kind::Open,
+                           openOf("<link rel=\"stylesheet\" href=\"a.css\"><p style=\"margin:0\">styled</p>")));
+  auto answers = session.answers();
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(answers[0].kind, webwire::Kind::WantSheets);
+  auto want = webwire::decodeWantSheets(answers[0].body);
+  ASSERT_TRUE(want);
+  EXPECT_EQ(want->urls, std::vector<std::string>{"http://page.invalid/a.css"});
+  EXPECT_EQ(want->through, 1u);
+  // The sheet imports another: asked for in a second round.
+  ASSERT_TRUE(session.take(webwire::Kind::Sheets,
+                           resourcesOf({{"http://page.invalid/a.css", true, "", "@import \"b.css\"; p { height: 900px }"}}, 2)));
+  answers = session.answers();
+  ASSERT_EQ(answers.size(), 1u);
+  want = webwire::decodeWantSheets(answers[0].body);
+  ASSERT_TRUE(want);
+  EXPECT_EQ(want->urls, std::vector<std::string>{"http://page.invalid/b.css"});
+  ASSERT_TRUE(session.take(webwire::Kind::Sheets, resourcesOf({{"http://page.invalid/b.css", false, "", ""}}, 3)));
+  answers = session.answers();
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_EQ(answers[0].kind, webwire::Kind::Laid);
+  const auto laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
+  ASSERT_TRUE(laid);
+  EXPECT_EQ(laid->through, 3u);
+  EXPECT_EQ(laid->layout, 1u);
+  EXPECT_GE(laid->size.height, 900) << "the first sheet's style is laid out";
+  // Tiles of the part in sight, at the screen's scale, with the layout; of
+  // the part around it right after.
+  std::vector<webwire::TileKey> keys;
+  for (const auto& tile : laid->tiles) keys.push_back(tile.key);
+  EXPECT_EQ(keys, (std::vector<webwire::TileKey>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(laid->tiles[0].pixelWidth, 512);
+  EXPECT_EQ(laid->tiles[1].pixelWidth, 128) << "the page's last 64 points";
+  EXPECT_EQ(laid->scale, 2);
+  ASSERT_EQ(answers[1].kind, webwire::Kind::Tiles);
+  const auto around = webwire::decodeTiles(answers[1].body, answers[1].pixels);
+  ASSERT_TRUE(around);
+  EXPECT_EQ(around->layout, 1u);
+  EXPECT_FALSE(around->tiles.empty());
+  for (const auto& tile : around->tiles) EXPECT_GE(tile.key.row, 2);
+}
+
+TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) {
+  WebPageSession session;
+  ASSERT_TRUE(session.take(webwire::Kind::Open,
+                           openOf("<body style=\"margin:0\"><img src=\"a.png\"><img src=\"b.png\"><img src=\"a.png\">"
+                                  "<p>after</p></body>")));
+  auto answers = session.answers();
+  ASSERT_FALSE(answers.empty());
+  auto laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
+  ASSERT_TRUE(laid);
+  EXPECT_EQ(laid->pictures, (std::vector<std::string>{"http://page.invalid/a.png", "http://page.invalid/b.png"}));
+  const double before = laid->size.height;
+  webwire::Pictures pictures;
+  pictures.sequence = 2;
+  pictures.pictures = {{"http://page.invalid/a.png", true, "", pictureBytes(40, 200)}};
+  ASSERT_TRUE(session.take(webwire::Kind::Pictures, webwire::encode(pictures)));
+  pictures.sequence = 3;
+  pictures.pictures = {{"http://page.invalid/b.png", false, "", ""}};
+  ASSERT_TRUE(session.take(webwire::Kind::Pictures, webwire::encode(pictures)));
+  answers = session.answers();
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                          [](const WebPageSession::Answer& a) { return a.kind == webwire::Kind::Laid; }),
+            1)
+      << "one layout for both";
+  laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
+  ASSERT_TRUE(laid);
+  EXPECT_EQ(laid->through, 3u);
+  EXPECT_EQ(laid->layout, 2u);
+  EXPECT_TRUE(laid->pictures.empty()) << "each picture is named once";
+  EXPECT_GE(laid->size.height, before + 150) << "the picture's 200 points, less the empty picture's line";
+  // Tiles asked for are drawn for the layout that is.
+  webwire::Draw draw;
+  draw.sequence = 4;
+  draw.layout = 2;
+  draw.visible = Rect(0, 0, 320, 480);
+  draw.sight = Rect(0, 0, 320, 480);
+  draw.tiles = {{0, 0}};
+  ASSERT_TRUE(session.take(webwire::Kind::Draw, webwire::encode(draw)));
+  answers = session.answers();
+  ASSERT_EQ(answers.size(), 1u);
+  const auto tiles = webwire::decodeTiles(answers[0].body, answers[0].pixels);
+  ASSERT_TRUE(tiles);
+  EXPECT_EQ(tiles->layout, 2u);
+  ASSERT_EQ(tiles->tiles.size(), 1u);
+  EXPECT_EQ(tiles->tiles[0].key, (webwire::TileKey{0, 0}));
+}
+
+TEST(WebPageSessionTest, RequestsThatCannotComeNowAreRefused) {
+  {
+    WebPageSession session;
+    EXPECT_FALSE(session.take(webwire::Kind::Resize, webwire::encode(webwire::Resize{1, {320, 480}, Rect()})))
+        << "before the page";
+  }
+  {
+    WebPageSession session;
+    EXPECT_FALSE(session.take(webwire::Kind::Open, openOf("<p>x</p>").substr(1))) << "a body that does not read";
+  }
+  {
+    WebPageSession session;
+    ASSERT_TRUE(session.take(webwire::Kind::Open, openOf("<p>x</p>")));
+    EXPECT_FALSE(session.take(webwire::Kind::Open, openOf("<p>y</p>", 2))) << "a second page";
+  }
+  {
+    WebPageSession session;
+    ASSERT_TRUE(session.take(webwire::Kind::Open, openOf("<p>x</p>")));
+    EXPECT_FALSE(session.take(webwire::Kind::Sheets, resourcesOf({}, 2))) << "sheets it did not ask for";
+    EXPECT_FALSE(session.take(webwire::Kind::Laid, "")) << "an answer's kind";
+  }
+}
+
+}  // namespace
+}  // namespace plat::ui
