@@ -775,7 +775,12 @@ TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
     auto coming = imageView(*root, nullptr, ui::Rect(10, 10, 40, 40));
     plat::net::setImageWithURL(*coming, silent.url("/large.png"), picture(10, 10, checks), 0, {}, {}, &loader);
     imageView(*root, picture(10, 10, checks), ui::Rect(60, 10, 40, 40));
-    // Nothing loaded into it yet, while a request is out.
+    // Nothing loaded into it yet, while a request is out: "head" is what
+    // loads show until their picture comes (a load into a view out of the
+    // window makes it one here, whatever ran in this process before).
+    auto elsewhere = ui::make<ui::ImageView>(ui::Rect(0, 0, 40, 40));
+    plat::net::setImageWithURL(*elsewhere, silent.url("/head.png"), ui::Image::imageNamed("head"), 0, {}, {},
+                               &loader);
     imageView(*root, ui::Image::imageNamed("head"), ui::Rect(110, 10, 40, 40));
     label(*root, "One", ui::Rect(10, 100, 100, 20));
     label(*root, "Over one", ui::Rect(10, 100, 100, 20));
@@ -806,6 +811,7 @@ TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
     EXPECT_FALSE(found(ofLoad, {"lies over"})) << ::testing::PrintToString(ofLoad);
     // Once nothing is on its way, nothing may change.
     plat::net::cancelCurrentImageLoad(*coming);
+    plat::net::cancelCurrentImageLoad(*elsewhere);
     for (const auto& f : findingsOf(&memory)) EXPECT_FALSE(f.mayChange) << f.text;
   }
   std::filesystem::remove_all(folder);
