@@ -42,7 +42,9 @@ class SqliteMsgStore final : public MsgStore {
   SqliteMsgStore& operator=(const SqliteMsgStore&) = delete;
 
   // Opens (creating when missing) the database at `path` for `identifier`,
-  // creates the eight tables and turns on the write-ahead log. On failure
+  // creates the eight tables and the message table's indexes (also in a
+  // file that an earlier build made without them) and turns on the
+  // write-ahead log. On failure
   // the connection is closed again, so that a later Open on this object
   // starts clean.
   bool Open(const std::string& identifier, const std::string& path);

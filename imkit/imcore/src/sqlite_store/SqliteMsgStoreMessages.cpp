@@ -11,6 +11,7 @@
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
 #include "imkit/imcore/src/session/SessionNode.h"
+#include "imkit/imcore/src/sqlite_store/SqliteMsgStatements.h"
 #include "imkit/imcore/src/sqlite_store/SqliteMsgStore.h"
 #include "imkit/imcore/src/sqlite_store/SqliteStoreSupport.h"
 #include "imkit/imcore/src/sqlite_store/StmtGuard.h"
@@ -21,59 +22,28 @@ namespace imcore {
 using sqlite_store::BindBlob;
 using sqlite_store::BindText;
 using sqlite_store::ColumnBytes;
+using sqlite_store::kReadSessions;
+using sqlite_store::kReadGroupOlder;
+using sqlite_store::kReadGroupNewer;
+using sqlite_store::kReadOtherOlder;
+using sqlite_store::kReadOtherNewer;
+using sqlite_store::kWriteSession;
+using sqlite_store::kWriteMessage;
+using sqlite_store::kUpdateSeq;
+using sqlite_store::kMarkRead;
+using sqlite_store::kCountUnread;
+using sqlite_store::kSetUnread;
+using sqlite_store::kDeleteSession;
+using sqlite_store::kDeleteGroupMsgs;
+using sqlite_store::kDeleteOneMsg;
+using sqlite_store::kDeleteC2CMsgs;
+using sqlite_store::kDeleteSystemMsgs;
+using sqlite_store::kFixStorage;
+using sqlite_store::kReadRecent;
+using sqlite_store::kCheckExist;
+using sqlite_store::kReadSeqOptions;
 
 namespace {
-
-const char kReadSessions[] = "select type, sid, msg_unread, active_time from session";
-
-// Paging statements: the page size is the last parameter. The newer forms
-// are the older ones with every "<" turned into ">" and "desc" into "asc".
-// A group page also bounds seq by the anchor's on its own (the OR clause
-// implies it): only that lets the lookup seek the (type, sid, seq, ...)
-// index instead of walking the conversation from its end. A one-to-one page
-// picks its row ids from that index alone (it holds time and rand) and
-// reads only the page's rows.
-#define READ_MSGS_COLUMNS "select time, is_self, is_read, status, seq, rand, flag, content, sender from message \t\t\t\t"
-const char kReadGroupOlder[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and seq<=? and (seq<? or (seq=? and time<?) or (seq=? and time=? and rand<?)) "
-    "order by seq desc, rand desc limit ?";
-const char kReadGroupNewer[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and seq>=? and (seq>? or (seq=? and time>?) or (seq=? and time=? and rand>?)) "
-    "order by seq asc, rand asc limit ?";
-const char kReadOtherOlder[] = READ_MSGS_COLUMNS
-    "where id in (select id from message where type=? and sid=? and (time<? or (time=? and rand<?)) "
-    "order by time desc, rand desc limit ?) order by time desc, rand desc";
-const char kReadOtherNewer[] = READ_MSGS_COLUMNS
-    "where id in (select id from message where type=? and sid=? and (time>? or (time=? and rand>?)) "
-    "order by time asc, rand asc limit ?) order by time asc, rand asc";
-#undef READ_MSGS_COLUMNS
-
-const char kWriteSession[] = "INSERT OR REPLACE INTO session(type, sid, msg_unread, active_time) values(?, ?, ?, ?)";
-const char kWriteMessage[] =
-    "INSERT OR REPLACE INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, sender)"
-    "\t\t\t\t\t\t\tvalues(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char kUpdateSeq[] =
-    "UPDATE message SET seq=?, status=?, time=?\t\tWHERE type=? and sid=? and time=? and is_self=? and seq=? and "
-    "rand=?";
-const char kMarkRead[] = "UPDATE message SET is_read=1 where type=? and sid=? and time<=? and is_read=0";
-const char kCountUnread[] = "select count(*) from message where type=? and sid=? and is_read=0 and is_self=0";
-const char kSetUnread[] = "UPDATE session SET msg_unread=? where type=? and sid=?";
-const char kDeleteSession[] = "delete from session where type=? and sid=?";
-const char kDeleteGroupMsgs[] = "delete from message where type=2 and sid=? and seq>=? and seq<=?";
-const char kDeleteOneMsg[] = "delete from message where type=? and sid=? and seq=? and rand=?";
-const char kDeleteC2CMsgs[] =
-    "delete from message where type=1 and sid=? and (time>? or (time=? and rand>=?)) and (time<? or (time=? and "
-    "rand<=?))";
-const char kDeleteSystemMsgs[] =
-    "delete from message where type=3 and sid=? and (time>? or (time=? and rand>=?)) and (time<? or (time=? and "
-    "rand<=?))";
-const char kFixStorage[] = "UPDATE message SET status=3 where status=1";
-const char kReadRecent[] =
-    "select type, sid, status, time, seq, is_self, rand from message\t\t\twhere status != 1 and status != 3 and "
-    "time > ? and type != 2";
-const char kCheckExist[] =
-    "select * from message where type=? and sid=? and seq=? and rand=? and time=? and is_self=?";
-const char kReadAllOptions[] = "select name, value from option";
 
 constexpr int64_t kMaxSigned64 = 9223372036854775807LL;
 constexpr int64_t kMaxUnsigned32 = 4294967295LL;
@@ -161,7 +131,7 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
       } else {
         STORE_LOG(kLogError, "ReadMsgs", "ReadMsgs: last == nullptr, use time now");
       }
-      for (int64_t value : {time, time, rand}) sqlite3_bind_int64(stmt, next++, value);
+      for (int64_t value : {time, rand}) sqlite3_bind_int64(stmt, next++, value);
     }
     sqlite3_bind_int64(stmt, next, count);
 
@@ -436,7 +406,7 @@ bool SqliteMsgStore::DeleteOneMsgs(SessionType type, const std::string& sid, con
 bool SqliteMsgStore::DeleteC2CMsgs(const std::string& peer, uint32_t fromTime, uint32_t fromRand, uint32_t toTime,
                                    uint32_t toRand) {
   return Locked("DeleteC2CMsgs", Txn::kWrite, [&] {
-    return RunDelete("DeleteC2CMsgs", kDeleteC2CMsgs, peer, {fromTime, fromTime, fromRand, toTime, toTime, toRand},
+    return RunDelete("DeleteC2CMsgs", kDeleteC2CMsgs, peer, {fromTime, fromRand, toTime, toRand},
                      "ERROR: SQL step failed: rc=%d, %s");
   });
 }
@@ -445,7 +415,7 @@ bool SqliteMsgStore::DeleteSystemMsgs(const std::string& sid, uint32_t fromTime,
                                       uint32_t toRand) {
   return Locked("DeleteSystemMsgs", Txn::kWrite, [&] {
     return RunDelete("DeleteSystemMsgs", kDeleteSystemMsgs, sid,
-                     {fromTime, fromTime, fromRand, toTime, toTime, toRand}, "ERROR: SQL step failed: rc=%d, %s");
+                     {fromTime, fromRand, toTime, toRand}, "ERROR: SQL step failed: rc=%d, %s");
   });
 }
 
@@ -500,7 +470,7 @@ bool SqliteMsgStore::ReadAllMsgSeq(GroupSeqTable& groupSeqs, C2CReadTimeTable& c
     c2cReadTimes.Clear();
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadAllMsgSeq", kReadAllOptions, guard, false)) return false;
+    if (!Prepare("ReadAllMsgSeq", kReadSeqOptions, guard, false)) return false;
     static const std::string kCookiePrefix = "GCookie_";
     static const size_t kIdOffset = 15;  // the length of each "GCookie_" prefix
     while (sqlite3_step(stmt) == SQLITE_ROW) {
