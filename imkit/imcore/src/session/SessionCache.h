@@ -2,9 +2,14 @@
 // time line that orders them by activity time, newest first. The message
 // manager owns one. One mutex guards the map and the time line.
 //
-// The time line is rebuilt only by UpdateTimeLine and Remove: a session
-// added by Add or GetOrCreate is found by Find at once but appears in Count
-// and GetByIndex only after the next rebuild.
+// The time line changes only in UpdateTimeLine and Remove: a session added
+// by Add or GetOrCreate is found by Find at once but appears in Count and
+// GetByIndex only after the next update, and a session whose activity time
+// changed keeps its place until then. The time line is an ordered index
+// beside the map: each session tells the cache when its activity time
+// changes, and an update moves those sessions alone (a logarithm of the
+// sessions each), which orders the line as a full sort by activity time
+// would. Sessions of equal time stand in the order they took their places.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +22,7 @@
 
 namespace imcore {
 
+class SessionMoves;
 class SessionNode;
 
 class SessionCache {
@@ -54,11 +60,28 @@ class SessionCache {
     }
   };
 
-  void RebuildLocked();
+  // A session's place on the time line: its activity time when it took
+  // it, and the number of the taking among equal times.
+  struct Place {
+    int64_t time = 0;
+    uint64_t stamp = 0;
+  };
+  struct Entry {
+    NodePtr node;
+    bool placed = false;
+    Place place;
+  };
+  struct TimeLine;
+
+  // Moves the sessions that told of a change (and places new ones).
+  void MoveToldLocked();
+  void UnplaceLocked(Entry& entry);
 
   mutable std::mutex mutex_;
-  std::unordered_map<Key, NodePtr, KeyHash> sessions_;
-  std::vector<NodePtr> timeLine_;
+  std::unordered_map<Key, Entry, KeyHash> sessions_;
+  std::unique_ptr<TimeLine> timeLine_;
+  std::shared_ptr<SessionMoves> moves_;
+  uint64_t nextStamp_ = 0;
   std::string owner_;
 };
 

@@ -11,6 +11,7 @@
 // the store) and UpdateRecord() for other fields.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,20 @@
 namespace imcore {
 
 class Msg;
+class SessionNode;
+
+// Where a conversation tells the cache that keeps it on a time line that
+// its activity time changed, so that the next time-line update moves it
+// alone. Its lock is taken after every other (it guards only the list).
+class SessionMoves {
+ public:
+  void Push(std::weak_ptr<SessionNode> node);
+  std::vector<std::weak_ptr<SessionNode>> Take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<SessionNode>> moved_;
+};
 
 // Bit 0 of AddMsg's flag word: the user's own outgoing message or a history
 // message; it is not counted as unread.
@@ -84,6 +99,14 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
   // Changes the record under the node's lock (type and id stay as they are).
   void UpdateRecord(const std::function<void(pb::Session&)>& change);
 
+  // The cache that keeps this conversation on its time line hears of
+  // every change of its activity time from now on (once until it takes the
+  // news: `TakeMoved` clears the mark).
+  void WatchMoves(const std::shared_ptr<SessionMoves>& moves);
+  // Clears the mark of a change told; answers the activity time read
+  // after it.
+  int64_t TakeMoved();
+
   int type() const { return type_; }
   const std::string& sid() const { return sid_; }
 
@@ -94,8 +117,14 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
  private:
   const int type_;
   const std::string sid_;
+  // Tells the watching cache, once until it takes the news; called after
+  // the record's lock is released.
+  void TellMoved();
+
   mutable std::mutex fieldsMutex_;
   pb::Session record_;
+  std::weak_ptr<SessionMoves> moves_;  // under fieldsMutex_
+  std::atomic<bool> movedTold_{false};
   MsgCache cache_;
   std::string owner_;
 };
