@@ -54,6 +54,10 @@ void SessionNode::CacheMsg(const Msg& msg) {
   if (std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr()) cache_.AddMsg(node);
 }
 
+void SessionNode::CacheStoredMsg(const Msg& msg) {
+  if (std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr()) cache_.AddStoredMsg(node);
+}
+
 std::vector<Msg> SessionNode::GetMsgs(uint32_t count, const Msg& anchor) const {
   std::vector<Msg> out;
   for (const auto& node : cache_.GetMsgs(count, anchor.GetMsgNodePtr())) out.emplace_back(node);

@@ -62,6 +62,8 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
   void AddMsg(const Msg& msg, uint32_t flags);
   // Caches the message only (loading from the store).
   void CacheMsg(const Msg& msg);
+  // The same without the cache's log line (the sign-in's load).
+  void CacheStoredMsg(const Msg& msg);
   // Up to `count` cached messages older than the anchor (or from the
   // newest), newest first.
   std::vector<Msg> GetMsgs(uint32_t count, const Msg& anchor) const;

@@ -570,6 +570,12 @@ TEST_F(StoredConversationsStartTest, TheSignInIsToldOnceTheStoredConversationsAr
   auto user = ctx().GetUserImp("carol");
   EXPECT_EQ(user->GetSessionByIndex(0).sid(), "9100000");
   EXPECT_EQ(user->GetSessionByIndex(kConversations - 1).sid(), "9" + std::to_string(100000 + kConversations - 1));
+  // The load tells its count, not a line for each conversation (the sink
+  // takes every level, debug included).
+  ASSERT_TRUE(sink_->Flush());
+  EXPECT_EQ(sink_->CountContaining("ReadMsgs: last == nullptr"), 0u);
+  EXPECT_EQ(sink_->CountContaining("read msgs to cache end: 10000 conversations, 20000 messages"), 1u);
+  EXPECT_LT(sink_->Lines().size(), kConversations);
 }
 
 }  // namespace
