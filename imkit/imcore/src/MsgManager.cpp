@@ -216,25 +216,25 @@ bool MsgManager::DoLoadFromStore() {
   store->ReadOption(kCookieOption, cookie);
   set_sync_cookie(cookie);
   if (groupSeqs_ && c2cReadTimes_) store->ReadAllMsgSeq(*groupSeqs_, *c2cReadTimes_);
+  // Each conversation's newest page is read from above every stored key:
+  // the bound a read without an anchor takes, named here so that the read
+  // logs no line of its own for each of a heavy user's conversations. The
+  // store reads the conversations and their pages in one go.
+  const MsgNode aboveGroup = AboveEveryStoredKey(true);
+  const MsgNode aboveOther = AboveEveryStoredKey(false);
   std::vector<std::shared_ptr<SessionNode>> sessions;
-  if (!store->ReadSessions(sessions)) return true;
+  std::vector<std::vector<Msg>> pages;
+  if (!store->ReadSessionsAndPages(kLoadMsgsPerSession, &aboveGroup, &aboveOther, sessions, pages)) return true;
   if (!sessions_) {
     IMCORE_LOGE("%s", kTextSdkNotLogin);
     return false;
   }
   IMCORE_LOGI("read msgs to cache begin");
-  // Each conversation's newest page is read from above every stored key:
-  // the bound a read without an anchor takes, named here so that the read
-  // logs no line of its own for each of a heavy user's conversations.
-  const MsgNode aboveGroup = AboveEveryStoredKey(true);
-  const MsgNode aboveOther = AboveEveryStoredKey(false);
   size_t cached = 0;
-  for (const std::shared_ptr<SessionNode>& session : sessions) {
-    std::vector<Msg> msgs;
-    store->ReadMsgs(session, kLoadMsgsPerSession, msgs, session->type() == kGroupSession ? &aboveGroup : &aboveOther,
-                    true);
-    for (const Msg& msg : msgs) session->CacheStoredMsg(msg);
-    cached += msgs.size();
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    const std::shared_ptr<SessionNode>& session = sessions[i];
+    for (const Msg& msg : pages[i]) session->CacheStoredMsg(msg);
+    cached += pages[i].size();
     if (!sessions_->Add(session)) IMCORE_LOGE("MsgManager add session to cache fail!");
   }
   IMCORE_LOGI("read msgs to cache end: %zu conversations, %zu messages", sessions.size(), cached);

@@ -9,15 +9,24 @@
 
 namespace imcore {
 
+namespace {
+// A session's place on the time line: its activity time when it took it,
+// and the number of the taking among equal times.
+struct Place {
+  int64_t time = 0;
+  uint64_t stamp = 0;
+};
 // Newest first; among equal times, the earlier taking first.
+struct PlaceBefore {
+  bool operator()(const Place& a, const Place& b) const {
+    return a.time != b.time ? a.time > b.time : a.stamp < b.stamp;
+  }
+};
+}  // namespace
+
 struct SessionCache::TimeLine {
-  struct Before {
-    bool operator()(const Place& a, const Place& b) const {
-      return a.time != b.time ? a.time > b.time : a.stamp < b.stamp;
-    }
-  };
   // An ordered tree that also answers "the n-th place" in a logarithm.
-  __gnu_pbds::tree<Place, NodePtr, Before, __gnu_pbds::rb_tree_tag, __gnu_pbds::tree_order_statistics_node_update>
+  __gnu_pbds::tree<Place, NodePtr, PlaceBefore, __gnu_pbds::rb_tree_tag, __gnu_pbds::tree_order_statistics_node_update>
       places;
 };
 
@@ -42,27 +51,30 @@ SessionCache::NodePtr SessionCache::GetByIndex(size_t index) const {
 SessionCache::NodePtr SessionCache::Find(int type, const std::string& sid) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = sessions_.find(Key{type, sid});
-  return it == sessions_.end() ? nullptr : it->second.node;
+  return it == sessions_.end() ? nullptr : it->second;
 }
 
 SessionCache::NodePtr SessionCache::GetOrCreate(int type, const std::string& sid) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Entry& entry = sessions_[Key{type, sid}];
-  if (!entry.node) {
-    entry.node = std::make_shared<SessionNode>(owner_, type, sid);
-    entry.node->WatchMoves(moves_);
+  NodePtr& node = sessions_[Key{type, sid}];
+  if (!node) {
+    node = std::make_shared<SessionNode>(owner_, type, sid);
+    AdoptLocked(node);
   }
-  return entry.node;
+  return node;
 }
 
 bool SessionCache::Add(const NodePtr& node) {
   if (!node) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  auto [it, inserted] = sessions_.try_emplace(Key{node->type(), node->sid()});
-  if (!inserted) return false;
-  it->second.node = node;
-  node->WatchMoves(moves_);
+  if (!sessions_.emplace(Key{node->type(), node->sid()}, node).second) return false;
+  AdoptLocked(node);
   return true;
+}
+
+void SessionCache::AdoptLocked(const NodePtr& node) {
+  node->slot_ = SessionNode::TimeLineSlot{this, false, 0, 0};
+  node->WatchMoves(moves_);
 }
 
 void SessionCache::Remove(int type, const std::string& sid) {
@@ -70,9 +82,10 @@ void SessionCache::Remove(int type, const std::string& sid) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = sessions_.find(Key{type, sid});
   if (it != sessions_.end()) {
-    UnplaceLocked(it->second);
-    removed = std::move(it->second.node);
+    removed = std::move(it->second);
     sessions_.erase(it);
+    UnplaceLocked(*removed);
+    if (removed->slot_.cache == this) removed->slot_.cache = nullptr;
   }
   MoveToldLocked();
 }
@@ -82,27 +95,28 @@ void SessionCache::UpdateTimeLine() {
   MoveToldLocked();
 }
 
-void SessionCache::UnplaceLocked(Entry& entry) {
-  if (!entry.placed) return;
-  timeLine_->places.erase(entry.place);
-  entry.placed = false;
+void SessionCache::UnplaceLocked(SessionNode& node) {
+  if (node.slot_.cache != this || !node.slot_.placed) return;
+  timeLine_->places.erase(Place{node.slot_.time, node.slot_.stamp});
+  node.slot_.placed = false;
 }
 
 void SessionCache::MoveToldLocked() {
-  for (const std::weak_ptr<SessionNode>& told : moves_->Take()) {
+  moves_->Take(told_);
+  for (const std::weak_ptr<SessionNode>& told : told_) {
     NodePtr node = told.lock();
-    if (!node) continue;
-    auto it = sessions_.find(Key{node->type(), node->sid()});
-    // A session removed since it told, or another node of its key.
-    if (it == sessions_.end() || it->second.node != node) continue;
-    Entry& entry = it->second;
+    // A session removed since it told, or held by another cache now.
+    if (!node || node->slot_.cache != this) continue;
     const int64_t time = node->TakeMoved();
-    if (entry.placed && entry.place.time == time) continue;
-    UnplaceLocked(entry);
-    entry.place = Place{time, nextStamp_++};
-    timeLine_->places.insert({entry.place, node});
-    entry.placed = true;
+    SessionNode::TimeLineSlot& slot = node->slot_;
+    if (slot.placed && slot.time == time) continue;
+    UnplaceLocked(*node);
+    slot.time = time;
+    slot.stamp = nextStamp_++;
+    timeLine_->places.insert({Place{slot.time, slot.stamp}, node});
+    slot.placed = true;
   }
+  told_.clear();
 }
 
 }  // namespace imcore

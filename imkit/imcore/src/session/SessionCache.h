@@ -10,6 +10,7 @@
 // changes, and an update moves those sessions alone (a logarithm of the
 // sessions each), which orders the line as a full sort by activity time
 // would. Sessions of equal time stand in the order they took their places.
+// A session is on one cache's time line at a time.
 #pragma once
 
 #include <cstdint>
@@ -60,27 +61,20 @@ class SessionCache {
     }
   };
 
-  // A session's place on the time line: its activity time when it took
-  // it, and the number of the taking among equal times.
-  struct Place {
-    int64_t time = 0;
-    uint64_t stamp = 0;
-  };
-  struct Entry {
-    NodePtr node;
-    bool placed = false;
-    Place place;
-  };
   struct TimeLine;
 
+  // Makes the node this cache's: it tells of its moves and waits for its
+  // place.
+  void AdoptLocked(const NodePtr& node);
   // Moves the sessions that told of a change (and places new ones).
   void MoveToldLocked();
-  void UnplaceLocked(Entry& entry);
+  void UnplaceLocked(SessionNode& node);
 
   mutable std::mutex mutex_;
-  std::unordered_map<Key, Entry, KeyHash> sessions_;
+  std::unordered_map<Key, NodePtr, KeyHash> sessions_;
   std::unique_ptr<TimeLine> timeLine_;
   std::shared_ptr<SessionMoves> moves_;
+  std::vector<std::weak_ptr<SessionNode>> told_;  // the last news taken, its room kept
   uint64_t nextStamp_ = 0;
   std::string owner_;
 };

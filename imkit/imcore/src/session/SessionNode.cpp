@@ -207,9 +207,11 @@ void SessionMoves::Push(std::weak_ptr<SessionNode> node) {
   moved_.push_back(std::move(node));
 }
 
-std::vector<std::weak_ptr<SessionNode>> SessionMoves::Take() {
+void SessionMoves::Take(std::vector<std::weak_ptr<SessionNode>>& into) {
+  into.clear();
   std::lock_guard<std::mutex> lock(mutex_);
-  return std::exchange(moved_, {});
+  // The two lists trade their room, so that neither grows again.
+  moved_.swap(into);
 }
 
 }  // namespace imcore

@@ -33,7 +33,8 @@ class SessionNode;
 class SessionMoves {
  public:
   void Push(std::weak_ptr<SessionNode> node);
-  std::vector<std::weak_ptr<SessionNode>> Take();
+  // Hands the told conversations over into `into` (emptied first).
+  void Take(std::vector<std::weak_ptr<SessionNode>>& into);
 
  private:
   std::mutex mutex_;
@@ -119,6 +120,16 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
  private:
   const int type_;
   const std::string sid_;
+  friend class SessionCache;
+  // Where the cache that holds this conversation keeps it on its time line;
+  // read and written by that cache alone, under its own lock.
+  struct TimeLineSlot {
+    const void* cache = nullptr;  // the holding cache
+    bool placed = false;
+    int64_t time = 0;
+    uint64_t stamp = 0;
+  };
+
   // Tells the watching cache, once until it takes the news; called after
   // the record's lock is released.
   void TellMoved();
@@ -127,6 +138,7 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
   pb::Session record_;
   std::weak_ptr<SessionMoves> moves_;  // under fieldsMutex_
   std::atomic<bool> movedTold_{false};
+  TimeLineSlot slot_;
   MsgCache cache_;
   std::string owner_;
 };

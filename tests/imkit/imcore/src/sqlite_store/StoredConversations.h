@@ -1,5 +1,5 @@
-// A message store filled as a heavy user's is: many one-to-one
-// conversations, each with a few text messages, written straight into the
+// A message store filled as a heavy user's is: many conversations (one-to-
+// one, or groups), each with a few text messages, written straight into the
 // store's file in one transaction (a store written message by message would
 // flush once a message). The store's own Open makes the file and its
 // tables first, so the rows sit in the schema the store reads.
@@ -16,7 +16,8 @@
 namespace storefill {
 
 struct Conversations {
-  size_t count = 0;         // one-to-one conversations
+  int type = 1;             // 1 one-to-one, 2 group (its messages' seqs run from 1)
+  size_t count = 0;         // conversations
   size_t messagesEach = 2;  // messages in each, every other one the user's own
   // Conversation i's peer is `peerPrefix` followed by `firstPeer` + i.
   std::string peerPrefix = "9";
@@ -68,11 +69,11 @@ inline bool FillConversations(const std::string& path, const std::string& owner,
   bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   ok = ok && sqlite3_prepare_v2(db,
                                 "INSERT OR REPLACE INTO session(type, sid, msg_unread, active_time) "
-                                "values(1, ?, ?, ?)",
+                                "values(?4, ?1, ?2, ?3)",
                                 -1, &session, nullptr) == SQLITE_OK;
   ok = ok && sqlite3_prepare_v2(db,
                                 "INSERT OR REPLACE INTO message(type, sid, time, is_self, is_read, status, seq, "
-                                "rand, flag, content, sender) values(1, ?, ?, ?, ?, 2, ?, ?, 0, ?, ?)",
+                                "rand, flag, content, sender) values(?9, ?1, ?2, ?3, ?4, 2, ?5, ?6, 0, ?7, ?8)",
                                 -1, &message, nullptr) == SQLITE_OK;
   if (!ok) fail("prepare");
   for (size_t i = 0; ok && i < fill.count; ++i) {
@@ -94,12 +95,14 @@ inline bool FillConversations(const std::string& path, const std::string& owner,
       sqlite3_bind_int64(message, 6, static_cast<int64_t>((i * 7919 + m * 104729) % 4294967291u));
       sqlite3_bind_blob(message, 7, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(message, 8, sender.data(), static_cast<int>(sender.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(message, 9, fill.type);
       ok = sqlite3_step(message) == SQLITE_DONE || fail("message");
       sqlite3_reset(message);
     }
     sqlite3_bind_text(session, 1, peer.data(), static_cast<int>(peer.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(session, 2, static_cast<int64_t>(unread));
     sqlite3_bind_int64(session, 3, newest);
+    sqlite3_bind_int(session, 4, fill.type);
     ok = ok && (sqlite3_step(session) == SQLITE_DONE || fail("session"));
     sqlite3_reset(session);
   }
