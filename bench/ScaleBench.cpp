@@ -23,6 +23,11 @@
 // give each kind's worst growth from 1,000 to the largest size.
 //
 //   scale_bench [largest size (100000)] [data folder parent ($TMPDIR)]
+//   scale_bench --fill DATA_FOLDER UID N
+//     gives the IM store of UID in the host's data folder N more one-to-one
+//     conversations of two messages each (peers 9100000 on, the first one's
+//     newest message a minute ago, each next one a second older), to use
+//     the host as that user.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -30,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -611,6 +617,21 @@ void Summary(size_t from, size_t to) {
 
 int main(int argc, char** argv) {
   using namespace scalebench;
+  if (argc > 1 && std::string(argv[1]) == "--fill") {
+    if (argc != 5) fail("usage: scale_bench --fill DATA_FOLDER UID N");
+    storefill::Conversations fill;
+    fill.count = std::strtoull(argv[4], nullptr, 10);
+    fill.newestTime = static_cast<int64_t>(std::time(nullptr)) - 60;
+    const fs::path caches = fs::path(argv[2]) / "Library" / "Caches";
+    fs::create_directories(caches);
+    std::string error;
+    if (!storefill::FillConversations((caches / (std::string(argv[3]) + "_v4.msgstore")).string(), argv[3], fill,
+                                      &error)) {
+      fail(error);
+    }
+    std::printf("filled %zu conversations of %s\n", fill.count, argv[3]);
+    return 0;
+  }
   benchtiming::printFloor(
       "a page's rows read by their primary keys and decoded, the same rows written by statements prepared once; "
       "none for the time line, the sign-in's load and the start-up repair");

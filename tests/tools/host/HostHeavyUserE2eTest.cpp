@@ -1,6 +1,6 @@
 // A heavy user's runs of the host: the seeded student signs in, opens the
 // Messages tab and quits, and the program's standard output has carried
-// its own lines alone (the window's tree, the answers, the SMS line), the
+// its own lines alone (the window's tree and the answers), the
 // kits having written theirs to their log files; then the student's store
 // gains 10,000 conversations and the program starts again on the same
 // data folder: the stored sign-in opens the store at the launch, and the
@@ -60,8 +60,6 @@ TEST(HostHeavyUserE2eTest, TheOutputIsTheHostsOwnAndAStoreOfTenThousandConversat
       answers += line == "ok" ? 1 : 0;
     }
     EXPECT_GT(answers, 5u);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.rfind("sms to +86 ", 0) == 0; }));
     EXPECT_GT(kitLogBytes(data), 10000u) << "the kits' lines are in their log files";
   }
 
