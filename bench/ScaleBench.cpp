@@ -16,7 +16,8 @@
 // of as many records, N bills): each list's first page and a page 90 %
 // deep; the notes, paged by the count held, also at 900 in.
 //
-// Each figure is the median of its calls. A path counts as flat when its
+// Each figure is the median of its calls (the time line's the mean of its
+// moves, which its merges weigh on). A path counts as flat when its
 // page costs the same whatever the history, as linear when it reads the
 // whole history (the sign-in's load, a page of the notes 90 % deep: the
 // count-paged list steps over every record before it). The last two lines
@@ -77,6 +78,7 @@ constexpr int64_t kNewest = 1767225600;
 constexpr uint32_t kPage = 20;
 constexpr int kStoreCalls = 21;
 constexpr int kLoadCalls = 5;
+constexpr int kTimeLineMoves = 40000;
 constexpr int kServerCalls = 11;
 constexpr const char* kViewer = "100001";
 constexpr const char* kViewerToken = "token-100001";
@@ -118,11 +120,25 @@ double medianMs(int calls, const std::function<void()>& body, const std::functio
   return times[times.size() / 2];
 }
 
+// The mean milliseconds of `calls` runs of `body` (`before` untimed before
+// each): a path whose rare calls do the work of many (a merge spread over
+// the moves between two) is measured by what it costs on the whole.
+double meanMs(int calls, const std::function<void()>& body, const std::function<void()>& before) {
+  double total = 0;
+  for (int i = 0; i < calls; ++i) {
+    before();
+    const auto start = Clock::now();
+    body();
+    total += msSince(start);
+  }
+  return total / calls;
+}
+
 void report(const std::string& path, size_t n, double ms, double floorMs, bool linear = false) {
   if (floorMs > 0) {
-    std::printf("%-46s %7zu  %10.4f ms  floor %9.4f ms  ratio %7.2f\n", path.c_str(), n, ms, floorMs, ms / floorMs);
+    std::printf("%-46s %7zu  %11.5f ms  floor %10.5f ms  ratio %7.2f\n", path.c_str(), n, ms, floorMs, ms / floorMs);
   } else {
-    std::printf("%-46s %7zu  %10.4f ms  floor         -\n", path.c_str(), n, ms);
+    std::printf("%-46s %7zu  %11.5f ms  floor          -\n", path.c_str(), n, ms);
   }
   std::fflush(stdout);
   figures().push_back({path, n, ms, linear});
@@ -395,11 +411,12 @@ void StorePaths(size_t n, const fs::path& folder) {
     cache.UpdateTimeLine();
     // The save itself (untimed) gives a conversation picked at random a new
     // newest time, as a message arriving in it does; the time line's update
-    // that follows is timed.
+    // that follows is timed, the mean of enough moves to hold several of
+    // the index's merges at every size.
     std::mt19937 random(static_cast<uint32_t>(n));
     int64_t time = kNewest;
-    const double moved = medianMs(
-        kStoreCalls * 5, [&] { cache.UpdateTimeLine(); },
+    const double moved = meanMs(
+        kTimeLineMoves, [&] { cache.UpdateTimeLine(); },
         [&] { nodes[random() % nodes.size()]->set_last_active_time(++time); });
     if (cache.GetByIndex(0)->last_active_time() != time) fail("the time line did not move");
     report("store: time line after a save", n, moved, 0);

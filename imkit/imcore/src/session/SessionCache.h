@@ -7,10 +7,19 @@
 // GetByIndex only after the next update, and a session whose activity time
 // changed keeps its place until then. The time line is an ordered index
 // beside the map: each session tells the cache when its activity time
-// changes, and an update moves those sessions alone (a logarithm of the
-// sessions each), which orders the line as a full sort by activity time
-// would. Sessions of equal time stand in the order they took their places.
-// A session is on one cache's time line at a time.
+// changes, and an update moves those sessions alone, which orders the line
+// as a full sort by activity time would. Of sessions of equal time the one
+// that took its place last stands first. A session is on one cache's time
+// line at a time.
+//
+// The index has two parts. The older one is a list in the line's order as
+// of its last merge, whose moved-out places stay empty, with a counting
+// tree over it that finds the n-th place still held; the newer one, an
+// order-statistic tree, takes every session that moved since. A move costs
+// a logarithm (the newer part holds what moved lately, in the caches); when
+// the newer part has grown to a sixteenth of the line, the two parts are
+// merged into a new older one, a cost spread over as many moves. A place
+// by index is the n-th of the two parts' merge.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +78,8 @@ class SessionCache {
   // Moves the sessions that told of a change (and places new ones).
   void MoveToldLocked();
   void UnplaceLocked(SessionNode& node);
+  void PlaceLocked(SessionNode& node, int64_t time);
+  void MergeLocked();
 
   mutable std::mutex mutex_;
   std::unordered_map<Key, NodePtr, KeyHash> sessions_;

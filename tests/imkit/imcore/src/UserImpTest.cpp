@@ -404,9 +404,9 @@ struct InitOutcome final : IInit {
   }
 };
 
-// The core's data folder is a regular file: no store below it can be made,
-// not even by root, and moving the file aside does not help either.
-class UnopenableStoreTest : public CoreTest {
+// Carol's sign-ins in a core data folder ("base" in a folder of the test's
+// own) that each test prepares before the core is started on it.
+class CarolStartTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
@@ -414,14 +414,12 @@ class UnopenableStoreTest : public CoreTest {
     dir_ = MakeTempFolder("user_store");
     ASSERT_FALSE(dir_.empty());
     base_ = dir_ + "/base";
-    std::ofstream(base_) << "not a folder";
-    ctx().InitOpenIM("", base_, &env_);
   }
   void TearDown() override {
     CoreTest::TearDown();
     RemoveTree(dir_);
   }
-  bool Start(const std::string& tinyId, InitOutcome& init) {
+  bool Start(const std::string& tinyId, IInit& init) {
     return ctx().InitUser(1400000001, "884", "1400000001", "carol", tinyId, "a2", "", "", nullptr,
                           FriendshipProxyConfig(), GroupAssistantConfig(), Unowned(init));
   }
@@ -434,6 +432,17 @@ class UnopenableStoreTest : public CoreTest {
   }
   std::string dir_;
   std::string base_;
+};
+
+// The core's data folder is a regular file: no store below it can be made,
+// not even by root, and moving the file aside does not help either.
+class UnopenableStoreTest : public CarolStartTest {
+ protected:
+  void SetUp() override {
+    CarolStartTest::SetUp();
+    std::ofstream(base_) << "not a folder";
+    ctx().InitOpenIM("", base_, &env_);
+  }
 };
 
 using Errors = std::vector<std::pair<int, std::string>>;
@@ -502,15 +511,11 @@ TEST_F(UnopenableStoreTest, OnceTheFolderCanBeMadeTheNextSignInOpensTheStore) {
 // A start whose store holds many conversations: the storage is opened
 // first (tiny id 0, as the application's start does before the sign-in)
 // and its load is held at the store's reads while the sign-in proper runs.
-class StoredConversationsStartTest : public CoreTest {
+class StoredConversationsStartTest : public CarolStartTest {
  protected:
   static constexpr size_t kConversations = 10000;
   void SetUp() override {
-    CoreTest::SetUp();
-    StartCore();
-    dir_ = MakeTempFolder("stored_start");
-    ASSERT_FALSE(dir_.empty());
-    base_ = dir_ + "/base";
+    CarolStartTest::SetUp();
     ASSERT_TRUE(std::filesystem::create_directory(base_));
     ctx().InitOpenIM("", base_, &env_);
     storefill::Conversations fill;
@@ -518,21 +523,6 @@ class StoredConversationsStartTest : public CoreTest {
     std::string error;
     ASSERT_TRUE(storefill::FillConversations(base_ + "/carol_v4.msgstore", "carol", fill, &error)) << error;
   }
-  void TearDown() override {
-    CoreTest::TearDown();
-    RemoveTree(dir_);
-  }
-  bool Start(const std::string& tinyId, IInit& init) {
-    return ctx().InitUser(1400000001, "884", "1400000001", "carol", tinyId, "a2", "", "", nullptr,
-                          FriendshipProxyConfig(), GroupAssistantConfig(), Unowned(init));
-  }
-  void DropKeyRequest() {
-    SsoCall keys;
-    ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
-    keys.closure->Release();
-  }
-  std::string dir_;
-  std::string base_;
 };
 
 // What the user's conversation list held when the success was told.

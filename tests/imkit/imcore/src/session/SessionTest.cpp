@@ -242,8 +242,11 @@ TEST_F(SessionCacheTest, TheTimeLineIsNewestFirst) {
 // operations that add, move and remove conversations: between updates the
 // line stays as the last update left it, whatever moved meanwhile.
 TEST_F(SessionCacheTest, TheKeptTimeLineIsAFullSortAfterEveryStep) {
-  for (const uint32_t seed : {1u, 2u, 3u, 20261231u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+  // A few conversations, and enough of them that the index merges its parts
+  // again and again.
+  const std::pair<uint32_t, uint32_t> runs[] = {{1, 40}, {2, 40}, {3, 40}, {20261231, 40}, {4, 400}, {5, 1500}};
+  for (const auto& [seed, sids] : runs) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(sids) + " ids");
     std::mt19937 random(seed);
     auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
     SessionCache cache(kMe);
@@ -264,7 +267,7 @@ TEST_F(SessionCacheTest, TheKeptTimeLineIsAFullSortAfterEveryStep) {
     uint64_t seq = 0;
     for (int step = 0; step < 1500; ++step) {
       const int type = pick(3) + 1;
-      const std::string sid = "s" + std::to_string(pick(40));
+      const std::string sid = "s" + std::to_string(pick(sids));
       // Times from a small range, so that many tie.
       const int64_t time = static_cast<int64_t>(pick(60)) - 10;
       std::string what;
@@ -324,6 +327,9 @@ TEST_F(SessionCacheTest, TheKeptTimeLineIsAFullSortAfterEveryStep) {
       }
       SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
       ASSERT_EQ(cache.Count(), sorted.size());
+      // The time each node had when the line was last updated.
+      std::map<SessionNode*, int64_t> timeAtUpdate;
+      for (const auto& [time, node] : sorted) timeAtUpdate[node.get()] = time;
       std::vector<int64_t> keptTimes;
       std::vector<int64_t> sortedTimes;
       std::set<SessionNode*> keptNodes;
@@ -334,10 +340,9 @@ TEST_F(SessionCacheTest, TheKeptTimeLineIsAFullSortAfterEveryStep) {
         keptNodes.insert(kept.get());
         sortedNodes.insert(sorted[i].second.get());
         sortedTimes.push_back(sorted[i].first);
-        // The time a kept node had when the line was last updated.
-        const auto at = std::find_if(sorted.begin(), sorted.end(), [&](const auto& e) { return e.second == kept; });
-        ASSERT_NE(at, sorted.end());
-        keptTimes.push_back(at->first);
+        const auto at = timeAtUpdate.find(kept.get());
+        ASSERT_NE(at, timeAtUpdate.end());
+        keptTimes.push_back(at->second);
       }
       ASSERT_EQ(keptTimes, sortedTimes);
       ASSERT_EQ(keptNodes, sortedNodes);
