@@ -63,30 +63,37 @@ class HeldPlaces {
 }  // namespace
 
 struct SessionCache::TimeLine {
+  // A place of the older part and who holds it (none once it moved).
+  struct Held {
+    Place place;
+    SessionNode* node;
+  };
   // The older part, in the line's order as of the last merge; a session
-  // that moved since left its place empty.
-  std::vector<SessionNode*> older;
+  // that moved since left its place empty. It holds the takings numbered
+  // below `newerFrom`, the newer part those from it on, so that a session's
+  // own place tells which part holds it.
+  std::vector<Held> older;
   HeldPlaces held;
   size_t olderHeld = 0;
-  // The newer part: the sessions that took a place since the last merge.
+  uint64_t newerFrom = 0;
   __gnu_pbds::tree<Place, SessionNode*, PlaceBefore, __gnu_pbds::rb_tree_tag,
                    __gnu_pbds::tree_order_statistics_node_update>
       newer;
 
   size_t Count() const { return newer.size() + olderHeld; }
-  static Place PlaceOf(const SessionNode* node);
-  SessionNode* Older(size_t n) const { return older[held.Nth(n)]; }
-  SessionNode* Newer(size_t n) const { return newer.find_by_order(n)->second; }
+  const Held& Older(size_t n) const { return older[held.Nth(n)]; }
+  std::pair<Place, SessionNode*> Newer(size_t n) const {
+    auto it = newer.find_by_order(n);
+    return {it->first, it->second};
+  }
   // The n-th session of the two parts' merge.
   SessionNode* At(size_t n) const;
 };
 
-Place SessionCache::TimeLine::PlaceOf(const SessionNode* node) { return Place{node->slot_.time, node->slot_.stamp}; }
-
 SessionNode* SessionCache::TimeLine::At(size_t n) const {
   const size_t fromNewer = newer.size();
-  if (fromNewer == 0) return Older(n);
-  if (olderHeld == 0) return Newer(n);
+  if (fromNewer == 0) return Older(n).node;
+  if (olderHeld == 0) return Newer(n).second;
   // How many of the first n + 1 come from the newer part: the least `a`
   // for which the newer part's a-th does not come before the older part's
   // (n - a)-th.
@@ -95,7 +102,7 @@ SessionNode* SessionCache::TimeLine::At(size_t n) const {
   size_t high = std::min(k, fromNewer);
   while (low < high) {
     const size_t a = (low + high) / 2;  // a < high <= fromNewer, k - a - 1 < olderHeld
-    if (Before(PlaceOf(Newer(a)), PlaceOf(Older(k - a - 1)))) {
+    if (Before(Newer(a).first, Older(k - a - 1).place)) {
       low = a + 1;
     } else {
       high = a;
@@ -103,11 +110,11 @@ SessionNode* SessionCache::TimeLine::At(size_t n) const {
   }
   const size_t a = low;
   const size_t b = k - a;
-  if (a == 0) return Older(b - 1);
-  if (b == 0) return Newer(a - 1);
-  SessionNode* lastNewer = Newer(a - 1);
-  SessionNode* lastOlder = Older(b - 1);
-  return Before(PlaceOf(lastNewer), PlaceOf(lastOlder)) ? lastOlder : lastNewer;
+  if (a == 0) return Older(b - 1).node;
+  if (b == 0) return Newer(a - 1).second;
+  const auto lastNewer = Newer(a - 1);
+  const Held& lastOlder = Older(b - 1);
+  return Before(lastNewer.first, lastOlder.place) ? lastOlder.node : lastNewer.second;
 }
 
 SessionCache::SessionCache(std::string owner)
@@ -181,11 +188,15 @@ void SessionCache::UnplaceLocked(SessionNode& node) {
   SessionNode::TimeLineSlot& slot = node.slot_;
   if (slot.cache != this || !slot.placed) return;
   TimeLine& line = *timeLine_;
-  if (slot.recent) {
-    line.newer.erase(Place{slot.time, slot.stamp});
+  const Place place{slot.time, slot.stamp};
+  if (slot.stamp >= line.newerFrom) {
+    line.newer.erase(place);
   } else {
-    line.older[slot.position] = nullptr;
-    line.held.Empty(slot.position);
+    const auto at = std::lower_bound(line.older.begin(), line.older.end(), place,
+                                     [](const TimeLine::Held& held, const Place& p) { return Before(held.place, p); });
+    const size_t position = static_cast<size_t>(at - line.older.begin());
+    line.older[position].node = nullptr;
+    line.held.Empty(position);
     --line.olderHeld;
   }
   slot.placed = false;
@@ -195,7 +206,6 @@ void SessionCache::PlaceLocked(SessionNode& node, int64_t time) {
   SessionNode::TimeLineSlot& slot = node.slot_;
   slot.time = time;
   slot.stamp = nextStamp_++;
-  slot.recent = true;
   slot.placed = true;
   TimeLine& line = *timeLine_;
   line.newer.insert({Place{slot.time, slot.stamp}, &node});
@@ -205,33 +215,31 @@ void SessionCache::PlaceLocked(SessionNode& node, int64_t time) {
 }
 
 void SessionCache::MergeLocked() {
+  // The places alone are merged: no session is touched.
   TimeLine& line = *timeLine_;
-  std::vector<SessionNode*> merged;
+  std::vector<TimeLine::Held> merged;
   merged.reserve(line.Count());
   auto newer = line.newer.begin();
   auto older = line.older.begin();
   auto nextOlder = [&] {
-    while (older != line.older.end() && *older == nullptr) ++older;
+    while (older != line.older.end() && older->node == nullptr) ++older;
   };
   nextOlder();
   while (newer != line.newer.end() || older != line.older.end()) {
-    const bool takeNewer = older == line.older.end() ||
-                           (newer != line.newer.end() && Before(newer->first, TimeLine::PlaceOf(*older)));
-    SessionNode* node = takeNewer ? newer->second : *older;
-    if (takeNewer) {
+    if (older == line.older.end() || (newer != line.newer.end() && Before(newer->first, older->place))) {
+      merged.push_back({newer->first, newer->second});
       ++newer;
     } else {
+      merged.push_back(*older);
       ++older;
       nextOlder();
     }
-    node->slot_.recent = false;
-    node->slot_.position = merged.size();
-    merged.push_back(node);
   }
   line.newer.clear();
   line.older = std::move(merged);
   line.held.Reset(line.older.size());
   line.olderHeld = line.older.size();
+  line.newerFrom = nextStamp_;
 }
 
 void SessionCache::MoveToldLocked() {

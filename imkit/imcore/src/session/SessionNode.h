@@ -128,8 +128,6 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
     bool placed = false;
     int64_t time = 0;      // the activity time it was placed by
     uint64_t stamp = 0;    // the number of its taking
-    bool recent = false;   // in the line's newer part (else in its older one)
-    size_t position = 0;   // its place in the older part
   };
 
   // Tells the watching cache, once until it takes the news; called after
