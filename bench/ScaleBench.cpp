@@ -24,6 +24,10 @@
 // give each kind's worst growth from 1,000 to the largest size.
 //
 //   scale_bench [largest size (100000)] [data folder parent ($TMPDIR)]
+//   scale_bench --fill-server DATA_FOLDER N
+//     gives the host's local application server (its store in the data
+//     folder) N own posts and N of a followed teacher for the seeded student
+//     100001, N comments and admirations on them, N notes and N bills.
 //   scale_bench --fill DATA_FOLDER UID N
 //     gives the IM store of UID in the host's data folder N more one-to-one
 //     conversations of two messages each (peers 9100000 on, the first one's
@@ -451,6 +455,43 @@ testnet::RecordedRequest Ask(const std::string& path, const std::vector<std::pai
   return request;
 }
 
+// A history of `n` of each list for the viewer, in one transaction: own
+// posts and the followed teacher's, the teacher's comments and admirations
+// on the own posts, notes of as many records and bills; item i of each list
+// is i seconds after `firstMs`.
+bool FillServer(testnet::AppServerStore& store, size_t n, int64_t firstMs, std::string* error) {
+  testnet::LocalData data(store);
+  testnet::LocalFollows follows(store);
+  return store.transaction([&] {
+    bool ok = follows.follow(kViewer, kTeacher, error);
+    auto put = [&](const char* kind, const std::string& id, const std::string& parent, const char* owner, int64_t ms) {
+      testnet::LocalFeedItem item;
+      item.kind = kind;
+      item.id = id;
+      item.parentId = parent;
+      item.ownerUid = owner;
+      item.createdMs = ms;
+      item.record["type"] = 3;
+      item.record["content"] = "{\"text\": \"item " + id + " of a long history\", \"image\": \"local/post/1.jpg\"}";
+      item.record["content_type"] = 1;
+      ok = ok && data.putFeedItem(item, error);
+    };
+    for (size_t i = 0; ok && i < n; ++i) {
+      const int64_t ms = firstMs + static_cast<int64_t>(i) * 1000;
+      const std::string k = std::to_string(1000000 + i);
+      put(testnet::kLocalPostKind, "p" + k, "", kViewer, ms);
+      put(testnet::kLocalPostKind, "t" + k, "", kTeacher, ms + 500);
+      put(i % 2 == 0 ? testnet::kLocalCommentKind : testnet::kLocalAdmireKind, "d" + k, "p" + k, kTeacher, ms + 200);
+      put(testnet::kLocalFavoriteKind, "f" + k, "r" + k, kViewer, ms + 300);
+      ok = ok && store.execute(
+                     "INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
+                     "VALUES (?, 'gift', -100, 0, NULL, 'a gift', ?)",
+                     {Json::Value(kViewer), Json::Value(Json::Int64(ms))}, error);
+    }
+    return ok;
+  });
+}
+
 void ServerPaths(size_t n, const fs::path& folder) {
   const fs::path dir = folder / ("server-" + std::to_string(n));
   fs::create_directories(dir);
@@ -472,36 +513,7 @@ void ServerPaths(size_t n, const fs::path& folder) {
     account.profile["nickname"] = std::string("user ") + uid;
     if (!data.putAccount(account, &error)) fail(error);
   }
-  // One transaction for the whole history; item i of each list is i
-  // seconds after the first.
-  const bool filled = server.store().transaction([&] {
-    bool ok = follows.follow(kViewer, kTeacher, &error);
-    auto put = [&](const char* kind, const std::string& id, const std::string& parent, const char* owner, int64_t ms) {
-      testnet::LocalFeedItem item;
-      item.kind = kind;
-      item.id = id;
-      item.parentId = parent;
-      item.ownerUid = owner;
-      item.createdMs = ms;
-      item.record["type"] = 3;
-      item.record["content"] = "{\"text\": \"item " + id + " of a long history\", \"image\": \"local/post/1.jpg\"}";
-      item.record["content_type"] = 1;
-      ok = ok && data.putFeedItem(item, &error);
-    };
-    for (size_t i = 0; ok && i < n; ++i) {
-      const int64_t ms = kFirstMs + static_cast<int64_t>(i) * 1000;
-      const std::string k = std::to_string(1000000 + i);
-      put(testnet::kLocalPostKind, "p" + k, "", kViewer, ms);
-      put(testnet::kLocalPostKind, "t" + k, "", kTeacher, ms + 500);
-      put(i % 2 == 0 ? testnet::kLocalCommentKind : testnet::kLocalAdmireKind, "d" + k, "p" + k, kTeacher, ms + 200);
-      put(testnet::kLocalFavoriteKind, "f" + k, "r" + k, kViewer, ms + 300);
-      ok = ok && server.store().execute(
-                     "INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
-                     "VALUES (?, 'gift', -100, 0, NULL, 'a gift', ?)",
-                     {Json::Value(kViewer), Json::Value(Json::Int64(ms))}, &error);
-    }
-    return ok;
-  });
+  const bool filled = FillServer(server.store(), n, kFirstMs, &error);
   if (!filled) fail("the server's history was not written: " + error);
 
   Raw raw(path);
@@ -647,6 +659,24 @@ int main(int argc, char** argv) {
       fail(error);
     }
     std::printf("filled %zu conversations of %s\n", fill.count, argv[3]);
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--fill-server") {
+    if (argc != 4) fail("usage: scale_bench --fill-server DATA_FOLDER N");
+    testnet::AppServer server;
+    std::string error;
+    if (!server.store().open((fs::path(argv[2]) / "LocalServers" / "appserver.sqlite").string(), &error)) fail(error);
+    testnet::FeedService feed(server);
+    testnet::MoneyService money(server);
+    if (!feed.install("", &error) || !money.install(&error) ||
+        !testnet::LocalFollows(server.store()).ensureSchema(&error)) {
+      fail(error);
+    }
+    const size_t n = std::strtoull(argv[3], nullptr, 10);
+    // The newest a minute ago.
+    const int64_t firstMs = (static_cast<int64_t>(std::time(nullptr)) - 60) * 1000 - static_cast<int64_t>(n) * 1000;
+    if (!FillServer(server.store(), n, firstMs, &error)) fail(error);
+    std::printf("filled %zu posts, notes and bills of %s\n", n, kViewer);
     return 0;
   }
   benchtiming::printFloor(
