@@ -699,6 +699,7 @@ int main(int argc, char** argv) {
     fs::remove_all(folder / ("server-" + std::to_string(n)));
   }
   fs::remove_all(folder);
-  Summary(sizes[1], sizes.back());
+  // From 1,000 on (from 100 when 1,000 is the largest).
+  Summary(sizes.size() > 2 ? sizes[1] : sizes[0], sizes.back());
   return 0;
 }
