@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <streambuf>
 #include <string_view>
 
@@ -18,21 +19,25 @@ namespace {
 
 // A stream buffer that writes what it holds to a file descriptor at every
 // flush, in as few writes as the descriptor takes: a line of the host's
-// output leaves whole.
+// output leaves whole. It takes a lock of its own, as the standard input's
+// reader flushes std::cout (its tie) from its thread.
 class DescriptorBuffer final : public std::streambuf {
  public:
   explicit DescriptorBuffer(int fd) : fd_(fd) {}
 
  protected:
   int_type overflow(int_type c) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!traits_type::eq_int_type(c, traits_type::eof())) pending_.push_back(traits_type::to_char_type(c));
     return traits_type::not_eof(c);
   }
   std::streamsize xsputn(const char* text, std::streamsize n) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     pending_.append(text, static_cast<size_t>(n));
     return n;
   }
   int sync() override {
+    std::lock_guard<std::mutex> lock(mutex_);
     const char* at = pending_.data();
     size_t left = pending_.size();
     while (left > 0) {
@@ -49,6 +54,7 @@ class DescriptorBuffer final : public std::streambuf {
 
  private:
   int fd_;
+  std::mutex mutex_;
   std::string pending_;
 };
 
@@ -68,6 +74,8 @@ bool separateOutput(bool verbose, std::string* error) {
   ::close(elsewhere);
   // Never destroyed: std::cout is flushed into it as the process ends.
   std::cout.rdbuf(new DescriptorBuffer(own));
+  // The commands' reader need not flush the answers from its thread.
+  std::cin.tie(nullptr);
   if (!verbose) plat::ConsoleLog::setSink([](std::string_view, std::string_view) {});
   return true;
 }
