@@ -27,6 +27,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
@@ -253,6 +254,14 @@ void BQRecentMsgViewController::observeNotifications() {
       this, [this](const plat::Notification&) { initNotice(); }, kNotificationUserInfoLoaded);
   center.addObserver(this, kNotificationCleanUnRead, [this](const plat::Notification& n) { cleanUnRead(n); });
   center.addObserver(this, kNotificationSendMessage, [this](const plat::Notification& n) { sendMsgUpdateList(n); });
+  // A stored list still waiting for its turn is written before the
+  // application ends or goes to the background.
+  for (const char* leaving : {plat::ui::kApplicationWillTerminateNotification,
+                              plat::ui::kApplicationDidEnterBackgroundNotification}) {
+    center.addObserver(this, leaving, [this](const plat::Notification&) {
+      if (saveQueued_) saveData();
+    });
+  }
 }
 
 // ---- Stored list ----
@@ -302,8 +311,9 @@ void BQRecentMsgViewController::loadData() {
 
 void BQRecentMsgViewController::saveData() {
   using namespace recentlist;
+  saveQueued_ = false;
   Json::Value rows(Json::arrayValue);
-  const Rows copy = data_;
+  const Rows copy = data_.rows();
   for (const auto& row : copy) {
     if (!row) continue;
     Json::Value dic = row->toDictionary();
@@ -313,6 +323,16 @@ void BQRecentMsgViewController::saveData() {
   }
   defaults().setObject(Json::Value(plat::json::write(rows, plat::json::Style::kCompact)), recentDataKey());
   defaults().synchronize();
+}
+
+void BQRecentMsgViewController::saveDataSoon() {
+  if (saveQueued_) return;
+  saveQueued_ = true;
+  std::weak_ptr<BQRecentMsgViewController> weak = weakSelf();
+  plat::postToMain([weak] {
+    auto screen = weak.lock();
+    if (screen && screen->saveQueued_) screen->saveData();
+  });
 }
 
 // ---- Rebuild ----
@@ -480,19 +500,13 @@ void BQRecentMsgViewController::getDetailInfo(const std::shared_ptr<ZELConversat
 void BQRecentMsgViewController::addModel(const std::shared_ptr<BQChatModel>& model) {
   if (!model) return;
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  auto it = std::find_if(data_.begin(), data_.end(), [&](const std::shared_ptr<BQChatModel>& row) {
-    return row && !row->user.empty() && row->user == model->user;
-  });
-  if (it != data_.end()) data_.erase(it);
+  data_.erase(data_.find(model->user));
   data_.push_back(model);
 }
 
 void BQRecentMsgViewController::removeModel(const std::string& identifier) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  auto it = std::find_if(data_.begin(), data_.end(), [&](const std::shared_ptr<BQChatModel>& row) {
-    return row && !row->user.empty() && row->user == identifier;
-  });
-  if (it != data_.end()) data_.erase(it);
+  data_.erase(data_.find(identifier));
   reloadDataTableView();
 }
 
@@ -506,7 +520,7 @@ void BQRecentMsgViewController::updateNotice() {
 void BQRecentMsgViewController::reloadDataTableView() {
   using namespace recentlist;
   unReadNum_ = 0;
-  const Rows copy = data_;
+  const Rows copy = data_.rows();
   for (const auto& row : copy) {
     if (!row) continue;
     if (groupExpired(*row)) {
@@ -527,25 +541,31 @@ void BQRecentMsgViewController::reloadDataTableView() {
   badgeValue();
   auto removeRow = [this](const std::shared_ptr<ChatNoticeModel>& notice) {
     if (!notice) return;
-    data_.erase(std::remove(data_.begin(), data_.end(), std::static_pointer_cast<BQChatModel>(notice)), data_.end());
+    data_.remove(std::static_pointer_cast<BQChatModel>(notice));
   };
   removeRow(admireModel_);
   if (admireModel_ && showAdmireModelLine_) data_.push_back(admireModel_);
   removeRow(evaluateModel_);
   if (evaluateModel_ && showEvaluateLine_) data_.push_back(evaluateModel_);
   checkHasData();
-  std::stable_sort(data_.begin(), data_.end(), [](const std::shared_ptr<BQChatModel>& a, const std::shared_ptr<BQChatModel>& b) {
+  data_.stableSort([](const std::shared_ptr<BQChatModel>& a, const std::shared_ptr<BQChatModel>& b) {
     return b->latestTimestamp < a->latestTimestamp;
   });
   if (table_) table_->reloadData();
-  saveData();
+  // A burst of messages refreshes the list once a message: the stored copy
+  // is written once for all of them.
+  saveDataSoon();
 }
 
 void BQRecentMsgViewController::badgeValue() {
   const std::string text = plat::text::format("%d", unReadNum_);
   tabBarItem()->setBadgeValue(text);
-  recentlist::defaults().setObject(Json::Value(text), kMessageBadgeNumberKey);
-  recentlist::defaults().synchronize();
+  // Written (and the file replaced) only when it changed: a refresh comes
+  // with every message.
+  if (recentlist::defaults().stringForKey(kMessageBadgeNumberKey) != text) {
+    recentlist::defaults().setObject(Json::Value(text), kMessageBadgeNumberKey);
+    recentlist::defaults().synchronize();
+  }
   UserUtil::updateApplicationBadgeNum();
 }
 

@@ -24,6 +24,7 @@
 
 #include <json/value.h>
 
+#include "app/chat/RecentRows.h"
 #include "app/core/BaseViewController.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/TableView.h"
@@ -99,6 +100,10 @@ class BQRecentMsgViewController : public BaseViewController,
   void reloadDataTableView();
   void badgeValue();
   void saveData();
+  // Has the stored list written on the main loop's next turn, once however
+  // often this turn changed it, and at once when the application ends or
+  // leaves the foreground before that turn comes.
+  void saveDataSoon();
   void loadData();
   void checkHasData();
   void submitBug(const std::string& text);
@@ -146,7 +151,7 @@ class BQRecentMsgViewController : public BaseViewController,
       plat::ui::TableView&, const plat::ui::IndexPath& indexPath) override;
 
   // ---- State ----
-  const Rows& data() const { return data_; }
+  const Rows& data() const { return data_.rows(); }
   const std::shared_ptr<plat::ui::TableView>& table() const { return table_; }
   const std::shared_ptr<plat::ui::View>& unRead() const { return unRead_; }
   const std::shared_ptr<plat::ui::View>& noNotiView() const { return noNotiView_; }
@@ -186,8 +191,10 @@ class BQRecentMsgViewController : public BaseViewController,
 
   int64_t showType_ = kRecentShowTab;
   int64_t from_type_ = 1;
-  Rows data_;
+  RecentRows data_;
   std::recursive_mutex lock_;
+  // A write of the stored list is queued for the main loop's next turn.
+  bool saveQueued_ = false;
   std::shared_ptr<plat::ui::TableView> table_;
   std::shared_ptr<plat::ui::View> unRead_;
   std::shared_ptr<plat::ui::View> noNotiView_;

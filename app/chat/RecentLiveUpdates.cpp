@@ -146,12 +146,8 @@ void BQRecentMsgViewController::cleanUnRead(const plat::Notification& note) {
   auto receiver = note.object.as<std::string>();
   if (!receiver) return;
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  for (const auto& row : data_) {
-    if (row && row->user == *receiver) {
-      row->unreadCount = 0;
-      break;
-    }
-  }
+  const size_t at = data_.find(*receiver);
+  if (at != RecentRows::npos) data_[at]->unreadCount = 0;
   reloadDataTableView();
 }
 
@@ -162,13 +158,8 @@ void BQRecentMsgViewController::updateGroupInfo(const std::string& groupId, bool
       [weak, isLastMsg](const std::shared_ptr<BQGroupInfoModel>& group) {
         auto screen = weak.lock();
         if (!screen || !group) return;
-        std::shared_ptr<BQChatModel> found;
-        for (const auto& row : screen->data_) {
-          if (row && row->user == group->group_id) {
-            found = row;
-            break;
-          }
-        }
+        const size_t at = screen->data_.find(group->group_id);
+        const std::shared_ptr<BQChatModel> found = at == RecentRows::npos ? nullptr : screen->data_[at];
         if (found) {
           found->members = group->group_list;
           found->groupInfo = group;
@@ -197,9 +188,8 @@ void BQRecentMsgViewController::removeGroup(const std::string& groupId) {
   auto g = std::find_if(groups.begin(), groups.end(),
                         [&](const std::shared_ptr<BQGroupInfoModel>& group) { return group && group->group_id == groupId; });
   if (g != groups.end()) groups.erase(g);
-  auto r = std::find_if(data_.begin(), data_.end(),
-                        [&](const std::shared_ptr<BQChatModel>& row) { return row && row->user == groupId; });
-  if (r != data_.end()) {
+  const size_t r = data_.find(groupId);
+  if (r != RecentRows::npos) {
     data_.erase(r);
     logout();
   }
@@ -261,7 +251,7 @@ void BQRecentMsgViewController::deleteRow(size_t index) {
     BQImageArrayMgr::sharedInstance().setUser(row->user);
     BQImageArrayMgr::sharedInstance().removeAll();
   }
-  data_.erase(data_.begin() + static_cast<std::ptrdiff_t>(index));
+  data_.erase(index);
   if (table_) {
     table_->deleteRowsAtIndexPaths({plat::ui::IndexPath::forRow(static_cast<int>(index), 0)},
                                    plat::ui::TableViewRowAnimation::Fade);

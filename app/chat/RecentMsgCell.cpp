@@ -166,6 +166,10 @@ void RecentMsgCell::setModel(const std::shared_ptr<BQChatModel>& model) {
   nameLabel_->setText(model->nickname);
 
   if (model->type == kPersonType) {
+    // A reused cell shows no face of the row it showed before: the
+    // placeholder stands until this person's record comes (a person the
+    // server does not know keeps it).
+    headView_->imageView()->setImage(plat::ui::Image::imageNamed(kHeadPlaceholderImage));
     std::weak_ptr<plat::ui::Responder> weak = weak_from_this();
     UserMgr::sharedInstance().getUserWithUid(model->user, [weak, model](const std::shared_ptr<UserModel>& user) {
       if (!user) return;

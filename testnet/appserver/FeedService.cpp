@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -69,6 +71,24 @@ FeedPage feedPage(const RecordedRequest& request) {
 std::string feedField(const RecordedRequest& request, const char* name) { return request.field(name).value_or(""); }
 
 Answer feedRefusal(int code, const char* message) { return Answer::envelope(code, message, Json::nullValue); }
+
+// The posts of the query's list past the page's cursor, each as its detail
+// sends it, until the page holds `size` or the list ends: one page of rows
+// is read at a time, and a post whose detail is gone is passed over.
+Json::Value feedPostPage(const LocalData& data, LocalFeedQuery query, const FeedPage& page, const std::string& viewer) {
+  Json::Value posts(Json::arrayValue);
+  if (!page.first) query.beforeMs = page.before;
+  while (posts.size() < page.size) {
+    query.limit = page.size - posts.size();
+    const std::vector<LocalFeedItem> rows = data.feedPage(query);
+    for (const LocalFeedItem& post : rows) {
+      if (auto item = findLocalPost(data, post.id, viewer)) posts.append(*item);
+    }
+    if (rows.size() < query.limit) break;
+    query.after = LocalFeedKey{rows.back().createdMs, rows.back().id};
+  }
+  return posts;
+}
 
 // A name that stays inside the folder it is joined to: relative, no empty,
 // "." or ".." part, no backslash.
@@ -481,14 +501,11 @@ Answer FeedService::postList(const RecordedRequest& request) {
   const std::string owner = feedField(request, "target_uid");
   const std::string viewer = feedField(request, "login_uid");
   const FeedPage page = feedPage(request);
-  Json::Value posts(Json::arrayValue);
-  if (owner.empty()) return Answer::envelope(0, "", posts);
-  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", owner, true)) {
-    if (posts.size() >= page.size) break;
-    if (!page.takes(post.createdMs)) continue;
-    if (auto item = findLocalPost(data, post.id, viewer)) posts.append(*item);
-  }
-  return Answer::envelope(0, "", posts);
+  if (owner.empty()) return Answer::envelope(0, "", Json::Value(Json::arrayValue));
+  LocalFeedQuery query;
+  query.kind = kLocalPostKind;
+  query.ownerUid = owner;
+  return Answer::envelope(0, "", feedPostPage(data, query, page, viewer));
 }
 
 // "v2/dynamic/attentionDynamicList": the posts of the users the signed-in
@@ -500,16 +517,11 @@ Answer FeedService::followedPostList(const RecordedRequest& request) {
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
   const std::string viewer = feedField(request, "login_uid");
   const FeedPage page = feedPage(request);
-  Json::Value posts(Json::arrayValue);
-  if (viewer.empty()) return Answer::envelope(0, "", posts);
-  const LocalFollows follows(server_.store());
-  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", "", true)) {
-    if (posts.size() >= page.size) break;
-    if (post.ownerUid != viewer && !follows.follows(viewer, post.ownerUid)) continue;
-    if (!page.takes(post.createdMs)) continue;
-    if (auto item = findLocalPost(data, post.id, viewer)) posts.append(*item);
-  }
-  return Answer::envelope(0, "", posts);
+  if (viewer.empty()) return Answer::envelope(0, "", Json::Value(Json::arrayValue));
+  LocalFeedQuery query;
+  query.kind = kLocalPostKind;
+  query.ownerOrFollowedBy = viewer;
+  return Answer::envelope(0, "", feedPostPage(data, query, page, viewer));
 }
 
 // "v2/im/dynamic/message/loadList": what other users did to the signed-in
@@ -523,22 +535,24 @@ Answer FeedService::admireList(const RecordedRequest& request) {
   const auto uid = localSignedInUid(data, request, &refusal);
   if (!uid) return refusal;
   const FeedPage page = feedPage(request);
-  struct Entry {
-    int64_t createdMs;
-    std::string id;
-    Json::Value item;
-  };
-  std::vector<Entry> entries;
-  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", *uid, true)) {
-    const auto shown = findLocalPost(data, post.id, *uid);
-    if (!shown) continue;
-    Json::Value base(Json::objectValue);
-    base["dynamic_id"] = post.id;
-    base["dynamic_content"] = plat::json::write(*shown, plat::json::Style::kCompact);
-    base["data_type"] = (*shown)["type"];
-    auto add = [&](const LocalFeedItem& done, int type) {
-      if (done.ownerUid == *uid) return;
-      Json::Value item = base;
+  // The posts this page's items belong to, each built once.
+  std::map<std::string, std::optional<Json::Value>> shownPosts;
+  LocalFeedQuery query;
+  if (!page.first) query.beforeMs = page.before;
+  Json::Value items(Json::arrayValue);
+  while (items.size() < page.size) {
+    query.limit = page.size - items.size();
+    const std::vector<LocalFeedItem> doings = data.doingsOnPostsOf(*uid, query);
+    for (const LocalFeedItem& done : doings) {
+      auto known = shownPosts.find(done.parentId);
+      if (known == shownPosts.end()) known = shownPosts.emplace(done.parentId, findLocalPost(data, done.parentId, *uid)).first;
+      const std::optional<Json::Value>& shown = known->second;
+      if (!shown) continue;
+      const int type = done.kind == kLocalCommentKind ? kFeedCommentItem : kFeedAdmireItem;
+      Json::Value item(Json::objectValue);
+      item["dynamic_id"] = done.parentId;
+      item["dynamic_content"] = plat::json::write(*shown, plat::json::Style::kCompact);
+      item["data_type"] = (*shown)["type"];
       item["type"] = type;
       item["from_uid"] = done.ownerUid;
       item["create_time"] = std::to_string(done.createdMs);
@@ -552,22 +566,10 @@ Answer FeedService::admireList(const RecordedRequest& request) {
         item["content_type"] = done.record["content_type"];
         item["content"] = done.record["content"];
       }
-      entries.push_back({done.createdMs, done.kind + done.id, std::move(item)});
-    };
-    for (const LocalFeedItem& comment : data.feedItems(kLocalCommentKind, post.id, "", true)) {
-      add(comment, kFeedCommentItem);
+      items.append(std::move(item));
     }
-    for (const LocalFeedItem& admire : data.feedItems(kLocalAdmireKind, post.id, "", true)) {
-      add(admire, kFeedAdmireItem);
-    }
-  }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.createdMs != b.createdMs ? a.createdMs > b.createdMs : a.id > b.id;
-  });
-  Json::Value items(Json::arrayValue);
-  for (const Entry& entry : entries) {
-    if (items.size() >= page.size) break;
-    if (page.takes(entry.createdMs)) items.append(entry.item);
+    if (doings.size() < query.limit) break;
+    query.after = LocalFeedKey{doings.back().createdMs, doings.back().kind + doings.back().id};
   }
   return Answer::envelope(0, "", items);
 }

@@ -14,6 +14,10 @@ constexpr const char* kLocalDataModule = "local_data";
 constexpr int kLocalDataVersion = 1;
 constexpr const char* kLocalFeedModule = "local_feed";
 constexpr int kLocalFeedVersion = 1;
+// The indexes the feed's pages follow, a module of their own so that a
+// store made before them gets them too.
+constexpr const char* kLocalFeedOrderModule = "local_feed_order";
+constexpr int kLocalFeedOrderVersion = 1;
 // The marks of the entries seeded once, of the builds before the record
 // of seeded entries (SeedRecord): read for a store that one of those made.
 constexpr const char* kLocalSeededModule = "local_seeded";
@@ -71,7 +75,17 @@ bool LocalData::ensureSchema(std::string* error) {
              error) &&
          store_.ensureSchema(
              kLocalSeededModule, kLocalSeededVersion,
-             {"CREATE TABLE local_seeded (what TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (what, id))"}, error);
+             {"CREATE TABLE local_seeded (what TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (what, id))"}, error) &&
+         store_.ensureSchema(
+             kLocalFeedOrderModule, kLocalFeedOrderVersion,
+             {"CREATE INDEX IF NOT EXISTS local_feed_by_owner ON local_feed (kind, owner_uid, created_ms, id)",
+              "CREATE INDEX IF NOT EXISTS local_feed_by_time ON local_feed (kind, created_ms, id)",
+              "CREATE INDEX IF NOT EXISTS local_feed_by_parent_time ON local_feed (kind, parent_id, created_ms, id)",
+              "CREATE INDEX IF NOT EXISTS local_feed_by_record ON local_feed "
+              "(kind, owner_uid, parent_id, created_ms, id)",
+              "CREATE INDEX IF NOT EXISTS local_feed_doings ON local_feed (created_ms, (kind || id)) "
+              "WHERE kind IN ('comment', 'admire')"},
+             error);
 }
 
 namespace {
@@ -310,6 +324,96 @@ std::vector<LocalFeedItem> LocalData::feedItems(const std::string& kind, const s
        store_.query(std::string(kFeedColumns) + filter + order, {kind, parentId, parentId, ownerUid, ownerUid})) {
     out.push_back(feedItemOfRow(row));
   }
+  return out;
+}
+
+std::vector<LocalFeedItem> LocalData::feedPage(const LocalFeedQuery& query) const {
+  // Each filter adds a constant text and binds its values, so that the
+  // lookup seeks the index of the filters given.
+  std::string sql = std::string(kFeedColumns) + " WHERE kind = ?";
+  std::vector<Json::Value> params = {query.kind};
+  if (!query.parentId.empty()) {
+    sql += " AND parent_id = ?";
+    params.emplace_back(query.parentId);
+  }
+  if (!query.ownerUid.empty()) {
+    sql += " AND owner_uid = ?";
+    params.emplace_back(query.ownerUid);
+  }
+  if (!query.ownerOrFollowedBy.empty()) {
+    sql += " AND (owner_uid = ? OR owner_uid IN (SELECT target_uid FROM local_follow WHERE uid = ?))";
+    params.emplace_back(query.ownerOrFollowedBy);
+    params.emplace_back(query.ownerOrFollowedBy);
+  }
+  const char* beyond = query.newestFirst ? " < " : " > ";
+  if (query.beforeMs) {
+    sql += std::string(" AND created_ms") + beyond + "?";
+    params.emplace_back(static_cast<Json::Int64>(*query.beforeMs));
+  }
+  if (query.after) {
+    sql += std::string(" AND (created_ms, id)") + beyond + "(?, ?)";
+    params.emplace_back(static_cast<Json::Int64>(query.after->createdMs));
+    params.emplace_back(query.after->id);
+  }
+  sql += query.newestFirst ? " ORDER BY created_ms DESC, id DESC LIMIT ?" : " ORDER BY created_ms ASC, id ASC LIMIT ?";
+  params.emplace_back(static_cast<Json::Int64>(query.limit));
+  std::vector<LocalFeedItem> out;
+  for (const Json::Value& row : store_.query(sql, params)) out.push_back(feedItemOfRow(row));
+  return out;
+}
+
+size_t LocalData::feedCount(const std::string& kind, const std::string& parentId, const std::string& ownerUid) const {
+  std::string sql = "SELECT COUNT(*) AS n FROM local_feed WHERE kind = ?";
+  std::vector<Json::Value> params = {kind};
+  if (!parentId.empty()) {
+    sql += " AND parent_id = ?";
+    params.emplace_back(parentId);
+  }
+  if (!ownerUid.empty()) {
+    sql += " AND owner_uid = ?";
+    params.emplace_back(ownerUid);
+  }
+  const auto rows = store_.query(sql, params);
+  const Json::Value* n = rows.empty() ? nullptr : plat::json::find(rows.front(), "n");
+  return n && n->isIntegral() ? static_cast<size_t>(n->asInt64()) : 0;
+}
+
+std::vector<LocalFeedItem> LocalData::newestNotes(const std::string& ownerUid, size_t skip, size_t limit) const {
+  // A favourite is its record's newest when no favourite of the same record
+  // comes before it in the list's order.
+  std::vector<LocalFeedItem> out;
+  for (const Json::Value& row : store_.query(
+           std::string(kFeedColumns) +
+               " AS f WHERE kind = ? AND owner_uid = ? AND NOT EXISTS (SELECT 1 FROM local_feed AS g WHERE "
+               "g.kind = f.kind AND g.owner_uid = f.owner_uid AND g.parent_id = f.parent_id AND "
+               "(g.created_ms, g.id) > (f.created_ms, f.id)) ORDER BY created_ms DESC, id DESC LIMIT ? OFFSET ?",
+           {kLocalFavoriteKind, ownerUid, static_cast<Json::Int64>(limit), static_cast<Json::Int64>(skip)})) {
+    out.push_back(feedItemOfRow(row));
+  }
+  return out;
+}
+
+std::vector<LocalFeedItem> LocalData::doingsOnPostsOf(const std::string& ownerUid, const LocalFeedQuery& query) const {
+  // The doings' own index holds them by time and then by kind and id (named,
+  // as the planner would rather sort the two kinds' time ranges); each one's
+  // post is found by its key.
+  std::string sql = std::string(kFeedColumns) +
+                    " AS d INDEXED BY local_feed_doings WHERE kind IN ('comment', 'admire') AND owner_uid != ? AND EXISTS (SELECT 1 FROM "
+                    "local_feed AS p WHERE p.kind = 'post' AND p.id = d.parent_id AND p.owner_uid = ?)";
+  std::vector<Json::Value> params = {ownerUid, ownerUid};
+  if (query.beforeMs) {
+    sql += " AND created_ms < ?";
+    params.emplace_back(static_cast<Json::Int64>(*query.beforeMs));
+  }
+  if (query.after) {
+    sql += " AND (created_ms, kind || id) < (?, ?)";
+    params.emplace_back(static_cast<Json::Int64>(query.after->createdMs));
+    params.emplace_back(query.after->id);
+  }
+  sql += " ORDER BY created_ms DESC, kind || id DESC LIMIT ?";
+  params.emplace_back(static_cast<Json::Int64>(query.limit));
+  std::vector<LocalFeedItem> out;
+  for (const Json::Value& row : store_.query(sql, params)) out.push_back(feedItemOfRow(row));
   return out;
 }
 

@@ -71,6 +71,29 @@ struct LocalSeedShifts {
   int64_t feedMs = 0;
 };
 
+// A place in a list: an item's time and its id (compared as text).
+struct LocalFeedKey {
+  int64_t createdMs = 0;
+  std::string id;
+};
+
+// Which items a page takes.
+struct LocalFeedQuery {
+  std::string kind;
+  std::string parentId;  // empty: any
+  std::string ownerUid;  // empty: any
+  // Only the items this user and the users this user follows own (empty:
+  // any owner).
+  std::string ownerOrFollowedBy;
+  // Only items older than this (a list newest first) or newer (oldest
+  // first).
+  std::optional<int64_t> beforeMs;
+  // Only items past this one in the list's order.
+  std::optional<LocalFeedKey> after;
+  bool newestFirst = true;
+  size_t limit = 0;
+};
+
 class LocalData {
  public:
   explicit LocalData(AppServerStore& store) : store_(store) {}
@@ -111,6 +134,22 @@ class LocalData {
   // An id of the kind that no item has: one above the largest number in
   // use, and at least `floor`.
   std::string newFeedId(const std::string& kind, int64_t floor) const;
+
+  // ---- Pages, read through the items' order indexes ----
+  // One page of the items feedItems lists (the same order: by time, then id
+  // as text), `limit` of them at most; only the page's rows are read.
+  std::vector<LocalFeedItem> feedPage(const LocalFeedQuery& query) const;
+  // How many items of a kind there are (an empty parent or owner: any).
+  size_t feedCount(const std::string& kind, const std::string& parentId, const std::string& ownerUid) const;
+  // The newest favourite of each record that `ownerUid` keeps favourites
+  // of, the record with the newest first (as feedItems newest first, each
+  // record's first), past the first `skip` records; `limit` at most.
+  std::vector<LocalFeedItem> newestNotes(const std::string& ownerUid, size_t skip, size_t limit) const;
+  // The comments and admirations others made on the posts of `ownerUid`,
+  // newest first by time and then by kind and id (one text); past
+  // `query.beforeMs` and `query.after` (whose id is the kind and id), at most
+  // `query.limit`.
+  std::vector<LocalFeedItem> doingsOnPostsOf(const std::string& ownerUid, const LocalFeedQuery& query) const;
 
  private:
   // Whether a build before the record of seeded entries marked `id` of

@@ -292,7 +292,11 @@ Answer latestPost(AppServer& server, const RecordedRequest& request) {
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
   const auto account = targetAccount(data, request);
   if (!account) return Answer::envelope(0, "", Json::nullValue);
-  const auto posts = data.feedItems(kLocalPostKind, "", account->uid, true);
+  LocalFeedQuery newestPost;
+  newestPost.kind = kLocalPostKind;
+  newestPost.ownerUid = account->uid;
+  newestPost.limit = 1;
+  const auto posts = data.feedPage(newestPost);
   const auto newest =
       posts.empty() ? std::nullopt : findLocalPost(data, posts.front().id, fieldText(request, "login_uid"));
   Json::Value post = newest ? *newest : Json::Value(Json::objectValue);
@@ -353,7 +357,7 @@ Json::Value postItem(const LocalData& data, const LocalFeedItem& post, const std
   item["create_time"] = std::to_string(post.createdMs);
   if (!item["rewardList"].isArray()) item["rewardList"] = Json::Value(Json::arrayValue);
   item["reward_count"] = static_cast<Json::UInt64>(item["rewardList"].size());
-  item["comment_count"] = static_cast<Json::UInt64>(data.feedItems(kLocalCommentKind, post.id, "", false).size());
+  item["comment_count"] = static_cast<Json::UInt64>(data.feedCount(kLocalCommentKind, post.id, ""));
   addPraise(data, post.id, viewerUid, item);
   if (const auto owner = data.account(post.ownerUid)) {
     for (const char* key : {"nickname", "avatar", "user_type", "vip_status", "user_grade", "job_title"}) {
@@ -398,15 +402,13 @@ Answer postComments(AppServer& server, const RecordedRequest& request) {
   const std::string id = fieldText(request, "dynamic_id");
   if (!findPost(data, id)) return noSuchPost();
   const std::string cursor = fieldText(request, "create_time");
-  const bool first = cursor.empty() || cursor == kFirstPageCursor;
-  const int64_t before = plat::text::longLongValue(cursor);
-  const size_t size = pageSize(request);
+  LocalFeedQuery query;
+  query.kind = kLocalCommentKind;
+  query.parentId = id;
+  if (!cursor.empty() && cursor != kFirstPageCursor) query.beforeMs = plat::text::longLongValue(cursor);
+  query.limit = pageSize(request);
   Json::Value page(Json::arrayValue);
-  for (const LocalFeedItem& comment : data.feedItems(kLocalCommentKind, id, "", true)) {
-    if (page.size() >= size) break;
-    if (!first && comment.createdMs >= before) continue;
-    page.append(commentItem(comment));
-  }
+  for (const LocalFeedItem& comment : data.feedPage(query)) page.append(commentItem(comment));
   return Answer::envelope(0, "", page);
 }
 
@@ -508,7 +510,18 @@ Answer favoritesPage(AppServer& server, const RecordedRequest& request) {
   const std::string uid = fieldText(request, "login_uid");
   const std::string record = fieldText(request, "record_id");
   if (uid.empty() || record.empty()) return Answer::envelope(0, "", Json::Value(Json::arrayValue));
-  return Answer::envelope(0, "", notePage(data.feedItems(kLocalFavoriteKind, record, uid, false), request));
+  // The page notePage takes from the whole list, read alone.
+  const std::string cursor = fieldText(request, "create_time");
+  LocalFeedQuery query;
+  query.kind = kLocalFavoriteKind;
+  query.parentId = record;
+  query.ownerUid = uid;
+  query.newestFirst = false;
+  if (!cursor.empty() && cursor != kFirstPageCursor) query.beforeMs = plat::text::longLongValue(cursor);
+  query.limit = pageSize(request);
+  Json::Value page(Json::arrayValue);
+  for (const LocalFeedItem& note : data.feedPage(query)) page.append(noteItem(note));
+  return Answer::envelope(0, "", page);
 }
 
 // "/account/courseware/getList": the courseware of "record_id" of kind
@@ -571,13 +584,8 @@ Answer learningNotes(AppServer& server, const RecordedRequest& request) {
   }
   const size_t skip = countField(request, "current_count");
   const size_t size = pageSize(request);
-  std::vector<std::string> records;
   Json::Value page(Json::arrayValue);
-  for (const LocalFeedItem& note : data.feedItems(kLocalFavoriteKind, "", uid, true)) {
-    if (page.size() >= size) break;
-    if (std::find(records.begin(), records.end(), note.parentId) != records.end()) continue;
-    records.push_back(note.parentId);
-    if (records.size() <= skip) continue;
+  for (const LocalFeedItem& note : data.newestNotes(uid, skip, size)) {
     Json::Value item = noteItem(note);
     if (const auto related = data.account(profileText(item, "record_rel_uid"))) {
       for (const char* key : {"nickname", "avatar", "user_type", "vip_status"}) {

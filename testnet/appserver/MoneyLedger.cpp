@@ -20,6 +20,8 @@ constexpr const char* kEarningTitle = "lesson earnings";
 // before them gains the table without touching the bills.
 constexpr const char* kMoneyFaceModule = "money_face";
 constexpr int kMoneyFaceSchemaVersion = 1;
+constexpr const char* kMoneyBillOrderModule = "money_bill_order";
+constexpr int kMoneyBillOrderVersion = 1;
 
 Json::Value text(const std::string& s) { return Json::Value(s); }
 Json::Value number(int64_t n) { return Json::Value(Json::Int64(n)); }
@@ -58,7 +60,12 @@ bool MoneyLedger::ensureSchema(std::string* error) {
        "CREATE TABLE money_order (order_id TEXT PRIMARY KEY, uid TEXT NOT NULL, pay_type INTEGER NOT NULL, "
        "rmb_fen INTEGER NOT NULL, usd_cents INTEGER NOT NULL, body TEXT NOT NULL, prepay_id TEXT NOT NULL, "
        "create_time INTEGER NOT NULL, paid INTEGER NOT NULL DEFAULT 0, paypal_id TEXT UNIQUE)"},
-      error);
+      error) &&
+         // A user's bills newest first, as the bill list pages them: a
+         // module of its own, so that a ledger made before it gets it too.
+         store_.ensureSchema(
+             kMoneyBillOrderModule, kMoneyBillOrderVersion,
+             {"CREATE INDEX IF NOT EXISTS money_bill_by_time ON money_bill (uid, create_time, serial_id)"}, error);
 }
 
 MoneyMove MoneyLedger::moveLocked(const std::string& uid, int64_t delta, const std::string& kind,

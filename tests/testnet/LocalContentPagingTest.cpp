@@ -696,4 +696,166 @@ TEST_F(LocalContentServed, SearchMarksThePostsOfTheTeachersTheAskerFollows) {
   }
 }
 
+// Lists of a thousand items and more, read a page at a time as the
+// application reads them (the next page from the last item's time, or from
+// the count held), against the pages a full read of each list gives, page
+// by page: a user's own posts, the followed feed, what others did to the
+// own posts, the learning notes, a post's comments and one record's notes.
+// Times repeat, so that pages end inside a run of equal times.
+TEST_F(LocalContentServed, EveryPageOfTheFeedsListsIsThePageAFullReadGives) {
+  using testnet::LocalFeedItem;
+  const auto& student = account("100001");
+  const std::string followed = "200001";
+  const std::string stranger = "200002";
+  testnet::LocalData data(server_.store());
+  testnet::LocalFollows follows(server_.store());
+  const int64_t base = 1800000000000;
+  ASSERT_TRUE(server_.store().transaction([&] {
+    std::string error;
+    bool ok = follows.follow(student.uid, followed, &error) || follows.follows(student.uid, followed);
+    auto put = [&](const char* kind, std::string id, std::string parent, std::string owner, int64_t ms) {
+      LocalFeedItem item;
+      item.kind = kind;
+      item.id = std::move(id);
+      item.parentId = std::move(parent);
+      item.ownerUid = std::move(owner);
+      item.createdMs = ms;
+      item.record["type"] = 3;
+      item.record["content"] = "{\"text\": \"" + item.id + "\"}";
+      item.record["content_type"] = 1;
+      ok = ok && data.putFeedItem(item, &error);
+    };
+    for (int i = 0; i < 1000; ++i) {
+      // Three posts to a second; the followed teacher's and a stranger's
+      // between them.
+      put(testnet::kLocalPostKind, std::to_string(700000 + i), "", student.uid, base + (i / 3) * 1000);
+      put(testnet::kLocalPostKind, std::to_string(710000 + i), "", followed, base + (i / 2) * 1000 + 500);
+      put(testnet::kLocalPostKind, std::to_string(720000 + i), "", stranger, base + i * 700);
+      // What others (and the student himself) did to the student's posts.
+      const std::string onPost = std::to_string(700000 + (i * 7) % 1000);
+      const std::string doer = i % 10 == 0 ? student.uid : (i % 2 == 0 ? followed : stranger);
+      put(i % 3 == 0 ? testnet::kLocalAdmireKind : testnet::kLocalCommentKind, std::to_string(730000 + i), onPost,
+          doer, base + (i / 4) * 1000);
+      // Comments on one post of the teacher's.
+      put(testnet::kLocalCommentKind, std::to_string(740000 + i), "710000", stranger, base + (i / 5) * 1000);
+      // The student's notes: a thousand records, some noted more than once,
+      // and one record noted a thousand times.
+      put(testnet::kLocalFavoriteKind, std::to_string(750000 + i), "r" + std::to_string((i * 13) % 1000), student.uid,
+          base + ((i * 37) % 500) * 1000);
+      put(testnet::kLocalFavoriteKind, std::to_string(760000 + i), "r" + std::to_string(i % 700), student.uid,
+          base + (i / 6) * 1000);
+      put(testnet::kLocalFavoriteKind, std::to_string(770000 + i), "r-one", student.uid, base + (i / 3) * 1000);
+    }
+    return ok;
+  }));
+  auto as = [&](std::map<std::string, std::string> fields) {
+    fields["login_uid"] = student.uid;
+    fields["login_token"] = student.loginToken;
+    return fields;
+  };
+  // The ids of an answer's items under `key`.
+  auto idsOf = [](const Json::Value& items, const char* key) {
+    std::vector<std::string> ids;
+    for (const Json::Value& item : items) ids.push_back(plat::json::textForm(item[key]));
+    return ids;
+  };
+  // The old way: the whole list read, then the page taken from it.
+  auto newestFirst = [&](const std::string& kind, const std::string& parent, const std::string& owner) {
+    return data.feedItems(kind, parent, owner, true);
+  };
+  struct TimedList {
+    const char* name;
+    const char* path;
+    std::map<std::string, std::string> fields;
+    const char* idKey;
+    std::vector<LocalFeedItem> whole;  // the list in its order
+    bool olderPages;                   // the next page holds older items (else newer)
+  };
+  std::vector<LocalFeedItem> feed;
+  for (const LocalFeedItem& post : newestFirst(testnet::kLocalPostKind, "", "")) {
+    if (post.ownerUid == student.uid || follows.follows(student.uid, post.ownerUid)) feed.push_back(post);
+  }
+  std::vector<LocalFeedItem> doings;
+  for (const LocalFeedItem& post : newestFirst(testnet::kLocalPostKind, "", student.uid)) {
+    for (const char* kind : {testnet::kLocalCommentKind, testnet::kLocalAdmireKind}) {
+      for (const LocalFeedItem& done : newestFirst(kind, post.id, "")) {
+        if (done.ownerUid != student.uid) doings.push_back(done);
+      }
+    }
+  }
+  std::stable_sort(doings.begin(), doings.end(), [](const LocalFeedItem& a, const LocalFeedItem& b) {
+    return a.createdMs != b.createdMs ? a.createdMs > b.createdMs : a.kind + a.id > b.kind + b.id;
+  });
+  const std::vector<TimedList> lists = {
+      {"own posts", "/liveapi/v2/dynamic/list", {{"target_uid", student.uid}, {"page_size", "20"}}, "dynamic_id",
+       newestFirst(testnet::kLocalPostKind, "", student.uid), true},
+      {"followed feed", "/liveapi/v2/dynamic/attentionDynamicList", {{"page_size", "20"}}, "dynamic_id", feed, true},
+      {"what others did", "/liveapi/v2/im/dynamic/message/loadList", {{"page_size", "13"}}, "create_time", doings,
+       true},
+      {"a post's comments", "/liveapi/v2/dynamic/getComment", {{"dynamic_id", "710000"}, {"page_size", "20"}},
+       "comment_id", newestFirst(testnet::kLocalCommentKind, "710000", ""), true},
+      {"one record's notes", "/liveapi/account/favorites/getList", {{"record_id", "r-one"}, {"page_size", "20"}},
+       "id", data.feedItems(testnet::kLocalFavoriteKind, "r-one", student.uid, false), false},
+  };
+  for (const TimedList& list : lists) {
+    SCOPED_TRACE(list.name);
+    ASSERT_GE(list.whole.size(), 900u);
+    std::string cursor = "-1";
+    size_t pages = 0;
+    while (true) {
+      std::map<std::string, std::string> fields = list.fields;
+      fields["create_time"] = cursor;
+      const Json::Value answer = answerOf(get(list.path, as(fields)));
+      ASSERT_EQ(answer["code"].asInt(), 0);
+      const size_t size = std::stoul(list.fields.at("page_size"));
+      std::vector<std::string> expected;
+      int64_t last = 0;
+      for (const LocalFeedItem& item : list.whole) {
+        if (expected.size() >= size) break;
+        const int64_t at = plat::text::longLongValue(cursor);
+        if (cursor != "-1" && (list.olderPages ? item.createdMs >= at : item.createdMs <= at)) continue;
+        expected.push_back(std::string(list.idKey) == "create_time" ? std::to_string(item.createdMs) : item.id);
+        last = item.createdMs;
+      }
+      ASSERT_EQ(idsOf(answer["content"], list.idKey), expected) << "page " << pages << " after " << cursor;
+      if (std::string(list.idKey) == "create_time") {
+        // Those items carry their doer and post: the same as the full read's.
+        size_t n = 0;
+        for (const LocalFeedItem& item : list.whole) {
+          if (n >= expected.size()) break;
+          const int64_t at = plat::text::longLongValue(cursor);
+          if (cursor != "-1" && item.createdMs >= at) continue;
+          EXPECT_EQ(answer["content"][static_cast<Json::ArrayIndex>(n)]["from_uid"].asString(), item.ownerUid);
+          EXPECT_EQ(answer["content"][static_cast<Json::ArrayIndex>(n)]["dynamic_id"].asString(), item.parentId);
+          ++n;
+        }
+      }
+      if (expected.empty()) break;
+      cursor = std::to_string(last);
+      ++pages;
+    }
+    EXPECT_GE(pages, 40u);
+  }
+
+  // The notes: one entry a record, its newest note, the record with the
+  // newest first, paged by the count held.
+  std::vector<LocalFeedItem> notes;
+  std::set<std::string> records;
+  for (const LocalFeedItem& note : newestFirst(testnet::kLocalFavoriteKind, "", student.uid)) {
+    if (records.insert(note.parentId).second) notes.push_back(note);
+  }
+  ASSERT_GE(notes.size(), 1000u);
+  for (size_t held = 0;; held += 20) {
+    SCOPED_TRACE("notes after " + std::to_string(held));
+    const Json::Value answer = answerOf(get("/liveapi/account/favorites/load",
+                                            as({{"target_uid", student.uid},
+                                                {"current_count", std::to_string(held)},
+                                                {"page_size", "20"}})));
+    std::vector<std::string> expected;
+    for (size_t i = held; i < notes.size() && i < held + 20; ++i) expected.push_back(notes[i].id);
+    ASSERT_EQ(idsOf(answer["content"], "id"), expected);
+    if (expected.empty()) break;
+  }
+}
+
 }  // namespace localcontenttest

@@ -435,4 +435,50 @@ TEST_F(MoneyServiceTest, TheBillListPagesTheUsersOwnBillsNewestFirstByTime) {
   EXPECT_EQ(codeOf(money_.repayRead(from(seeded::kStudent, {{"message_id", "m-1"}}))), 0);
 }
 
+// A thousand bills, many of a time, paged as the wallet pages them (the
+// next page from the last bill's time) against the pages a full read of the
+// account's bills gives.
+TEST_F(MoneyServiceTest, EveryBillPageIsThePageAFullReadGives) {
+  constexpr int64_t kBase = 1800000000000;
+  ASSERT_TRUE(server_.store().transaction([&] {
+    bool ok = true;
+    for (int i = 0; i < 1000; ++i) {
+      ok = ok && server_.store().execute(
+                     "INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
+                     "VALUES (?, 'gift', ?, 0, NULL, 'a gift', ?)",
+                     {Json::Value(i % 9 == 0 ? seeded::kTeacher : seeded::kStudent), Json::Value(Json::Int64(-1 - i)),
+                      Json::Value(Json::Int64(kBase + ((i * 31) % 400) * 1000))});
+    }
+    return ok;
+  }));
+  std::vector<Json::Value> whole = money_.ledger().bills(seeded::kStudent);
+  ASSERT_GT(whole.size(), 800u);
+  std::stable_sort(whole.begin(), whole.end(), [](const Json::Value& a, const Json::Value& b) {
+    return a["create_time"].asInt64() > b["create_time"].asInt64();
+  });
+  int64_t cursor = 0;
+  size_t pages = 0;
+  while (true) {
+    SCOPED_TRACE("page " + std::to_string(pages) + " before " + std::to_string(cursor));
+    const Json::Value answer = envelope(money_.billList(
+        from(seeded::kStudent, {{"create_time", std::to_string(cursor)}, {"page_size", "20"}})));
+    ASSERT_EQ(answer["code"].asInt(), 0);
+    std::vector<std::string> expected;
+    int64_t last = 0;
+    for (const Json::Value& bill : whole) {
+      if (expected.size() >= 20) break;
+      if (cursor > 0 && bill["create_time"].asInt64() >= cursor) continue;
+      expected.push_back(plat::json::textForm(bill["serial_id"]));
+      last = bill["create_time"].asInt64();
+    }
+    std::vector<std::string> got;
+    for (const Json::Value& bill : answer["content"]) got.push_back(bill["serial_id"].asString());
+    ASSERT_EQ(got, expected);
+    if (expected.empty()) break;
+    cursor = last;
+    ++pages;
+  }
+  EXPECT_GE(pages, 19u);
+}
+
 }  // namespace

@@ -26,7 +26,7 @@ std::string defaultDataDir() {
 std::string hostUsage() {
   return "usage: tavolen [--data DIR] [--run-for SECONDS] [--snapshot DIR] [--server-set NAME]\n"
          "               [--port-base N] [--microphone FILE] [--speaker FILE] [--camera-rate N]\n"
-         "               [--av-access granted]\n"
+         "               [--av-access granted] [--verbose]\n"
          "  --data DIR         the application's data folder (default " +
          defaultDataDir() +
          ")\n"
@@ -43,7 +43,9 @@ std::string hostUsage() {
          "  --speaker FILE     keep what the speaker played in this WAV file\n"
          "  --camera-rate N    the camera takes N pictures a second (default 0: none)\n"
          "  --av-access granted  the camera and recording are allowed (default: the\n"
-         "                     system asks at the first use, a tap answers)\n";
+         "                     system asks at the first use, a tap answers)\n"
+         "  --verbose          the kits' log lines and the system console's on standard\n"
+         "                     error (default: only in the kits' log files)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
@@ -106,6 +108,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
     } else if (arg == "--av-access") {
       if (!next(&value) || value != "granted") return fail("--av-access takes only \"granted\"");
       options.avAccessGranted = true;
+    } else if (arg == "--verbose") {
+      options.verbose = true;
     } else if (arg == "--server-set") {
       if (!next(&value)) return fail("--server-set needs a name");
       options.serverSet = value;

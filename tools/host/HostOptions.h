@@ -18,6 +18,7 @@ struct HostOptions {
   std::string speakerFile;             // a WAV file that keeps what the speaker played
   int cameraRate = 0;                  // pictures the camera takes a second (0: none)
   bool avAccessGranted = false;        // the camera and recording allowed before anyone asks
+  bool verbose = false;                // the kits' log lines and the console's on standard error
   bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include "app/core/AppMain.h"
 #include "tools/host/Host.h"
 #include "tools/host/HostOptions.h"
+#include "tools/host/HostOutput.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::cout << host::hostUsage();
     return 0;
+  }
+  if (!host::separateOutput(options->verbose, &error)) {
+    host::hostLog(error);
+    return 1;
   }
   host::Host app(*options);
   if (!app.start(&error)) {

@@ -79,6 +79,18 @@ pb::SyncMsgsResult OneMessageResult(int type, const std::string& sid, pb::Msg re
   return result;
 }
 
+// A key above every stored message of a conversation: the largest seq and
+// time a page starts from without an anchor, with the rand that such a page
+// takes (a group page 0, any other page the largest unsigned 32-bit value).
+MsgNode AboveEveryStoredKey(bool group) {
+  pb::Msg record;
+  record.set_seq(4294967295u);
+  record.set_client_time(INT64_MAX);
+  record.set_server_time(INT64_MAX);
+  record.set_rand(group ? 0u : 4294967295u);
+  return MsgNode(record, std::weak_ptr<SessionNode>());
+}
+
 }  // namespace
 
 std::shared_ptr<MsgStore> GetMsgStore(MsgManager* manager) {
@@ -204,20 +216,28 @@ bool MsgManager::DoLoadFromStore() {
   store->ReadOption(kCookieOption, cookie);
   set_sync_cookie(cookie);
   if (groupSeqs_ && c2cReadTimes_) store->ReadAllMsgSeq(*groupSeqs_, *c2cReadTimes_);
+  // Each conversation's newest page is read from above every stored key:
+  // the bound a read without an anchor takes, named here so that the read
+  // logs no line of its own for each of a heavy user's conversations. The
+  // store reads the conversations and their pages in one go.
+  const MsgNode aboveGroup = AboveEveryStoredKey(true);
+  const MsgNode aboveOther = AboveEveryStoredKey(false);
   std::vector<std::shared_ptr<SessionNode>> sessions;
-  if (!store->ReadSessions(sessions)) return true;
+  std::vector<std::vector<Msg>> pages;
+  if (!store->ReadSessionsAndPages(kLoadMsgsPerSession, &aboveGroup, &aboveOther, sessions, pages)) return true;
   if (!sessions_) {
     IMCORE_LOGE("%s", kTextSdkNotLogin);
     return false;
   }
   IMCORE_LOGI("read msgs to cache begin");
-  for (const std::shared_ptr<SessionNode>& session : sessions) {
-    std::vector<Msg> msgs;
-    store->ReadMsgs(session, kLoadMsgsPerSession, msgs, nullptr, true);
-    for (const Msg& msg : msgs) session->CacheMsg(msg);
+  size_t cached = 0;
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    const std::shared_ptr<SessionNode>& session = sessions[i];
+    for (const Msg& msg : pages[i]) session->CacheStoredMsg(msg);
+    cached += pages[i].size();
     if (!sessions_->Add(session)) IMCORE_LOGE("MsgManager add session to cache fail!");
   }
-  IMCORE_LOGI("read msgs to cache end");
+  IMCORE_LOGI("read msgs to cache end: %zu conversations, %zu messages", sessions.size(), cached);
   sessions_->UpdateTimeLine();
   return true;
 }

@@ -90,6 +90,17 @@ class MsgStore {
   virtual bool ReadMemberInfoFlags(uint64_t& flags) = 0;
   virtual bool WriteMemberInfoCustomTags(const std::vector<std::string>& tags) = 0;
   virtual bool ReadMemberInfoCustomTags(std::vector<std::string>& tags) = 0;
+
+  // Beyond the operations above, the sign-in's load: every conversation
+  // (as ReadSessions reads them, appended to `sessions`) with its page of
+  // `count` messages older than the anchor of its kind (as ReadMsgs reads
+  // it; `pages` gets one list per conversation, in the same order). False,
+  // with nothing appended, when the conversations cannot be read. This
+  // default runs those operations one after another; a store may read
+  // them all in one go.
+  virtual bool ReadSessionsAndPages(uint32_t count, const MsgNode* groupAnchor, const MsgNode* otherAnchor,
+                                    std::vector<std::shared_ptr<SessionNode>>& sessions,
+                                    std::vector<std::vector<Msg>>& pages);
 };
 
 }  // namespace imcore

@@ -286,9 +286,14 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
   if (!timer_queue_) timer_queue_ = std::make_unique<TimerQueue>(TimerQueue::NameFor(identifier));
   IMCORE_LOGI("IMCoreCtx init: build-%s...", kCoreBuildDate);
 
+  // An earlier start of this identifier (the storage opened before the
+  // sign-in) may still be loading the stored conversations on "IO": the
+  // success is told after that load, whose job runs first, so that whoever
+  // lists the conversations then finds them all.
   auto reportSuccess = [this, init] {
     if (init == nullptr) return;
-    RunOnMainThread([init] { init->OnSuccess(); });
+    auto tell = [init] { IMCoreCtx::GetInstance().RunOnMainThread([init] { init->OnSuccess(); }); };
+    if (!msg_manager_->PostIOTask(tell)) RunOnMainThread([init] { init->OnSuccess(); });
   };
 
   const uint64_t tiny = ParseTinyId(tinyId);

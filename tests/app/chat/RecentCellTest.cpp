@@ -13,6 +13,7 @@
 #include "app/chat/RecentMsgCell.h"
 #include "app/ui/BQHeadView.h"
 #include "app/ui/BadgeValue.h"
+#include "app/ui/ImageUtil.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -136,6 +137,27 @@ TEST_F(RecentCellTest, ALateProfileFillsItsRowButNotTheCellThatNowShowsAnother) 
   cell_->setModel(second);
   ASSERT_TRUE(runUntil([&] { return first->nickname == "Late Leo"; }));
   EXPECT_EQ(cell_->nameLabel()->text(), "Second");
+}
+
+// A cell taken again for a person whose record the server does not have
+// shows the placeholder, not the picture of the row it showed before.
+TEST_F(RecentCellTest, AReusedCellShowsNoOtherRowsPictureForAPersonWithoutARecord) {
+  answer("account/info/getBasic", 1001, Json::nullValue);
+  auto notice = std::make_shared<ChatNoticeModel>();
+  notice->avatar = "praise3";
+  cell_->setNoticeModel(notice);
+  auto stranger = std::make_shared<BQChatModel>();
+  stranger->type = 1;
+  stranger->user = "6400";
+  cell_->setModel(stranger);
+  // Until the refused request is answered and handled.
+  ASSERT_TRUE(runUntil([&] {
+    const auto asked = requestsTo("/liveapi/account/info/getBasic");
+    return !asked.empty() && asked.back().answeredSequence != 0;
+  }));
+  plat::MainLoop::main().runUntilIdle();
+  ASSERT_NE(cell_->headView()->imageView()->image(), nullptr);
+  EXPECT_EQ(cell_->headView()->imageView()->image()->name(), kHeadPlaceholderImage);
 }
 
 TEST_F(RecentCellTest, PreviewsOfGroupTipsAdvertsPicturesVoiceAndUnknownElements) {

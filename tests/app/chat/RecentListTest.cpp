@@ -4,6 +4,9 @@
 // administrative account, the live updates and the row actions.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "app/account/UserUtil.h"
 #include "app/chat/BQAVPlayerViewController.h"
 #include "app/chat/BQChatModel.h"
@@ -26,6 +29,8 @@
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
+#include "tests/imkit/imcore/src/sqlite_store/GatedReadVfs.h"
+#include "tests/imkit/imcore/src/sqlite_store/StoredConversations.h"
 
 namespace recentlisttest {
 
@@ -547,6 +552,167 @@ TEST_F(RecentListTest, OpeningAGroupRowHandsTheChatItsRecordAndABackBlockThatSta
   EXPECT_EQ(chatScreen->gid(), "g-1");
   EXPECT_EQ(chatScreen->groupInfo(), GroupMgr::sharedInstance().superGroupList()[0]);
   ASSERT_TRUE(chatScreen->back());
+}
+
+// ---- A heavy user ----
+
+// Counts the replacements of one file (a store's atomic write makes a new
+// file beside it and renames it over it), from the system's notices of the
+// file's folder. The creations are watched too: the system merges notices
+// that follow each other unread and are alike, and a creation stands
+// between two renames.
+class FileReplacements {
+ public:
+  explicit FileReplacements(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    name_ = path.substr(slash + 1);
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) inotify_add_watch(fd_, path.substr(0, slash).c_str(), IN_MOVED_TO | IN_CREATE);
+  }
+  ~FileReplacements() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool watching() const { return fd_ >= 0; }
+  // The replacements told since the last call.
+  int taken() {
+    int count = 0;
+    alignas(inotify_event) char buffer[8192];
+    ssize_t n;
+    while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name_ == event->name) ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// A burst of 1,000 messages from 250 people: one row each, with its newest
+// message, and the stored list as the rows stand; many refreshes in one
+// turn write the stored list once, on the next turn; a refresh the next
+// turn has not written yet is on the disk when the application ends.
+TEST_F(RecentListTest, ABurstOfMessagesGivesARowAPeerAndTheStoredListIsWrittenOnceATurn) {
+  signInOrFail();
+  open();
+  rebuild();
+  constexpr int kPeers = 250;
+  constexpr int kEach = 4;
+  std::vector<std::shared_ptr<ZELMessage>> burst;
+  for (int m = 0; m < kEach; ++m) {
+    for (int p = 0; p < kPeers; ++p) {
+      burst.push_back(receive(1, std::to_string(8000 + p), "message " + std::to_string(m) + " of " +
+                                                               std::to_string(8000 + p), 1));
+    }
+  }
+  for (size_t at = 0; at < burst.size(); at += 100) {
+    plat::NotificationCenter::defaultCenter().postNotificationName(
+        kNotificationNewMessage,
+        plat::NotificationObject::make(BQNewMessages{{burst.begin() + static_cast<std::ptrdiff_t>(at),
+                                                      burst.begin() + static_cast<std::ptrdiff_t>(at + 100)}}));
+  }
+  auto newestShown = [&](int p) {
+    auto r = row(std::to_string(8000 + p));
+    auto text = r ? std::dynamic_pointer_cast<ZELTextElem>(r->elem) : nullptr;
+    return text && text->text == "message " + std::to_string(kEach - 1) + " of " + std::to_string(8000 + p);
+  };
+  ASSERT_TRUE(PumpUntil([&] {
+    for (int p = 0; p < kPeers; ++p) {
+      if (!newestShown(p)) return false;
+    }
+    return true;
+  }));
+  Settle();
+  // One row a person, the latest first.
+  std::vector<std::string> expected;
+  for (int p = kPeers - 1; p >= 0; --p) expected.push_back(std::to_string(8000 + p));
+  EXPECT_EQ(users(), expected);
+  const std::string key = std::string("RECENT_DATA_UID") + kUid;
+  auto storedUsers = [&] {
+    std::vector<std::string> out;
+    const auto rows = plat::json::parse(plat::UserDefaults::standardUserDefaults().stringForKey(key).value_or(""));
+    if (!rows || !rows->isArray()) return out;
+    for (const Json::Value& text : *rows) {
+      const auto entry = plat::json::parse(text.asString());
+      if (entry && !entry->isMember("noticeTag")) out.push_back((*entry)["user"].asString());
+    }
+    return out;
+  };
+  EXPECT_EQ(storedUsers(), expected);
+
+  // A thousand refreshes in one turn.
+  FileReplacements writes(plat::UserDefaults::standardUserDefaults().filePath());
+  ASSERT_TRUE(writes.watching());
+  for (int i = 0; i < 1000; ++i) {
+    plat::NotificationCenter::defaultCenter().postNotificationName(
+        kNotificationCleanUnRead, plat::NotificationObject::make(std::to_string(8000 + i % kPeers)));
+  }
+  EXPECT_EQ(writes.taken(), 0) << "written during the turn that changed it";
+  Settle();
+  EXPECT_EQ(writes.taken(), 1);
+  Settle();
+  EXPECT_EQ(writes.taken(), 0) << "a turn that changed nothing writes nothing";
+
+  // A new person writes, and the application ends (a quit or a signal)
+  // before the next turn: the stored list on the disk holds the new row.
+  auto late = receive(1, "8999", "the last word", 1);
+  plat::NotificationCenter::defaultCenter().postNotificationName(
+      kNotificationNewMessage, plat::NotificationObject::make(BQNewMessages{{late}}));
+  ASSERT_TRUE(PumpUntil([&] { return row("8999") != nullptr && users().front() == "8999"; }));
+  plat::ui::Application::sharedApplication().terminate();
+  // Read back from the file, as the next start reads it.
+  plat::UserDefaults::resetForTesting();
+  const std::vector<std::string> saved = storedUsers();
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.front(), "8999");
+  EXPECT_EQ(saved.size(), static_cast<size_t>(kPeers) + 1);
+}
+
+// The start of a user whose store holds 10,000 conversations: the storage
+// is opened at the launch, as a stored sign-in has it, and its load is held
+// at the store's reads until the sign-in has gone as far as it goes without
+// it. The Messages tab then lists every conversation.
+TEST_F(RecentListTest, EveryStoredConversationIsListedAfterAStartWhoseLoadIsSlowerThanTheSignIn) {
+  constexpr size_t kConversations = 10000;
+  answer("superstudent/group/getList", 0, Json::Value(Json::arrayValue));
+  storefill::Conversations fill;
+  fill.count = kConversations;
+  std::string error;
+  const std::string storeFile = imcore::IMCoreCtx::GetInstance().GetBasePath() + "/" + kUid + "_v4.msgstore";
+  ASSERT_TRUE(storefill::FillConversations(storeFile, kUid, fill, &error)) << error;
+  open();
+  screen_->view();
+  bool listed = false;
+  plat::NotificationCenter::defaultCenter().addObserver(
+      &listed, kNotificationRecentListChange, [&listed](const plat::Notification&) { listed = true; });
+
+  sqlitetest::GatedReadVfs gate("_v4.msgstore");
+  ZELManager::sharedInstance().initStorage(IMMgr::loginParam(kUid, ""), nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return gate.waiting() > 0; }));
+  bool signedIn = false;
+  IMMgr::sharedInstance().IMLoginWithUid(kUid, chatsignedintest::kSig, [&] { signedIn = true; },
+                                         [](int, const std::string&) {});
+  ASSERT_TRUE(PumpUntil([&] {
+    auto user = imcore::IMCoreCtx::GetInstance().GetUserImp(kUid);
+    return user && user->GetSelfUser()->tinyid == chatsignedintest::kTinyId;
+  }));
+  Settle();
+  // A kit that told the sign-in before its load had the list built now.
+  if (ZELManager::sharedInstance().loginStatus() == ZELLoginStatusSignedIn) {
+    ASSERT_TRUE(PumpUntil([&] { return listed; }));
+  }
+  gate.open();
+  ASSERT_TRUE(PumpUntil([&] { return signedIn && listed && users().size() == kConversations; }))
+      << users().size() << " listed";
+  Settle();
+  plat::NotificationCenter::defaultCenter().removeObserver(&listed);
+  EXPECT_EQ(users().front(), storefill::PeerOf(fill, 0));
+  EXPECT_EQ(users().back(), storefill::PeerOf(fill, kConversations - 1));
 }
 
 }  // namespace recentlisttest

@@ -155,6 +155,11 @@ class HostProcess {
       if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
     }
   }
+  // Every line of its output so far.
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return all_;
+  }
   // Sends the program a signal (SIGTERM as a harness's kill, SIGINT as a
   // Ctrl-C, SIGKILL); false once it has ended.
   bool sendSignal(int number) { return pid_ > 0 && !exited_ && kill(pid_, number) == 0; }

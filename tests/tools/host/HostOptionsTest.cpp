@@ -16,7 +16,7 @@ TEST(HostOptionsTest, ParsesEveryOption) {
   std::string error;
   auto options = parseHostOptions(
       {"--data", "/d", "--run-for", "1.5", "--snapshot", "/s", "--server-set", "local", "--port-base", "20000",
-       "--microphone", "/in.wav", "--speaker", "/out.wav", "--camera-rate", "15"},
+       "--microphone", "/in.wav", "--speaker", "/out.wav", "--camera-rate", "15", "--verbose"},
       &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->portBase, 20000);
@@ -28,6 +28,7 @@ TEST(HostOptionsTest, ParsesEveryOption) {
   EXPECT_EQ(options->microphoneFile, "/in.wav");
   EXPECT_EQ(options->speakerFile, "/out.wav");
   EXPECT_EQ(options->cameraRate, 15);
+  EXPECT_TRUE(options->verbose);
 }
 
 TEST(HostOptionsTest, DefaultsWithoutArguments) {
@@ -41,6 +42,7 @@ TEST(HostOptionsTest, DefaultsWithoutArguments) {
   EXPECT_TRUE(options->microphoneFile.empty());
   EXPECT_TRUE(options->speakerFile.empty());
   EXPECT_EQ(options->cameraRate, 0) << "no pictures";
+  EXPECT_FALSE(options->verbose) << "the kits' lines stay in their files";
 }
 
 TEST(HostOptionsTest, APortBaseIsZeroOrLeavesRoomForTheWholeSet) {

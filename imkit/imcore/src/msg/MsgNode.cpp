@@ -20,6 +20,9 @@ MsgNode::MsgNode() {
 MsgNode::MsgNode(const pb::Msg& record, std::weak_ptr<SessionNode> session)
     : record_(record), session_(std::move(session)) {}
 
+MsgNode::MsgNode(pb::Msg&& record, std::weak_ptr<SessionNode> session)
+    : record_(std::move(record)), session_(std::move(session)) {}
+
 MsgNode::MsgNode(const MsgNode& other) {
   std::lock_guard<std::mutex> lock(other.mutex_);
   record_ = other.record_;

@@ -32,6 +32,8 @@ class MsgNode {
   MsgNode();
   // A stored or received record and the conversation it belongs to.
   MsgNode(const pb::Msg& record, std::weak_ptr<SessionNode> session);
+  // The same, taking the record over (a store's page hands its records on).
+  MsgNode(pb::Msg&& record, std::weak_ptr<SessionNode> session);
   // Copies the record and the link (taken together under the source's lock).
   MsgNode(const MsgNode& other);
   MsgNode& operator=(const MsgNode&) = delete;

@@ -88,6 +88,13 @@ void MsgCache::TrimLocked() {
   while (entries_.size() > kMsgCacheCapacity) entries_.pop_back();
 }
 
+void MsgCache::AddStoredMsg(const NodePtr& node) {
+  if (!node) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  InsertLocked(node);
+  TrimLocked();
+}
+
 void MsgCache::AddMsg(const NodePtr& node) {
   if (!node) return;
   std::lock_guard<std::mutex> lock(mutex_);

@@ -39,6 +39,9 @@ class MsgCache {
   // Inserts the node unless the same entry is held; then drops the oldest
   // beyond 20.
   void AddMsg(const NodePtr& node);
+  // The same without its log line: a sign-in's load caches a heavy user's
+  // stored pages and counts them instead.
+  void AddStoredMsg(const NodePtr& node);
   // Up to `count` nodes, newest first, from the newest or from the first
   // one strictly older than the anchor.
   std::vector<NodePtr> GetMsgs(uint32_t count, const NodePtr& anchor) const;

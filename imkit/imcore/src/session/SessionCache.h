@@ -2,9 +2,24 @@
 // time line that orders them by activity time, newest first. The message
 // manager owns one. One mutex guards the map and the time line.
 //
-// The time line is rebuilt only by UpdateTimeLine and Remove: a session
-// added by Add or GetOrCreate is found by Find at once but appears in Count
-// and GetByIndex only after the next rebuild.
+// The time line changes only in UpdateTimeLine and Remove: a session added
+// by Add or GetOrCreate is found by Find at once but appears in Count and
+// GetByIndex only after the next update, and a session whose activity time
+// changed keeps its place until then. The time line is an ordered index
+// beside the map: each session tells the cache when its activity time
+// changes, and an update moves those sessions alone, which orders the line
+// as a full sort by activity time would. Of sessions of equal time the one
+// that took its place last stands first. A session is on one cache's time
+// line at a time.
+//
+// The index has two parts. The older one is a list in the line's order as
+// of its last merge, whose moved-out places stay empty, with a counting
+// tree over it that finds the n-th place still held; the newer one, an
+// order-statistic tree, takes every session that moved since. A move costs
+// a logarithm (the newer part holds what moved lately, in the caches); when
+// the newer part has grown to a sixteenth of the line, the two parts are
+// merged into a new older one, a cost spread over as many moves. A place
+// by index is the n-th of the two parts' merge.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +32,7 @@
 
 namespace imcore {
 
+class SessionMoves;
 class SessionNode;
 
 class SessionCache {
@@ -54,11 +70,23 @@ class SessionCache {
     }
   };
 
-  void RebuildLocked();
+  struct TimeLine;
+
+  // Makes the node this cache's: it tells of its moves and waits for its
+  // place.
+  void AdoptLocked(const NodePtr& node);
+  // Moves the sessions that told of a change (and places new ones).
+  void MoveToldLocked();
+  void UnplaceLocked(SessionNode& node);
+  void PlaceLocked(SessionNode& node, int64_t time);
+  void MergeLocked();
 
   mutable std::mutex mutex_;
   std::unordered_map<Key, NodePtr, KeyHash> sessions_;
-  std::vector<NodePtr> timeLine_;
+  std::unique_ptr<TimeLine> timeLine_;
+  std::shared_ptr<SessionMoves> moves_;
+  std::vector<std::weak_ptr<SessionNode>> told_;  // the last news taken, its room kept
+  uint64_t nextStamp_ = 0;
   std::string owner_;
 };
 

@@ -38,13 +38,24 @@ void SessionNode::AddMsg(const Msg& msg, uint32_t flags) {
     return std::pair<bool, int64_t>(!record.is_self() && !record.is_read(), msgTime(record));
   });
   const bool counted = type() != kGroupSession && unread && (flags & kAddMsgNoCount) == 0;
-  std::lock_guard<std::mutex> lock(fieldsMutex_);
-  if (counted) record_.set_msg_unread(record_.msg_unread() + 1);
-  if (time > record_.active_time()) record_.set_active_time(time);
+  bool moved = false;
+  {
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    if (counted) record_.set_msg_unread(record_.msg_unread() + 1);
+    if (time > record_.active_time()) {
+      record_.set_active_time(time);
+      moved = true;
+    }
+  }
+  if (moved) TellMoved();
 }
 
 void SessionNode::CacheMsg(const Msg& msg) {
   if (std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr()) cache_.AddMsg(node);
+}
+
+void SessionNode::CacheStoredMsg(const Msg& msg) {
+  if (std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr()) cache_.AddStoredMsg(node);
 }
 
 std::vector<Msg> SessionNode::GetMsgs(uint32_t count, const Msg& anchor) const {
@@ -129,8 +140,12 @@ int64_t SessionNode::last_active_time() const {
 }
 
 void SessionNode::set_last_active_time(int64_t time) {
-  std::lock_guard<std::mutex> lock(fieldsMutex_);
-  record_.set_active_time(time);
+  {
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    if (record_.active_time() == time) return;
+    record_.set_active_time(time);
+  }
+  TellMoved();
 }
 
 uint32_t SessionNode::read_report_switch() const {
@@ -149,10 +164,54 @@ pb::Session SessionNode::Record() const {
 }
 
 void SessionNode::UpdateRecord(const std::function<void(pb::Session&)>& change) {
-  std::lock_guard<std::mutex> lock(fieldsMutex_);
-  change(record_);
-  record_.set_type(type_);
-  record_.set_sid(sid_);
+  bool moved = false;
+  {
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    const int64_t before = record_.active_time();
+    change(record_);
+    record_.set_type(type_);
+    record_.set_sid(sid_);
+    moved = record_.active_time() != before;
+  }
+  if (moved) TellMoved();
+}
+
+void SessionNode::WatchMoves(const std::shared_ptr<SessionMoves>& moves) {
+  {
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    moves_ = moves;
+  }
+  // A conversation new to the cache waits for its place like a moved one.
+  movedTold_.store(false);
+  TellMoved();
+}
+
+int64_t SessionNode::TakeMoved() {
+  // Cleared before the time is read: a change after this read tells again.
+  movedTold_.store(false);
+  return last_active_time();
+}
+
+void SessionNode::TellMoved() {
+  std::shared_ptr<SessionMoves> moves;
+  {
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    moves = moves_.lock();
+  }
+  if (!moves || movedTold_.exchange(true)) return;
+  moves->Push(weak_from_this());
+}
+
+void SessionMoves::Push(std::weak_ptr<SessionNode> node) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  moved_.push_back(std::move(node));
+}
+
+void SessionMoves::Take(std::vector<std::weak_ptr<SessionNode>>& into) {
+  into.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The two lists trade their room, so that neither grows again.
+  moved_.swap(into);
 }
 
 }  // namespace imcore

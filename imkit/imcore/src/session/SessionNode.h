@@ -11,6 +11,7 @@
 // the store) and UpdateRecord() for other fields.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,21 @@
 namespace imcore {
 
 class Msg;
+class SessionNode;
+
+// Where a conversation tells the cache that keeps it on a time line that
+// its activity time changed, so that the next time-line update moves it
+// alone. Its lock is taken after every other (it guards only the list).
+class SessionMoves {
+ public:
+  void Push(std::weak_ptr<SessionNode> node);
+  // Hands the told conversations over into `into` (emptied first).
+  void Take(std::vector<std::weak_ptr<SessionNode>>& into);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<SessionNode>> moved_;
+};
 
 // Bit 0 of AddMsg's flag word: the user's own outgoing message or a history
 // message; it is not counted as unread.
@@ -47,6 +63,8 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
   void AddMsg(const Msg& msg, uint32_t flags);
   // Caches the message only (loading from the store).
   void CacheMsg(const Msg& msg);
+  // The same without the cache's log line (the sign-in's load).
+  void CacheStoredMsg(const Msg& msg);
   // Up to `count` cached messages older than the anchor (or from the
   // newest), newest first.
   std::vector<Msg> GetMsgs(uint32_t count, const Msg& anchor) const;
@@ -84,6 +102,14 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
   // Changes the record under the node's lock (type and id stay as they are).
   void UpdateRecord(const std::function<void(pb::Session&)>& change);
 
+  // The cache that keeps this conversation on its time line hears of
+  // every change of its activity time from now on (once until it takes the
+  // news: `TakeMoved` clears the mark).
+  void WatchMoves(const std::shared_ptr<SessionMoves>& moves);
+  // Clears the mark of a change told; answers the activity time read
+  // after it.
+  int64_t TakeMoved();
+
   int type() const { return type_; }
   const std::string& sid() const { return sid_; }
 
@@ -94,8 +120,25 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
  private:
   const int type_;
   const std::string sid_;
+  friend class SessionCache;
+  // Where the cache that holds this conversation keeps it on its time line;
+  // read and written by that cache alone, under its own lock.
+  struct TimeLineSlot {
+    const void* cache = nullptr;  // the holding cache
+    bool placed = false;
+    int64_t time = 0;      // the activity time it was placed by
+    uint64_t stamp = 0;    // the number of its taking
+  };
+
+  // Tells the watching cache, once until it takes the news; called after
+  // the record's lock is released.
+  void TellMoved();
+
   mutable std::mutex fieldsMutex_;
   pb::Session record_;
+  std::weak_ptr<SessionMoves> moves_;  // under fieldsMutex_
+  std::atomic<bool> movedTold_{false};
+  TimeLineSlot slot_;
   MsgCache cache_;
   std::string owner_;
 };

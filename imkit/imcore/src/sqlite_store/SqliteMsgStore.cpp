@@ -11,6 +11,7 @@
 #include "imkit/imcore/src/FriendGroupEntry.h"
 #include "imkit/imcore/src/friendship_manager/FriendProfile.h"
 #include "imkit/imcore/src/GroupCacheInfo.h"
+#include "imkit/imcore/src/sqlite_store/SqliteMsgStatements.h"
 #include "imkit/imcore/src/sqlite_store/SqliteStoreSupport.h"
 #include "imkit/imcore/src/sqlite_store/StmtGuard.h"
 
@@ -196,6 +197,19 @@ bool SqliteMsgStore::Open(const std::string& identifier, const std::string& path
     char* err = nullptr;
     rc = sqlite3_exec(db_, table.sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) return fail(table.failure, rc, err);
+  }
+  // The indexes that the message statements seek (an earlier build's file
+  // has none of them yet; its rows stay as they are).
+  for (const sqlite_store::IndexDef& index : sqlite_store::kMessageIndexes) {
+    char* err = nullptr;
+    rc = sqlite3_exec(db_, index.sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      STORE_LOG(kLogError, "Open", "ERROR: create index %s failed: %d, err=%s", index.name, rc,
+                err != nullptr ? err : "");
+      sqlite3_free(err);
+      CloseLocked();
+      return false;
+    }
   }
   char* err = nullptr;
   rc = sqlite3_exec(db_, kJournalMode, nullptr, nullptr, &err);

@@ -30,6 +30,10 @@ struct sqlite3_stmt;
 
 namespace imcore {
 
+namespace pb {
+class Msg;
+}  // namespace pb
+
 class StmtCache;
 class StmtGuard;
 
@@ -42,7 +46,9 @@ class SqliteMsgStore final : public MsgStore {
   SqliteMsgStore& operator=(const SqliteMsgStore&) = delete;
 
   // Opens (creating when missing) the database at `path` for `identifier`,
-  // creates the eight tables and turns on the write-ahead log. On failure
+  // creates the eight tables and the message table's indexes (also in a
+  // file that an earlier build made without them) and turns on the
+  // write-ahead log. On failure
   // the connection is closed again, so that a later Open on this object
   // starts clean.
   bool Open(const std::string& identifier, const std::string& path);
@@ -108,6 +114,10 @@ class SqliteMsgStore final : public MsgStore {
   bool ReadMemberInfoFlags(uint64_t& flags) override;
   bool WriteMemberInfoCustomTags(const std::vector<std::string>& tags) override;
   bool ReadMemberInfoCustomTags(std::vector<std::string>& tags) override;
+  // The conversations and their pages in one read snapshot.
+  bool ReadSessionsAndPages(uint32_t count, const MsgNode* groupAnchor, const MsgNode* otherAnchor,
+                            std::vector<std::shared_ptr<SessionNode>>& sessions,
+                            std::vector<std::vector<Msg>>& pages) override;
 
   // Remove a conversation's sequence options; DeleteSession runs them under
   // its own lock and transaction.
@@ -124,6 +134,10 @@ class SqliteMsgStore final : public MsgStore {
   bool ReadOptionLocked(const std::string& name, std::string& value);
   bool WriteOptionLocked(const char* op, const std::string& name, const std::string& value);
   bool ReportReadedLocked(const std::shared_ptr<SessionNode>& session, uint32_t time);
+  bool ReadSessionsLocked(std::vector<std::shared_ptr<SessionNode>>& sessions);
+  // A page older (or newer) than `last` (none: from the newest end).
+  bool ReadMsgsLocked(const std::shared_ptr<SessionNode>& session, uint32_t count, std::vector<Msg>& msgs,
+                      const pb::Msg* last, bool older);
   bool ClearFriendListLocked();
   bool WriteUserProfilesLocked(const std::vector<FriendProfile>& profiles);
   bool ClearFriendGroupListLocked();

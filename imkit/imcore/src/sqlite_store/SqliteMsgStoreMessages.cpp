@@ -11,6 +11,7 @@
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
 #include "imkit/imcore/src/session/SessionNode.h"
+#include "imkit/imcore/src/sqlite_store/SqliteMsgStatements.h"
 #include "imkit/imcore/src/sqlite_store/SqliteMsgStore.h"
 #include "imkit/imcore/src/sqlite_store/SqliteStoreSupport.h"
 #include "imkit/imcore/src/sqlite_store/StmtGuard.h"
@@ -21,59 +22,28 @@ namespace imcore {
 using sqlite_store::BindBlob;
 using sqlite_store::BindText;
 using sqlite_store::ColumnBytes;
+using sqlite_store::kReadSessions;
+using sqlite_store::kReadGroupOlder;
+using sqlite_store::kReadGroupNewer;
+using sqlite_store::kReadOtherOlder;
+using sqlite_store::kReadOtherNewer;
+using sqlite_store::kWriteSession;
+using sqlite_store::kWriteMessage;
+using sqlite_store::kUpdateSeq;
+using sqlite_store::kMarkRead;
+using sqlite_store::kCountUnread;
+using sqlite_store::kSetUnread;
+using sqlite_store::kDeleteSession;
+using sqlite_store::kDeleteGroupMsgs;
+using sqlite_store::kDeleteOneMsg;
+using sqlite_store::kDeleteC2CMsgs;
+using sqlite_store::kDeleteSystemMsgs;
+using sqlite_store::kFixStorage;
+using sqlite_store::kReadRecent;
+using sqlite_store::kCheckExist;
+using sqlite_store::kReadSeqOptions;
 
 namespace {
-
-const char kReadSessions[] = "select type, sid, msg_unread, active_time from session";
-
-// Paging statements: the page size is the last parameter. The newer forms
-// are the older ones with every "<" turned into ">" and "desc" into "asc".
-// A group page also bounds seq by the anchor's on its own (the OR clause
-// implies it): only that lets the lookup seek the (type, sid, seq, ...)
-// index instead of walking the conversation from its end. A one-to-one page
-// picks its row ids from that index alone (it holds time and rand) and
-// reads only the page's rows.
-#define READ_MSGS_COLUMNS "select time, is_self, is_read, status, seq, rand, flag, content, sender from message \t\t\t\t"
-const char kReadGroupOlder[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and seq<=? and (seq<? or (seq=? and time<?) or (seq=? and time=? and rand<?)) "
-    "order by seq desc, rand desc limit ?";
-const char kReadGroupNewer[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and seq>=? and (seq>? or (seq=? and time>?) or (seq=? and time=? and rand>?)) "
-    "order by seq asc, rand asc limit ?";
-const char kReadOtherOlder[] = READ_MSGS_COLUMNS
-    "where id in (select id from message where type=? and sid=? and (time<? or (time=? and rand<?)) "
-    "order by time desc, rand desc limit ?) order by time desc, rand desc";
-const char kReadOtherNewer[] = READ_MSGS_COLUMNS
-    "where id in (select id from message where type=? and sid=? and (time>? or (time=? and rand>?)) "
-    "order by time asc, rand asc limit ?) order by time asc, rand asc";
-#undef READ_MSGS_COLUMNS
-
-const char kWriteSession[] = "INSERT OR REPLACE INTO session(type, sid, msg_unread, active_time) values(?, ?, ?, ?)";
-const char kWriteMessage[] =
-    "INSERT OR REPLACE INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, sender)"
-    "\t\t\t\t\t\t\tvalues(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char kUpdateSeq[] =
-    "UPDATE message SET seq=?, status=?, time=?\t\tWHERE type=? and sid=? and time=? and is_self=? and seq=? and "
-    "rand=?";
-const char kMarkRead[] = "UPDATE message SET is_read=1 where type=? and sid=? and time<=? and is_read=0";
-const char kCountUnread[] = "select count(*) from message where type=? and sid=? and is_read=0 and is_self=0";
-const char kSetUnread[] = "UPDATE session SET msg_unread=? where type=? and sid=?";
-const char kDeleteSession[] = "delete from session where type=? and sid=?";
-const char kDeleteGroupMsgs[] = "delete from message where type=2 and sid=? and seq>=? and seq<=?";
-const char kDeleteOneMsg[] = "delete from message where type=? and sid=? and seq=? and rand=?";
-const char kDeleteC2CMsgs[] =
-    "delete from message where type=1 and sid=? and (time>? or (time=? and rand>=?)) and (time<? or (time=? and "
-    "rand<=?))";
-const char kDeleteSystemMsgs[] =
-    "delete from message where type=3 and sid=? and (time>? or (time=? and rand>=?)) and (time<? or (time=? and "
-    "rand<=?))";
-const char kFixStorage[] = "UPDATE message SET status=3 where status=1";
-const char kReadRecent[] =
-    "select type, sid, status, time, seq, is_self, rand from message\t\t\twhere status != 1 and status != 3 and "
-    "time > ? and type != 2";
-const char kCheckExist[] =
-    "select * from message where type=? and sid=? and seq=? and rand=? and time=? and is_self=?";
-const char kReadAllOptions[] = "select name, value from option";
 
 constexpr int64_t kMaxSigned64 = 9223372036854775807LL;
 constexpr int64_t kMaxUnsigned32 = 4294967295LL;
@@ -83,42 +53,51 @@ constexpr int64_t kSelfCopyWindow = 10;
 
 int64_t MessageTime(const pb::Msg& msg) { return msg.server_time() != 0 ? msg.server_time() : msg.client_time(); }
 
-// The messages a page has taken, to drop a second copy of one message.
+// The messages a page has taken, to drop a second copy of one message. A
+// page holds a few tens at most: they are kept in a plain list.
 class PageSeen {
  public:
   // True when an equal message was already taken; otherwise takes it.
   bool SeenOrTake(uint64_t seq, uint64_t rand, int64_t time, bool isSelf) {
-    auto& copies = byKey_[{seq, rand}];
-    for (const auto& [otherTime, otherSelf] : copies) {
-      if (otherTime == time) return true;
-      const int64_t gap = otherTime > time ? otherTime - time : time - otherTime;
-      if (isSelf && otherSelf && gap <= kSelfCopyWindow) return true;
+    for (const Taken& other : taken_) {
+      if (other.seq != seq || other.rand != rand) continue;
+      if (other.time == time) return true;
+      const int64_t gap = other.time > time ? other.time - time : time - other.time;
+      if (isSelf && other.isSelf && gap <= kSelfCopyWindow) return true;
     }
-    copies.emplace_back(time, isSelf);
+    taken_.push_back({seq, rand, time, isSelf});
     return false;
   }
 
  private:
-  std::map<std::pair<uint64_t, uint64_t>, std::vector<std::pair<int64_t, bool>>> byKey_;
+  struct Taken {
+    uint64_t seq;
+    uint64_t rand;
+    int64_t time;
+    bool isSelf;
+  };
+  std::vector<Taken> taken_;
 };
 
 }  // namespace
 
 bool SqliteMsgStore::ReadSessions(std::vector<std::shared_ptr<SessionNode>>& sessions) {
-  return Locked("ReadSessions", Txn::kNone, [&] {
-    sqlite3_stmt* stmt = nullptr;
-    StmtGuard guard(&stmt);
-    if (!Prepare("ReadSessions", kReadSessions, guard, false)) return false;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      pb::Session record;
-      record.set_type(sqlite3_column_int(stmt, 0));
-      record.set_sid(ColumnBytes(stmt, 1));
-      record.set_msg_unread(static_cast<uint32_t>(sqlite3_column_int64(stmt, 2)));
-      record.set_active_time(sqlite3_column_int64(stmt, 3));
-      sessions.push_back(std::make_shared<SessionNode>(identifier_, record));
-    }
-    return true;
-  });
+  return Locked("ReadSessions", Txn::kNone, [&] { return ReadSessionsLocked(sessions); });
+}
+
+bool SqliteMsgStore::ReadSessionsLocked(std::vector<std::shared_ptr<SessionNode>>& sessions) {
+  sqlite3_stmt* stmt = nullptr;
+  StmtGuard guard(&stmt);
+  if (!Prepare("ReadSessions", kReadSessions, guard, false)) return false;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    pb::Session record;
+    record.set_type(sqlite3_column_int(stmt, 0));
+    record.set_sid(ColumnBytes(stmt, 1));
+    record.set_msg_unread(static_cast<uint32_t>(sqlite3_column_int64(stmt, 2)));
+    record.set_active_time(sqlite3_column_int64(stmt, 3));
+    sessions.push_back(std::make_shared<SessionNode>(identifier_, record));
+  }
+  return true;
 }
 
 bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint32_t count, std::vector<Msg>& msgs,
@@ -131,74 +110,105 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
   pb::Msg anchorRecord;
   if (anchor != nullptr) anchorRecord = anchor->Snapshot();
   const pb::Msg* last = anchor != nullptr ? &anchorRecord : nullptr;
-  return Locked("ReadMsgs", Txn::kNone, [&] {
-    const bool group = session->type() == kGroupSession;
-    const char* sql = group ? (older ? kReadGroupOlder : kReadGroupNewer) : (older ? kReadOtherOlder : kReadOtherNewer);
-    sqlite3_stmt* stmt = nullptr;
-    StmtGuard guard(&stmt);
-    if (!Prepare("ReadMsgs", sql, guard, false)) return false;
-    sqlite3_bind_int(stmt, 1, session->type());
-    BindText(stmt, 2, session->sid());
-    int next = 3;
-    if (group) {
-      int64_t seq = kMaxUnsigned32;
-      int64_t time = kMaxSigned64;
-      int64_t rand = 0;
-      if (last != nullptr) {
-        seq = static_cast<int64_t>(last->seq());
-        time = MessageTime(*last);
-        rand = static_cast<int64_t>(last->rand());
-      } else {
-        STORE_LOG(kLogError, "ReadMsgs", "ReadMsgs for group: last == nullptr, use max seq");
-      }
-      for (int64_t value : {seq, seq, seq, time, seq, time, rand}) sqlite3_bind_int64(stmt, next++, value);
-    } else {
-      int64_t time = kMaxSigned64;
-      int64_t rand = kMaxUnsigned32;
-      if (last != nullptr) {
-        time = MessageTime(*last);
-        rand = static_cast<int64_t>(last->rand());
-      } else {
-        STORE_LOG(kLogError, "ReadMsgs", "ReadMsgs: last == nullptr, use time now");
-      }
-      for (int64_t value : {time, time, rand}) sqlite3_bind_int64(stmt, next++, value);
-    }
-    sqlite3_bind_int64(stmt, next, count);
+  return Locked("ReadMsgs", Txn::kNone, [&] { return ReadMsgsLocked(session, count, msgs, last, older); });
+}
 
-    PageSeen seen;
-    if (last != nullptr) seen.SeenOrTake(last->seq(), last->rand(), MessageTime(*last), last->is_self());
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      pb::Msg record;
-      const int64_t time = sqlite3_column_int64(stmt, 0);
-      record.set_client_time(time);
-      record.set_server_time(time);
-      record.set_is_self(sqlite3_column_int(stmt, 1) != 0);
-      record.set_is_read(sqlite3_column_int(stmt, 2) != 0);
-      record.set_status(sqlite3_column_int(stmt, 3));
-      record.set_seq(static_cast<uint32_t>(sqlite3_column_int64(stmt, 4)));
-      record.set_rand(static_cast<uint64_t>(sqlite3_column_int64(stmt, 5)));
-      record.set_flag(static_cast<uint64_t>(sqlite3_column_int64(stmt, 6)));
-      const std::string sender = ColumnBytes(stmt, 8);
-      if (!sender.empty()) record.set_sender(sender);
-      const std::string content = ColumnBytes(stmt, 7);
-      pb::ElemValue value;
-      if (!value.ParseFromArray(content.data(), static_cast<int>(content.size()))) {
-        STORE_LOG(kLogError, "ReadMsgs", "ERROR: ElemValue ParseFromArray failed, len=%d",
-                  static_cast<int>(content.size()));
-        continue;
-      }
-      for (const auto& elem : value.elems()) *record.add_elems() = elem;
-      record.set_custom_int(value.custom_int());
-      record.set_custom_data(value.custom_data());
-      if (value.has_sender_profile()) *record.mutable_sender_profile() = value.sender_profile();
-      if (value.has_sender_member_info()) *record.mutable_sender_member_info() = value.sender_member_info();
-      if (seen.SeenOrTake(record.seq(), record.rand(), time, record.is_self())) continue;
-      msgs.emplace_back(std::make_shared<MsgNode>(record, session));
+bool SqliteMsgStore::ReadSessionsAndPages(uint32_t count, const MsgNode* groupAnchor, const MsgNode* otherAnchor,
+                                          std::vector<std::shared_ptr<SessionNode>>& sessions,
+                                          std::vector<std::vector<Msg>>& pages) {
+  pb::Msg groupRecord;
+  pb::Msg otherRecord;
+  if (groupAnchor != nullptr) groupRecord = groupAnchor->Snapshot();
+  if (otherAnchor != nullptr) otherRecord = otherAnchor->Snapshot();
+  // One read snapshot for them all: a statement outside a transaction takes
+  // and leaves the file's read lock by itself, which would cost a heavy
+  // user's sign-in two system calls a conversation.
+  return Locked("ReadSessions", Txn::kSnapshot, [&] {
+    std::vector<std::shared_ptr<SessionNode>> read;
+    if (!ReadSessionsLocked(read)) return false;
+    for (const std::shared_ptr<SessionNode>& session : read) {
+      const bool group = session->type() == kGroupSession;
+      const pb::Msg* last = group ? (groupAnchor != nullptr ? &groupRecord : nullptr)
+                                  : (otherAnchor != nullptr ? &otherRecord : nullptr);
+      std::vector<Msg> page;
+      ReadMsgsLocked(session, count, page, last, true);
+      pages.push_back(std::move(page));
+      sessions.push_back(session);
     }
-    if (rc != SQLITE_DONE) STORE_LOG(kLogError, "ReadMsgs", "sqlite3_step return: %d", rc);
     return true;
   });
+}
+
+bool SqliteMsgStore::ReadMsgsLocked(const std::shared_ptr<SessionNode>& session, uint32_t count,
+                                    std::vector<Msg>& msgs, const pb::Msg* last, bool older) {
+  const bool group = session->type() == kGroupSession;
+  const char* sql = group ? (older ? kReadGroupOlder : kReadGroupNewer) : (older ? kReadOtherOlder : kReadOtherNewer);
+  sqlite3_stmt* stmt = nullptr;
+  StmtGuard guard(&stmt);
+  if (!Prepare("ReadMsgs", sql, guard, false)) return false;
+  sqlite3_bind_int(stmt, 1, session->type());
+  BindText(stmt, 2, session->sid());
+  int next = 3;
+  if (group) {
+    int64_t seq = kMaxUnsigned32;
+    int64_t time = kMaxSigned64;
+    int64_t rand = 0;
+    if (last != nullptr) {
+      seq = static_cast<int64_t>(last->seq());
+      time = MessageTime(*last);
+      rand = static_cast<int64_t>(last->rand());
+    } else {
+      STORE_LOG(kLogError, "ReadMsgs", "ReadMsgs for group: last == nullptr, use max seq");
+    }
+    for (int64_t value : {seq, seq, seq, time, seq, time, rand}) sqlite3_bind_int64(stmt, next++, value);
+  } else {
+    int64_t time = kMaxSigned64;
+    int64_t rand = kMaxUnsigned32;
+    if (last != nullptr) {
+      time = MessageTime(*last);
+      rand = static_cast<int64_t>(last->rand());
+    } else {
+      STORE_LOG(kLogError, "ReadMsgs", "ReadMsgs: last == nullptr, use time now");
+    }
+    for (int64_t value : {time, rand}) sqlite3_bind_int64(stmt, next++, value);
+  }
+  sqlite3_bind_int64(stmt, next, count);
+
+  PageSeen seen;
+  if (last != nullptr) seen.SeenOrTake(last->seq(), last->rand(), MessageTime(*last), last->is_self());
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    pb::Msg record;
+    const int64_t time = sqlite3_column_int64(stmt, 0);
+    record.set_client_time(time);
+    record.set_server_time(time);
+    record.set_is_self(sqlite3_column_int(stmt, 1) != 0);
+    record.set_is_read(sqlite3_column_int(stmt, 2) != 0);
+    record.set_status(sqlite3_column_int(stmt, 3));
+    record.set_seq(static_cast<uint32_t>(sqlite3_column_int64(stmt, 4)));
+    record.set_rand(static_cast<uint64_t>(sqlite3_column_int64(stmt, 5)));
+    record.set_flag(static_cast<uint64_t>(sqlite3_column_int64(stmt, 6)));
+    const std::string sender = ColumnBytes(stmt, 8);
+    if (!sender.empty()) record.set_sender(sender);
+    // The blob is parsed where the statement holds it, and its parts move
+    // into the record.
+    const void* content = sqlite3_column_blob(stmt, 7);
+    const int contentSize = sqlite3_column_bytes(stmt, 7);
+    pb::ElemValue value;
+    if (!value.ParseFromArray(content, contentSize)) {
+      STORE_LOG(kLogError, "ReadMsgs", "ERROR: ElemValue ParseFromArray failed, len=%d", contentSize);
+      continue;
+    }
+    record.mutable_elems()->Swap(value.mutable_elems());
+    record.set_custom_int(value.custom_int());
+    record.set_custom_data(std::move(*value.mutable_custom_data()));
+    if (value.has_sender_profile()) record.mutable_sender_profile()->Swap(value.mutable_sender_profile());
+    if (value.has_sender_member_info()) record.mutable_sender_member_info()->Swap(value.mutable_sender_member_info());
+    if (seen.SeenOrTake(record.seq(), record.rand(), time, record.is_self())) continue;
+    msgs.emplace_back(std::make_shared<MsgNode>(std::move(record), session));
+  }
+  if (rc != SQLITE_DONE) STORE_LOG(kLogError, "ReadMsgs", "sqlite3_step return: %d", rc);
+  return true;
 }
 
 bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
@@ -436,7 +446,7 @@ bool SqliteMsgStore::DeleteOneMsgs(SessionType type, const std::string& sid, con
 bool SqliteMsgStore::DeleteC2CMsgs(const std::string& peer, uint32_t fromTime, uint32_t fromRand, uint32_t toTime,
                                    uint32_t toRand) {
   return Locked("DeleteC2CMsgs", Txn::kWrite, [&] {
-    return RunDelete("DeleteC2CMsgs", kDeleteC2CMsgs, peer, {fromTime, fromTime, fromRand, toTime, toTime, toRand},
+    return RunDelete("DeleteC2CMsgs", kDeleteC2CMsgs, peer, {fromTime, fromRand, toTime, toRand},
                      "ERROR: SQL step failed: rc=%d, %s");
   });
 }
@@ -445,7 +455,7 @@ bool SqliteMsgStore::DeleteSystemMsgs(const std::string& sid, uint32_t fromTime,
                                       uint32_t toRand) {
   return Locked("DeleteSystemMsgs", Txn::kWrite, [&] {
     return RunDelete("DeleteSystemMsgs", kDeleteSystemMsgs, sid,
-                     {fromTime, fromTime, fromRand, toTime, toTime, toRand}, "ERROR: SQL step failed: rc=%d, %s");
+                     {fromTime, fromRand, toTime, toRand}, "ERROR: SQL step failed: rc=%d, %s");
   });
 }
 
@@ -500,7 +510,7 @@ bool SqliteMsgStore::ReadAllMsgSeq(GroupSeqTable& groupSeqs, C2CReadTimeTable& c
     c2cReadTimes.Clear();
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadAllMsgSeq", kReadAllOptions, guard, false)) return false;
+    if (!Prepare("ReadAllMsgSeq", kReadSeqOptions, guard, false)) return false;
     static const std::string kCookiePrefix = "GCookie_";
     static const size_t kIdOffset = 15;  // the length of each "GCookie_" prefix
     while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -20,7 +20,9 @@
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "open_bdh.pb.h"
+#include "tests/imkit/imcore/src/sqlite_store/GatedReadVfs.h"
 #include "tests/imkit/imcore/src/sqlite_store/StoreTestSupport.h"
+#include "tests/imkit/imcore/src/sqlite_store/StoredConversations.h"
 
 namespace imcore::testing {
 namespace {
@@ -402,9 +404,9 @@ struct InitOutcome final : IInit {
   }
 };
 
-// The core's data folder is a regular file: no store below it can be made,
-// not even by root, and moving the file aside does not help either.
-class UnopenableStoreTest : public CoreTest {
+// Carol's sign-ins in a core data folder ("base" in a folder of the test's
+// own) that each test prepares before the core is started on it.
+class CarolStartTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
@@ -412,14 +414,12 @@ class UnopenableStoreTest : public CoreTest {
     dir_ = MakeTempFolder("user_store");
     ASSERT_FALSE(dir_.empty());
     base_ = dir_ + "/base";
-    std::ofstream(base_) << "not a folder";
-    ctx().InitOpenIM("", base_, &env_);
   }
   void TearDown() override {
     CoreTest::TearDown();
     RemoveTree(dir_);
   }
-  bool Start(const std::string& tinyId, InitOutcome& init) {
+  bool Start(const std::string& tinyId, IInit& init) {
     return ctx().InitUser(1400000001, "884", "1400000001", "carol", tinyId, "a2", "", "", nullptr,
                           FriendshipProxyConfig(), GroupAssistantConfig(), Unowned(init));
   }
@@ -432,6 +432,17 @@ class UnopenableStoreTest : public CoreTest {
   }
   std::string dir_;
   std::string base_;
+};
+
+// The core's data folder is a regular file: no store below it can be made,
+// not even by root, and moving the file aside does not help either.
+class UnopenableStoreTest : public CarolStartTest {
+ protected:
+  void SetUp() override {
+    CarolStartTest::SetUp();
+    std::ofstream(base_) << "not a folder";
+    ctx().InitOpenIM("", base_, &env_);
+  }
 };
 
 using Errors = std::vector<std::pair<int, std::string>>;
@@ -495,6 +506,66 @@ TEST_F(UnopenableStoreTest, OnceTheFolderCanBeMadeTheNextSignInOpensTheStore) {
   ASSERT_TRUE(sink_->Flush());
   EXPECT_EQ(sink_->CountContaining("user already logined: id=carol"), 1u);
   EXPECT_EQ(sink_->CountContaining("InitOpenIM error open db failed!"), 1u);
+}
+
+// A start whose store holds many conversations: the storage is opened
+// first (tiny id 0, as the application's start does before the sign-in)
+// and its load is held at the store's reads while the sign-in proper runs.
+class StoredConversationsStartTest : public CarolStartTest {
+ protected:
+  static constexpr size_t kConversations = 10000;
+  void SetUp() override {
+    CarolStartTest::SetUp();
+    ASSERT_TRUE(std::filesystem::create_directory(base_));
+    ctx().InitOpenIM("", base_, &env_);
+    storefill::Conversations fill;
+    fill.count = kConversations;
+    std::string error;
+    ASSERT_TRUE(storefill::FillConversations(base_ + "/carol_v4.msgstore", "carol", fill, &error)) << error;
+  }
+};
+
+// What the user's conversation list held when the success was told.
+struct CountingOutcome final : IInit {
+  int successes = 0;
+  uint64_t listedAtSuccess = 0;
+  void OnSuccess() override {
+    ++successes;
+    listedAtSuccess = IMCoreCtx::GetInstance().GetUserImp("carol")->SessionCount();
+  }
+  void OnError(int, const std::string&) override {}
+};
+
+TEST_F(StoredConversationsStartTest, TheSignInIsToldOnceTheStoredConversationsAreListed) {
+  sqlitetest::GatedReadVfs gate("_v4.msgstore");
+  CountingOutcome storage;
+  ASSERT_TRUE(Start("0", storage));
+  DropKeyRequest();
+  // The load has begun on "IO" and waits at the store's first read.
+  ASSERT_TRUE(PumpUntil([&] { return gate.waiting() > 0; }));
+
+  CountingOutcome signIn;
+  ASSERT_TRUE(Start("7", signIn));
+  DropKeyRequest();
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(signIn.successes, 0) << "told before the stored conversations were read, listing "
+                                 << signIn.listedAtSuccess;
+
+  gate.open();
+  ASSERT_TRUE(PumpUntil([&] { return signIn.successes != 0; }));
+  EXPECT_EQ(signIn.successes, 1);
+  EXPECT_EQ(signIn.listedAtSuccess, kConversations);
+  // The last conversation of the list is the one whose newest message is
+  // the oldest.
+  auto user = ctx().GetUserImp("carol");
+  EXPECT_EQ(user->GetSessionByIndex(0).sid(), "9100000");
+  EXPECT_EQ(user->GetSessionByIndex(kConversations - 1).sid(), "9" + std::to_string(100000 + kConversations - 1));
+  // The load tells its count, not a line for each conversation (the sink
+  // takes every level, debug included).
+  ASSERT_TRUE(sink_->Flush());
+  EXPECT_EQ(sink_->CountContaining("ReadMsgs: last == nullptr"), 0u);
+  EXPECT_EQ(sink_->CountContaining("read msgs to cache end: 10000 conversations, 20000 messages"), 1u);
+  EXPECT_LT(sink_->Lines().size(), kConversations);
 }
 
 }  // namespace

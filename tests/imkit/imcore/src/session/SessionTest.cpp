@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 #include "imkit/imcore/src/session/SessionNode.h"
@@ -228,6 +235,162 @@ TEST_F(SessionCacheTest, TheTimeLineIsNewestFirst) {
   cache.Remove(kC2CSession, "c");
   EXPECT_EQ(cache.Count(), 4u);
   EXPECT_EQ(cache.GetByIndex(0)->sid(), "b");
+}
+
+// The kept time line against what a full sort of every conversation by its
+// activity time gives, after every step of a random sequence of the
+// operations that add, move and remove conversations: between updates the
+// line stays as the last update left it, whatever moved meanwhile.
+TEST_F(SessionCacheTest, TheKeptTimeLineIsAFullSortAfterEveryStep) {
+  // A few conversations, and enough of them that the index merges its parts
+  // again and again.
+  const std::pair<uint32_t, uint32_t> runs[] = {{1, 40}, {2, 40}, {3, 40}, {20261231, 40}, {4, 400}, {5, 1500}};
+  for (const auto& [seed, sids] : runs) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(sids) + " ids");
+    std::mt19937 random(seed);
+    auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    SessionCache cache(kMe);
+    std::map<std::pair<int, std::string>, std::shared_ptr<SessionNode>> model;
+    // The line as a full sort made at the last update: (time, node).
+    std::vector<std::pair<int64_t, std::shared_ptr<SessionNode>>> sorted;
+    auto fullSort = [&] {
+      sorted.clear();
+      for (const auto& [key, node] : model) sorted.emplace_back(node->last_active_time(), node);
+      std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    };
+    auto anyNode = [&]() -> std::shared_ptr<SessionNode> {
+      if (model.empty()) return nullptr;
+      auto it = model.begin();
+      std::advance(it, pick(static_cast<uint32_t>(model.size())));
+      return it->second;
+    };
+    uint64_t seq = 0;
+    for (int step = 0; step < 1500; ++step) {
+      const int type = pick(3) + 1;
+      const std::string sid = "s" + std::to_string(pick(sids));
+      // Times from a small range, so that many tie.
+      const int64_t time = static_cast<int64_t>(pick(60)) - 10;
+      std::string what;
+      switch (pick(9)) {
+        case 0:
+          what = "GetOrCreate";
+          model[{type, sid}] = cache.GetOrCreate(type, sid);
+          break;
+        case 1: {
+          what = "Add";
+          auto node = std::make_shared<SessionNode>(kMe, type, sid);
+          node->set_last_active_time(time);
+          if (cache.Add(node)) {
+            EXPECT_FALSE(model.count({type, sid}));
+            model[{type, sid}] = node;
+          } else {
+            EXPECT_TRUE(model.count({type, sid}));
+          }
+          break;
+        }
+        case 2:
+          if (auto node = anyNode()) {
+            what = "AddMsg";
+            ++seq;
+            node->AddMsg(MessageIn(node, seq, seq, time), 0);
+          }
+          break;
+        case 3:
+          if (auto node = anyNode()) {
+            what = "set_last_active_time";
+            node->set_last_active_time(time);
+          }
+          break;
+        case 4:
+          if (auto node = anyNode()) {
+            what = "UpdateRecord";
+            node->UpdateRecord([&](pb::Session& record) { record.set_active_time(time); });
+          }
+          break;
+        case 5:
+          if (auto node = anyNode()) {
+            what = "Remove";
+            model.erase({node->type(), node->sid()});
+            cache.Remove(node->type(), node->sid());
+            fullSort();
+          } else {
+            what = "Remove of an absent key";
+            cache.Remove(type, sid);
+            fullSort();
+          }
+          break;
+        default:
+          what = "UpdateTimeLine";
+          cache.UpdateTimeLine();
+          fullSort();
+          break;
+      }
+      SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+      ASSERT_EQ(cache.Count(), sorted.size());
+      // The time each node had when the line was last updated.
+      std::map<SessionNode*, int64_t> timeAtUpdate;
+      for (const auto& [time, node] : sorted) timeAtUpdate[node.get()] = time;
+      std::vector<int64_t> keptTimes;
+      std::vector<int64_t> sortedTimes;
+      std::set<SessionNode*> keptNodes;
+      std::set<SessionNode*> sortedNodes;
+      for (size_t i = 0; i < sorted.size(); ++i) {
+        const auto kept = cache.GetByIndex(i);
+        ASSERT_NE(kept, nullptr);
+        keptNodes.insert(kept.get());
+        sortedNodes.insert(sorted[i].second.get());
+        sortedTimes.push_back(sorted[i].first);
+        const auto at = timeAtUpdate.find(kept.get());
+        ASSERT_NE(at, timeAtUpdate.end());
+        keptTimes.push_back(at->second);
+      }
+      ASSERT_EQ(keptTimes, sortedTimes);
+      ASSERT_EQ(keptNodes, sortedNodes);
+      EXPECT_EQ(cache.GetByIndex(sorted.size()), nullptr);
+    }
+  }
+}
+
+// Conversations moving on several threads while the line is updated and
+// read: once they stop, one update orders the line as a full sort does.
+TEST_F(SessionCacheTest, MovesFromOtherThreadsReachTheNextUpdate) {
+  SessionCache cache(kMe);
+  std::vector<std::shared_ptr<SessionNode>> nodes;
+  for (int i = 0; i < 64; ++i) nodes.push_back(cache.GetOrCreate(kC2CSession, "p" + std::to_string(i)));
+  cache.UpdateTimeLine();
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      cache.UpdateTimeLine();
+      const size_t count = cache.Count();
+      for (size_t i = 0; i < count; ++i) EXPECT_NE(cache.GetByIndex(i), nullptr);
+    }
+  });
+  std::vector<std::thread> movers;
+  for (int t = 0; t < 3; ++t) {
+    movers.emplace_back([&, t] {
+      std::mt19937 random(static_cast<uint32_t>(t + 1));
+      for (int step = 0; step < 3000; ++step) {
+        auto& node = nodes[random() % nodes.size()];
+        if (step % 2 == 0) {
+          node->set_last_active_time(static_cast<int64_t>(random() % 1000));
+        } else {
+          node->UpdateRecord([&](pb::Session& record) { record.set_active_time(static_cast<int64_t>(random() % 1000)); });
+        }
+      }
+    });
+  }
+  for (auto& mover : movers) mover.join();
+  stop.store(true);
+  reader.join();
+  cache.UpdateTimeLine();
+  ASSERT_EQ(cache.Count(), nodes.size());
+  std::vector<int64_t> expected;
+  for (const auto& node : nodes) expected.push_back(node->last_active_time());
+  std::sort(expected.rbegin(), expected.rend());
+  std::vector<int64_t> kept;
+  for (size_t i = 0; i < cache.Count(); ++i) kept.push_back(cache.GetByIndex(i)->last_active_time());
+  EXPECT_EQ(kept, expected);
 }
 
 TEST_F(SessionCacheTest, RemovingAnAbsentKeyStillRebuilds) {
