@@ -292,6 +292,7 @@ void View::bringSubviewToFront(const View* view) {
   Ptr v = subviews_[at];
   subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(at));
   subviews_.push_back(v);
+  DrawnChanges::note();
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -300,10 +301,14 @@ void View::sendSubviewToBack(const View* view) {
   Ptr v = subviews_[at];
   subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(at));
   subviews_.insert(subviews_.begin(), v);
+  DrawnChanges::note();
 }
 
 void View::exchangeSubviewAtIndex(size_t a, size_t b) {
-  if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
+  if (a < subviews_.size() && b < subviews_.size() && a != b) {
+    std::swap(subviews_[a], subviews_[b]);
+    DrawnChanges::note();
+  }
 }
 
 View* View::viewWithTag(int64_t tag) {
@@ -355,6 +360,7 @@ View* View::hitTest(Point point) {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
+  DrawnChanges::note();
   if (!window()) return;
   // One pass for every window on the next turn of the loop, as the phone
   // lays out before it draws. A loop that was reset dropped the pass.

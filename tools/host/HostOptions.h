@@ -18,6 +18,7 @@ struct HostOptions {
   std::string speakerFile;             // a WAV file that keeps what the speaker played
   int cameraRate = 0;                  // pictures the camera takes a second (0: none)
   bool avAccessGranted = false;        // the camera and recording allowed before anyone asks
+  std::string liveView;                // the live view's port, "auto" (from the port base) or empty: none
   bool help = false;
 };
 
@@ -29,5 +30,10 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                                             std::string* error);
 
 std::string hostUsage();
+
+// The live view's port for `--live-view auto`: one below the application
+// server's port of the local set's ports (18079 at the build's ports,
+// moved by --port-base with the others), a free one for --port-base 0.
+uint16_t liveViewPortFor(const HostOptions& options);
 
 }  // namespace host
