@@ -324,8 +324,8 @@ void LiveViewServer::serve(const std::shared_ptr<Viewer>& viewer) {
   }
   ::shutdown(viewer->socket, SHUT_RDWR);
   MHD_upgrade_action(viewer->handle, MHD_UPGRADE_ACTION_CLOSE);
-  if (handlers_.left) handlers_.left(viewer->id);
   viewer->finished = true;
+  if (handlers_.left) handlers_.left(viewer->id);
 }
 
 void LiveViewServer::reap() {

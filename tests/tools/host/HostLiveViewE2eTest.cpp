@@ -19,16 +19,30 @@ using hoste2e::until;
 
 constexpr const char* kPhone = "13800000001";
 
-// The texts in sight with their rectangles' tops, from a "look" answer.
-std::map<std::string, double> textTops(const std::string& look) {
+// What the host's look tells of the screen: the top screen, whether it
+// stands (nothing coming or going), and the texts in sight with their
+// rectangles' tops (asked again while an answer does not read: the kits'
+// log lines may come into its line).
+struct Seen {
+  std::string screen;
+  bool settled = false;
   std::map<std::string, double> tops;
-  if (look.rfind("look ", 0) != 0) return tops;
-  const auto sight = plat::json::parse(look.substr(5));
-  if (!sight) return tops;
-  for (const auto& t : (*sight)["texts"]) {
-    if (!t["text"].asString().empty()) tops[t["text"].asString()] = t["rect"][1].asDouble();
-  }
-  return tops;
+};
+Seen look(hoste2e::HostProcess& host) {
+  Seen seen;
+  until([&] {
+    const std::string answer = host.command("look");
+    if (answer.empty()) return true;
+    const auto sight = answer.rfind("look ", 0) == 0 ? plat::json::parse(answer.substr(5)) : std::nullopt;
+    if (!sight) return false;
+    seen.screen = (*sight)["screen"].asString();
+    seen.settled = (*sight)["settled"].asBool();
+    for (const auto& t : (*sight)["texts"]) {
+      if (!t["text"].asString().empty()) seen.tops[t["text"].asString()] = t["rect"][1].asDouble();
+    }
+    return true;
+  });
+  return seen;
 }
 
 struct Folder {
@@ -104,9 +118,13 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
            tree.find("top screen BQHomeAndHotViewController") != std::string::npos;
   });
   ASSERT_TRUE(home) << tree.substr(0, 4000);
-  // Home's list, filled.
+  // Home's list, filled, and the sign-in gone from over it.
   std::map<std::string, double> before;
-  ASSERT_TRUE(until([&] { return (before = textTops(host.command("look"))).size() > 8; }));
+  ASSERT_TRUE(until([&] {
+    const Seen seen = look(host);
+    before = seen.tops;
+    return seen.screen == "BQHomeAndHotViewController" && seen.settled && before.count("That is everything for now");
+  }));
   EXPECT_TRUE(liveviewe2e::pageShowsTheHostsPicture(host, browser, shots, folder.path, "home", &difference))
       << "mean " << difference.mean << ", far " << difference.farShare;
 
@@ -114,7 +132,7 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
   // follow it up (less the slop a finger moves before a list follows it,
   // and past the list's end by half), and once it lets go the list rests
   // where its content allows.
-  before = textTops(host.command("look"));
+  before = look(host).tops;
   ASSERT_EQ(browser.command("press 187 520"), "ok");
   ASSERT_EQ(browser.command("moveto 187 420"), "ok");
   ASSERT_EQ(browser.command("moveto 187 320"), "ok");
@@ -122,7 +140,7 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
   auto movedUp = [&](double least) {
     moves.clear();
     bool any = false;
-    for (const auto& [text, top] : textTops(host.command("look"))) {
+    for (const auto& [text, top] : look(host).tops) {
       const auto was = before.find(text);
       if (was == before.end()) continue;
       moves += text + ": " + std::to_string(was->second) + " -> " + std::to_string(top) + "; ";
@@ -130,7 +148,14 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
     }
     return any;
   };
-  EXPECT_TRUE(until([&] { return movedUp(80); })) << moves;
+  const bool followed = until([&] { return movedUp(80); });
+  if (!followed) {
+    browser.command("screenshot " + (folder.path / "drag-page.png").string());
+    browser.command("state " + (folder.path / "drag-state.json").string());
+    host.command("snapshot drag-failed");
+  }
+  EXPECT_TRUE(followed) << moves << "\npage: "
+                        << plat::FileManager::contentsOfFile((folder.path / "drag-state.json").string()).value_or("");
   ASSERT_EQ(browser.command("release"), "ok");
   // The page shows the list where it rests, as the host pictures it.
   EXPECT_TRUE(liveviewe2e::pageShowsTheHostsPicture(host, browser, shots, folder.path, "dragged", &difference))
@@ -147,7 +172,7 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
   ASSERT_EQ(second.command("click " + at), "ok");
   EXPECT_TRUE(until([&] {
     tree = hoste2e::dumpOf(host.command("tree"));
-    return tree.find("top screen MyProfileViewController") != std::string::npos;
+    return tree.find("top screen MyViewController") != std::string::npos;
   })) << tree.substr(0, 3000);
   // And the first page follows.
   EXPECT_TRUE(liveviewe2e::pageShowsTheHostsPicture(host, browser, shots, folder.path, "me", &difference))

@@ -1,14 +1,9 @@
 // What the live view's end-to-end tests share: the address the host
-// prints, a plain HTTP request's status, a headless browser on pipes
+// prints, a headless browser on pipes
 // (live_view_browser.py, run by the system's Python), where the host's
 // window shows a view (from its tree), and how near the page's picture is
 // to the host's own.
 #pragma once
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +17,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "tests/tools/host/HostE2eSupport.h"
+#include "tests/tools/host/LiveViewClient.h"
 
 namespace liveviewe2e {
 
@@ -39,33 +35,7 @@ inline std::optional<Address> liveViewAddress(hoste2e::HostProcess& host) {
   return Address{m[1].str(), static_cast<uint16_t>(std::stoi(m[2].str())), m[3].str()};
 }
 
-// The status of a plain request to 127.0.0.1:`port` (its head lines
-// given whole, without the request line), or -1 when none came.
-inline int httpStatus(uint16_t port, const std::string& target, const std::string& headers = {}) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int status = -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = "GET " + target + " HTTP/1.1\r\n" +
-                                (headers.find("Host:") == std::string::npos
-                                     ? "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"
-                                     : std::string()) +
-                                headers + "Connection: close\r\n\r\n";
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-      std::string head;
-      char c;
-      while (head.find("\r\n") == std::string::npos && recv(fd, &c, 1, 0) == 1) head += c;
-      std::smatch m;
-      if (std::regex_search(head, m, std::regex("^HTTP/1[.][01] ([0-9]{3})"))) status = std::stoi(m[1].str());
-    }
-  }
-  close(fd);
-  return status;
-}
+using liveviewclient::httpStatus;
 
 // The headless browser on pipes (its answers are "ok" or "error: ...", as
 // the host's are), which quits at the end of its scope, before its pipes

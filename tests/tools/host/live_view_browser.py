@@ -23,6 +23,7 @@ or "error: ...":
   picture FILE           the phone's screen as the page draws it, as PNG
   screenshot FILE        the whole page, as PNG
   body FILE              the page's text, as it stands
+  state FILE             what the page did (its window.liveView), as JSON
   wait JS                until the expression is true (60 s at most)
   run JS                 runs a statement
   quit                   ends the browser
@@ -204,6 +205,10 @@ class Page:
         if command == "body":
             with open(argument, "w") as out:
                 out.write(d.find_element(By.TAG_NAME, "body").text)
+            return "ok"
+        if command == "state":
+            with open(argument, "w") as out:
+                out.write(d.execute_script("return JSON.stringify(window.liveView || null);"))
             return "ok"
         if command == "wait":
             return "ok" if until(d, argument) else "error: not within %d s: %s" % (WAIT_SECONDS, argument)
