@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -109,10 +110,14 @@ class Client {
   std::optional<host::WebSocketReader::Message> next(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (waiting_.empty()) {
+      if (fd_ < 0) return std::nullopt;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || fd_ < 0) return std::nullopt;
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      // A limit of 0 still takes what has come.
+      if (poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) {
+        if (left.count() <= 0) return std::nullopt;
+        continue;
+      }
       char buffer[65536];
       const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
       if (n <= 0) {
