@@ -85,6 +85,7 @@ class LiveViewTest : public ::testing::Test {
     view->attach();
   }
   void TearDown() override {
+    if (view) view->setInputActed({});
     view.reset();
     window.reset();
     plat::AudioHardware::sharedInstance().resetForTesting();
@@ -131,6 +132,7 @@ class LiveViewTest : public ::testing::Test {
   std::shared_ptr<ui::TextField> field;
   std::unique_ptr<host::LiveView> view;
   int taps = 0;
+  std::atomic<uint32_t> ready{0};
 };
 
 TEST_F(LiveViewTest, APageSeesTheScreenAsDrawnAndOnlyChangesThatDrawSomethingSendAPicture) {
@@ -173,7 +175,7 @@ TEST_F(LiveViewTest, APageSeesTheScreenAsDrawnAndOnlyChangesThatDrawSomethingSen
 }
 
 TEST_F(LiveViewTest, PicturesAPageDidNotTakeGiveWayToTheNewest) {
-  std::atomic<uint32_t> ready{0};
+  // (The encoder's thread tells: what it touches outlives the test's body.)
   view->setPictureReady([&](uint32_t number, const host::LiveView::PictureTiming& timing) {
     EXPECT_LE(timing.changed, timing.handed);
     EXPECT_LE(timing.handed, timing.ready);
@@ -206,7 +208,6 @@ TEST_F(LiveViewTest, PicturesAPageDidNotTakeGiveWayToTheNewest) {
   const auto after = await(page, isPicture);
   EXPECT_TRUE(after.has_value());
   if (after) EXPECT_EQ(*liveviewclient::pictureNumber(*after), newest + 1);
-  view->setPictureReady({});
 }
 
 TEST_F(LiveViewTest, InputFromEitherPageActsInOrderAndKeysTypeIntoTheField) {
@@ -242,7 +243,6 @@ TEST_F(LiveViewTest, InputFromEitherPageActsInOrderAndKeysTypeIntoTheField) {
   ASSERT_TRUE(two.sendText(R"({"t":"text","s":"!"})"));
   ASSERT_TRUE(runUntil([&] { return field->text() == "13800000001!"; }));
   EXPECT_EQ(taps, 2);
-  view->setInputActed({});
 }
 
 // A unit that plays a 1000 Hz tone at 16000 Hz mono and takes the
