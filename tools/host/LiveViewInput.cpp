@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Json.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -17,17 +16,6 @@ namespace host {
 
 namespace {
 namespace liveviewinput {
-bool number(const Json::Value& message, const char* key, double* out) {
-  const Json::Value& v = message[key];
-  if (!v.isNumeric()) return false;
-  *out = v.asDouble();
-  return std::isfinite(*out);
-}
-
-bool point(const Json::Value& message, plat::ui::Point* out) {
-  return number(message, "x", &out->x) && number(message, "y", &out->y);
-}
-
 // How far a scroll view can move along each axis.
 bool canMove(const plat::ui::ScrollView& view, bool horizontal) {
   const plat::ui::Point lo = view.minimumContentOffset();
@@ -36,51 +24,6 @@ bool canMove(const plat::ui::ScrollView& view, bool horizontal) {
 }
 }  // namespace liveviewinput
 }  // namespace
-
-std::optional<LiveViewEvent> parseLiveViewEvent(std::string_view json) {
-  const auto message = plat::json::parse(json);
-  if (!message || !message->isObject() || !(*message)["t"].isString()) return std::nullopt;
-  const std::string kind = (*message)["t"].asString();
-  LiveViewEvent event;
-  if (kind == "down" || kind == "move" || kind == "up") {
-    event.kind = kind == "down" ? LiveViewEvent::Kind::Down
-                 : kind == "move" ? LiveViewEvent::Kind::Move
-                                  : LiveViewEvent::Kind::Up;
-    if (!liveviewinput::point(*message, &event.at)) return std::nullopt;
-    return event;
-  }
-  if (kind == "cancel") {
-    event.kind = LiveViewEvent::Kind::Cancel;
-    return event;
-  }
-  if (kind == "wheel") {
-    event.kind = LiveViewEvent::Kind::Wheel;
-    if (!liveviewinput::point(*message, &event.at) || !liveviewinput::number(*message, "dx", &event.delta.x) ||
-        !liveviewinput::number(*message, "dy", &event.delta.y)) {
-      return std::nullopt;
-    }
-    return event;
-  }
-  if (kind == "text") {
-    event.kind = LiveViewEvent::Kind::Text;
-    if (!(*message)["s"].isString()) return std::nullopt;
-    event.text = (*message)["s"].asString();
-    if (event.text.empty() || event.text.size() > kLiveViewTextMax) return std::nullopt;
-    return event;
-  }
-  if (kind == "key" && (*message)["k"].isString()) {
-    const std::string key = (*message)["k"].asString();
-    if (key == "Backspace") {
-      event.kind = LiveViewEvent::Kind::Backspace;
-      return event;
-    }
-    if (key == "Enter") {
-      event.kind = LiveViewEvent::Kind::Return;
-      return event;
-    }
-  }
-  return std::nullopt;
-}
 
 LiveViewInput::LiveViewInput(WindowSource window) : window_(std::move(window)) {}
 

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/ui/Geometry.h"
+#include "tools/host/LiveViewEvent.h"
 
 namespace plat::ui {
 class Touch;
@@ -29,24 +30,6 @@ class Window;
 }  // namespace plat::ui
 
 namespace host {
-
-struct LiveViewEvent {
-  enum class Kind { Down, Move, Up, Cancel, Wheel, Text, Backspace, Return };
-  Kind kind = Kind::Down;
-  plat::ui::Point at;     // window points
-  plat::ui::Point delta;  // a wheel's scroll, in points (down and right positive)
-  std::string text;       // typed or pasted
-  bool operator==(const LiveViewEvent&) const = default;
-};
-
-// The longest text one event types.
-inline constexpr size_t kLiveViewTextMax = 4096;
-
-// The page's message for an event ({"t":"down","x":..,"y":..}, "move",
-// "up", "cancel", {"t":"wheel","x","y","dx","dy"}, {"t":"text","s":..},
-// {"t":"key","k":"Backspace"|"Enter"}); none for another message, a point
-// that is not a finite number, or a text that is empty or too long.
-std::optional<LiveViewEvent> parseLiveViewEvent(std::string_view json);
 
 class LiveViewInput {
  public:
