@@ -10,7 +10,7 @@
 // A page is played by a plain WebSocket client that acknowledges each
 // picture as a browser's page does.
 //
-//   live_view_bench [rounds (50)] [rest seconds (3)]
+//   live_view_bench [rounds (50)] [rest seconds (10)]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
       "a picture: its JPEG encoding alone; an input: the touch delivered directly (as tapat); rest: the host with "
       "no page connected");
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-  const double rest = argc > 2 ? std::max(0.2, std::atof(argv[2])) : 3.0;
+  const double rest = argc > 2 ? std::max(0.2, std::atof(argv[2])) : 10.0;
 
   plat::MainLoop& loop = plat::MainLoop::main();
   loop.bindToCurrentThread();
