@@ -96,7 +96,7 @@ LiveView::LiveView(WindowSource window) : window_(std::move(window)) {
     }
   };
   handlers.left = [this](uint64_t viewer) { left(viewer); };
-  server_ = std::make_unique<LiveViewServer>(kLiveViewPage, std::move(handlers));
+  server_ = std::make_shared<LiveViewServer>(kLiveViewPage, std::move(handlers));
   input_ = std::make_unique<LiveViewInput>(window_);
 }
 
@@ -149,9 +149,11 @@ void LiveView::attach(std::function<void()> beforeAction) {
     if (auto a = alive.lock(); a && *a) changed();
   });
   // The speaker, to every page as it plays.
+  std::weak_ptr<LiveViewServer> weakServer = server_;
   plat::AudioHardware::sharedInstance().setOutputListener(
-      [this](const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
-        if (server_->viewers() == 0 || channels <= 0 || channels > 255 || rate <= 0) return;
+      [weakServer](const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
+        const auto server = weakServer.lock();
+        if (!server || server->viewers() == 0 || channels <= 0 || channels > 255 || rate <= 0) return;
         std::string payload;
         payload.reserve(6 + count * 2);
         payload.push_back(liveview::kSoundKind);
@@ -162,16 +164,20 @@ void LiveView::attach(std::function<void()> beforeAction) {
           payload.push_back(static_cast<char>(v & 0xFF));
           payload.push_back(static_cast<char>(v >> 8));
         }
-        server_->addSound(webSocketFrame(kWebSocketBinary, payload));
+        server->addSound(webSocketFrame(kWebSocketBinary, payload));
       });
-  plat::CameraRig::shared().setRunningWatcher([this](int width, int height) {
+  // (Sessions start and stop on the thread that configures them, the one
+  // that stops the live view too.)
+  plat::CameraRig::shared().setRunningWatcher([this, weakServer](int width, int height) {
+    const auto server = weakServer.lock();
+    if (!server) return;
     cameraWidth_ = width;
     cameraHeight_ = height;
     Json::Value notice;
     notice["t"] = "camera";
     notice["width"] = width;
     notice["height"] = height;
-    server_->notice(plat::json::write(notice, plat::json::Style::kCompact));
+    server->notice(plat::json::write(notice, plat::json::Style::kCompact));
   });
   // Viewers who came before the window was up get their first picture now.
   if (server_->viewers() > 0) {

@@ -124,7 +124,9 @@ class LiveView {
   std::string helloNotice(uint64_t viewer) const;
 
   WindowSource window_;
-  std::unique_ptr<LiveViewServer> server_;
+  // Shared with the audio and camera threads' hooks, which may still be
+  // running one call as the live view stops.
+  std::shared_ptr<LiveViewServer> server_;
   std::unique_ptr<LiveViewEncoder> encoder_;
   std::unique_ptr<LiveViewInput> input_;
   std::shared_ptr<LiveViewMicrophone> microphone_;
