@@ -139,6 +139,23 @@ int32_t RenderProc(void* context, uint32_t*, const plat::AudioUnitTimeStamp*, ui
   return 0;
 }
 
+// 16000 Hz mono both ways, the input enabled, the log's callbacks set.
+void ConfigureCycle(CycleLog& log) {
+  plat::AudioStreamFormat format;
+  format.sampleRate = 16000;
+  format.channelsPerFrame = 1;
+  format.bitsPerChannel = 16;
+  const uint32_t one = 1;
+  const plat::AudioUnitCallback input{&InputProc, &log};
+  const plat::AudioUnitCallback render{&RenderProc, &log};
+  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeInput, 0, &format, sizeof(format));
+  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeOutput, 1, &format, sizeof(format));
+  log.unit->setProperty(plat::kAudioUnitPropertyEnableIO, plat::kAudioUnitScopeInput, 1, &one, sizeof(one));
+  log.unit->setProperty(plat::kAudioUnitPropertySetInputCallback, plat::kAudioUnitScopeGlobal, 1, &input, sizeof(input));
+  log.unit->setProperty(plat::kAudioUnitPropertySetRenderCallback, plat::kAudioUnitScopeGlobal, 0, &render,
+                        sizeof(render));
+}
+
 TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
   auto manual = std::make_shared<plat::ManualClock>();
   plat::ScopedClock clock(manual);
@@ -156,19 +173,7 @@ TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
 
   CycleLog log;
   ASSERT_EQ(plat::AudioUnit::newInstance(Describe(plat::kAudioUnitSubTypeVoiceProcessingIO), &log.unit), 0);
-  plat::AudioStreamFormat format;
-  format.sampleRate = 16000;
-  format.channelsPerFrame = 1;
-  format.bitsPerChannel = 16;
-  const uint32_t one = 1;
-  const plat::AudioUnitCallback input{&InputProc, &log};
-  const plat::AudioUnitCallback render{&RenderProc, &log};
-  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeInput, 0, &format, sizeof(format));
-  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeOutput, 1, &format, sizeof(format));
-  log.unit->setProperty(plat::kAudioUnitPropertyEnableIO, plat::kAudioUnitScopeInput, 1, &one, sizeof(one));
-  log.unit->setProperty(plat::kAudioUnitPropertySetInputCallback, plat::kAudioUnitScopeGlobal, 1, &input, sizeof(input));
-  log.unit->setProperty(plat::kAudioUnitPropertySetRenderCallback, plat::kAudioUnitScopeGlobal, 0, &render,
-                        sizeof(render));
+  ConfigureCycle(log);
   ASSERT_EQ(log.unit->initialize(), 0);
   const int64_t started = manual->monotonicNow().count();
   ASSERT_EQ(log.unit->start(), 0);
@@ -245,19 +250,7 @@ TEST_F(AudioUnitTest, ASoundInputTakesTheSamplesPlaceAndAListenerHearsWhatPlays)
   });
   CycleLog log;
   ASSERT_EQ(plat::AudioUnit::newInstance(Describe(plat::kAudioUnitSubTypeVoiceProcessingIO), &log.unit), 0);
-  plat::AudioStreamFormat format;
-  format.sampleRate = 16000;
-  format.channelsPerFrame = 1;
-  format.bitsPerChannel = 16;
-  const uint32_t one = 1;
-  const plat::AudioUnitCallback input{&InputProc, &log};
-  const plat::AudioUnitCallback render{&RenderProc, &log};
-  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeInput, 0, &format, sizeof(format));
-  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeOutput, 1, &format, sizeof(format));
-  log.unit->setProperty(plat::kAudioUnitPropertyEnableIO, plat::kAudioUnitScopeInput, 1, &one, sizeof(one));
-  log.unit->setProperty(plat::kAudioUnitPropertySetInputCallback, plat::kAudioUnitScopeGlobal, 1, &input, sizeof(input));
-  log.unit->setProperty(plat::kAudioUnitPropertySetRenderCallback, plat::kAudioUnitScopeGlobal, 0, &render,
-                        sizeof(render));
+  ConfigureCycle(log);
   ASSERT_EQ(log.unit->initialize(), 0);
   ASSERT_EQ(log.unit->start(), 0);
   manual->advance(plat::millis(20));
