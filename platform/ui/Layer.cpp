@@ -33,8 +33,8 @@ Rect Layer::frame() const {
 
 void Layer::setFrame(const Rect& f) {
   const Rect r = f.standardized();
-  DrawnChanges::assign(bounds_.size, r.size);
-  DrawnChanges::assign(position_, r.center());
+  DrawnChanges::assign(bounds_.size, r.size, this);
+  DrawnChanges::assign(position_, r.center(), this);
 }
 
 void Layer::addSublayer(const Ptr& layer) { insertSublayerAtIndex(layer, sublayers_.size()); }
@@ -46,7 +46,7 @@ void Layer::insertSublayerAtIndex(const Ptr& layer, size_t index) {
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
   layer->superlayer_ = this;
-  DrawnChanges::note();
+  DrawnChanges::note(this);
 }
 
 void Layer::removeFromSuperlayer() {
@@ -56,7 +56,7 @@ void Layer::removeFromSuperlayer() {
   auto& subs = parent->sublayers_;
   subs.erase(std::remove_if(subs.begin(), subs.end(), [this](const Ptr& p) { return p.get() == this; }),
              subs.end());
-  DrawnChanges::note();
+  DrawnChanges::note(parent);
 }
 
 // ---- Animations ----
@@ -83,7 +83,7 @@ void Layer::addAnimation(const std::shared_ptr<LayerAnimation>& animation, const
     });
   }
   animations_.emplace_back(k, running);
-  DrawnChanges::note();
+  DrawnChanges::note(this);
   auto anim = running.animation;
   if (auto d = anim->delegate.lock()) d->animationDidStart(*anim);
 }
@@ -105,7 +105,7 @@ void Layer::stopRunning(Running& running, bool finished) {
   if (running.stopped) return;
   running.stopped = true;
   // What shows goes back to the model value.
-  DrawnChanges::note();
+  DrawnChanges::note(this);
   if (running.timer) MainLoop::main().cancel(running.timer);
   running.timer = 0;
   auto anim = running.animation;

@@ -185,7 +185,7 @@ class View : public Responder {
   void layoutIfNeeded();
   void setNeedsDisplay() {
     needsDisplay_ = true;
-    DrawnChanges::note();
+    DrawnChanges::note(this);
   }
   bool needsDisplay() const { return needsDisplay_; }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/DrawnChanges.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -145,8 +146,9 @@ void LiveView::attach(std::function<void()> beforeAction) {
   attached_ = true;
   input_->setBeforeAction(std::move(beforeAction));
   std::weak_ptr<bool> alive = alive_;
-  plat::ui::DrawnChanges::setListener([this, alive] {
-    if (auto a = alive.lock(); a && *a) changed();
+  plat::ui::DrawnChanges::setListener([this, alive](const plat::ui::View* view) {
+    auto a = alive.lock();
+    return !a || !*a || changed(view);
   });
   // The speaker, to every page as it plays.
   std::weak_ptr<LiveViewServer> weakServer = server_;
@@ -360,19 +362,34 @@ void LiveView::tellMedia(uint64_t viewer) {
 
 // ---- The screen (main thread) ----
 
-void LiveView::changed() {
+bool LiveView::inSight(const plat::ui::View* view) const {
+  // A change of a view whose window is none of the screen's, or under a
+  // view that draws nothing, cannot show (its own hiding shows).
+  if (!view) return true;
+  const plat::ui::Window* window = view->window();
+  if (!window || (window != window_() && window != plat::ui::Keyboard::shared().window())) return false;
+  for (const plat::ui::View* v = view->superview(); v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() <= 0) return false;
+  }
+  return true;
+}
+
+bool LiveView::changed(const plat::ui::View* view) {
   // Nobody looks: nothing is listened for until a viewer comes.
-  if (server_->viewers() == 0) return;
+  if (server_->viewers() == 0) return true;
+  // A change out of sight is passed over: the next one is heard.
+  if (!inSight(view)) return false;
   if (!changeWaiting_) {
     changeWaiting_ = true;
     changedAt_ = plat::Clock::current().monotonicNow();
   }
-  if (lookTimer_) return;
+  if (lookTimer_) return true;
   // At most a frame's rate, leaving the main thread at least as long
   // again as the last look took.
   const double gap = std::max(kFrameSeconds, 2 * lastLookSeconds_);
   const double since = liveview::secondsOf(plat::Clock::current().monotonicNow() - lastLookEnd_) + lastLookSeconds_;
   schedule(std::max(0.0, gap - since));
+  return true;
 }
 
 void LiveView::schedule(double delaySeconds) {
@@ -462,7 +479,7 @@ void LiveView::drainInput() {
     const bool acted = input_->apply(next.viewer, next.event);
     if (inputActed_) inputActed_(next.event, next.received, acted);
     // What the input changed is pictured soon after.
-    if (acted && !lookTimer_ && server_->viewers() > 0) changed();
+    if (acted && !lookTimer_ && server_->viewers() > 0) changed(nullptr);
   }
   draining_ = false;
 }

@@ -4,7 +4,9 @@
 // Its server (LiveViewServer) serves the page (live-view.html, built into
 // the program) and one WebSocket per viewer on 127.0.0.1, behind a token
 // made at each start. The screen: what the window draws is pictured when
-// the view tree says something drawn changed (DrawnChanges), at most at a
+// the view tree says something drawn changed in sight (DrawnChanges: a
+// view in the screen's window or the keyboard's, under views that all
+// draw; a change elsewhere, a hidden tab's carousel, is passed over), at most at a
 // display's rate (60 a second) and leaving the main thread at least as
 // long again as the last picture took; a picture equal to the last is not
 // sent, so a screen at rest costs nothing. While pictures keep changing,
@@ -37,6 +39,7 @@ class AudioInputSource;
 }
 namespace plat::ui {
 class Image;
+class View;
 class Window;
 }  // namespace plat::ui
 
@@ -114,8 +117,9 @@ class LiveView {
   void left(uint64_t viewer);
   void claimMedia(uint64_t viewer, bool microphone, bool on);
   void tellMedia(uint64_t viewer);
-  // Main thread.
-  void changed();
+  // Main thread: a change told (true when heard), whether it can show.
+  bool changed(const plat::ui::View* view);
+  bool inSight(const plat::ui::View* view) const;
   void schedule(double delaySeconds);
   void look();
   void drainInput();

@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/DrawnChanges.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
@@ -172,6 +173,33 @@ TEST_F(LiveViewTest, APageSeesTheScreenAsDrawnAndOnlyChangesThatDrawSomethingSen
   const auto red = ui::Image::imageWithData(nextJpeg)->pixelAt(375, 280);
   EXPECT_GT(red.red, 0.8);
   EXPECT_LT(red.blue, 0.2);
+}
+
+TEST_F(LiveViewTest, ChangesOutOfSightArePassedOverAndAViewsOwnHidingIsHeard) {
+  auto underHidden = ui::make<ui::View>(ui::Rect(0, 0, 50, 50));
+  hiddenView->addSubview(underHidden);
+  Client page;
+  ASSERT_TRUE(openPage(page).has_value());
+  // At rest: the live view listens for the next change.
+  ASSERT_TRUE(runUntil([] { return ui::DrawnChanges::isArmed(); }));
+  const uint64_t looks = view->looksTaken();
+  // A view in no window, and one under a hidden view, change: passed over
+  // at once, nothing to look at.
+  auto loose = ui::make<ui::View>(ui::Rect(0, 0, 10, 10));
+  loose->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+  underHidden->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+  underHidden->setFrame(ui::Rect(5, 5, 40, 40));
+  EXPECT_TRUE(ui::DrawnChanges::isArmed());
+  // The hidden view shows: heard, and looked at.
+  hiddenView->setHidden(false);
+  EXPECT_FALSE(ui::DrawnChanges::isArmed());
+  const auto shown = await(page, isPicture);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(view->looksTaken(), looks + 1);
+  const std::vector<uint8_t> jpeg(shown->payload.begin() + 5, shown->payload.end());
+  const auto green = ui::Image::imageWithData(jpeg)->pixelAt(20 * 2, 320 * 2);
+  EXPECT_GT(green.green, 0.8);
+  EXPECT_LT(green.red, 0.2);
 }
 
 TEST_F(LiveViewTest, PicturesAPageDidNotTakeGiveWayToTheNewest) {
