@@ -3,9 +3,10 @@
 // person signs in by the mouse and the keys in headless Chromium, as the
 // README's commands do: the page shows the sign-in screen as the host
 // pictures it, "Phone" is clicked, the number typed, "Send" clicked, the
-// code the host printed typed, "Sign in" clicked, and Home shows; a drag
-// scrolls Home's list; a second page shows the same screen and its clicks
-// act too; without the token the server answers 403.
+// code the host printed typed, "Sign in" clicked, and Home shows (Backspace
+// and a paste on the way); a drag scrolls Home's list, the wheel takes it
+// back; a second page shows the same screen and its clicks act too;
+// without the token the server answers 403.
 #include "tests/tools/host/LiveViewE2eSupport.h"
 
 #include <json/value.h>
@@ -98,10 +99,10 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
   ASSERT_EQ(browser.command(std::string("keys ") + kPhone), "ok");
   std::string tree;
   ASSERT_TRUE(hoste2e::treeShows(host, std::string("text=\"") + kPhone + "\"", &tree)) << tree.substr(0, 4000);
-  // Backspace deletes back, and the digit typed again comes back.
+  // Backspace deletes back, and the digit pasted comes back.
   ASSERT_EQ(browser.command("key Backspace"), "ok");
   ASSERT_TRUE(hoste2e::treeShows(host, "text=\"1380000000\"", &tree));
-  ASSERT_EQ(browser.command("keys 1"), "ok");
+  ASSERT_EQ(browser.command("paste 1"), "ok");
   ASSERT_TRUE(hoste2e::treeShows(host, std::string("text=\"") + kPhone + "\"", &tree));
   ASSERT_EQ(browser.command("click " + liveviewe2e::middleOf(host, "title=\"Send\"")), "ok");
   const std::string code = hoste2e::printedSmsCode(host, kPhone);
@@ -160,6 +161,13 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
   // The page shows the list where it rests, as the host pictures it.
   EXPECT_TRUE(liveviewe2e::pageShowsTheHostsPicture(host, browser, shots, folder.path, "dragged", &difference))
       << "mean " << difference.mean << ", far " << difference.farShare;
+  // The wheel turned up over the list takes it back to its top.
+  ASSERT_EQ(browser.command("wheel 187 400 -600"), "ok");
+  std::map<std::string, double> back;
+  EXPECT_TRUE(until([&] {
+    back = look(host).tops;
+    return back.count("Mia Chen") && before.count("Mia Chen") && std::abs(back["Mia Chen"] - before["Mia Chen"]) < 1;
+  })) << "Mia Chen at " << back["Mia Chen"] << ", before at " << before["Mia Chen"];
 
   // A second page shows the same screen, and a click there acts.
   liveviewe2e::Browser second;
