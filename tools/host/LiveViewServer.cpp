@@ -104,11 +104,11 @@ struct LiveViewServer::Http {
   // The host a request names must be this server, as a page of its own
   // origin names it.
   bool ownHost(const std::string& host) const {
-    const std::string port = ":" + std::to_string(server->port_);
+    const std::string port = ":" + std::to_string(server->port_.load());
     return host == "127.0.0.1" + port || host == "localhost" + port;
   }
   bool ownOrigin(const std::string& origin) const {
-    const std::string port = ":" + std::to_string(server->port_);
+    const std::string port = ":" + std::to_string(server->port_.load());
     return origin == "http://127.0.0.1" + port || origin == "http://localhost" + port;
   }
 
@@ -215,7 +215,7 @@ bool LiveViewServer::start(uint16_t port, std::string* error) {
 }
 
 std::string LiveViewServer::address() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?t=" + token_;
+  return "http://127.0.0.1:" + std::to_string(port_.load()) + "/?t=" + token_;
 }
 
 void LiveViewServer::upgraded(int socket, void* upgradeHandle, std::string extra) {

@@ -82,7 +82,8 @@ class LiveViewServer {
   std::string page_;
   Handlers handlers_;
   std::unique_ptr<Http> http_;
-  uint16_t port_ = 0;
+  // Known once the daemon listens, whose threads may already read it.
+  std::atomic<uint16_t> port_{0};
   std::string token_;
   mutable std::mutex mutex_;
   std::map<uint64_t, std::shared_ptr<Viewer>> viewers_;
