@@ -306,6 +306,12 @@ void LiveView::message(uint64_t viewer, std::string&& payload, bool text) {
   const plat::MonoTime received = plat::Clock::current().monotonicNow();
   if (auto event = parseLiveViewEvent(payload)) {
     std::lock_guard<std::mutex> lock(inputMutex_);
+    // A page whose events come faster than the application takes them, by
+    // far, is not a person's: it goes.
+    if (inputQueue_.size() >= kInputWaiting) {
+      server_->close(viewer, kWebSocketPolicyViolation);
+      return;
+    }
     inputQueue_.push_back({viewer, std::move(*event), received});
     if (!drainPosted_) {
       drainPosted_ = true;

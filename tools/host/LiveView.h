@@ -60,6 +60,8 @@ class LiveView {
   // while something draws by the clock, before they slow to kRestingLook.
   static constexpr int kStillFramesBeforeSlowing = 10;
   static constexpr double kRestingLookSeconds = 0.25;
+  // Input events waiting for the main thread at most.
+  static constexpr size_t kInputWaiting = 512;
 
   // The window pictured and acted on: the key window unless a test gives
   // another.

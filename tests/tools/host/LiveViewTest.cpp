@@ -273,6 +273,24 @@ TEST_F(LiveViewTest, InputFromEitherPageActsInOrderAndKeysTypeIntoTheField) {
   EXPECT_EQ(taps, 2);
 }
 
+TEST_F(LiveViewTest, APageThatFloodsTheInputFarFasterThanItIsTakenGoes) {
+  Client page;
+  ASSERT_TRUE(openPage(page).has_value());
+  ASSERT_TRUE(field->becomeFirstResponder());
+  // The main thread takes nothing meanwhile: past the bound the page is
+  // closed, from its own thread, with the policy's code.
+  std::string flood;
+  for (size_t i = 0; i < host::LiveView::kInputWaiting + 10; ++i) {
+    flood += host::webSocketFrame(host::kWebSocketText, R"({"t":"text","s":"x"})", static_cast<uint32_t>(i));
+  }
+  ASSERT_TRUE(page.sendRaw(flood));
+  const auto closed = page.nextWhere([](const Message& m) { return m.opcode == host::kWebSocketClose; }, kLimit);
+  ASSERT_TRUE(closed.has_value());
+  EXPECT_EQ(closed->closeCode, host::kWebSocketPolicyViolation);
+  // What was queued before is still typed, no more.
+  ASSERT_TRUE(runUntil([&] { return field->text().size() == host::LiveView::kInputWaiting; })) << field->text().size();
+}
+
 // A unit that plays a 1000 Hz tone at 16000 Hz mono and takes the
 // microphone's samples.
 struct ToneUnit {
