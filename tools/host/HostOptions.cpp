@@ -45,10 +45,11 @@ std::string hostUsage() {
          "  --av-access granted  the camera and recording are allowed (default: the\n"
          "                     system asks at the first use, a tap answers)\n"
          "  --live-view PORT   show the screen live in a browser at http://127.0.0.1:PORT/\n"
-         "                     (0: a free port; auto: the local servers' port base's, " +
+         "                     (0: a free port; auto: one below the local application\n"
+         "                     server's port, " +
          std::to_string(LocalServerSet::buildPorts().app - 1) +
-         "\n"
-         "                     at the build's ports); the address with its token is printed\n"
+         " at the build's ports, moved by --port-base);\n"
+         "                     the address with its token is printed\n"
          "  --no-live-view     no live view (the default; scripts/run asks for one)\n";
 }
 

@@ -39,15 +39,23 @@ fs::path writeTone(const fs::path& path, double frequency, int rate, int seconds
   return path;
 }
 
-// The share of the pixels of a band across the middle of the screen (the
-// partner's picture fills the screen there; the own one is small, at the
-// top left) that differ between two of the host's pictures.
-double movedShare(const fs::path& a, const fs::path& b) {
+// A band across the middle of the screen, where the partner's picture
+// fills it (the own one is small, at the top left), in two of the host's
+// pictures: the share of its pixels that differ between them, and the
+// share of the later one's that are the green of Chromium's fake camera
+// (the synthetic camera's stripes hold every colour).
+struct Band {
+  double moved = 0;
+  double green = 0;
+};
+Band bandOf(const fs::path& a, const fs::path& b) {
+  Band band;
   const auto pa = plat::ui::Image::imageWithContentsOfFile(a.string());
   const auto pb = plat::ui::Image::imageWithContentsOfFile(b.string());
-  if (!pa || !pb || pa->pixelWidth() != pb->pixelWidth() || pa->pixelHeight() != pb->pixelHeight()) return 0;
+  if (!pa || !pb || pa->pixelWidth() != pb->pixelWidth() || pa->pixelHeight() != pb->pixelHeight()) return band;
   const int scale = pa->pixelWidth() / 375;
   size_t moved = 0;
+  size_t green = 0;
   size_t all = 0;
   for (int y = 300 * scale; y < 420 * scale; ++y) {
     for (int x = 40 * scale; x < 335 * scale; ++x) {
@@ -57,11 +65,17 @@ double movedShare(const fs::path& a, const fs::path& b) {
       for (int shift = 0; shift < 24; shift += 8) {
         most = std::max(most, std::abs(static_cast<int>((u >> shift) & 0xFF) - static_cast<int>((v >> shift) & 0xFF)));
       }
+      const int r = (v >> 16) & 0xFF;
+      const int g = (v >> 8) & 0xFF;
+      const int bl = v & 0xFF;
       moved += most > 24;
+      green += g > 90 && g > 2 * r && g > 2 * bl;
       ++all;
     }
   }
-  return all ? static_cast<double>(moved) / static_cast<double>(all) : 0;
+  band.moved = static_cast<double>(moved) / static_cast<double>(all);
+  band.green = static_cast<double>(green) / static_cast<double>(all);
+  return band;
 }
 
 TEST(HostLiveViewLessonE2eTest, TwoBrowsersHoldALessonTheTeacherHearsAndSeesTheStudentsPage) {
@@ -120,20 +134,21 @@ TEST(HostLiveViewLessonE2eTest, TwoBrowsersHoldALessonTheTeacherHearsAndSeesTheS
             "ok");
   EXPECT_EQ(teacherPage.command("wait window.liveView.sounds > 100"), "ok");
 
-  // The teacher's screen shows the student's page's picture, moving.
+  // The teacher's screen shows the student's page's picture (the fake
+  // camera's green), moving from one picture of the screen to the next.
   const fs::path teacherShots = teacherFolder / "shots";
-  ASSERT_EQ(teacher.command("snapshot lesson-first"), "ok");
-  const auto first = liveviewe2e::pictureNamed(teacherShots, "lesson-first");
-  ASSERT_TRUE(first.has_value());
   int attempt = 0;
-  double share = 0;
+  std::optional<fs::path> last;
+  Band band;
   EXPECT_TRUE(until([&] {
-    const std::string name = "lesson-later-" + std::to_string(attempt++);
+    const std::string name = "lesson-" + std::to_string(attempt++);
     if (teacher.command("snapshot " + name) != "ok") return false;
-    const auto later = liveviewe2e::pictureNamed(teacherShots, name);
-    share = later ? movedShare(*first, *later) : 0;
-    return share > 0.02;
-  })) << "moved " << share;
+    const auto now = liveviewe2e::pictureNamed(teacherShots, name);
+    if (!now) return false;
+    if (last) band = bandOf(*last, *now);
+    last = now;
+    return band.green > 0.5 && band.moved > 0.005;
+  })) << "green " << band.green << ", moved " << band.moved;
   // And the teacher's page follows: picture after picture of it.
   EXPECT_EQ(teacherPage.command("wait window.liveView.pictures > 30"), "ok");
 
@@ -155,6 +170,11 @@ TEST(HostLiveViewLessonE2eTest, TwoBrowsersHoldALessonTheTeacherHearsAndSeesTheS
   const auto studentHeard = plat::readWavFile((run.folder / "student-played.wav").string());
   ASSERT_TRUE(studentHeard.has_value());
   EXPECT_NEAR(tonefrequency::StrongestFrequency(*studentHeard), kTeacherTone, 25);
+  if (const char* keep = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+    std::error_code ec;
+    fs::create_directories(fs::path(keep) / "live-view-lesson", ec);
+    fs::copy(teacherShots, fs::path(keep) / "live-view-lesson", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  }
 }
 
 }  // namespace hostliveviewlessone2etest
