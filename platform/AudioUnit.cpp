@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/AudioRecorder.h"
 #include "platform/AudioSession.h"
 #include "platform/WavFile.h"
 
@@ -103,7 +104,35 @@ void keepStamp(std::deque<AudioIoStamp>& stamps, int64_t first, size_t count) {
 }
 }  // namespace
 
-void AudioHardware::takeInput(int16_t* out, size_t count) {
+void AudioHardware::setInputSource(std::shared_ptr<AudioInputSource> source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inputSource_ = std::move(source);
+}
+
+void AudioHardware::setOutputListener(OutputListener listener) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outputListener_ = listener ? std::make_shared<const OutputListener>(std::move(listener)) : nullptr;
+}
+
+void AudioHardware::takeInput(int16_t* out, size_t count, int32_t rate, int32_t channels) {
+  std::shared_ptr<AudioInputSource> source;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    source = inputSource_;
+  }
+  if (source && channels > 0) {
+    // The source speaks in floats, a frame of every channel at a time.
+    const size_t frames = count / static_cast<size_t>(channels);
+    std::vector<float> heard(frames * static_cast<size_t>(channels));
+    source->read(heard.data(), frames, rate, channels);
+    for (size_t i = 0; i < heard.size(); ++i) {
+      out[i] = static_cast<int16_t>(std::lround(std::clamp(heard[i], -1.0f, 1.0f) * 32767.0f));
+    }
+    std::fill(out + heard.size(), out + count, int16_t{0});
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepStamp(inputStamps_, static_cast<int64_t>(inputAt_), count);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   keepStamp(inputStamps_, static_cast<int64_t>(inputAt_), count);
   const size_t have = inputAt_ < input_.size() ? std::min(count, input_.size() - inputAt_) : 0;
@@ -113,11 +142,16 @@ void AudioHardware::takeInput(int16_t* out, size_t count) {
 }
 
 void AudioHardware::play(const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  keepStamp(outputStamps_, static_cast<int64_t>(output_.size()), count);
-  output_.insert(output_.end(), samples, samples + count);
-  outputRate_ = rate;
-  outputChannels_ = channels;
+  std::shared_ptr<const OutputListener> listener;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepStamp(outputStamps_, static_cast<int64_t>(output_.size()), count);
+    output_.insert(output_.end(), samples, samples + count);
+    outputRate_ = rate;
+    outputChannels_ = channels;
+    listener = outputListener_;
+  }
+  if (listener) (*listener)(samples, count, rate, channels);
 }
 
 void AudioHardware::countCycle() {
@@ -157,6 +191,8 @@ void AudioHardware::resetForTesting() {
   inputStamps_.clear();
   outputStamps_.clear();
   output_.clear();
+  inputSource_.reset();
+  outputListener_.reset();
   outputRate_ = 0;
   outputChannels_ = 0;
   outputPath_.clear();
@@ -390,7 +426,16 @@ int32_t AudioUnit::render(uint32_t* actionFlags, const AudioUnitTimeStamp* timeS
           : 1;
   const size_t samples = std::min<size_t>(static_cast<size_t>(frames) * channels,
                                           data->buffers[0].bytes / sizeof(int16_t));
-  AudioHardware::sharedInstance().takeInput(static_cast<int16_t*>(data->buffers[0].data), samples);
+  // The capture rate, else the rate the unit plays at, as its I/O cycle
+  // counts the microphone's frames.
+  AudioStreamFormat playout;
+  const double rate = capture.sampleRate > 0 ? capture.sampleRate
+                      : propertyValue(kAudioUnitPropertyStreamFormat, kAudioUnitScopeInput, 0, &playout) &&
+                              playout.sampleRate > 0
+                          ? playout.sampleRate
+                          : kFallbackRate;
+  AudioHardware::sharedInstance().takeInput(static_cast<int16_t*>(data->buffers[0].data), samples,
+                                            static_cast<int32_t>(rate), static_cast<int32_t>(channels));
   return kAudioUnitNoError;
 }
 

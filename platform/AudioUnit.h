@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,7 @@ struct AudioUnitTimeStamp {
   int64_t hostTimeNs = 0;
 };
 
+class AudioInputSource;
 class AudioUnit;
 struct WavData;
 using AudioUnitRenderProc = int32_t (*)(void* context, uint32_t* actionFlags,
@@ -188,6 +190,14 @@ class AudioHardware {
   void setInputSamples(std::vector<int16_t> samples);
   // The samples of a 16-bit PCM WAV file; false when it cannot be read.
   bool setInputWavFile(const std::string& path);
+  // While set, the microphone hears this source (at the capture format's
+  // rate and channels) in place of the samples, which wait where they
+  // stand; null: the samples again. Read on the units' I/O threads.
+  void setInputSource(std::shared_ptr<AudioInputSource> source);
+  // Hears what the units play as they hand it to the speaker, on their I/O
+  // threads (interleaved samples of `channels` at `rate`); empty: none.
+  using OutputListener = std::function<void(const int16_t* samples, size_t count, int32_t rate, int32_t channels)>;
+  void setOutputListener(OutputListener listener);
   // What the units played, in order, since the last reset.
   std::vector<int16_t> outputSamples() const;
   // Also writes what was played to this WAV file whenever a unit stops.
@@ -222,7 +232,7 @@ class AudioHardware {
   friend class AudioUnit;
   AudioHardware() = default;
   bool failing(const std::string& call, int32_t* status) const;
-  void takeInput(int16_t* out, size_t count);
+  void takeInput(int16_t* out, size_t count, int32_t rate, int32_t channels);
   void play(const int16_t* samples, size_t count, int32_t rate, int32_t channels);
   void countCycle();
   void unitMade(AudioUnit* unit);
@@ -233,6 +243,8 @@ class AudioHardware {
   mutable std::condition_variable cycleCond_;
   std::vector<int16_t> input_;
   size_t inputAt_ = 0;
+  std::shared_ptr<AudioInputSource> inputSource_;
+  std::shared_ptr<const OutputListener> outputListener_;
   std::deque<AudioIoStamp> inputStamps_;
   std::deque<AudioIoStamp> outputStamps_;
   std::vector<int16_t> output_;

@@ -127,7 +127,10 @@ std::shared_ptr<CaptureSession> CaptureSession::create() {
   return session;
 }
 
-CaptureSession::~CaptureSession() = default;
+CaptureSession::~CaptureSession() {
+  // A session that goes while it runs stops with it.
+  if (running_) CameraRig::shared().runningChanged();
+}
 
 bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const {
   if (!input) return false;
@@ -179,8 +182,17 @@ void CaptureSession::setSessionPreset(const std::string& preset) {
   if (canSetSessionPreset(preset)) preset_ = preset;
 }
 
-void CaptureSession::startRunning() { running_ = true; }
-void CaptureSession::stopRunning() { running_ = false; }
+void CaptureSession::startRunning() {
+  if (running_) return;
+  running_ = true;
+  CameraRig::shared().runningChanged();
+}
+
+void CaptureSession::stopRunning() {
+  if (!running_) return;
+  running_ = false;
+  CameraRig::shared().runningChanged();
+}
 
 void CaptureSession::takePicture() {
   if (!running_ || inputs_.empty()) return;
@@ -252,10 +264,12 @@ uint8_t CameraRig::chromaAt(int64_t n, int cx, int cy, int component) {
 std::shared_ptr<PixelBuffer> CameraRig::picture(int width, int height, int64_t n) const {
   size_t padding;
   int ext[4];
+  std::shared_ptr<CameraPictureSource> source;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     padding = padding_;
     std::copy(std::begin(ext_), std::end(ext_), ext);
+    source = source_;
   }
   const size_t rowBytes = static_cast<size_t>(ext[0] + width + ext[1]) + padding;
   auto buffer = std::make_shared<PixelBuffer>(width, height, rowBytes, rowBytes, ext[0], ext[2], ext[1], ext[3]);
@@ -265,6 +279,7 @@ std::shared_ptr<PixelBuffer> CameraRig::picture(int width, int height, int64_t n
     std::memset(buffer->baseAddressOfPlane(plane), 0xEE, rowBytes * static_cast<size_t>(rows));
   }
   uint8_t* y0 = buffer->pictureStart(0);
+  if (source && source->fill(y0, rowBytes, buffer->pictureStart(1), rowBytes, width, height)) return buffer;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) y0[static_cast<size_t>(y) * rowBytes + x] = lumaAt(n, x, y);
   }
@@ -298,9 +313,45 @@ void CameraRig::shoot(int count) {
   }
 }
 
+void CameraRig::setPictureSource(std::shared_ptr<CameraPictureSource> source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  source_ = std::move(source);
+}
+
+void CameraRig::setRunningWatcher(std::function<void(int width, int height)> watcher) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  runningWatcher_ = std::move(watcher);
+}
+
+void CameraRig::runningChanged() {
+  std::vector<std::shared_ptr<CaptureSession>> live;
+  std::function<void(int, int)> watcher;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watcher = runningWatcher_;
+    for (auto& w : sessions_) {
+      if (auto s = w.lock()) live.push_back(std::move(s));
+    }
+  }
+  if (!watcher) return;
+  int width = 0;
+  int height = 0;
+  for (const auto& session : live) {
+    if (!session->running_) continue;
+    const auto [w, h] = CaptureSession::presetSize(session->preset_);
+    if (w * h > width * height) {
+      width = w;
+      height = h;
+    }
+  }
+  watcher(width, height);
+}
+
 void CameraRig::resetForTesting() {
   setCameras({CaptureDevicePosition::Back, CaptureDevicePosition::Front});
   std::lock_guard<std::mutex> lock(mutex_);
+  source_.reset();
+  runningWatcher_ = nullptr;
   padding_ = 0;
   std::fill(std::begin(ext_), std::end(ext_), 0);
   connectionOffered_ = true;

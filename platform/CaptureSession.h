@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -218,6 +219,19 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   int64_t pictures_ = 0;
 };
 
+// Pictures from elsewhere in place of the rig's test pictures (the host's
+// live view hands on a browser's camera). fill() writes one picture of
+// `width` x `height` in the rig's layout: the luma rows, then the
+// interleaved chroma rows (half as many, half as wide in pairs); false
+// when it has none yet, and the test picture is taken. Called on the
+// thread that shoots.
+class CameraPictureSource {
+ public:
+  virtual ~CameraPictureSource() = default;
+  virtual bool fill(uint8_t* luma, size_t lumaRowBytes, uint8_t* chroma, size_t chromaRowBytes, int width,
+                    int height) = 0;
+};
+
 // The synthetic cameras and what tests set about them. Process-wide.
 class CameraRig {
  public:
@@ -243,6 +257,12 @@ class CameraRig {
 
   // Every running session takes `count` pictures now.
   void shoot(int count = 1);
+  // While set, the pictures come from `source` (null: the test pictures).
+  void setPictureSource(std::shared_ptr<CameraPictureSource> source);
+  // Hears, on the configuring thread, the size of the pictures the running
+  // sessions take (the largest) whenever a session starts or stops
+  // running: 0 x 0 once none runs. Empty: none.
+  void setRunningWatcher(std::function<void(int width, int height)> watcher);
   // A test picture: the value of luma sample (x, y) and of chroma pair
   // (cx, cy) in picture number n.
   static uint8_t lumaAt(int64_t n, int x, int y);
@@ -256,6 +276,8 @@ class CameraRig {
   CameraRig();
   std::shared_ptr<PixelBuffer> picture(int width, int height, int64_t n) const;
   void enrol(const std::shared_ptr<CaptureSession>& session);
+  // A session started or stopped running: the watcher hears the new size.
+  void runningChanged();
 
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<CaptureDevice>> cameras_;
@@ -266,6 +288,8 @@ class CameraRig {
   bool connectionDurations_ = true;
   int failures_ = 0;
   int64_t nextCameraId_ = 0;
+  std::shared_ptr<CameraPictureSource> source_;
+  std::function<void(int, int)> runningWatcher_;
 };
 
 }  // namespace plat

@@ -33,8 +33,8 @@ Rect Layer::frame() const {
 
 void Layer::setFrame(const Rect& f) {
   const Rect r = f.standardized();
-  bounds_.size = r.size;
-  position_ = r.center();
+  DrawnChanges::assign(bounds_.size, r.size, this);
+  DrawnChanges::assign(position_, r.center(), this);
 }
 
 void Layer::addSublayer(const Ptr& layer) { insertSublayerAtIndex(layer, sublayers_.size()); }
@@ -46,6 +46,7 @@ void Layer::insertSublayerAtIndex(const Ptr& layer, size_t index) {
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
   layer->superlayer_ = this;
+  DrawnChanges::note(this);
 }
 
 void Layer::removeFromSuperlayer() {
@@ -55,6 +56,7 @@ void Layer::removeFromSuperlayer() {
   auto& subs = parent->sublayers_;
   subs.erase(std::remove_if(subs.begin(), subs.end(), [this](const Ptr& p) { return p.get() == this; }),
              subs.end());
+  DrawnChanges::note(parent);
 }
 
 // ---- Animations ----
@@ -81,6 +83,7 @@ void Layer::addAnimation(const std::shared_ptr<LayerAnimation>& animation, const
     });
   }
   animations_.emplace_back(k, running);
+  DrawnChanges::note(this);
   auto anim = running.animation;
   if (auto d = anim->delegate.lock()) d->animationDidStart(*anim);
 }
@@ -107,6 +110,8 @@ bool Layer::isAnimatingToAnEnd() const {
 void Layer::stopRunning(Running& running, bool finished) {
   if (running.stopped) return;
   running.stopped = true;
+  // What shows goes back to the model value.
+  DrawnChanges::note(this);
   if (running.timer) MainLoop::main().cancel(running.timer);
   running.timer = 0;
   auto anim = running.animation;

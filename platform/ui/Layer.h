@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/DrawnChanges.h"
 #include "platform/ui/Geometry.h"
 
 namespace plat::ui {
@@ -19,6 +20,7 @@ namespace plat::ui {
 class GraphicsContext;
 class Image;
 class LayerAnimation;
+class View;
 
 class Layer : public std::enable_shared_from_this<Layer> {
  public:
@@ -34,29 +36,32 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Rect frame() const;
   void setFrame(const Rect& frame);
   Rect bounds() const { return bounds_; }
-  void setBounds(const Rect& bounds) { bounds_ = bounds; }
+  void setBounds(const Rect& bounds) { DrawnChanges::assign(bounds_, bounds, this); }
   Point position() const { return position_; }
-  void setPosition(Point p) { position_ = p; }
+  void setPosition(Point p) { DrawnChanges::assign(position_, p, this); }
   AffineTransform affineTransform() const { return transform_; }
-  void setAffineTransform(const AffineTransform& t) { transform_ = t; }
+  void setAffineTransform(const AffineTransform& t) { DrawnChanges::assign(transform_, t, this); }
 
   double opacity() const { return opacity_; }
-  void setOpacity(double opacity) { opacity_ = opacity; }
+  void setOpacity(double opacity) { DrawnChanges::assign(opacity_, opacity, this); }
   std::optional<Color> backgroundColor() const { return background_; }
-  void setBackgroundColor(std::optional<Color> color) { background_ = color; }
+  void setBackgroundColor(std::optional<Color> color) { DrawnChanges::assign(background_, color, this); }
   double cornerRadius() const { return cornerRadius_; }
-  void setCornerRadius(double r) { cornerRadius_ = r; }
+  void setCornerRadius(double r) { DrawnChanges::assign(cornerRadius_, r, this); }
   double borderWidth() const { return borderWidth_; }
-  void setBorderWidth(double w) { borderWidth_ = w; }
+  void setBorderWidth(double w) { DrawnChanges::assign(borderWidth_, w, this); }
   Color borderColor() const { return borderColor_; }
-  void setBorderColor(const Color& c) { borderColor_ = c; }
+  void setBorderColor(const Color& c) { DrawnChanges::assign(borderColor_, c, this); }
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool m) { masksToBounds_ = m; }
+  void setMasksToBounds(bool m) { DrawnChanges::assign(masksToBounds_, m, this); }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool h) { hidden_ = h; }
+  void setHidden(bool h) { DrawnChanges::assign(hidden_, h, this); }
   // Content image drawn to fill the bounds (layer contents).
   std::shared_ptr<Image> contents() const { return contents_; }
-  void setContents(std::shared_ptr<Image> image) { contents_ = std::move(image); }
+  void setContents(std::shared_ptr<Image> image) {
+    contents_ = std::move(image);
+    DrawnChanges::note(this);
+  }
 
   // Shadow: kept for the screens that set it; headless pictures leave
   // shadows out.
@@ -68,6 +73,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void setShadowOffset(Size s) { shadowOffset_ = s; }
   double shadowRadius() const { return shadowRadius_; }
   void setShadowRadius(double r) { shadowRadius_ = r; }
+
+  // The view whose own layer this is; none for a free-standing sublayer
+  // (or once its view went).
+  View* owningView() const { return view_; }
 
   // ---- Sublayers ----
   const std::vector<Ptr>& sublayers() const { return sublayers_; }
@@ -134,6 +143,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   double shadowRadius_ = 3;
   std::vector<Ptr> sublayers_;
   Layer* superlayer_ = nullptr;
+  friend class View;
+  View* view_ = nullptr;
   // In the order they were added; a later one of the same key path wins.
   std::vector<std::pair<std::string, Running>> animations_;
   Running* findRunning(const std::string& key);

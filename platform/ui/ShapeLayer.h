@@ -16,20 +16,23 @@ class ShapeLayer : public Layer {
   static std::shared_ptr<ShapeLayer> layer();
 
   const BezierPath& path() const { return path_; }
-  void setPath(const BezierPath& path) { path_ = path; }
+  void setPath(const BezierPath& path) {
+    path_ = path;
+    DrawnChanges::note(this);
+  }
   // Nothing fills (or strokes) when unset; fill is black by default.
   std::optional<Color> fillColor() const { return fill_; }
-  void setFillColor(std::optional<Color> c) { fill_ = c; }
+  void setFillColor(std::optional<Color> c) { DrawnChanges::assign(fill_, c, this); }
   std::optional<Color> strokeColor() const { return stroke_; }
-  void setStrokeColor(std::optional<Color> c) { stroke_ = c; }
+  void setStrokeColor(std::optional<Color> c) { DrawnChanges::assign(stroke_, c, this); }
   double lineWidth() const { return lineWidth_; }
-  void setLineWidth(double w) { lineWidth_ = w; }
+  void setLineWidth(double w) { DrawnChanges::assign(lineWidth_, w, this); }
   LineCap lineCap() const { return lineCap_; }
-  void setLineCap(LineCap cap) { lineCap_ = cap; }
+  void setLineCap(LineCap cap) { DrawnChanges::assign(lineCap_, cap, this); }
   double strokeStart() const { return strokeStart_; }
-  void setStrokeStart(double s) { strokeStart_ = s; }
+  void setStrokeStart(double s) { DrawnChanges::assign(strokeStart_, s, this); }
   double strokeEnd() const { return strokeEnd_; }
-  void setStrokeEnd(double e) { strokeEnd_ = e; }
+  void setStrokeEnd(double e) { DrawnChanges::assign(strokeEnd_, e, this); }
 
   double modelValue(const std::string& keyPath) const override;
   void drawInContext(GraphicsContext& context) override;

@@ -54,12 +54,15 @@ void resizeAxis(double& origin, double& length, double oldSuper, double newSuper
 }  // namespace
 
 View::View(const Rect& frame) : layer_(Layer::layer()) {
+  layer_->view_ = this;
   bounds_ = Rect(0, 0, frame.size.width, frame.size.height);
   center_ = {frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
   updateLayerGeometry();
 }
 
 View::~View() {
+  // The layer may outlive the view (a handle kept elsewhere).
+  layer_->view_ = nullptr;
   for (auto& sub : subviews_) sub->superview_ = nullptr;
   for (auto& g : gestureRecognizers_) g->setView(nullptr);
 }
@@ -292,6 +295,7 @@ void View::bringSubviewToFront(const View* view) {
   Ptr v = subviews_[at];
   subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(at));
   subviews_.push_back(v);
+  DrawnChanges::note(this);
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -300,10 +304,14 @@ void View::sendSubviewToBack(const View* view) {
   Ptr v = subviews_[at];
   subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(at));
   subviews_.insert(subviews_.begin(), v);
+  DrawnChanges::note(this);
 }
 
 void View::exchangeSubviewAtIndex(size_t a, size_t b) {
-  if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
+  if (a < subviews_.size() && b < subviews_.size() && a != b) {
+    std::swap(subviews_[a], subviews_[b]);
+    DrawnChanges::note(this);
+  }
 }
 
 View* View::viewWithTag(int64_t tag) {
@@ -355,6 +363,7 @@ View* View::hitTest(Point point) {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
+  DrawnChanges::note(this);
   if (!window()) return;
   // One pass for every window on the next turn of the loop, as the phone
   // lays out before it draws. A loop that was reset dropped the pass.

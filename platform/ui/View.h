@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/DrawnChanges.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 
@@ -182,7 +183,10 @@ class View : public Responder {
   bool needsLayout() const { return needsLayout_; }
   // Lays out this view and its subtree now when marked.
   void layoutIfNeeded();
-  void setNeedsDisplay() { needsDisplay_ = true; }
+  void setNeedsDisplay() {
+    needsDisplay_ = true;
+    DrawnChanges::note(this);
+  }
   bool needsDisplay() const { return needsDisplay_; }
 
   // ---- Coordinates ----

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/AppPaths.h"
+#include "platform/AudioRecorder.h"
 #include "platform/AudioSession.h"
 #include "platform/AudioUnit.h"
 #include "platform/Clock.h"
@@ -137,6 +139,23 @@ int32_t RenderProc(void* context, uint32_t*, const plat::AudioUnitTimeStamp*, ui
   return 0;
 }
 
+// 16000 Hz mono both ways, the input enabled, the log's callbacks set.
+void ConfigureCycle(CycleLog& log) {
+  plat::AudioStreamFormat format;
+  format.sampleRate = 16000;
+  format.channelsPerFrame = 1;
+  format.bitsPerChannel = 16;
+  const uint32_t one = 1;
+  const plat::AudioUnitCallback input{&InputProc, &log};
+  const plat::AudioUnitCallback render{&RenderProc, &log};
+  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeInput, 0, &format, sizeof(format));
+  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeOutput, 1, &format, sizeof(format));
+  log.unit->setProperty(plat::kAudioUnitPropertyEnableIO, plat::kAudioUnitScopeInput, 1, &one, sizeof(one));
+  log.unit->setProperty(plat::kAudioUnitPropertySetInputCallback, plat::kAudioUnitScopeGlobal, 1, &input, sizeof(input));
+  log.unit->setProperty(plat::kAudioUnitPropertySetRenderCallback, plat::kAudioUnitScopeGlobal, 0, &render,
+                        sizeof(render));
+}
+
 TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
   auto manual = std::make_shared<plat::ManualClock>();
   plat::ScopedClock clock(manual);
@@ -154,19 +173,7 @@ TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
 
   CycleLog log;
   ASSERT_EQ(plat::AudioUnit::newInstance(Describe(plat::kAudioUnitSubTypeVoiceProcessingIO), &log.unit), 0);
-  plat::AudioStreamFormat format;
-  format.sampleRate = 16000;
-  format.channelsPerFrame = 1;
-  format.bitsPerChannel = 16;
-  const uint32_t one = 1;
-  const plat::AudioUnitCallback input{&InputProc, &log};
-  const plat::AudioUnitCallback render{&RenderProc, &log};
-  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeInput, 0, &format, sizeof(format));
-  log.unit->setProperty(plat::kAudioUnitPropertyStreamFormat, plat::kAudioUnitScopeOutput, 1, &format, sizeof(format));
-  log.unit->setProperty(plat::kAudioUnitPropertyEnableIO, plat::kAudioUnitScopeInput, 1, &one, sizeof(one));
-  log.unit->setProperty(plat::kAudioUnitPropertySetInputCallback, plat::kAudioUnitScopeGlobal, 1, &input, sizeof(input));
-  log.unit->setProperty(plat::kAudioUnitPropertySetRenderCallback, plat::kAudioUnitScopeGlobal, 0, &render,
-                        sizeof(render));
+  ConfigureCycle(log);
   ASSERT_EQ(log.unit->initialize(), 0);
   const int64_t started = manual->monotonicNow().count();
   ASSERT_EQ(log.unit->start(), 0);
@@ -209,6 +216,65 @@ TEST_F(AudioUnitTest, EachHardwareBufferCallsInputThenRenderOnTheClock) {
       EXPECT_EQ(stamps[i].samples, 320) << i;
     }
   }
+  plat::AudioUnit::dispose(log.unit);
+}
+
+// A sound input that counts up from 0.001, a step a sample, and what it
+// was asked for.
+class CountingInput : public plat::AudioInputSource {
+ public:
+  void read(float* samples, size_t frames, int sampleRate, int channels) override {
+    rate = sampleRate;
+    asked = channels;
+    for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) samples[i] = static_cast<float>(++n) / 1000.0f;
+  }
+  int n = 0;
+  int rate = 0;
+  int asked = 0;
+};
+
+TEST_F(AudioUnitTest, ASoundInputTakesTheSamplesPlaceAndAListenerHearsWhatPlays) {
+  auto manual = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock clock(manual);
+  plat::AudioHardware& hw = plat::AudioHardware::sharedInstance();
+  hw.setInputSamples(std::vector<int16_t>(1000, 7));
+  auto live = std::make_shared<CountingInput>();
+  hw.setInputSource(live);
+  std::mutex heardMutex;
+  std::vector<int16_t> heard;
+  int heardRate = 0;
+  hw.setOutputListener([&](const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    heard.insert(heard.end(), samples, samples + count);
+    heardRate = rate * 10 + channels;
+  });
+  CycleLog log;
+  ASSERT_EQ(plat::AudioUnit::newInstance(Describe(plat::kAudioUnitSubTypeVoiceProcessingIO), &log.unit), 0);
+  ConfigureCycle(log);
+  ASSERT_EQ(log.unit->initialize(), 0);
+  ASSERT_EQ(log.unit->start(), 0);
+  manual->advance(plat::millis(20));
+  ASSERT_TRUE(hw.waitForCycles(1, plat::seconds(5)));
+  // The input heard the source at the capture format, as 16-bit samples.
+  EXPECT_EQ(live->rate, 16000);
+  EXPECT_EQ(live->asked, 1);
+  ASSERT_EQ(log.captured.size(), 320u);
+  EXPECT_EQ(log.captured[0], 33);   // 0.001 of full scale
+  EXPECT_EQ(log.captured[99], 3277);  // 0.1
+  // Without the source the samples come again from where they stood.
+  hw.setInputSource(nullptr);
+  manual->advance(plat::millis(20));
+  ASSERT_TRUE(hw.waitForCycles(2, plat::seconds(5)));
+  ASSERT_EQ(log.unit->stop(), 0);
+  ASSERT_EQ(log.captured.size(), 640u);
+  EXPECT_EQ(log.captured[320], 7);
+  // The listener heard each buffer the speaker played, as played.
+  {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    EXPECT_EQ(heard, hw.outputSamples());
+    EXPECT_EQ(heardRate, 160001);
+  }
+  hw.setOutputListener({});
   plat::AudioUnit::dispose(log.unit);
 }
 

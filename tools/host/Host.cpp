@@ -128,9 +128,10 @@ bool Host::start(std::string* error) {
     store->setSheet(std::make_shared<plat::ui::StoreDialogs>());
   }
   if (options_.cameraRate > 0) {
-    cameraTimer_ = std::make_unique<plat::Timer>(
-        plat::seconds(1.0 / options_.cameraRate), true,
-        [] { plat::CameraRig::shared().shoot(1); });
+    // A page's camera in the live view takes the synthetic one's place.
+    cameraTimer_ = std::make_unique<plat::Timer>(plat::seconds(1.0 / options_.cameraRate), true, [this] {
+      if (!liveView_ || !liveView_->cameraIsLive()) plat::CameraRig::shared().shoot(1);
+    });
   }
   const std::string pictures =
       options_.snapshotDir.empty() ? newPicturesFolder(options_.dataDir) : options_.snapshotDir;
@@ -176,6 +177,18 @@ bool Host::start(std::string* error) {
     useLocalApplicationServer();
   }
   offerOutsideProfiles();
+  if (!options_.liveView.empty()) {
+    // A port that is taken (another host's live view) is reported, and
+    // the host carries on without one.
+    liveView_ = std::make_unique<LiveView>();
+    std::string why;
+    if (liveView_->start(liveViewPortFor(options_), &why)) {
+      std::cout << ("live view: " + liveView_->address() + "\n") << std::flush;
+    } else {
+      hostLog("live view not started: " + why);
+      liveView_.reset();
+    }
+  }
   return true;
 }
 
@@ -213,6 +226,12 @@ int Host::run() {
   commands_->setBeforeAction([snapshots] {
     if (snapshots) snapshots->flush();
   });
+  // The live view's input is pictured before it acts, as a command's is.
+  if (liveView_) {
+    liveView_->attach([snapshots] {
+      if (snapshots) snapshots->flush();
+    });
+  }
   commands_->startReading(std::cin);
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));
@@ -220,6 +239,7 @@ int Host::run() {
     loop.run();
   }
   commands_.reset();
+  if (liveView_) liveView_->stop();
   app.terminate();
   if (snapshots_) snapshots_->writeExitPicture();
   hostLog("main loop stopped");

@@ -11,6 +11,7 @@
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostSnapshots.h"
 #include "tools/host/HostStopSignals.h"
+#include "tools/host/LiveView.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace host {
@@ -47,6 +48,8 @@ class Host {
   std::unique_ptr<HostSnapshots> snapshots_;
   std::unique_ptr<HostCommands> commands_;
   std::unique_ptr<LocalServerSet> localServers_;
+  // The screen in a browser tab (--live-view).
+  std::unique_ptr<LiveView> liveView_;
   // Takes the camera's pictures at the asked rate.
   std::unique_ptr<plat::Timer> cameraTimer_;
   // SIGTERM and SIGINT quit the main loop.

@@ -220,6 +220,8 @@ void HostCommands::startReading(std::istream& in) {
   }).detach();
 }
 
+bool HostCommands::typeIntoKeyboardInput(const std::string& text) { return hostcommands::typeIntoFirstResponder(text); }
+
 plat::ui::View* HostCommands::findShowing(const std::string& text) {
   const auto found = hostcommands::allShowing(text);
   return found.empty() ? nullptr : found.front();

@@ -107,6 +107,9 @@ class HostCommands {
   // the view behind it; null with `why` set when none is.
   static plat::ui::View* inSight(const std::string& text, plat::ui::Point* at, std::string* why,
                                  bool buttonsOnly = false);
+  // Types into the input that has the keyboard, as `type` does; false when
+  // none has it.
+  static bool typeIntoKeyboardInput(const std::string& text);
 
  private:
   // The waits of "tap" and "wait" end on the clock at `until` (monotonic),

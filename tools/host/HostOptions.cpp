@@ -26,7 +26,7 @@ std::string defaultDataDir() {
 std::string hostUsage() {
   return "usage: tavolen [--data DIR] [--run-for SECONDS] [--snapshot DIR] [--server-set NAME]\n"
          "               [--port-base N] [--microphone FILE] [--speaker FILE] [--camera-rate N]\n"
-         "               [--av-access granted] [--verbose]\n"
+         "               [--av-access granted] [--verbose] [--live-view PORT|auto] [--no-live-view]\n"
          "  --data DIR         the application's data folder (default " +
          defaultDataDir() +
          ")\n"
@@ -45,7 +45,14 @@ std::string hostUsage() {
          "  --av-access granted  the camera and recording are allowed (default: the\n"
          "                     system asks at the first use, a tap answers)\n"
          "  --verbose          the kits' log lines and the system console's on standard\n"
-         "                     error (default: only in the kits' log files)\n";
+         "                     error (default: only in the kits' log files)\n"
+         "  --live-view PORT   show the screen live in a browser at http://127.0.0.1:PORT/\n"
+         "                     (0: a free port; auto: one below the local application\n"
+         "                     server's port, " +
+         std::to_string(LocalServerSet::buildPorts().app - 1) +
+         " at the build's ports, moved by --port-base);\n"
+         "                     the address with its token is printed\n"
+         "  --no-live-view     no live view (the default; scripts/run asks for one)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
@@ -110,6 +117,19 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
       options.avAccessGranted = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
+    } else if (arg == "--live-view") {
+      if (!next(&value)) return fail("--live-view needs a port or \"auto\"");
+      if (value != "auto") {
+        char* end = nullptr;
+        const long port = std::strtol(value.c_str(), &end, 10);
+        if (end == value.c_str() || *end != '\0' || (port != 0 && (port < kLowestPortBase || port > 65535))) {
+          return fail("--live-view needs 0, \"auto\" or a port from " + std::to_string(kLowestPortBase) +
+                      " to 65535, not '" + value + "'");
+        }
+      }
+      options.liveView = value;
+    } else if (arg == "--no-live-view") {
+      options.liveView.clear();
     } else if (arg == "--server-set") {
       if (!next(&value)) return fail("--server-set needs a name");
       options.serverSet = value;
@@ -118,6 +138,15 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
     }
   }
   return options;
+}
+
+uint16_t liveViewPortFor(const HostOptions& options) {
+  if (options.liveView != "auto") return static_cast<uint16_t>(std::strtol(options.liveView.c_str(), nullptr, 10));
+  if (options.portBase && *options.portBase == 0) return 0;
+  const LocalServerSet::Ports ports = options.portBase
+                                          ? LocalServerSet::portsFrom(static_cast<uint16_t>(*options.portBase))
+                                          : LocalServerSet::buildPorts();
+  return static_cast<uint16_t>(ports.app - 1);
 }
 
 }  // namespace host

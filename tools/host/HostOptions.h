@@ -19,6 +19,7 @@ struct HostOptions {
   int cameraRate = 0;                  // pictures the camera takes a second (0: none)
   bool avAccessGranted = false;        // the camera and recording allowed before anyone asks
   bool verbose = false;                // the kits' log lines and the console's on standard error
+  std::string liveView;                // the live view's port, "auto" (from the port base) or empty: none
   bool help = false;
 };
 
@@ -30,5 +31,10 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                                             std::string* error);
 
 std::string hostUsage();
+
+// The live view's port for `--live-view auto`: one below the application
+// server's port of the local set's ports (18079 at the build's ports,
+// moved by --port-base with the others), a free one for --port-base 0.
+uint16_t liveViewPortFor(const HostOptions& options);
 
 }  // namespace host

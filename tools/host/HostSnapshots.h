@@ -40,10 +40,18 @@
 #include "platform/NotificationCenter.h"
 
 namespace plat::ui {
+class Image;
 class View;
+class Window;
 }
 
 namespace host {
+
+namespace hostsnapshots {
+// What a person sees: the window with the keyboard's window over it while
+// that shows something over it (the pictures' and the live view's).
+std::shared_ptr<plat::ui::Image> screenPicture(plat::ui::Window& key);
+}  // namespace hostsnapshots
 
 class HostSnapshots {
  public:

@@ -58,12 +58,54 @@ TEST(HostOptionsTest, APortBaseIsZeroOrLeavesRoomForTheWholeSet) {
   }
 }
 
+TEST(HostOptionsTest, TheLiveViewIsAskedForByPortOrFromThePortBaseAndTheLastWordWins) {
+  struct Case {
+    std::vector<std::string> args;
+    bool on;
+    uint16_t port;
+  };
+  const uint16_t buildApp = LocalServerSet::buildPorts().app;
+  const std::vector<Case> cases = {
+      {{}, false, 0},
+      {{"--live-view", "0"}, true, 0},
+      {{"--live-view", "18555"}, true, 18555},
+      // One below the application server, moved by the port base as the
+      // set's ports are; free with free ports.
+      {{"--live-view", "auto"}, true, static_cast<uint16_t>(buildApp - 1)},
+      {{"--port-base", "20000", "--live-view", "auto"}, true,
+       static_cast<uint16_t>(LocalServerSet::portsFrom(20000).app - 1)},
+      {{"--live-view", "auto", "--port-base", "0"}, true, 0},
+      // scripts/run asks for it first; a person's own word after it wins.
+      {{"--live-view", "auto", "--no-live-view"}, false, 0},
+      {{"--live-view", "auto", "--live-view", "19000"}, true, 19000},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto options = parseHostOptions(c.args, &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(!options->liveView.empty(), c.on) << ::testing::PrintToString(c.args);
+    if (c.on) EXPECT_EQ(liveViewPortFor(*options), c.port) << ::testing::PrintToString(c.args);
+  }
+  // The port the set counts from its highest base is still one of its own.
+  const auto highest = parseHostOptions(
+      {"--port-base", std::to_string(65535 - LocalServerSet::portSpan()), "--live-view", "auto"}, nullptr);
+  ASSERT_TRUE(highest);
+  EXPECT_LE(liveViewPortFor(*highest), 65535);
+  EXPECT_GT(liveViewPortFor(*highest), 1024);
+  const auto b = LocalServerSet::buildPorts();
+  for (const uint16_t port : {b.imTcp, b.imHttp, b.bdhTcp, b.bdhHttp, b.bdhForm, b.avTcp, b.avUdp, b.avOc, b.app}) {
+    EXPECT_NE(port, buildApp - 1) << "the live view's port is none of the set's";
+  }
+}
+
 TEST(HostOptionsTest, RefusesBadArguments) {
   const std::vector<std::vector<std::string>> cases = {
       {"--run-for"}, {"--run-for", "soon"}, {"--run-for", "-1"}, {"--run-for", "2x"},
       {"--data"},    {"--bogus"},           {"--snapshot", ""},
       {"--microphone"}, {"--speaker", ""}, {"--camera-rate"}, {"--camera-rate", "-1"},
       {"--camera-rate", "2.5"}, {"--camera-rate", "61"},
+      {"--live-view"}, {"--live-view", "80"}, {"--live-view", "65536"}, {"--live-view", "soon"},
+      {"--live-view", ""},
   };
   for (const auto& args : cases) {
     std::string error;

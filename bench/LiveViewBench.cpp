@@ -1,0 +1,354 @@
+// live_view_bench: the host's live view. Three figures, each beside its
+// floor measured in the same run:
+//  - a picture: from a change on the main thread (a label's new text in a
+//    window laid out like a list screen) to the picture's bytes ready to
+//    send, against the picture's JPEG encoding alone;
+//  - an input: from a page's press read off its socket to the touch
+//    delivered, against the touch delivered directly (as `tapat` does);
+//  - rest: the CPU of the host program at rest on its sign-in screen with
+//    a page connected, against the same program with none.
+// A page is played by a plain WebSocket client that acknowledges each
+// picture as a browser's page does.
+//
+//   live_view_bench [rounds (50)] [rest seconds (10)]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchTiming.h"
+#include "platform/MainLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/Window.h"
+#include "tests/tools/host/LiveViewClient.h"
+#include "tools/host/HostSnapshots.h"
+#include "tools/host/LiveView.h"
+#include "tools/host/LiveViewEncoder.h"
+
+namespace {
+
+namespace ui = plat::ui;
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A list screen: a bar with a title, rows of a face and three lines.
+struct Screen {
+  std::shared_ptr<ui::Window> window;
+  std::vector<std::shared_ptr<ui::Label>> titles;
+  std::shared_ptr<ui::Button> button;
+};
+Screen makeScreen() {
+  Screen s;
+  s.window = ui::make<ui::Window>(ui::Rect(0, 0, 375, 667));
+  s.window->setBackgroundColor(ui::Color::rgba(0.88, 0.91, 0.92));
+  s.window->makeKeyAndVisible();
+  auto bar = ui::make<ui::View>(ui::Rect(0, 0, 375, 64));
+  bar->setBackgroundColor(ui::Color::rgba(0.17, 0.18, 0.21));
+  auto title = ui::make<ui::Label>(ui::Rect(60, 20, 255, 44));
+  title->setText("Home");
+  title->setTextColor(ui::Color::whiteColor());
+  bar->addSubview(title);
+  s.window->addSubview(bar);
+  auto list = ui::make<ui::ScrollView>(ui::Rect(0, 64, 375, 554));
+  list->setContentSize({375, 1200});
+  s.window->addSubview(list);
+  const auto face = ui::drawImage({65, 65}, false, 2, [](ui::GraphicsContext& ctx) {
+    ctx.setFillColor(ui::Color::rgba(0.9, 0.7, 0.3));
+    ctx.fillEllipseInRect({0, 0, 65, 65});
+  });
+  for (int row = 0; row < 5; ++row) {
+    auto cell = ui::make<ui::View>(ui::Rect(16, 16 + row * 110, 343, 100));
+    cell->setBackgroundColor(ui::Color::whiteColor());
+    auto picture = ui::make<ui::ImageView>(face);
+    picture->setFrame(ui::Rect(10, 10, 65, 65));
+    cell->addSubview(picture);
+    for (int line = 0; line < 3; ++line) {
+      auto label = ui::make<ui::Label>(ui::Rect(88, 10 + line * 28, 245, 22));
+      label->setText(line == 0 ? "New conversation class this week" : line == 1 ? "Senior teacher" : "Speaking");
+      cell->addSubview(label);
+      if (line == 0) s.titles.push_back(label);
+    }
+    list->addSubview(cell);
+  }
+  s.button = ui::make<ui::Button>(ui::Rect(0, 618, 375, 49));
+  s.window->addSubview(s.button);
+  return s;
+}
+
+// A page on its own thread: acknowledges every picture, counts them.
+struct Page {
+  liveviewclient::Client client;
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> pictures{0};
+  std::thread thread;
+  bool open(uint16_t port, const std::string& token) {
+    if (client.open(port, token) != 101) return false;
+    thread = std::thread([this] {
+      while (!stop) {
+        const auto m = client.next(std::chrono::milliseconds(50));
+        if (!m) continue;
+        if (const auto n = liveviewclient::pictureNumber(*m)) {
+          ++pictures;
+          client.sendText("{\"t\":\"ack\",\"n\":" + std::to_string(*n) + "}");
+        }
+      }
+    });
+    return true;
+  }
+  ~Page() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+std::string tokenOf(const std::string& address) { return address.substr(address.find("?t=") + 3); }
+
+// ---- The host program at rest ----
+
+// The CPU seconds the process's threads have run, to the nanosecond: the
+// sum of their scheduler times (/proc/PID/task/*/schedstat; a thread that
+// ended meanwhile takes its time with it, and the host at rest starts
+// none).
+double processCpuSeconds(pid_t pid) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream stat(task.path() / "schedstat");
+    unsigned long long ns = 0;
+    if (stat >> ns) total += static_cast<double>(ns) / 1e9;
+  }
+  return total;
+}
+
+struct HostRun {
+  pid_t pid = -1;
+  int in = -1;
+  std::thread reader;
+  std::mutex mutex;
+  std::string address;
+  bool start(const std::filesystem::path& data) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      close(toChild[1]);
+      close(fromChild[0]);
+      execl(TAVOLEN_PROGRAM, TAVOLEN_PROGRAM, "--data", data.c_str(), "--port-base", "0", "--live-view", "0",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in = toChild[1];
+    const int out = fromChild[0];
+    // Its output is read to its end, so it never waits on a full pipe.
+    reader = std::thread([this, out] {
+      std::string pending;
+      char buffer[65536];
+      ssize_t n;
+      while ((n = read(out, buffer, sizeof buffer)) > 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!address.empty()) continue;
+        pending.append(buffer, static_cast<size_t>(n));
+        std::smatch m;
+        if (std::regex_search(pending, m, std::regex("live view: (http://127[.]0[.]0[.]1:[0-9]+/[?]t=[0-9a-f]+)"))) {
+          address = m[1].str();
+        }
+      }
+      close(out);
+    });
+    return true;
+  }
+  std::string waitForAddress() {
+    for (int i = 0; i < 600; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!address.empty()) return address;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+  }
+  void quit() {
+    if (pid <= 0) return;
+    const std::string line = "quit\n";
+    if (write(in, line.data(), line.size()) < 0) kill(pid, SIGTERM);
+    close(in);
+    waitpid(pid, nullptr, 0);
+    if (reader.joinable()) reader.join();
+    pid = -1;
+  }
+  ~HostRun() { quit(); }
+};
+
+double cpuOver(pid_t pid, double seconds) {
+  const double before = processCpuSeconds(pid);
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  return processCpuSeconds(pid) - before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "a picture: its JPEG encoding alone; an input: the touch delivered directly (as tapat); rest: the host with "
+      "no page connected");
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  const double rest = argc > 2 ? std::max(0.2, std::atof(argv[2])) : 10.0;
+
+  plat::MainLoop& loop = plat::MainLoop::main();
+  loop.bindToCurrentThread();
+  Screen screen = makeScreen();
+  host::LiveView view([&] { return screen.window.get(); });
+  std::string error;
+  if (!view.start(0, &error)) {
+    std::printf("error: %s\n", error.c_str());
+    return 1;
+  }
+  view.attach();
+  Page page;
+  if (!page.open(view.port(), tokenOf(view.address()))) {
+    std::printf("error: the page could not open its socket\n");
+    return 1;
+  }
+  loop.runUntil([&] { return page.pictures.load() >= 1; }, plat::seconds(10));
+
+  // 1. A picture: the change to the bytes ready, each change made once the
+  // last picture is out and a frame's time has gone, so that no pacing
+  // waits; the floor encodes the very picture.
+  std::mutex timesMutex;
+  std::vector<double> changeToReady;
+  std::vector<double> lookAndHand;
+  std::atomic<uint32_t> ready{0};
+  view.setPictureReady([&](uint32_t number, const host::LiveView::PictureTiming& t) {
+    std::lock_guard<std::mutex> lock(timesMutex);
+    changeToReady.push_back(std::chrono::duration<double, std::milli>(t.ready - t.changed).count());
+    lookAndHand.push_back(std::chrono::duration<double, std::milli>(t.handed - t.changed).count());
+    ready = number;
+  });
+  std::vector<double> encodeOnly;
+  for (int i = 0; i < rounds; ++i) {
+    const uint32_t before = view.picturesMade();
+    loop.runFor(plat::seconds(2 * host::LiveView::kFrameSeconds));
+    screen.titles[static_cast<size_t>(i) % screen.titles.size()]->setText("Round " + std::to_string(i) + " of the list");
+    if (!loop.runUntil([&] { return ready.load() > before; }, plat::seconds(10))) {
+      std::printf("error: no picture came in round %d\n", i);
+      return 1;
+    }
+    const auto picture = host::hostsnapshots::screenPicture(*screen.window);
+    const auto start = Clock::now();
+    const std::string jpeg = host::jpegOfPicture(*picture, host::LiveViewEncoder::kQuality);
+    encodeOnly.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (jpeg.empty()) std::printf("error: no JPEG\n");
+  }
+  view.setPictureReady({});
+  double picture = 0;
+  double floor = 0;
+  double drawing = 0;
+  {
+    std::lock_guard<std::mutex> lock(timesMutex);
+    picture = median(changeToReady);
+    drawing = median(lookAndHand);
+    floor = median(encodeOnly);
+  }
+  std::printf("picture, change to bytes ready   %8.2f ms   floor (encoding) %6.2f ms   over the floor %6.2f ms   ratio %.2f\n",
+              picture, floor, picture - floor, floor > 0 ? picture / floor : 0);
+  std::printf("  of which drawing the window, comparing and handing over %.2f ms (median of %d)\n", drawing, rounds);
+
+  // 2. An input: a press and a release from the page; the floor a press
+  // and a release through the injector directly.
+  std::vector<double> received;
+  view.setInputActed([&](const host::LiveViewEvent& e, plat::MonoTime at, bool) {
+    if (e.kind == host::LiveViewEvent::Kind::Down) {
+      received.push_back(
+          std::chrono::duration<double, std::milli>(plat::Clock::current().monotonicNow() - at).count());
+    }
+  });
+  std::vector<double> direct;
+  for (int i = 0; i < rounds; ++i) {
+    const size_t had = received.size();
+    page.client.sendText(R"({"t":"down","x":187,"y":640})");
+    page.client.sendText(R"({"t":"up","x":187,"y":640})");
+    loop.runUntil([&] { return received.size() > had; }, plat::seconds(10));
+    ui::TouchInjector injector(*screen.window);
+    const auto start = Clock::now();
+    auto touch = injector.down({187, 640});
+    direct.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    injector.up(touch);
+    loop.runFor(plat::seconds(host::LiveView::kFrameSeconds));
+  }
+  view.setInputActed({});
+  const double input = median(received);
+  const double touchFloor = median(direct);
+  std::printf("input, read to touch delivered   %8.3f ms   floor (the touch alone) %6.3f ms   over the floor %6.3f ms\n",
+              input, touchFloor, input - touchFloor);
+
+  // 3. The host program at rest on its sign-in screen, without a page and
+  // with one.
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("live-view-bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  {
+    HostRun run;
+    if (!run.start(data)) {
+      std::printf("error: the host did not start\n");
+      return 1;
+    }
+    const std::string address = run.waitForAddress();
+    if (address.empty()) {
+      std::printf("error: the host printed no live view\n");
+      return 1;
+    }
+    // Its first start plays the introduction and loads: the rest comes after.
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::max(3.0, 2.5 * rest)));
+    const double alone = cpuOver(run.pid, rest);
+    const std::string port = address.substr(17, address.find('/', 17) - 17);
+    Page watcher;
+    if (!watcher.open(static_cast<uint16_t>(std::stoi(port)), tokenOf(address))) {
+      std::printf("error: the page could not open the host's socket\n");
+      return 1;
+    }
+    for (int i = 0; i < 200 && watcher.pictures.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const uint64_t before = watcher.pictures.load();
+    const double watched = cpuOver(run.pid, rest);
+    const uint64_t during = watcher.pictures.load() - before;
+    std::printf("rest, host CPU over %.1f s         with a page %7.4f s   floor (no page) %7.4f s   ratio %.2f   pictures sent meanwhile %llu\n",
+                rest, watched, alone, alone > 0 ? watched / alone : 0, static_cast<unsigned long long>(during));
+  }
+  std::filesystem::remove_all(data);
+  std::printf("done\n");
+  return 0;
+}
