@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Json.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/net/ImageViewLoading.h"
 #include "platform/FileManager.h"
@@ -788,6 +789,9 @@ TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
     stuck->setDurationMs(1000);
     stuck->setFrame(ui::Rect(20, 200, 160, 40));
     window_->addSubview(stuck);
+    // The loads look in their disk cache first, off the main thread: the
+    // two requests are out once that is done.
+    ASSERT_TRUE(nettest::runUntil([] { return plat::net::HttpRequest::unansweredCount() >= 2; }));
     findingsOf(&memory);
     advance(4);
     std::vector<std::string> changing;
