@@ -160,6 +160,8 @@ class HostProcess {
     std::lock_guard<std::mutex> lock(mutex_);
     return all_;
   }
+  // The program's process id (-1 before its start).
+  pid_t pid() const { return pid_; }
   // Sends the program a signal (SIGTERM as a harness's kill, SIGINT as a
   // Ctrl-C, SIGKILL); false once it has ended.
   bool sendSignal(int number) { return pid_ > 0 && !exited_ && kill(pid_, number) == 0; }
