@@ -105,6 +105,10 @@ class LiveView {
   // Pictures made (different from the one before) and looks taken.
   uint32_t picturesMade() const { return pictureNumber_; }
   uint64_t looksTaken() const { return looks_; }
+  // Whether a look is due: a change was heard, or a new picture was made
+  // and the next frame is looked at too (main thread). None due and the
+  // drawn changes armed: the live view is at rest.
+  bool lookDue() const { return lookTimer_ != 0; }
 
  private:
   struct Queued {

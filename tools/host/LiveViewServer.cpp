@@ -226,13 +226,21 @@ void LiveViewServer::upgraded(int socket, void* upgradeHandle, std::string extra
   viewer->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   const int flags = fcntl(socket, F_GETFL, 0);
   if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    viewer->id = nextViewer_++;
-    viewers_[viewer->id] = viewer;
-  }
   reap();
-  viewer->thread = std::thread([this, viewer] { serve(viewer); });
+  {
+    // The socket is handed over after its answer has gone: the server may
+    // be stopping meanwhile. A viewer is listed with its thread running, or
+    // not at all, so that whoever takes it from the list joins it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopping_) {
+      viewer->id = nextViewer_++;
+      viewer->thread = std::thread([this, viewer] { serve(viewer); });
+      viewers_[viewer->id] = viewer;
+      return;
+    }
+  }
+  ::shutdown(socket, SHUT_RDWR);
+  MHD_upgrade_action(viewer->handle, MHD_UPGRADE_ACTION_CLOSE);
 }
 
 void LiveViewServer::serve(const std::shared_ptr<Viewer>& viewer) {
@@ -348,11 +356,14 @@ void LiveViewServer::reap() {
 
 void LiveViewServer::stop() {
   if (!http_) return;
-  stopping_ = true;
+  // Taken from the list as no viewer can come any more: each is joined
+  // here or by a reap that took it first, never by both.
   std::vector<std::shared_ptr<Viewer>> all;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
     for (auto& [id, v] : viewers_) all.push_back(v);
+    viewers_.clear();
   }
   for (auto& v : all) {
     v->closeCode = kWebSocketGoingAway;
@@ -361,10 +372,6 @@ void LiveViewServer::stop() {
   }
   for (auto& v : all) {
     if (v->thread.joinable()) v->thread.join();
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    viewers_.clear();
   }
   MHD_stop_daemon(http_->daemon);
   http_.reset();

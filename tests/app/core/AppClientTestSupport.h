@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,49 @@ class HeldAnswer {
  private:
   std::promise<void> release_;
   bool released_ = false;
+};
+
+// Keeps the answers of a route that is there already (a service's
+// handler) waiting on a server thread until opened, then lets the route
+// answer them as it would have: a test that must act before an answer
+// lands (a second press while the first is out) holds it so, whatever the
+// machine's load. Opens when it goes, so no server thread is left waiting.
+class AnswerGate {
+ public:
+  AnswerGate(testnet::AppServer& server, const std::string& route) {
+    auto found = server.route(route);
+    if (!found || !found->handler) return;
+    testnet::Route held = *found;
+    held.handler = [state = state_, inner = found->handler](const testnet::RecordedRequest& request) {
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->changed.wait(lock, [&] { return state->open; });
+      lock.unlock();
+      return inner(request);
+    };
+    server.setRoute(route, std::move(held));
+    holding_ = true;
+  }
+  AnswerGate(const AnswerGate&) = delete;
+  AnswerGate& operator=(const AnswerGate&) = delete;
+  ~AnswerGate() { open(); }
+  // False when the route had no handler to hold (nothing is held then).
+  bool holding() const { return holding_; }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->open = true;
+    }
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  bool holding_ = false;
 };
 
 }  // namespace apptest

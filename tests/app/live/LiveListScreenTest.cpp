@@ -165,7 +165,8 @@ TEST_F(LiveListScreenTest, TheSeededCoursesArePicturedAndTapsHandThemToLiveUtil)
 }
 
 // The button of another teacher's course to come books it, with no
-// course opened; the reservations then list it and cancel it there, and
+// course opened, and a second press while the booking is out is not
+// taken; the reservations then list it and cancel it there, and
 // once the list is pulled again its button books it again.
 TEST_F(LiveListScreenTest, TheBookButtonBooksACourseThatTheReservationsCancelAndItBooksAgain) {
   constexpr const char* kCourse = "300002";
@@ -188,8 +189,16 @@ TEST_F(LiveListScreenTest, TheBookButtonBooksACourseThatTheReservationsCancelAnd
     ui::Button* b = button();
     ASSERT_TRUE(b);
     ASSERT_EQ(b->currentTitle(), "预约");
-    ASSERT_TRUE(finger_->tapView(*b));
-    ASSERT_TRUE(finger_->tapView(*b)) << "a second press before the answer";
+    {
+      // The booking's answer waits until the second press is made: once
+      // the answer is in, the row is booked and a press on it opens the
+      // course as the row does.
+      apptest::AnswerGate gate(server_, "/liveapi/" + std::string(kLiveCourseSubscribeApi));
+      ASSERT_TRUE(gate.holding());
+      ASSERT_TRUE(finger_->tapView(*b));
+      ASSERT_TRUE(runUntil([&] { return countOf(kLiveCourseSubscribeApi) == asked; })) << "the booking is out";
+      ASSERT_TRUE(finger_->tapView(*b)) << "a second press before the answer";
+    }
     ASSERT_TRUE(runUntil([&] { return courses_.reservationsOf(kTeacher) == std::vector<std::string>{kCourse}; }));
     ASSERT_TRUE(runUntil([&] { return button() && button()->currentTitle() == "已预约"; }));
     EXPECT_FALSE(button()->isEnabled());

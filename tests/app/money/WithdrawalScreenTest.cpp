@@ -5,10 +5,8 @@
 // six-square digit input and the password screen's two entries.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,43 +35,6 @@
 #include "tests/app/money/WithdrawTestSupport.h"
 
 namespace withdrawalscreentest {
-
-// Keeps a route's answers waiting on a server thread until opened (and
-// opens when it goes, so no server thread is left waiting).
-class AnswerGate {
- public:
-  AnswerGate(testnet::AppServer& server, const std::string& route) {
-    auto found = server.route(route);
-    if (!found || !found->handler) return;
-    testnet::Route held = *found;
-    held.handler = [state = state_, inner = found->handler](const testnet::RecordedRequest& request) {
-      std::unique_lock<std::mutex> lock(state->mutex);
-      state->changed.wait(lock, [&] { return state->open; });
-      lock.unlock();
-      return inner(request);
-    };
-    server.setRoute(route, std::move(held));
-    holding_ = true;
-  }
-  ~AnswerGate() { open(); }
-  bool holding() const { return holding_; }
-  void open() {
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      state_->open = true;
-    }
-    state_->changed.notify_all();
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-  bool holding_ = false;
-};
 
 using namespace withdrawtest;
 
@@ -216,7 +177,7 @@ TEST_F(WithdrawalScreenTest, TheCardOnFileWithdrawsOnceAndTheDoneScreenTellsTheW
   moneytest::Heard notices({kNotificationWithdrawCashSuccess, kNotificationMoneyUpdateBalance,
                             kNotificationMoneyUpdateList, kNotificationMoneyUpdateMainView},
                            &heard);
-  AnswerGate gate(server_, path("request"));
+  apptest::AnswerGate gate(server_, path("request"));
   ASSERT_TRUE(gate.holding());
   enterDigits(*alert, kPassword);
   // The request is on its way: a tap now sends nothing and asks nothing.

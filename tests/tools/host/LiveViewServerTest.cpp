@@ -3,7 +3,7 @@
 // a page of its own origin; a viewer's messages reach the handlers in
 // order, pings are answered, a breach closes with its code; pictures go
 // one unacknowledged at a time, the newest only; a viewer past the limit
-// is refused.
+// is refused; a server that stops as viewers come leaves none behind.
 #include "tools/host/LiveViewServer.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ struct Heard {
 
 class LiveViewServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(); }
+  void start() {
     LiveViewServer::Handlers handlers;
     handlers.joined = [this](uint64_t v) {
       std::lock_guard<std::mutex> lock(heard.mutex);
@@ -240,6 +241,33 @@ TEST_F(LiveViewServerTest, AViewerPastTheLimitIsRefused) {
   ASSERT_TRUE(heard.waitFor([&] { return heard.left.size() == 1; }));
   Client next;
   EXPECT_EQ(next.open(port, server->token()), 101);
+}
+
+// The upgrade of a socket is handed over on the server's connection thread
+// after its answer has gone: the page may already have it, and the server
+// may be stopping, as the viewer is made. Every viewer that came has gone
+// once stop() returns, and none comes after it.
+TEST_F(LiveViewServerTest, AServerStoppedAsAViewerComesLeavesNoneBehind) {
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round > 0) {
+      // (A new server numbers its viewers from 1 again.)
+      {
+        std::lock_guard<std::mutex> lock(heard.mutex);
+        heard.joined.clear();
+        heard.left.clear();
+      }
+      ASSERT_NO_FATAL_FAILURE(start());
+    }
+    Client page;
+    ASSERT_EQ(page.open(port, server->token()), 101) << round;
+    server->stop();
+    std::lock_guard<std::mutex> lock(heard.mutex);
+    EXPECT_EQ(heard.left, heard.joined) << "round " << round << ": a viewer outlives its server";
+  }
+  server.reset();
+  std::lock_guard<std::mutex> lock(heard.mutex);
+  EXPECT_EQ(heard.left, heard.joined) << "a viewer came after its server stopped";
 }
 
 }  // namespace liveviewservertest

@@ -126,6 +126,11 @@ class LiveViewTest : public ::testing::Test {
     return n;
   }
   bool runUntil(const std::function<bool()>& done) { return plat::MainLoop::main().runUntil(done, kLimit); }
+  // Until the live view is at rest: no look due (the one after a new
+  // picture has been taken) and the next change listened for.
+  bool untilAtRest() {
+    return runUntil([this] { return !view->lookDue() && ui::DrawnChanges::isArmed(); });
+  }
 
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::Button> button;
@@ -161,6 +166,7 @@ TEST_F(LiveViewTest, APageSeesTheScreenAsDrawnAndOnlyChangesThatDrawSomethingSen
   // A change of something that draws nothing (a hidden view's colour) is
   // looked at, and sends nothing; a change that shows sends the next
   // picture, numbered next, so none came for the first.
+  ASSERT_TRUE(untilAtRest());
   const uint64_t looksBefore = view->looksTaken();
   hiddenView->setBackgroundColor(ui::Color::rgba(1, 0, 0));
   ASSERT_TRUE(runUntil([&] { return view->looksTaken() > looksBefore; }));
@@ -181,7 +187,7 @@ TEST_F(LiveViewTest, ChangesOutOfSightArePassedOverAndAViewsOwnHidingIsHeard) {
   Client page;
   ASSERT_TRUE(openPage(page).has_value());
   // At rest: the live view listens for the next change.
-  ASSERT_TRUE(runUntil([] { return ui::DrawnChanges::isArmed(); }));
+  ASSERT_TRUE(untilAtRest());
   const uint64_t looks = view->looksTaken();
   // A view in no window, and one under a hidden view, change: passed over
   // at once, nothing to look at.
