@@ -127,7 +127,7 @@ TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraig
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   for (const Service& service : kServices) {
-    for (const std::string name : {std::string("registered-") + service.button, std::string("signed-in-") + service.button}) {
+    for (const std::string& name : {std::string("registered-") + service.button, std::string("signed-in-") + service.button}) {
       EXPECT_TRUE(hoste2e::hasPicture(servers.folder / "shots", name)) << name;
     }
   }
