@@ -268,10 +268,13 @@ inline std::vector<std::string> lookFindings(const Json::Value& look, const std:
 
 // What a person must see on a screen: texts in sight side by side on one
 // row (their rectangles share some height), and, when given, a picture on
-// that row loaded from an address that holds `picture`.
+// that row loaded from an address that holds `picture`; and what a person
+// must not see there: no row of those texts shows the bundle picture
+// `unpictured` (a button the row must not offer).
 struct Row {
   std::vector<std::string> texts;
   const char* picture = nullptr;
+  const char* unpictured = nullptr;
 };
 
 // The rows of `expect` that the look does not show, as findings.
@@ -303,18 +306,21 @@ inline std::vector<std::string> rowFindings(const Json::Value& look, const std::
       found.push_back(row.texts.size() > 1 ? "no row shows " + named + " side by side" : named + " is not in sight");
       continue;
     }
-    if (!row.picture) continue;
-    const bool pictured = std::any_of(bands.begin(), bands.end(), [&](const std::pair<double, double>& band) {
-      for (const Json::Value& p : look["pictures"]) {
-        const Box b = boxOf(p["rect"]);
-        if (b.maxY() > band.first && b.y < band.second &&
-            p["url"].asString().find(row.picture) != std::string::npos) {
-          return true;
+    // Whether a picture of the look that `is` holds lies on one of the rows.
+    const auto onARow = [&](const auto& is) {
+      return std::any_of(bands.begin(), bands.end(), [&](const std::pair<double, double>& band) {
+        for (const Json::Value& p : look["pictures"]) {
+          const Box b = boxOf(p["rect"]);
+          if (b.maxY() > band.first && b.y < band.second && is(p)) return true;
         }
-      }
-      return false;
-    });
-    if (!pictured) {
+        return false;
+      });
+    };
+    if (row.unpictured && onARow([&](const Json::Value& p) { return p["name"].asString() == row.unpictured; })) {
+      found.push_back("the row of " + named + " shows the picture \"" + std::string(row.unpictured) + "\"");
+    }
+    if (!row.picture) continue;
+    if (!onARow([&](const Json::Value& p) { return p["url"].asString().find(row.picture) != std::string::npos; })) {
       found.push_back("the row of " + named + " shows no picture loaded from an address with \"" +
                       std::string(row.picture) + "\"");
     }

@@ -2,45 +2,51 @@
 // local server set: a QQ sign-in up to the new outside account's nickname
 // editor, Register and its user agreement, then the seeded student signs
 // in by the README's steps (the agreement from the sign-in too); the walk
-// visits each tab and what it opens (the publish menu and
-// its recorder, the people you may like, the user's own posts on both
-// tabs, the find tab's course cards below the fold, a search with a
-// result, the live classes, the notices, the group chat's advert page),
-// every screen the host's "screen" command knows (with the wallet's bill
-// details, its recharge and the wallet after it, the teacher form's
-// teaching tags and the form after them, a learning record's
-// class, its lesson evaluation page and its Edit mode), a chat, a
+// visits each tab and what it opens (the publish menu and its recorder,
+// the people you may like, the user's own posts on both tabs, the find
+// tab's course cards below the fold, a search with a result, whose post of
+// a teacher followed offers no follow, the live classes, the notices, the
+// group chat's advert page), every screen the host's "screen" command
+// knows (with the wallet's bill details, its recharge and the wallet after
+// it, the teacher form's teaching tags and the form after them, a learning
+// record's class, its lesson evaluation page and its Edit mode), a chat, a
 // teacher's page on top and pulled up to its sticky bar on both tabs, the
-// notes, the live list on both tabs, a course booked from it, cancelled
-// in the reservations and booked again, a live room with a gift and a chat
-// line, the live list after it, the wallet after the gift and its bill,
-// the room entered again, an ended course's playback with its whiteboard
-// and a lesson's waiting room; then a second start on the signed-in data
-// folder. Once each stands still (no screen coming or going, the HTTP
-// requests answered) it is looked at (the host's "look") and pictured, and
-// checked as a person would see it: the picture is more than one colour,
-// the look's findings (HostPictureChecks.h: texts, text views' and web
-// pages' too, out of the window, over one another but for the pairs
-// below, faint, covered or cut, the bar's title and items not drawn, no
-// way back, a tab bar over a screen pushed without it, a row being edited
-// without its mark, bundle pictures missing or flat, placeholders, blurred
-// or squashed pictures, messages past their time, dialogs), and what the
-// stop expects a person to see. A finding that may still change while the
-// screen's loads are unanswered (a picture on its way) is looked at again
-// until they are; every other is judged from the first standing look. The
-// walk prints what it visited and what it found on each.
+// notes, the live list on both tabs, a course booked from it, cancelled in
+// the reservations and booked again, a live room until its first minute
+// report is charged, with a gift and a chat line, the live list after it,
+// the wallet after them with the class's bill and the gift's, and the bill
+// details of each, the room entered again, an ended course's playback with
+// its whiteboard and a lesson's waiting room; then a second start on the
+// signed-in data folder. Once each stands still (no screen coming or
+// going, the HTTP requests answered) it is looked at (the host's "look")
+// and pictured, and checked as a person would see it: the picture is more
+// than one colour, the look's findings (HostPictureChecks.h: texts, text
+// views' and web pages' too, out of the window, over one another but for
+// the pairs below, faint, covered or cut, the bar's title and items not
+// drawn, no way back, a tab bar over a screen pushed without it, a row
+// being edited without its mark, bundle pictures missing or flat,
+// placeholders, blurred or squashed pictures, messages past their time,
+// dialogs), and what the stop expects a person to see (and not to see). A
+// finding that may still change while the screen's loads are unanswered (a
+// picture on its way) is looked at again until they are; every other is
+// judged from the first standing look. The walk prints what it visited and
+// what it found on each.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/app/core/ResourcePictureChecks.h"
 #include "tests/tools/host/HostPictureChecks.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
 
 #include "platform/ui/Image.h"
+#include "testnet/appserver/LiveCourseService.h"
+#include "testnet/appserver/MoneyLedger.h"
+#include "testnet/appserver/MoneyService.h"
 #include "testnet/localcontent/LocalContent.h"
 
 namespace hostscreenwalke2etest {
@@ -48,6 +54,7 @@ namespace hostscreenwalke2etest {
 namespace fs = std::filesystem;
 
 constexpr const char* kStudentPhone = "13800000001";
+constexpr const char* kStudentUid = "100001";
 constexpr uint64_t kStudentTinyId = 1100001;
 
 // A screen of the walk: how it is opened, the screen on top once it is
@@ -67,6 +74,9 @@ struct Stop {
   // The live class goes on talking: a line of its talk comes into the
   // room's chat while it stands.
   bool talks = false;
+  // Rows known only once the walk is there (what the server charged by
+  // then), beside `expect`.
+  std::function<std::vector<hostpictures::Row>()> expectThen = {};
 };
 
 // Texts that lie over one another on purpose, by screen: each pair names
@@ -92,10 +102,16 @@ bool showsText(const Json::Value& look, const std::string& text) {
   return false;
 }
 
-// The teacher of the live course the walk enters, his name and the piece
-// of his picture's address.
+// The live course the walk enters, its title, its price a minute (the
+// room's "6 coins a minute") and the piece of its picture's address; its
+// teacher, his name and the piece of his picture's address.
+constexpr const char* kRoomCourse = "300004";
+constexpr const char* kRoomTitle = "Live now: everyday English";
+constexpr int64_t kRoomMinuteFen = 600;
+constexpr const char* kRoomPicture = "local/course/300003";
 constexpr const char* kRoomTeacher = "Oliver Hayes";
 constexpr const char* kRoomTeacherPicture = "local/avatar/200003";
+constexpr const char* kMinuteReport = "/liveapi/v3/multilive/record/studentReport";
 constexpr const char* kOwnLine = "Hello from the walk";
 
 // What the local content's live classes go on saying while they are live:
@@ -203,9 +219,11 @@ class HostScreenWalkE2eTest : public ::testing::Test {
   // "tapon TEXT|ROW" the one beside the text ROW), "stand SCREEN" waits for the screen to stand,
   // "scrollto TEXT" scrolls until the text is in sight (a list that grows
   // as it loads), "tapuntil SCREEN TEXT" taps the text until the screen
-  // is on top (entries still rising let a tap through), "restart" quits
-  // the program and its local servers and starts them again on their
-  // folders.
+  // is on top (entries still rising let a tap through), "reported
+  // COURSE" waits for the server to answer a minute report of the live
+  // course and sees its ledger hold each minute answered in the viewer's
+  // bill of the class, "restart" quits the program and its local servers
+  // and starts them again on their folders.
   bool run(const std::string& command) {
     const auto argument = [&](const char* prefix) -> std::optional<std::string> {
       const std::string p = prefix;
@@ -263,6 +281,20 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       ADD_FAILURE() << command;
       return false;
     }
+    if (const auto course = argument("reported ")) {
+      // A report is answered once the ledger moved its minute (the next
+      // comes a minute later).
+      const bool answered = hoste2e::until([&] { return minutesReported(*course) > 0; });
+      EXPECT_TRUE(answered) << "no minute report of " << *course << " was answered";
+      if (!answered) return false;
+      const auto bill = set_.moneyService()->ledger().billOfReference(
+          testnet::LiveCourseService::lessonBillReference(*course, kStudentUid));
+      const size_t minutes = minutesReported(*course);
+      const bool charged = bill && (*bill)["amount"].asInt64() == -static_cast<int64_t>(minutes) * kRoomMinuteFen;
+      EXPECT_TRUE(charged) << minutes << " minute reports of " << *course << " answered; the viewer's bill of it: "
+                           << (bill ? plat::json::write(*bill) : std::string("none"));
+      return charged;
+    }
     if (command == "restart") {
       // As a person's next run: the program and the local servers quit
       // and start again, on their folders and ports.
@@ -279,6 +311,20 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     EXPECT_EQ(answer, "ok") << command;
     return answer == "ok";
   }
+  // The minute reports of the live course the server answered: the
+  // minutes the viewer watched.
+  size_t minutesReported(const std::string& course) {
+    size_t n = 0;
+    for (const auto& r : set_.appServer().recordedRequests()) {
+      n += r.path == kMinuteReport && r.field("course_id") == course && r.status == 200 ? 1 : 0;
+    }
+    return n;
+  }
+  // What those minutes cost, as the wallet shows an expense.
+  std::string minutesCoins(const std::string& course) {
+    return "-" + std::to_string(static_cast<int64_t>(minutesReported(course)) * kRoomMinuteFen / 100) + "coins";
+  }
+
   // Runs the commands in order up to the first that fails (what follows
   // it would wait in vain).
   bool runAll(const std::vector<std::string>& commands) {
@@ -309,6 +355,9 @@ class HostScreenWalkE2eTest : public ::testing::Test {
         if (!f.ofLoad) note(f.text);
       }
       for (const std::string& f : hostpictures::rowFindings(first, stop.expect)) note(f);
+      if (stop.expectThen) {
+        for (const std::string& f : hostpictures::rowFindings(first, stop.expectThen())) note(f);
+      }
       if (stop.talks) {
         // A line of the class comes while a person stays: at once, or at
         // the class's next turn.
@@ -443,6 +492,8 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
   const char* room = "WatchLiveViewController";
   const std::string ownLine = std::string("@Mia Chen ") + kOwnLine;
   const std::vector<std::string> leaveRoom = {"drag 350 45 350 45", "tapbutton Leave"};
+  // The first line of the class's bill in the wallet.
+  const std::string roomBill = "《" + std::string(kRoomTitle) + "》";
   // Pulled up until the page's segment bar sticks under the navigation bar.
   constexpr const char* kToTheStickyBar = "drag 200 550 200 150";
   // A list pulled down until it loads again.
@@ -459,10 +510,12 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"own-posts-all", {"tap Mia Chen"}, "BQMyDynamicListViewController", "Mine", {}, nullptr},
       {"own-posts-mine", {"tapon Mine"}, "BQMyDynamicListViewController", "Ordered my coffee in English today!", back,
        home},
-      // The find tab, a search with a result, its live classes and its
+      // The find tab, a search with a result (Daniel, whom the user
+      // follows: his post offers no follow), its live classes and its
       // course cards below the fold.
       {"find-tab", {"tap one_v2"}, find, "Daniel Brooks", {}, nullptr},
-      {"search", {"tap found_search", "type Daniel", "return"}, "searchViewController", "Users", {"tap Cancel"}, find},
+      {"search", {"tap found_search", "type Daniel", "return"}, "searchViewController", "Users", {"tap Cancel"}, find,
+       nullptr, {{{"Daniel Brooks"}, nullptr, "follow2"}}},
       {"live-classes", {"tap Live classes"}, "BQDynamicListViewController", "Live now: everyday English", back, find},
       {"find-tab-courses", {"scrollto Recommended courses", "drag 200 550 200 100"}, find, "Small talk that works",
        {}, nullptr},
@@ -515,11 +568,12 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"teacher-profile-sticky", {"tapon Profile", kToTheStickyBar}, me, "Good at", back, me},
       {"notes", {"notes"}, "LearningNoteViewController", "Conversation starters", back, me},
       // The live list, which no screen opens, on both tabs, and from it a
-      // live room: its price a minute, a gift and a chat line in it, the
-      // list after it, the wallet after the gift (the teacher's row) and
-      // its bill, the room entered again (its class goes on talking); an
-      // ended course's playback with its whiteboard, and a lesson's
-      // waiting room.
+      // live room: its price a minute and its first minute report (sent
+      // at the join) charged, a gift and a chat line in it, the list after
+      // it, the wallet after them (the class's minutes and the gift, the
+      // teacher's row) and each one's bill details, the room entered
+      // again (its class goes on talking); an ended course's playback
+      // with its whiteboard, and a lesson's waiting room.
       {"live-list", {"screen live-list"}, liveList, "Live now: everyday English", {}, nullptr},
       {"live-list-coming", {"tapon 未开始"}, liveList, "IELTS speaking, part two", {}, nullptr},
       // A course to come booked by its button, in the reservations; there
@@ -535,8 +589,8 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
        "MyReservationViewController", "IELTS speaking, part two", back, liveList, nullptr,
        {{{"10 coins", "Unbook"}}}},
       {"live-list-after-reservations", {"tapon 直播中"}, liveList, "Live now: everyday English", {}, nullptr},
-      {"live-room", {"course 300004"}, room, "You are watching：*", {}, nullptr, nullptr,
-       {{{"You are watching：Live now: everyday English，6 coins a minute"}}}},
+      {"live-room", {"course " + std::string(kRoomCourse), "reported " + std::string(kRoomCourse)}, room,
+       "You are watching：*", {}, nullptr, nullptr, {{{"You are watching：Live now: everyday English，6 coins a minute"}}}},
       // The keyboard goes with a tap on a chat line; the exit button is
       // tapped where it is drawn.
       {"live-room-gift-and-chat",
@@ -544,11 +598,21 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
        room, ownLine.c_str(), {"tapbutton Exit2", "tapbutton Leave"}, liveList},
       {"live-list-after-room", {}, liveList, "Live now: everyday English", {}, nullptr},
       {"wallet-after-gift", {"screen wallet"}, wallet, "Balance", back, liveList, nullptr,
-       {{{"Gift", "-80coins"}, kRoomTeacherPicture}}},
+       {{{"Gift", "-80coins"}, kRoomTeacherPicture}}, false,
+       [&] { return std::vector<hostpictures::Row>{{{roomBill, minutesCoins(kRoomCourse)}, kRoomPicture}}; }},
       {"gift-bill-details", {"screen wallet", "stand MoneyViewController", "tap -80coins"}, "MoneyBillViewController",
        "Transaction details", {"tap return", "stand MoneyViewController", "tap return"}, liveList, nullptr,
        {{{kRoomTeacher, "-80coins"}}}},
-      {"live-room-again", {"course 300004"}, room, "You are watching：*", leaveRoom, liveList, nullptr, {}, true},
+      // The class's bill: its kind line names the class, its amount is the
+      // minutes', each minute a course fee of the teacher.
+      {"class-bill-details", {"screen wallet", "stand MoneyViewController", "tap " + roomBill},
+       "MoneyBillViewController", "Transaction details", {"tap return", "stand MoneyViewController", "tap return"},
+       liveList, nullptr,
+       {{{"Spent on", "Live class《" + std::string(kRoomTitle) + "》"}},
+        {{kRoomTeacher, "-" + std::to_string(kRoomMinuteFen / 100) + "coins"}},
+        {{"Live lesson fee", "-" + std::to_string(kRoomMinuteFen / 100) + "coins"}}},
+       false, [&] { return std::vector<hostpictures::Row>{{{minutesCoins(kRoomCourse)}}}; }},
+      {"live-room-again", {"course " + std::string(kRoomCourse)}, room, "You are watching：*", leaveRoom, liveList, nullptr, {}, true},
       {"playback-whiteboard", {"course 300005"}, "LivePlaybackViewController", nullptr,
        {"tapbutton Exit2", "tapbutton Leave"}, "BQLiveListViewController", "WBDrawView {{0, 0}"},
       {"waiting-room", {"call 200001"}, "ChatViewController", "Waiting to connect...", {}, nullptr},

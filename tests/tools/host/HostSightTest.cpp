@@ -822,7 +822,8 @@ TEST_F(HostSightTest, FindingsThatLoadsMayStillChangeAreToldApart) {
 }
 
 // The rows a screen must show: texts in sight side by side, and a picture
-// on their row loaded from the address asked for.
+// on their row loaded from the address asked for; and a bundle picture
+// they must not show.
 TEST_F(HostSightTest, RowsAScreenMustShowAreFoundSideBySide) {
   const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-sight-");
   ASSERT_FALSE(folder.empty());
@@ -841,6 +842,12 @@ TEST_F(HostSightTest, RowsAScreenMustShowAreFoundSideBySide) {
     label(*root, "-80coins", ui::Rect(130, 20, 60, 20));
     label(*root, "Benefit", ui::Rect(60, 70, 60, 16));
     label(*root, "-2coins", ui::Rect(130, 70, 60, 20));
+    // A post's head below: its owner's name and the follow button's
+    // picture, a little lower than the name, at the right.
+    label(*root, "Daniel Brooks", ui::Rect(60, 110, 100, 18));
+    const auto follow = ui::Image::imageNamed("follow2");
+    ASSERT_TRUE(follow) << "a picture of the resources";
+    imageView(*root, follow, ui::Rect(170, 115, 20, 20));
     const Json::Value look = lookJson();
     const hostpictures::Row teachersGift = {{"Gift", "-80coins"}, "local/avatar/200003"};
     struct Case {
@@ -857,6 +864,12 @@ TEST_F(HostSightTest, RowsAScreenMustShowAreFoundSideBySide) {
          "the row of \"Benefit\", \"-2coins\" shows no picture loaded from an address with \"local/avatar/200003\""},
         {{{"Gift", "-80coins"}, "local/avatar/200001"},
          "the row of \"Gift\", \"-80coins\" shows no picture loaded from an address with \"local/avatar/200001\""},
+        {{{"Daniel Brooks"}, nullptr, "follow2"}, "the row of \"Daniel Brooks\" shows the picture \"follow2\""},
+        {{{"Gift", "-80coins"}, "local/avatar/200003", "follow2"}, nullptr},
+        // Not its name: the address of a loaded picture.
+        {{{"Gift"}, nullptr, "local/avatar/200003"}, nullptr},
+        {{{"Daniel Brooks"}, nullptr, "follow"}, nullptr},
+        {{{"Oliver Hayes"}, nullptr, "follow2"}, "\"Oliver Hayes\" is not in sight"},
     };
     for (const Case& c : cases) {
       const auto f = hostpictures::rowFindings(look, {c.row});
