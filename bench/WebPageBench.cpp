@@ -3,9 +3,14 @@
 // "system/protocol-en.html") is served over loopback HTTP by the test
 // network's application server and loaded by a web view of the agreement
 // screen's size, to its first drawn picture (the view has the page laid
-// out and the part in sight drawn) and to its finish; the floor is the
-// same page laid out and its part in sight drawn by the engine here, from
-// its bytes in memory, with no HTTP and no process. The first load starts
+// out and the part in sight drawn) and to its finish; the floor is what
+// the page process does with the page before the view can show it, done
+// here by the same code (a page session) from its bytes in memory: read,
+// laid out, its texts and links taken, the part in sight drawn at the
+// screen's scale into shared memory readied ahead, the first answer
+// written; with no HTTP, no process and no channel. The text engine's
+// shaped texts are forgotten before each round: a page process has
+// shaped none of its page's words. The first load starts
 // its process cold; the others, 0.4 s apart, find one started ahead. Then each page of
 // the hostile table is loaded the same way: the main thread's longest stall
 // while it is read (the largest gap between the turns of a 1 ms timer) and
@@ -25,14 +30,13 @@
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
 #include "platform/MainLoop.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextEngine.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/web/WebView.h"
-#include "platform/ui/web/engine/WebCharset.h"
-#include "platform/ui/web/engine/WebDocument.h"
+#include "platform/ui/web/engine/WebPageSession.h"
+#include "platform/ui/web/wire/WebChannel.h"
 #include "platform/ui/web/wire/WebWire.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -55,26 +59,41 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The floor: the page's bytes read, laid out and its part in sight drawn
-// into tiles at the screen's scale, as the page process does before the
-// view shows the page.
+// The floor: what the page process does with the page before the view
+// shows it, by the page process's own code, here. What the page process
+// has before a page comes is had before the clock starts: the memory its
+// first tiles are drawn in, the request read off its socket.
 double floorOnce(const std::string& bytes, const std::string& url) {
+  const ui::Screen& screen = ui::Screen::mainScreen();
+  const ui::Size whole = screen.bounds().size;
+  const ui::GraphicsContext::PixelSize tile =
+      ui::GraphicsContext::pixelSizeOf({ui::webwire::kTileSide, ui::webwire::kTileSide}, screen.scale());
+  ui::webwire::readyPixels(ui::webwire::tilesMeeting(ui::Rect(ui::Point(), whole), whole).size(),
+                           static_cast<size_t>(tile.width) * static_cast<size_t>(tile.height));
+  ui::webwire::Open open;
+  open.sequence = 1;
+  open.url = url;
+  open.viewport = kViewFrame.size;
+  open.screen = whole;
+  open.scale = screen.scale();
+  // The view's part in sight, and around it, as a new web view asks.
+  const ui::Size view = kViewFrame.size;
+  open.visible = ui::Rect(ui::Point(), view);
+  open.sight = ui::Rect(-view.width / 2, -view.height, view.width * 2, view.height * 3);
+  open.bytes = bytes;
+  const std::string request = ui::webwire::encode(open);
+  ui::textengine::forgetShapedTexts();
+  ui::WebPageSession session;
   const auto start = Steady::now();
-  const std::string html = ui::webcharset::toUtf8(bytes, ui::webcharset::charsetOf(bytes, ""));
-  ui::WebDocument page(html, url, nullptr, ui::WebDocument::Media::ofMainScreen());
-  const ui::Size size = page.layout(kViewFrame.size);
-  const ui::Rect sight(ui::Point(), kViewFrame.size);
-  const double scale = ui::Screen::mainScreen().scale();
-  for (const ui::webwire::TileKey& key : ui::webwire::tilesMeeting(sight, size)) {
-    const ui::Rect area = ui::webwire::tileRect(key, size);
-    ui::GraphicsContext context(area.size, true, scale);
-    context.setFillColor(ui::Color::whiteColor());
-    context.fillRect(ui::Rect(ui::Point(), area.size));
-    context.translate(-area.x(), -area.y());
-    page.draw(context, area);
-    (void)context.makeImage()->pixels();
-  }
-  return msSince(start);
+  bool laid = session.take(ui::webwire::Kind::Open, request);
+  // Its first answer, the layout with the part in sight: the rest (what
+  // lies around it) comes after the view can show the page.
+  session.answer([&laid](ui::WebPageSession::Answer answer) {
+    laid = laid && answer.kind == ui::webwire::Kind::Laid && !answer.pixels.empty();
+    return false;
+  });
+  const double took = msSince(start);
+  return laid ? took : -1;
 }
 
 struct Load {
@@ -133,8 +152,9 @@ std::string repeated(const std::string& part, size_t times) {
 
 int main(int argc, char** argv) {
   benchtiming::printFloor(
-      "the agreement page laid out for the agreement screen's web view and its part in sight drawn at the screen's "
-      "scale by the engine in this process, from its bytes in memory (no HTTP, no page process)");
+      "the agreement page read, laid out for the agreement screen's web view, its texts and links taken and its part "
+      "in sight drawn at the screen's scale into shared memory readied ahead, by the page process's own code in this "
+      "process from its bytes in memory, its shaped texts forgotten first (no HTTP, no page process, no channel)");
   const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
   const bool hostile = argc > 2 ? std::atoi(argv[2]) != 0 : true;
   plat::ScopedTestHome home;
@@ -163,6 +183,10 @@ int main(int argc, char** argv) {
   double cold = 0;
   for (int r = 0; r < rounds; ++r) {
     floors.push_back(floorOnce(*bytes, url));
+    if (floors.back() < 0) {
+      std::printf("error: the floor did not lay the agreement out\n");
+      return 1;
+    }
     const Load load = loadOnce(*window, url);
     // A person reads a page for longer than the next page's process takes
     // to start ahead.

@@ -72,7 +72,7 @@ UnitMap orientationMap(ImageOrientation o) {
 
 cairo_surface_t* surfaceOf(const Image& image) {
   return cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixels().data())),
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.pixelData())),
       CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
 }
 
@@ -107,13 +107,17 @@ struct GraphicsContext::Impl {
   }
 };
 
+GraphicsContext::PixelSize GraphicsContext::pixelSizeOf(Size size, double scale) {
+  return {std::max(1, static_cast<int>(std::ceil(size.width * scale - 1e-9))),
+          std::max(1, static_cast<int>(std::ceil(size.height * scale - 1e-9)))};
+}
+
 GraphicsContext::GraphicsContext(Size size, bool opaque, double scale) : impl_(std::make_unique<Impl>()) {
   if (scale <= 0) scale = Screen::mainScreen().scale();
   size_ = size;
   scale_ = scale;
-  const int pw = std::max(1, static_cast<int>(std::ceil(size.width * scale - 1e-9)));
-  const int ph = std::max(1, static_cast<int>(std::ceil(size.height * scale - 1e-9)));
-  impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  const PixelSize pixels = pixelSizeOf(size, scale);
+  impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
   impl_->cr = cairo_create(impl_->surface);
   if (opaque) {
     cairo_set_source_rgb(impl_->cr, 0, 0, 0);
@@ -122,7 +126,21 @@ GraphicsContext::GraphicsContext(Size size, bool opaque, double scale) : impl_(s
   cairo_scale(impl_->cr, scale, scale);
 }
 
+GraphicsContext::GraphicsContext(Size size, double scale, uint32_t* pixels) : impl_(std::make_unique<Impl>()) {
+  if (scale <= 0) scale = Screen::mainScreen().scale();
+  size_ = size;
+  scale_ = scale;
+  const PixelSize across = pixelSizeOf(size, scale);
+  // Rows of the width exactly, as an image's: 32-bit pixels need no more.
+  impl_->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                       across.width, across.height, across.width * 4);
+  impl_->cr = cairo_create(impl_->surface);
+  cairo_scale(impl_->cr, scale, scale);
+}
+
 GraphicsContext::~GraphicsContext() {
+  // What is drawn lies in the bitmap (the caller's memory) from here on.
+  cairo_surface_flush(impl_->surface);
   cairo_destroy(impl_->cr);
   cairo_surface_destroy(impl_->surface);
 }

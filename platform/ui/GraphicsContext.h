@@ -35,6 +35,17 @@ class GraphicsContext {
   // A bitmap of `size` points at `scale` (0: the main screen's scale),
   // transparent unless `opaque` (then black, as the phone starts them).
   GraphicsContext(Size size, bool opaque, double scale);
+  // The pixels across and down of a bitmap of `size` points at `scale`.
+  struct PixelSize {
+    int width = 0;
+    int height = 0;
+  };
+  static PixelSize pixelSizeOf(Size size, double scale);
+  // A context drawing into `pixels`, memory of the caller's that holds
+  // pixelSizeOf(size, scale) of them (premultiplied ARGB, rows of the
+  // width, as Image keeps them) and outlives the context, starting from
+  // what they hold: what is drawn lies there once the context is gone.
+  GraphicsContext(Size size, double scale, uint32_t* pixels);
   ~GraphicsContext();
   GraphicsContext(const GraphicsContext&) = delete;
   GraphicsContext& operator=(const GraphicsContext&) = delete;

@@ -71,6 +71,9 @@ struct Image::Bitmap {
   // The PNG file the pixels are the picture of (a bundle picture's), kept
   // as the picture's PNG data until the pixels are changed.
   std::shared_ptr<const std::vector<uint8_t>> png;
+  // Pixels that lie elsewhere, read in place until the image's own are
+  // changed.
+  std::shared_ptr<const uint32_t> held;
 
   const std::vector<uint32_t>& ready() {
     std::call_once(made, [this] {
@@ -105,6 +108,20 @@ Image::Image(int pixelWidth, int pixelHeight, double scale, std::vector<uint32_t
   }
 }
 
+Image::Image(int pixelWidth, int pixelHeight, double scale, std::shared_ptr<const uint32_t> pixels)
+    : width_(std::max(0, pixelWidth)), height_(std::max(0, pixelHeight)), scale_(scale > 0 ? scale : 1) {
+  const size_t count = static_cast<size_t>(width_) * height_;
+  if (!pixels) {
+    bitmap_ = std::make_shared<Bitmap>();
+    bitmap_->count = count;
+    bitmap_->pixels.assign(count, 0);
+    return;
+  }
+  const uint32_t* from = pixels.get();
+  bitmap_ = lazyBitmap(count, [from, count](std::vector<uint32_t>& out) { out.assign(from, from + count); });
+  bitmap_->held = std::move(pixels);
+}
+
 std::shared_ptr<Image::Bitmap> Image::lazyBitmap(size_t count, Fill fill) {
   auto bitmap = std::make_shared<Bitmap>();
   bitmap->count = count;
@@ -113,6 +130,8 @@ std::shared_ptr<Image::Bitmap> Image::lazyBitmap(size_t count, Fill fill) {
 }
 
 const std::vector<uint32_t>& Image::pixels() const { return bitmap_->ready(); }
+
+const uint32_t* Image::pixelData() const { return bitmap_->held ? bitmap_->held.get() : bitmap_->ready().data(); }
 
 std::vector<uint32_t>& Image::mutablePixels() {
   const std::vector<uint32_t>& current = bitmap_->ready();
@@ -123,6 +142,8 @@ std::vector<uint32_t>& Image::mutablePixels() {
     bitmap_ = std::move(own);
   }
   bitmap_->png.reset();
+  // The image's own pixels from now on, changed in place.
+  bitmap_->held.reset();
   return bitmap_->pixels;
 }
 

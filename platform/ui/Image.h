@@ -45,6 +45,12 @@ class Image {
   // A bitmap of these pixels (premultiplied ARGB, rows of pixelWidth),
   // taken without a copy; all transparent when their count is not the size's.
   Image(int pixelWidth, int pixelHeight, double scale, std::vector<uint32_t> pixels);
+  // A bitmap of pixels that lie elsewhere and never change (memory mapped
+  // read-only, say), pixelWidth × pixelHeight of them, read in place:
+  // `pixels` keeps that memory as long as an image holds it. Drawn with no
+  // copy; pixels() and the operations below copy them once, when first
+  // asked.
+  Image(int pixelWidth, int pixelHeight, double scale, std::shared_ptr<const uint32_t> pixels);
 
   // ---- Making images ----
   // The bundle image of that name ("head", "return", "icon@2x.png"): the
@@ -87,6 +93,9 @@ class Image {
   // call on a picture made lazily makes its pixels (and may wait for
   // another thread making them).
   const std::vector<uint32_t>& pixels() const;
+  // The same pixels where they lie (as an image of pixels held elsewhere
+  // holds them), for drawing: pixelWidth() × pixelHeight() of them.
+  const uint32_t* pixelData() const;
   // This image's own pixels to change: a bitmap shared with another image
   // is copied first.
   std::vector<uint32_t>& mutablePixels();

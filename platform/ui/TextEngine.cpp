@@ -393,6 +393,12 @@ class Engine {
     return it->second->value;
   }
 
+  void forgetKept() {
+    index_.clear();
+    lru_.clear();  // the layouts are released under the lock held
+    keyBytes_ = 0;
+  }
+
   void keep(std::string key, std::shared_ptr<const ShapedText> value) {
     keyBytes_ += key.size();
     lru_.push_front({std::move(key), std::move(value)});
@@ -978,6 +984,12 @@ std::shared_ptr<const ShapedText> shape(const AttributedString& text, const Text
   std::shared_ptr<const ShapedText> shaped = build(text, options, nullptr);
   if (keepable) engine.keep(std::move(key), shaped);
   return shaped;
+}
+
+void forgetShapedTexts() {
+  Engine& engine = Engine::shared();
+  const Engine::Lock lock(engine);
+  engine.forgetKept();
 }
 
 void addGlyphs(TextLayoutResult& layout, const AttributedString& text, const TextLayoutOptions& options) {

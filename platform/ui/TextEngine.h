@@ -84,6 +84,11 @@ double advanceWidthOf(std::string_view utf8, const Font& font);
 // character already applied by the caller).
 std::shared_ptr<const ShapedText> shape(const AttributedString& text, const TextLayoutOptions& options);
 
+// Forgets the shaped layouts kept: the next measure of any text shapes it
+// anew, as a process does the first time it sets the text (a bench's floor
+// measures a page's first layout so).
+void forgetShapedTexts();
+
 // The clusters of each line of `layout` (from shape() of `text`) as
 // glyph records, with the lines' texts.
 void addGlyphs(TextLayoutResult& layout, const AttributedString& text, const TextLayoutOptions& options);

@@ -174,9 +174,10 @@ class Host {
       postAnswer(process, std::move(ready));
     }
     pages_.emplace(id, std::move(process));
-    // The next page's process starts now, while this page comes.
-    webrendererhost::Process next;
-    if (spawn(&next)) spare_ = std::move(next);
+    // The next page's process starts once this one has its page (a start
+    // holds this thread for a while, which the page's bytes should not
+    // wait for).
+    spareWanted_ = true;
   }
 
   void send(uint64_t id, webwire::Kind kind, uint64_t sequence, std::function<std::string()> encode) {
@@ -211,6 +212,7 @@ class Host {
     }
     p.queue.push_back(std::move(message));
     flush(it);
+    if (kind == webwire::Kind::Open) keepSpare();
   }
 
   void loaded(uint64_t id) {
@@ -225,6 +227,7 @@ class Host {
     if (it == pages_.end()) return;
     retire(it->second, false);
     pages_.erase(it);
+    keepSpare();
   }
 
  private:
@@ -259,23 +262,29 @@ class Host {
     // page process: its CPU limit must end it.
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const std::string backstop = std::to_string(2 * budget().cpuSeconds);
-    const std::string scale = std::to_string(Screen::mainScreen().scale());
-    std::string path = kRendererPath;
-    char* argv[] = {path.data(),
-                    const_cast<char*>("--cpu-seconds"),
-                    const_cast<char*>(backstop.c_str()),
-                    const_cast<char*>("--scale"),
-                    const_cast<char*>(scale.c_str()),
-                    nullptr};
+    const Screen& screen = Screen::mainScreen();
+    // The tiles of a page's first answer: the part in sight of a view as
+    // large as the screen.
+    const Size whole = screen.bounds().size;
+    std::vector<std::string> words = {kRendererPath,
+                                      "--cpu-seconds",
+                                      std::to_string(2 * budget().cpuSeconds),
+                                      "--scale",
+                                      std::to_string(screen.scale()),
+                                      "--ready-tiles",
+                                      std::to_string(webwire::tilesMeeting(Rect(Point(), whole), whole).size())};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string& path = words.front();
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pair[1]);
     if (rc != 0) {
       ::close(pair[0]);
-      ConsoleLog::logf("web view: the page process %s could not be started: %s", kRendererPath, std::strerror(rc));
+      ConsoleLog::logf("web view: the page process %s could not be started: %s", path.c_str(), std::strerror(rc));
       return false;
     }
     ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
@@ -390,7 +399,9 @@ class Host {
     const auto pictures = [](std::vector<webwire::Tile>& tiles, double scale) {
       std::vector<Answer::Tile> out;
       for (webwire::Tile& tile : tiles) {
-        out.push_back({tile.key, std::make_shared<Image>(tile.pixelWidth, tile.pixelHeight, scale, std::move(tile.pixels))});
+        // Read where they lie: the page process's sealed memory, mapped.
+        out.push_back(
+            {tile.key, std::make_shared<Image>(tile.pixelWidth, tile.pixelHeight, scale, std::move(tile.pixels.data))});
       }
       return out;
     };
@@ -469,6 +480,14 @@ class Host {
     postEnded(p.listener, p.link, why);
     retire(p, true);
     pages_.erase(it);
+    keepSpare();
+  }
+
+  // A process started ahead for the next page, once pages were asked for.
+  void keepSpare() {
+    if (!spareWanted_ || spare_) return;
+    webrendererhost::Process next;
+    if (spawn(&next)) spare_ = std::move(next);
   }
 
   // Lets a process go: at once (`kill`), or given time to exit by itself
@@ -532,6 +551,7 @@ class Host {
   // The thread's own.
   Pages pages_;
   std::optional<webrendererhost::Process> spare_;
+  bool spareWanted_ = false;
   std::vector<webrendererhost::Reaping> reaping_;
 };
 

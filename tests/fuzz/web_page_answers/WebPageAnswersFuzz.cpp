@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace wire = plat::ui::webwire;
   if (size < 2) return 0;
   size_t at = 2;
-  std::vector<std::vector<uint32_t>> pixels;
+  std::vector<wire::Pixels> pixels;
   for (unsigned i = 0; i < data[1] % 8u && at + 2 <= size; ++i, at += 2) {
-    pixels.emplace_back(static_cast<size_t>(data[at]) << 8 | data[at + 1], 0xff808080u);
+    pixels.push_back(wire::Pixels::of(std::vector<uint32_t>(static_cast<size_t>(data[at]) << 8 | data[at + 1], 0xff808080u)));
   }
   const std::string body(reinterpret_cast<const char*>(data) + at, size - at);
   switch (data[0] % 4) {
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(words <= wire::kMostWords);
         for (const wire::Tile& tile : laid->tiles) {
-          FUZZ_CHECK(tile.pixels.size() == static_cast<size_t>(tile.pixelWidth) * static_cast<size_t>(tile.pixelHeight));
+          FUZZ_CHECK(tile.pixels.data &&
+                     tile.pixels.count == static_cast<size_t>(tile.pixelWidth) * static_cast<size_t>(tile.pixelHeight));
         }
         FUZZ_CHECK(wire::encode(*laid) == body);
       }

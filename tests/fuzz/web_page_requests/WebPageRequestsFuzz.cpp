@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ui/web/engine/WebPageSession.h"
+#include "platform/ui/web/wire/WebChannel.h"
 #include "platform/ui/web/wire/WebWire.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzPackets.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case wire::Kind::Laid: {
-          const auto laid = wire::decodeLaid(answer.body, answer.pixels);
+          const auto laid = wire::decodeLaid(answer.body, wire::viewsOf(answer.pixels));
           FUZZ_CHECK(laid && laid->through <= highest);
           FUZZ_CHECK(laid->size.width <= wire::kWidestPage && laid->size.height <= wire::kTallestPage);
           for (const wire::Tile& tile : laid->tiles) {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case wire::Kind::Tiles: {
-          const auto tiles = wire::decodeTiles(answer.body, answer.pixels);
+          const auto tiles = wire::decodeTiles(answer.body, wire::viewsOf(answer.pixels));
           FUZZ_CHECK(tiles && tiles->through <= highest);
           break;
         }

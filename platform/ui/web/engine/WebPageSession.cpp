@@ -11,13 +11,6 @@
 namespace plat::ui {
 namespace {
 namespace webpagesession {
-// The tiles' pixels, taken out to travel beside their body.
-std::vector<std::vector<uint32_t>> pixelsTakenFrom(std::vector<webwire::Tile>& tiles) {
-  std::vector<std::vector<uint32_t>> out;
-  for (webwire::Tile& tile : tiles) out.push_back(std::move(tile.pixels));
-  return out;
-}
-
 // How many rounds of style sheets a page is given: its own, those they
 // import, and those these import.
 constexpr int kMostSheetRounds = 3;
@@ -139,7 +132,8 @@ void WebPageSession::build() {
   dirty_ = true;
 }
 
-std::vector<webwire::Tile> WebPageSession::drawn(const std::vector<webwire::TileKey>& keys) {
+std::vector<webwire::Tile> WebPageSession::drawn(const std::vector<webwire::TileKey>& keys,
+                                                 std::vector<std::shared_ptr<webwire::SharedPixels>>* pixels) {
   std::vector<webwire::Tile> tiles;
   if (!document_) return tiles;
   const Size page = document_->size();
@@ -147,19 +141,25 @@ std::vector<webwire::Tile> WebPageSession::drawn(const std::vector<webwire::Tile
     if (tiles.size() == webwire::kMostTiles) break;
     const Rect area = webwire::tileRect(key, page);
     if (area.isEmpty()) continue;
-    GraphicsContext context(area.size, true, scale_);
-    context.setFillColor(Color::whiteColor());
-    context.fillRect(Rect(Point(), area.size));
-    context.translate(-area.x(), -area.y());
-    document_->draw(context, area);
-    const std::shared_ptr<Image> picture = context.makeImage();
-    if (!picture) continue;
+    const GraphicsContext::PixelSize across = GraphicsContext::pixelSizeOf(area.size, scale_);
+    // Drawn where it is sent from: no copy of its pixels on the way.
+    std::shared_ptr<webwire::SharedPixels> memory =
+        webwire::SharedPixels::make(static_cast<size_t>(across.width) * static_cast<size_t>(across.height));
+    if (!memory) continue;
+    {
+      GraphicsContext context(area.size, scale_, memory->data());
+      // Every pixel painted: the memory may hold anything before.
+      context.setFillColor(Color::whiteColor());
+      context.fillRect(Rect(Point(), area.size));
+      context.translate(-area.x(), -area.y());
+      document_->draw(context, area);
+    }
     webwire::Tile tile;
     tile.key = key;
-    tile.pixelWidth = picture->pixelWidth();
-    tile.pixelHeight = picture->pixelHeight();
-    tile.pixels.swap(picture->mutablePixels());
-    tiles.push_back(std::move(tile));
+    tile.pixelWidth = across.width;
+    tile.pixelHeight = across.height;
+    tiles.push_back(tile);
+    pixels->push_back(std::move(memory));
   }
   return tiles;
 }
@@ -195,10 +195,11 @@ void WebPageSession::answer(const std::function<bool(Answer)>& send) {
     // What is in sight comes with the layout; what lies around it right
     // after, so that the view shows the page the sooner.
     const std::vector<webwire::TileKey> inSight = webwire::tilesMeeting(visible_, laid.size);
-    laid.tiles = drawn(inSight);
+    std::vector<std::shared_ptr<webwire::SharedPixels>> pixels;
+    laid.tiles = drawn(inSight, &pixels);
     // Sent before what lies around the sight is drawn.
     std::string body = webwire::encode(laid);
-    if (!send({webwire::Kind::Laid, std::move(body), webpagesession::pixelsTakenFrom(laid.tiles)})) return;
+    if (!send({webwire::Kind::Laid, std::move(body), std::move(pixels)})) return;
     std::vector<webwire::TileKey> around = webwire::tilesMeeting(sight_, laid.size);
     std::erase_if(around, [&](const webwire::TileKey& key) {
       return std::find(inSight.begin(), inSight.end(), key) != inSight.end();
@@ -207,9 +208,10 @@ void WebPageSession::answer(const std::function<bool(Answer)>& send) {
       webwire::Tiles tiles;
       tiles.through = through_;
       tiles.layout = layout_;
-      tiles.tiles = drawn(around);
+      std::vector<std::shared_ptr<webwire::SharedPixels>> pixels;
+      tiles.tiles = drawn(around, &pixels);
       std::string body = webwire::encode(tiles);
-      if (!send({webwire::Kind::Tiles, std::move(body), webpagesession::pixelsTakenFrom(tiles.tiles)})) return;
+      if (!send({webwire::Kind::Tiles, std::move(body), std::move(pixels)})) return;
     }
     // Tiles asked of an earlier layout came with this one.
     draws_.clear();
@@ -218,9 +220,10 @@ void WebPageSession::answer(const std::function<bool(Answer)>& send) {
     webwire::Tiles tiles;
     tiles.through = through_;
     tiles.layout = layout_;
-    tiles.tiles = drawn(keys);
+    std::vector<std::shared_ptr<webwire::SharedPixels>> pixels;
+    tiles.tiles = drawn(keys, &pixels);
     std::string body = webwire::encode(tiles);
-    if (!send({webwire::Kind::Tiles, std::move(body), webpagesession::pixelsTakenFrom(tiles.tiles)})) return;
+    if (!send({webwire::Kind::Tiles, std::move(body), std::move(pixels)})) return;
   }
   draws_.clear();
 }

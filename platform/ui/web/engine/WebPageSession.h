@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/web/wire/WebChannel.h"
 #include "platform/ui/web/wire/WebWire.h"
 
 namespace plat::ui {
@@ -27,8 +28,9 @@ class WebPageSession {
   struct Answer {
     webwire::Kind kind;
     std::string body;
-    // A layout's and tiles' pixels, one a tile (sent beside the body).
-    std::vector<std::vector<uint32_t>> pixels;
+    // A layout's and tiles' pixels, one a tile, each drawn in shared
+    // memory of its own (sent beside the body, sealed).
+    std::vector<std::shared_ptr<webwire::SharedPixels>> pixels;
   };
 
   WebPageSession();
@@ -52,7 +54,10 @@ class WebPageSession {
   class Names;
   bool open(const webwire::Open& request);
   void build();
-  std::vector<webwire::Tile> drawn(const std::vector<webwire::TileKey>& keys);
+  // The tiles of `keys` drawn, each into shared memory of its own (its
+  // pixels, in `pixels`, in the tiles' order).
+  std::vector<webwire::Tile> drawn(const std::vector<webwire::TileKey>& keys,
+                                   std::vector<std::shared_ptr<webwire::SharedPixels>>* pixels);
 
   std::unique_ptr<Names> names_;
   std::unique_ptr<WebDocument> document_;

@@ -10,7 +10,8 @@
 // socket. Its budget is the application's to watch; it sets a limit of CPU
 // time of its own only as a backstop (--cpu-seconds: the most one batch of
 // requests may take, doubled); --scale is the screen's, which it readies
-// its glyphs at.
+// its glyphs at; --ready-tiles how many tiles' shared memory it readies
+// for the page's first answer.
 //
 // `tavolen-web-renderer --check-confinement FILE` confines itself and checks
 // that a socket and a writing opening of FILE are refused and that FILE
@@ -47,9 +48,6 @@ namespace ui = plat::ui;
 namespace wire = plat::ui::webwire;
 
 constexpr int kSocket = 3;
-// What the allocator keeps ready for a page: about what the user agreement
-// takes, laid out with its tiles drawn and written.
-constexpr size_t kReadyMemory = size_t{24} << 20;
 
 // What the engine loads once (the text engine's faces at the sizes pages
 // set most, the glyphs of Latin text drawn at the screen's scale, the
@@ -80,10 +78,6 @@ void warmUp(double scale) {
     page.draw(context, area);
   }
   (void)ui::webcharset::toUtf8("caf\xE9", "windows-1252");
-  // Memory a page's layout and tiles take, touched once here and kept by
-  // the allocator (see main): a page's allocations find it ready.
-  std::vector<char> touched(kReadyMemory, 1);
-  (void)touched.back();
 }
 
 // The CPU seconds this process has used.
@@ -104,11 +98,10 @@ void allowFromNow(double allowed) {
   ::setrlimit(RLIMIT_CPU, &limit);
 }
 
-bool sendAnswer(wire::Kind kind, const std::string& body, const std::vector<std::vector<uint32_t>>& pixels = {}) {
-  std::vector<const std::vector<uint32_t>*> attached;
-  for (const auto& p : pixels) attached.push_back(&p);
+bool sendAnswer(wire::Kind kind, const std::string& body,
+                const std::vector<std::shared_ptr<wire::SharedPixels>>& pixels = {}) {
   wire::Outgoing message;
-  return wire::Outgoing::make(kind, body, &message, attached) && wire::send(kSocket, message, true) == wire::Sent::Done;
+  return wire::Outgoing::make(kind, body, &message, pixels) && wire::send(kSocket, message, true) == wire::Sent::Done;
 }
 
 int serve(double backstop) {
@@ -171,6 +164,11 @@ int checkConfinement(const char* file) {
   wire::Outgoing message;
   expect(wire::Outgoing::make(wire::Kind::Tiles, std::string(wire::kLargestInlineBody + 1, 'x'), &message),
          "no shared memory");
+  // And shared memory for tiles, drawn in and sealed (cut to its size
+  // first: a piece readied larger than its tile).
+  wire::readyPixels(1, 8);
+  const std::shared_ptr<wire::SharedPixels> pixels = wire::SharedPixels::make(4);
+  expect(pixels && pixels->data() && pixels->seal(), "no sealed shared memory for pixels");
   return failures == 0 ? 0 : 1;
 }
 
@@ -185,21 +183,30 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   double backstop = 0;
   double scale = 2;
+  size_t readyTiles = 0;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--cpu-seconds") backstop = std::atof(argv[i + 1]);
     if (std::string(argv[i]) == "--scale") scale = std::clamp(std::atof(argv[i + 1]), 1.0, 4.0);
+    if (std::string(argv[i]) == "--ready-tiles") {
+      readyTiles = std::min<size_t>(std::strtoul(argv[i + 1], nullptr, 10), plat::ui::webwire::kMostTiles);
+    }
   }
   struct stat st {};
   if (::fstat(rm::kSocket, &st) != 0 || !S_ISSOCK(st.st_mode)) {
     std::fprintf(stderr, "tavolen-web-renderer: started without its socket\n");
     return 1;
   }
-  // Freed memory stays with the process and blocks of a tile's size come
-  // from the heap, so that a page touches pages the warm-up already did
-  // rather than new ones from the kernel.
+  // Freed memory stays with the process and large blocks come from the
+  // heap, so that a page's layout finds the pages the warm-up's layout
+  // touched rather than new ones from the kernel.
   ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
   rm::warmUp(scale);
+  // The shared memory the first answer's tiles are drawn in, its pages had
+  // now: a page does not wait for them.
+  const plat::ui::GraphicsContext::PixelSize tile =
+      plat::ui::GraphicsContext::pixelSizeOf({plat::ui::webwire::kTileSide, plat::ui::webwire::kTileSide}, scale);
+  plat::ui::webwire::readyPixels(readyTiles, static_cast<size_t>(tile.width) * static_cast<size_t>(tile.height));
   std::string why;
   if (!plat::ui::webrenderer::confine(&why)) {
     std::fprintf(stderr, "tavolen-web-renderer: %s\n", why.c_str());

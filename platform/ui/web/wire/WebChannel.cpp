@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,12 +48,44 @@ int sharedMemoryOf(const void* data, size_t bytes) {
   return fd;
 }
 
+// The seals a receiver asks of shared pixels before it maps them.
+constexpr int kSealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+
+// Shared memory of `bytes` that allows seals, mapped for writing with its
+// pages had now (in one call rather than a fault a page as it is drawn).
+struct Piece {
+  int fd = -1;
+  void* mapped = nullptr;
+  size_t bytes = 0;
+};
+
+std::optional<Piece> newPiece(size_t bytes) {
+  Piece piece;
+  piece.fd = ::memfd_create("tavolen-web-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (piece.fd < 0) return std::nullopt;
+  piece.bytes = bytes;
+  if (::ftruncate(piece.fd, static_cast<off_t>(bytes)) == 0) {
+    piece.mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, piece.fd, 0);
+    if (piece.mapped != MAP_FAILED) return piece;
+  }
+  ::close(piece.fd);
+  return std::nullopt;
+}
+
+// The pieces readied ahead (readyPixels), taken by make().
+std::mutex& readyMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<Piece>& readyPieces() {
+  static std::vector<Piece> pieces;
+  return pieces;
+}
+
 void closeAll(const std::vector<int>& fds) {
   for (int fd : fds) ::close(fd);
 }
 
-// The whole file `fd` holds, at most `largest` bytes, read without mapping
-// it. False for what is not a regular file, is larger, or cannot be read.
 // The size of a regular file, within `largest`; none for another file.
 std::optional<size_t> sharedSize(int fd, size_t largest) {
   struct stat st {};
@@ -74,11 +108,103 @@ bool readAll(int fd, void* into, size_t bytes) {
   return true;
 }
 
+// The pixels of `fd`, mapped read-only: none unless the sender sealed the
+// memory against shrinking, growing and writing, which is checked before
+// its size is read and it is mapped (then neither can change under the
+// mapping), and unless it is a regular file of whole pixels, `largest`
+// bytes at most.
+std::optional<Pixels> sealedPixels(int fd, size_t largest) {
+  const int seals = ::fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || (seals & kSealed) != kSealed) return std::nullopt;
+  const std::optional<size_t> bytes = sharedSize(fd, largest);
+  if (!bytes || *bytes % sizeof(uint32_t) != 0) return std::nullopt;
+  Pixels out;
+  out.count = *bytes / sizeof(uint32_t);
+  if (*bytes == 0) return out;
+  // Private: the receiver's own view of memory that can no longer change.
+  void* mapped = ::mmap(nullptr, *bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  out.data = std::shared_ptr<const uint32_t>(
+      static_cast<const uint32_t*>(mapped), [length = *bytes](const uint32_t* p) { ::munmap(const_cast<uint32_t*>(p), length); });
+  return out;
+}
+
 }  // namespace webchannel
 }  // namespace
 
+std::shared_ptr<SharedPixels> SharedPixels::make(size_t count) {
+  if (count == 0 || count > std::numeric_limits<size_t>::max() / sizeof(uint32_t)) return nullptr;
+  const size_t bytes = count * sizeof(uint32_t);
+  std::optional<webchannel::Piece> piece;
+  {
+    std::lock_guard<std::mutex> lock(webchannel::readyMutex());
+    auto& ready = webchannel::readyPieces();
+    for (auto it = ready.begin(); it != ready.end(); ++it) {
+      if (it->bytes >= bytes) {
+        piece = *it;
+        ready.erase(it);
+        break;
+      }
+    }
+  }
+  if (!piece) piece = webchannel::newPiece(bytes);
+  if (!piece) return nullptr;
+  std::shared_ptr<SharedPixels> made(new SharedPixels());
+  made->fd_ = piece->fd;
+  made->mapped_ = static_cast<uint32_t*>(piece->mapped);
+  made->mappedBytes_ = piece->bytes;
+  made->count_ = count;
+  return made;
+}
+
+SharedPixels::~SharedPixels() {
+  if (mapped_) ::munmap(mapped_, mappedBytes_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Pixels SharedPixels::view() {
+  Pixels out;
+  if (!mapped_) return out;
+  out.count = count_;
+  out.data = std::shared_ptr<const uint32_t>(shared_from_this(), mapped_);
+  return out;
+}
+
+std::vector<Pixels> viewsOf(const std::vector<std::shared_ptr<SharedPixels>>& pixels) {
+  std::vector<Pixels> out;
+  for (const std::shared_ptr<SharedPixels>& p : pixels) out.push_back(p ? p->view() : Pixels());
+  return out;
+}
+
+bool SharedPixels::seal() {
+  if (sealed_) return true;
+  if (!mapped_) return false;
+  // No mapping of ours may be left that could write: the write seal is
+  // refused while one is.
+  ::munmap(mapped_, mappedBytes_);
+  mapped_ = nullptr;
+  const off_t bytes = static_cast<off_t>(count_ * sizeof(uint32_t));
+  if (static_cast<size_t>(bytes) < mappedBytes_ && ::ftruncate(fd_, bytes) != 0) return false;
+  sealed_ = ::fcntl(fd_, F_ADD_SEALS, webchannel::kSealed | F_SEAL_SEAL) == 0;
+  return sealed_;
+}
+
+bool readyPixels(size_t pieces, size_t count) {
+  if (count == 0 || count > std::numeric_limits<size_t>::max() / sizeof(uint32_t)) return false;
+  std::vector<webchannel::Piece> made;
+  for (size_t i = 0; i < pieces; ++i) {
+    std::optional<webchannel::Piece> piece = webchannel::newPiece(count * sizeof(uint32_t));
+    if (!piece) break;
+    made.push_back(*piece);
+  }
+  std::lock_guard<std::mutex> lock(webchannel::readyMutex());
+  auto& ready = webchannel::readyPieces();
+  ready.insert(ready.end(), made.begin(), made.end());
+  return made.size() == pieces;
+}
+
 bool Outgoing::make(Kind kind, const std::string& body, Outgoing* out,
-                    const std::vector<const std::vector<uint32_t>*>& pixels) {
+                    const std::vector<std::shared_ptr<SharedPixels>>& pixels) {
   if (pixels.size() > kMostAttachments) return false;
   webchannel::Head head;
   head.kind = static_cast<uint32_t>(kind);
@@ -92,10 +218,9 @@ bool Outgoing::make(Kind kind, const std::string& body, Outgoing* out,
     if (fd < 0) return false;
     made.memory_.push_back(fd);
   }
-  for (const std::vector<uint32_t>* p : pixels) {
-    const int fd = webchannel::sharedMemoryOf(p->data(), p->size() * sizeof(uint32_t));
-    if (fd < 0) return false;
-    made.memory_.push_back(fd);
+  for (const std::shared_ptr<SharedPixels>& p : pixels) {
+    if (!p || !p->seal()) return false;
+    made.pixels_.push_back(p);
   }
   made.datagram_.assign(reinterpret_cast<const char*>(&head), sizeof head);
   if (head.carried == webchannel::kInline) made.datagram_ += body;
@@ -104,13 +229,16 @@ bool Outgoing::make(Kind kind, const std::string& body, Outgoing* out,
 }
 
 Outgoing::Outgoing(Outgoing&& other) noexcept
-    : datagram_(std::move(other.datagram_)), memory_(std::exchange(other.memory_, {})) {}
+    : datagram_(std::move(other.datagram_)),
+      memory_(std::exchange(other.memory_, {})),
+      pixels_(std::exchange(other.pixels_, {})) {}
 
 Outgoing& Outgoing::operator=(Outgoing&& other) noexcept {
   if (this != &other) {
     for (int fd : memory_) ::close(fd);
     datagram_ = std::move(other.datagram_);
     memory_ = std::exchange(other.memory_, {});
+    pixels_ = std::exchange(other.pixels_, {});
   }
   return *this;
 }
@@ -126,15 +254,17 @@ Sent send(int socket, const Outgoing& message, bool wait) {
   header.msg_iov = &part;
   header.msg_iovlen = 1;
   alignas(cmsghdr) char control[CMSG_SPACE((kMostAttachments + 1) * sizeof(int))] = {};
-  if (!message.memory_.empty()) {
-    const size_t bytes = message.memory_.size() * sizeof(int);
+  std::vector<int> carried = message.memory_;
+  for (const auto& p : message.pixels_) carried.push_back(p->descriptor());
+  if (!carried.empty()) {
+    const size_t bytes = carried.size() * sizeof(int);
     header.msg_control = control;
     header.msg_controllen = CMSG_SPACE(bytes);
     cmsghdr* c = CMSG_FIRSTHDR(&header);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(bytes);
-    std::memcpy(CMSG_DATA(c), message.memory_.data(), bytes);
+    std::memcpy(CMSG_DATA(c), carried.data(), bytes);
   }
   const int flags = MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT);
   for (;;) {
@@ -209,13 +339,11 @@ Received receive(int socket, Packet* packet, size_t largest, bool wait) {
   if (whole) left -= packet->body.size();
   packet->pixels.clear();
   for (size_t i = bodyFds; whole && i < fds.size(); ++i) {
-    const std::optional<size_t> size = webchannel::sharedSize(fds[i], left);
-    whole = size && *size % sizeof(uint32_t) == 0;
+    std::optional<Pixels> pixels = webchannel::sealedPixels(fds[i], left);
+    whole = pixels.has_value();
     if (!whole) break;
-    left -= *size;
-    std::vector<uint32_t> pixels(*size / sizeof(uint32_t));
-    whole = webchannel::readAll(fds[i], pixels.data(), *size);
-    packet->pixels.push_back(std::move(pixels));
+    left -= pixels->count * sizeof(uint32_t);
+    packet->pixels.push_back(std::move(*pixels));
   }
   webchannel::closeAll(fds);
   if (!whole) return Received::Broken;

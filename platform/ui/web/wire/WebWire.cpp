@@ -187,7 +187,7 @@ void putTiles(Writer& w, const std::vector<Tile>& tiles) {
   }
 }
 
-bool getTiles(Reader& r, std::vector<std::vector<uint32_t>>* pixels, std::vector<Tile>* out) {
+bool getTiles(Reader& r, std::vector<Pixels>* pixels, std::vector<Tile>* out) {
   uint32_t n = 0;
   if (!r.count(&n, 16, kMostTiles) || n != pixels->size()) return r.fail();
   out->resize(n);
@@ -196,7 +196,8 @@ bool getTiles(Reader& r, std::vector<std::vector<uint32_t>>* pixels, std::vector
     if (!r.key(&t.key) || !r.get(&t.pixelWidth) || !r.get(&t.pixelHeight)) return false;
     if (t.pixelWidth <= 0 || t.pixelHeight <= 0 || t.pixelWidth > kLargestTilePixels ||
         t.pixelHeight > kLargestTilePixels ||
-        (*pixels)[i].size() != static_cast<size_t>(t.pixelWidth) * static_cast<size_t>(t.pixelHeight)) {
+        (*pixels)[i].count != static_cast<size_t>(t.pixelWidth) * static_cast<size_t>(t.pixelHeight) ||
+        !(*pixels)[i].data) {
       return r.fail();
     }
     t.pixels = std::move((*pixels)[i]);
@@ -377,7 +378,7 @@ std::optional<WantSheets> decodeWantSheets(const std::string& body) {
   return m;
 }
 
-std::optional<Laid> decodeLaid(const std::string& body, std::vector<std::vector<uint32_t>> pixels) {
+std::optional<Laid> decodeLaid(const std::string& body, std::vector<Pixels> pixels) {
   webwirecodec::Reader r(body);
   Laid m;
   uint32_t n = 0;
@@ -428,7 +429,7 @@ std::optional<Laid> decodeLaid(const std::string& body, std::vector<std::vector<
   return m;
 }
 
-std::optional<Tiles> decodeTiles(const std::string& body, std::vector<std::vector<uint32_t>> pixels) {
+std::optional<Tiles> decodeTiles(const std::string& body, std::vector<Pixels> pixels) {
   webwirecodec::Reader r(body);
   Tiles m;
   if (!r.get(&m.through) || !r.get(&m.layout) || !webwirecodec::getTiles(r, &pixels, &m.tiles) || !r.done()) {
@@ -437,10 +438,18 @@ std::optional<Tiles> decodeTiles(const std::string& body, std::vector<std::vecto
   return m;
 }
 
-std::vector<const std::vector<uint32_t>*> pixelsOf(const std::vector<Tile>& tiles) {
-  std::vector<const std::vector<uint32_t>*> out;
-  for (const Tile& t : tiles) out.push_back(&t.pixels);
+Pixels Pixels::of(std::vector<uint32_t> pixels) {
+  auto held = std::make_shared<std::vector<uint32_t>>(std::move(pixels));
+  Pixels out;
+  out.count = held->size();
+  out.data = std::shared_ptr<const uint32_t>(held, held->data());
   return out;
+}
+
+bool Pixels::operator==(const Pixels& other) const {
+  if (count != other.count) return false;
+  if (count == 0 || data == other.data) return true;
+  return data && other.data && std::memcmp(data.get(), other.data.get(), count * sizeof(uint32_t)) == 0;
 }
 
 TileKey tileAt(Point point) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,12 +131,26 @@ struct WantSheets {
   std::vector<std::string> urls;
 };
 
+// Pixels read in place: premultiplied ARGB, native byte order, `count` of
+// them where `data` points. What holds them (a read-only mapping of shared
+// memory its sender sealed, or a buffer of this process) lives as long as
+// `data` is held.
+struct Pixels {
+  std::shared_ptr<const uint32_t> data;
+  size_t count = 0;
+  // A buffer of this process's, held by the pixels.
+  static Pixels of(std::vector<uint32_t> pixels);
+  // The same count of the same pixels.
+  bool operator==(const Pixels& other) const;
+};
+
 struct Tile {
   TileKey key;
   int32_t pixelWidth = 0;
   int32_t pixelHeight = 0;
-  // Premultiplied ARGB, native byte order, rows of pixelWidth.
-  std::vector<uint32_t> pixels;
+  // Rows of pixelWidth. Travel beside the body (a sender leaves them out:
+  // its pixels are in shared memory of their own).
+  Pixels pixels;
 };
 
 // A link: its address resolved against the page's, and the boxes a tap
@@ -206,11 +221,10 @@ std::optional<Draw> decodeDraw(const std::string& body);
 std::optional<Ready> decodeReady(const std::string& body);
 std::optional<WantSheets> decodeWantSheets(const std::string& body);
 // A layout's and tiles' pixels travel beside their body, one attachment a
-// tile, in the tiles' order (pixelsOf gives them to send); a reader
-// takes them in and refuses a body whose tiles they do not match.
-std::optional<Laid> decodeLaid(const std::string& body, std::vector<std::vector<uint32_t>> pixels = {});
-std::optional<Tiles> decodeTiles(const std::string& body, std::vector<std::vector<uint32_t>> pixels = {});
-std::vector<const std::vector<uint32_t>*> pixelsOf(const std::vector<Tile>& tiles);
+// tile, in the tiles' order; a reader takes them in and refuses a body
+// whose tiles they do not match.
+std::optional<Laid> decodeLaid(const std::string& body, std::vector<Pixels> pixels = {});
+std::optional<Tiles> decodeTiles(const std::string& body, std::vector<Pixels> pixels = {});
 
 // The tile that holds a point of a page of `size`, and the page's rectangle
 // a tile covers (cut to the page).

@@ -16,6 +16,7 @@
 #include "platform/ui/web/engine/WebCharset.h"
 #include "platform/ui/web/engine/WebDocument.h"
 #include "platform/ui/web/engine/WebPageSession.h"
+#include "platform/ui/web/wire/WebChannel.h"
 #include "platform/ui/web/wire/WebWire.h"
 
 namespace plat::ui {
@@ -193,7 +194,7 @@ TEST(WebPageSessionTest, SheetsComeRoundByRoundBeforeTheFirstLayout) {
   answers = session.answers();
   ASSERT_EQ(answers.size(), 2u);
   ASSERT_EQ(answers[0].kind, webwire::Kind::Laid);
-  const auto laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
+  const auto laid = webwire::decodeLaid(answers[0].body, webwire::viewsOf(answers[0].pixels));
   ASSERT_TRUE(laid);
   EXPECT_EQ(laid->through, 3u);
   EXPECT_EQ(laid->layout, 1u);
@@ -207,11 +208,54 @@ TEST(WebPageSessionTest, SheetsComeRoundByRoundBeforeTheFirstLayout) {
   EXPECT_EQ(laid->tiles[1].pixelWidth, 128) << "the page's last 64 points";
   EXPECT_EQ(laid->scale, 2);
   ASSERT_EQ(answers[1].kind, webwire::Kind::Tiles);
-  const auto around = webwire::decodeTiles(answers[1].body, answers[1].pixels);
+  const auto around = webwire::decodeTiles(answers[1].body, webwire::viewsOf(answers[1].pixels));
   ASSERT_TRUE(around);
   EXPECT_EQ(around->layout, 1u);
   EXPECT_FALSE(around->tiles.empty());
   for (const auto& tile : around->tiles) EXPECT_GE(tile.key.row, 2);
+}
+
+// Tiles are drawn where they are sent from: each into shared memory of
+// its own, every pixel painted (memory readied ahead holds nothing drawn,
+// and may be larger than its tile), at the screen's scale.
+TEST(WebPageSessionTest, TilesAreDrawnWholeIntoSharedMemory) {
+  // One piece as large as a whole tile, one larger: both taken before
+  // new memory is had.
+  ASSERT_TRUE(webwire::readyPixels(1, 512 * 512));
+  ASSERT_TRUE(webwire::readyPixels(1, 600 * 600));
+  WebPageSession session;
+  ASSERT_TRUE(session.take(webwire::Kind::Open,
+                           openOf("<body style=\"margin:0\"><div style=\"background:#1020c0;width:100px;"
+                                  "height:100px\"></div><div style=\"height:500px\"></div></body>")));
+  const auto answers = session.answers();
+  ASSERT_FALSE(answers.empty());
+  ASSERT_EQ(answers[0].kind, webwire::Kind::Laid);
+  const auto laid = webwire::decodeLaid(answers[0].body, webwire::viewsOf(answers[0].pixels));
+  ASSERT_TRUE(laid);
+  ASSERT_EQ(laid->tiles.size(), 4u);
+  struct Case {
+    size_t tile;
+    int x, y;
+    uint32_t pixel;  // premultiplied ARGB
+  } cases[] = {
+      {0, 10, 10, 0xff1020c0u},    // the box, 100 points square: 200 pixels
+      {0, 199, 199, 0xff1020c0u},
+      {0, 200, 200, 0xffffffffu},  // the page's white past it
+      {0, 511, 511, 0xffffffffu},
+      {1, 0, 0, 0xffffffffu},      // the second column: the page's last 64 points
+      {1, 127, 511, 0xffffffffu},
+      {3, 127, 511, 0xffffffffu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tile " << c.tile << " at " << c.x << "," << c.y);
+    const webwire::Tile& tile = laid->tiles[c.tile];
+    ASSERT_LT(c.x, tile.pixelWidth);
+    ASSERT_LT(c.y, tile.pixelHeight);
+    EXPECT_EQ(tile.pixels.data.get()[static_cast<size_t>(c.y) * tile.pixelWidth + c.x], c.pixel);
+  }
+  EXPECT_EQ(laid->tiles[1].pixels.count, 128u * 512u);
+  EXPECT_EQ(laid->tiles[3].pixels.count, 128u * 512u);
+  for (const auto& pixels : answers[0].pixels) EXPECT_TRUE(pixels->seal()) << "sealed to be sent";
 }
 
 TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) {
@@ -221,7 +265,7 @@ TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) 
                                   "<p>after</p></body>")));
   auto answers = session.answers();
   ASSERT_FALSE(answers.empty());
-  auto laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
+  auto laid = webwire::decodeLaid(answers[0].body, webwire::viewsOf(answers[0].pixels));
   ASSERT_TRUE(laid);
   EXPECT_EQ(laid->pictures, (std::vector<std::string>{"http://page.invalid/a.png", "http://page.invalid/b.png"}));
   const double before = laid->size.height;
@@ -238,7 +282,7 @@ TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) 
                           [](const WebPageSession::Answer& a) { return a.kind == webwire::Kind::Laid; }),
             1)
       << "one layout for both";
-  laid = webwire::decodeLaid(answers[0].body, answers[0].pixels);
+  laid = webwire::decodeLaid(answers[0].body, webwire::viewsOf(answers[0].pixels));
   ASSERT_TRUE(laid);
   EXPECT_EQ(laid->through, 3u);
   EXPECT_EQ(laid->layout, 2u);
@@ -254,7 +298,7 @@ TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) 
   ASSERT_TRUE(session.take(webwire::Kind::Draw, webwire::encode(draw)));
   answers = session.answers();
   ASSERT_EQ(answers.size(), 1u);
-  const auto tiles = webwire::decodeTiles(answers[0].body, answers[0].pixels);
+  const auto tiles = webwire::decodeTiles(answers[0].body, webwire::viewsOf(answers[0].pixels));
   ASSERT_TRUE(tiles);
   EXPECT_EQ(tiles->layout, 2u);
   ASSERT_EQ(tiles->tiles.size(), 1u);

@@ -2,15 +2,21 @@
 // reads back as written; a body that lies about its lengths, counts or
 // numbers is refused, whole; the channel carries small bodies in the
 // datagram and large ones in shared memory, refuses what is no message of
-// its own, and a peer that is gone is a broken channel, never a SIGPIPE.
+// its own, pixels in memory their sender could still change are refused
+// (sealed pixels are read where they lie), and a peer that is gone is a
+// broken channel, never a SIGPIPE.
 // And the addresses both sides read: a file:// address's path, resolving.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -39,15 +45,15 @@ Laid sampleLaid() {
   tile.key = {0, 2};
   tile.pixelWidth = 3;
   tile.pixelHeight = 2;
-  tile.pixels = {1, 2, 3, 4, 5, 6};
+  tile.pixels = Pixels::of({1, 2, 3, 4, 5, 6});
   laid.tiles = {tile};
   return laid;
 }
 
 // The pixels that travel beside a body, as a receiver takes them in.
-std::vector<std::vector<uint32_t>> pixelsBeside(const std::vector<Tile>& tiles) {
-  std::vector<std::vector<uint32_t>> out;
-  for (const auto* p : pixelsOf(tiles)) out.push_back(*p);
+std::vector<Pixels> pixelsBeside(const std::vector<Tile>& tiles) {
+  std::vector<Pixels> out;
+  for (const Tile& tile : tiles) out.push_back(tile.pixels);
   return out;
 }
 
@@ -99,7 +105,7 @@ TEST(WebWireTest, EveryMessageReadsBackAsWritten) {
   EXPECT_EQ(encode(*l), encode(laid));
   EXPECT_FALSE(decodeLaid(encode(laid))) << "its tile's pixels missing";
   auto shorter = pixelsBeside(laid.tiles);
-  shorter[0].pop_back();
+  --shorter[0].count;
   EXPECT_FALSE(decodeLaid(encode(laid), shorter)) << "pixels that are not its tile's";
 
   const auto w = decodeWantSheets(encode(WantSheets{5, {"http://page.invalid/a.css"}}));
@@ -146,7 +152,7 @@ TEST(WebWireTest, ALyingBodyIsRefused) {
   add("a tile outside any page", [](Laid& l) { l.tiles[0].key.row = -1; });
   add("a tile too large", [](Laid& l) {
     l.tiles[0].pixelWidth = 5000;
-    l.tiles[0].pixels.assign(5000 * 2, 0);
+    l.tiles[0].pixels = Pixels::of(std::vector<uint32_t>(5000 * 2, 0));
   });
   add("too many pictures", [](Laid& l) { l.pictures.assign(kMostPictures + 1, "http://page.invalid/a.png"); });
   for (const Case& c : cases) EXPECT_FALSE(decodeLaid(encode(c.laid), pixelsBeside(c.laid.tiles))) << c.what;
@@ -177,6 +183,40 @@ TEST(WebWireTest, TilesCoverThePageRowByRow) {
   EXPECT_EQ(tilesMeeting(Rect(-400, -900, 2000, 5000), page).size(), 10u) << "the whole page, cut to it";
   EXPECT_TRUE(tilesMeeting(Rect(0, 2000, 320, 100), page).empty());
   EXPECT_LE(tilesMeeting(Rect(0, 0, kWidestPage, kTallestPage), {kWidestPage, kTallestPage}).size(), kMostTiles);
+}
+
+// Shared pixels holding `values`, ready to send.
+std::shared_ptr<SharedPixels> drawn(const std::vector<uint32_t>& values) {
+  std::shared_ptr<SharedPixels> pixels = SharedPixels::make(values.size());
+  if (pixels) std::copy(values.begin(), values.end(), pixels->data());
+  return pixels;
+}
+
+// A datagram of the channel's form made by hand, as a peer that does not
+// keep to it sends one: its head, an inline body (or none, for a shared
+// one) and the descriptors it carries.
+void sendByHand(int socket, Kind kind, bool shared, const std::string& body, const std::vector<int>& fds,
+                uint32_t attached) {
+  std::string datagram(20, '\0');
+  const uint32_t words[5] = {0x31505754u, static_cast<uint32_t>(kind), shared ? 1u : 0u,
+                             static_cast<uint32_t>(body.size()), attached};
+  std::memcpy(datagram.data(), words, sizeof words);
+  datagram += body;
+  iovec part{datagram.data(), datagram.size()};
+  msghdr m{};
+  m.msg_iov = &part;
+  m.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(8 * sizeof(int))] = {};
+  if (!fds.empty()) {
+    m.msg_control = control;
+    m.msg_controllen = CMSG_SPACE(fds.size() * sizeof(int));
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
+    std::memcpy(CMSG_DATA(c), fds.data(), fds.size() * sizeof(int));
+  }
+  ASSERT_EQ(::sendmsg(socket, &m, 0), static_cast<ssize_t>(datagram.size()));
 }
 
 class WebChannelTest : public ::testing::Test {
@@ -215,22 +255,121 @@ TEST_F(WebChannelTest, SmallAndLargeBodiesArriveWhole) {
   // Pixels beside a body, each in shared memory of its own.
   const std::vector<uint32_t> first(512 * 512, 0xff1020c0u), second(3, 7);
   Outgoing tiles;
-  ASSERT_TRUE(Outgoing::make(Kind::Tiles, "head", &tiles, {&first, &second}));
+  ASSERT_TRUE(Outgoing::make(Kind::Tiles, "head", &tiles, {drawn(first), drawn(second)}));
   ASSERT_EQ(send(fds_[0], tiles, true), Sent::Done);
   Packet packet;
   ASSERT_EQ(receive(fds_[1], &packet, kLargestAnswer, true), Received::Got);
   EXPECT_EQ(packet.body, "head");
   ASSERT_EQ(packet.pixels.size(), 2u);
-  EXPECT_EQ(packet.pixels[0], first);
-  EXPECT_EQ(packet.pixels[1], second);
+  EXPECT_EQ(packet.pixels[0], Pixels::of(first));
+  EXPECT_EQ(packet.pixels[1], Pixels::of(second));
   // Together larger than the receiver takes: refused.
-  ASSERT_TRUE(Outgoing::make(Kind::Tiles, "head", &tiles, {&first, &second}));
+  ASSERT_TRUE(Outgoing::make(Kind::Tiles, "head", &tiles, {drawn(first), drawn(second)}));
   ASSERT_EQ(send(fds_[0], tiles, true), Sent::Done);
   EXPECT_EQ(receive(fds_[1], &packet, first.size() * 4, true), Received::Broken);
   Packet none;
   EXPECT_EQ(receive(fds_[1], &none, kLargestAnswer, false), Received::Later);
   tiles = Outgoing();
+  packet = Packet();
   EXPECT_EQ(openDescriptors(), before) << "the shared memory was let go of on both sides";
+}
+
+// Pixels go sealed: the receiver reads them where they lie, and their
+// sender, though it keeps a hold on the memory, can neither change them
+// nor cut the memory under the receiver's mapping.
+TEST_F(WebChannelTest, PixelsAreSealedBeforeTheyGoAndCannotChangeAfter) {
+  // A piece readied ahead larger than the pixels: cut to them.
+  ASSERT_TRUE(readyPixels(1, 1024));
+  const std::vector<uint32_t> values = {0xff000001u, 0xff000002u, 0xff000003u, 0xff000004u, 0xff000005u, 0xff000006u};
+  const std::shared_ptr<SharedPixels> pixels = drawn(values);
+  ASSERT_TRUE(pixels);
+  const int kept = ::fcntl(pixels->descriptor(), F_DUPFD_CLOEXEC, 0);
+  ASSERT_GE(kept, 0);
+  Outgoing message;
+  ASSERT_TRUE(Outgoing::make(Kind::Tiles, "head", &message, {pixels}));
+  EXPECT_EQ(pixels->data(), nullptr) << "the sender's own mapping is gone";
+  ASSERT_EQ(send(fds_[0], message, true), Sent::Done);
+  Packet packet;
+  ASSERT_EQ(receive(fds_[1], &packet, kLargestAnswer, true), Received::Got);
+  ASSERT_EQ(packet.pixels.size(), 1u);
+  EXPECT_EQ(packet.pixels[0], Pixels::of(values));
+  struct stat st {};
+  ASSERT_EQ(::fstat(kept, &st), 0);
+  EXPECT_EQ(st.st_size, static_cast<off_t>(values.size() * 4));
+  const uint32_t other = 0xffffffffu;
+  EXPECT_LT(::pwrite(kept, &other, sizeof other, 0), 0) << "written";
+  EXPECT_NE(::ftruncate(kept, 0), 0) << "shrunk";
+  EXPECT_NE(::ftruncate(kept, 1 << 20), 0) << "grown";
+  EXPECT_NE(::fallocate(kept, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096), 0) << "a hole punched";
+  EXPECT_EQ(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, kept, 0), MAP_FAILED) << "mapped for writing";
+  EXPECT_NE(::fcntl(kept, F_ADD_SEALS, F_SEAL_FUTURE_WRITE), 0) << "sealed otherwise";
+  EXPECT_EQ(packet.pixels[0], Pixels::of(values)) << "what was read stays";
+  ::close(kept);
+}
+
+// Memory a peer could still change is refused, before it is mapped: the
+// receiver never faults on memory cut under it, nor reads what changes
+// after it was read; each descriptor is closed. Only memory sealed
+// against shrinking, growing and writing is read.
+TEST_F(WebChannelTest, PixelsInMemoryAPeerCouldStillChangeAreRefused) {
+  const auto memory = [](unsigned flags, size_t bytes, int seals) {
+    const int fd = ::memfd_create("peer", MFD_CLOEXEC | flags);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(bytes)), 0);
+    if (seals) EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, seals), 0);
+    return fd;
+  };
+  constexpr int kAll = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+  const std::string disk = ::testing::TempDir() + "/web-channel-pixels";
+  struct Case {
+    const char* what;
+    std::function<int()> attachment;
+    std::function<void(int)> afterSending;
+    Received received;
+  } cases[] = {
+      {"sealed against shrinking, growing and writing", [&] { return memory(MFD_ALLOW_SEALING, 24, kAll); }, {},
+       Received::Got},
+      {"unsealed", [&] { return memory(MFD_ALLOW_SEALING, 24, 0); }, {}, Received::Broken},
+      {"allowing no seals", [&] { return memory(0, 24, 0); }, {}, Received::Broken},
+      {"sealed against shrinking and growing only",
+       [&] { return memory(MFD_ALLOW_SEALING, 24, F_SEAL_SHRINK | F_SEAL_GROW); }, {}, Received::Broken},
+      {"sealed against writing only", [&] { return memory(MFD_ALLOW_SEALING, 24, F_SEAL_WRITE); }, {},
+       Received::Broken},
+      {"shrunk after it was sent", [&] { return memory(MFD_ALLOW_SEALING, 1 << 20, 0); },
+       [](int fd) { EXPECT_EQ(::ftruncate(fd, 0), 0); }, Received::Broken},
+      {"rewritten after it was sent", [&] { return memory(MFD_ALLOW_SEALING, 24, 0); },
+       [](int fd) {
+         const uint32_t other = 9;
+         EXPECT_EQ(::pwrite(fd, &other, sizeof other, 0), 4);
+       },
+       Received::Broken},
+      {"a file of the disk",
+       [&] {
+         const int fd = ::open(disk.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+         EXPECT_EQ(::ftruncate(fd, 24), 0);
+         return fd;
+       },
+       {}, Received::Broken},
+      {"sealed, but not whole pixels", [&] { return memory(MFD_ALLOW_SEALING, 6, kAll); }, {}, Received::Broken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = openDescriptors();
+    const int fd = c.attachment();
+    ASSERT_GE(fd, 0);
+    sendByHand(fds_[0], Kind::Tiles, false, "head", {fd}, 1);
+    if (c.afterSending) c.afterSending(fd);
+    Packet packet;
+    EXPECT_EQ(receive(fds_[1], &packet, kLargestAnswer, true), c.received);
+    if (c.received == Received::Got) {
+      ASSERT_EQ(packet.pixels.size(), 1u);
+      EXPECT_EQ(packet.pixels[0], Pixels::of(std::vector<uint32_t>(6, 0)));
+    }
+    ::close(fd);
+    packet = Packet();
+    EXPECT_EQ(openDescriptors(), before) << "every descriptor it was sent is closed";
+  }
+  ::unlink(disk.c_str());
 }
 
 TEST_F(WebChannelTest, WhatIsNoMessageOfItsOwnIsRefused) {
@@ -257,26 +396,7 @@ TEST_F(WebChannelTest, WhatIsNoMessageOfItsOwnIsRefused) {
   ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
   const size_t before = openDescriptors();
   // The same datagram head, with the pipe in place of the memory.
-  char head[20];
-  std::memcpy(head, "TWP1", 4);
-  const uint32_t kind = static_cast<uint32_t>(Kind::Laid), carried = 1, length = 0, attached = 0;
-  std::memcpy(head + 4, &kind, 4);
-  std::memcpy(head + 8, &carried, 4);
-  std::memcpy(head + 12, &length, 4);
-  std::memcpy(head + 16, &attached, 4);
-  iovec part{head, sizeof head};
-  msghdr m{};
-  m.msg_iov = &part;
-  m.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  m.msg_control = control;
-  m.msg_controllen = sizeof control;
-  cmsghdr* c = CMSG_FIRSTHDR(&m);
-  c->cmsg_level = SOL_SOCKET;
-  c->cmsg_type = SCM_RIGHTS;
-  c->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(c), &pipe[0], sizeof(int));
-  ASSERT_EQ(::sendmsg(fds_[0], &m, 0), static_cast<ssize_t>(sizeof head));
+  sendByHand(fds_[0], Kind::Laid, true, "", {pipe[0]}, 0);
   EXPECT_EQ(receive(fds_[1], &packet, kLargestAnswer, true), Received::Broken);
   EXPECT_EQ(openDescriptors(), before);
   ::close(pipe[0]);
