@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -20,6 +21,14 @@ namespace {
 
 const char kValuesMember[] = "values";
 const char kDatesMember[] = "dates";
+// The keys whose values are kept in files of their own.
+const char kOwnFilesMember[] = "files";
+// A text this long or longer is kept in a file of its own beside the
+// store's, written only when it changed: a change of any other key then
+// replaces a small file, not one that holds a long list with it.
+constexpr size_t kOwnFileBytes = 64 * 1024;
+// Longer names are cut and end in a hash of the key.
+constexpr size_t kLongestName = 160;
 const char kLanguagesKey[] = "AppleLanguages";
 const char kLocaleKey[] = "AppleLocale";
 
@@ -38,6 +47,36 @@ int64_t clampToInteger(double d) {
 }
 
 Json::Value emptyObject() { return Json::Value(Json::objectValue); }
+
+bool ownsFile(const Json::Value& value) {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  return value.isString() && value.getString(&begin, &end) && static_cast<size_t>(end - begin) >= kOwnFileBytes;
+}
+
+// The file name of a key's own file: the key's letters, digits, "_" and
+// "-" as they are, every other byte as "%XX", after "v-" (never a name
+// such as ".." or none).
+std::string ownFileName(const std::string& key) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string name = "v-";
+  for (const unsigned char c : key) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+      name.push_back(static_cast<char>(c));
+    } else {
+      name.push_back('%');
+      name.push_back(kHex[c >> 4]);
+      name.push_back(kHex[c & 15]);
+    }
+  }
+  if (name.size() <= kLongestName) return name;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a, the same on every start
+  for (const unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  name.resize(kLongestName - 17);
+  name.push_back('~');
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(kHex[(hash >> shift) & 15]);
+  return name;
+}
 
 std::string standardPath() {
   return AppPaths::preferences() + "/" +
@@ -61,6 +100,9 @@ void UserDefaults::resetForTesting() {
   store.dirty_ = false;
   store.values_ = emptyObject();
   store.dates_ = emptyObject();
+  store.ownFiles_.clear();
+  store.changed_.clear();
+  store.dropped_.clear();
 }
 
 UserDefaults::UserDefaults(std::string filePath)
@@ -94,6 +136,9 @@ void UserDefaults::loadLocked() const {
   dirty_ = false;
   values_ = emptyObject();
   dates_ = emptyObject();
+  ownFiles_.clear();
+  changed_.clear();
+  dropped_.clear();
   auto content = FileManager::contentsOfFile(path_);
   if (!content) return;
   Json::CharReaderBuilder builder;
@@ -106,14 +151,31 @@ void UserDefaults::loadLocked() const {
       !root.isObject()) {
     return;
   }
-  if (root[kValuesMember].isObject()) values_ = root[kValuesMember];
+  content.reset();
+  if (root[kValuesMember].isObject()) values_.swap(root[kValuesMember]);
   if (root[kDatesMember].isObject()) {
     for (const auto& key : root[kDatesMember].getMemberNames()) {
       const Json::Value& seconds = root[kDatesMember][key];
       if (seconds.isNumeric()) dates_[key] = seconds.asDouble();
     }
   }
+  // A long text that an earlier build kept in the store's own file moves
+  // to a file of its own at the next write.
+  for (const auto& key : values_.getMemberNames()) {
+    if (ownsFile(values_[key])) changed_.insert(key);
+  }
+  if (!root[kOwnFilesMember].isArray()) return;
+  for (const Json::Value& key : root[kOwnFilesMember]) {
+    if (!key.isString() || values_.isMember(key.asString())) continue;
+    // A file that is gone loses its key alone.
+    auto text = FileManager::contentsOfFile(ownFilesFolder() + "/" + ownFileName(key.asString()));
+    if (!text) continue;
+    values_[key.asString()] = Json::Value(text->data(), text->data() + text->size());
+    ownFiles_.insert(key.asString());
+  }
 }
+
+std::string UserDefaults::ownFilesFolder() const { return path_ + ".values"; }
 
 void UserDefaults::writePendingLocked() const {
   // A data folder removed meanwhile is not made again: its Library folder,
@@ -126,8 +188,9 @@ void UserDefaults::writePendingLocked() const {
   writeLocked(WriteDurability::leaveInCache);
 }
 
-void UserDefaults::changedLocked() {
+void UserDefaults::changedLocked(const std::string& key) {
   dirty_ = true;
+  changed_.insert(key);
   // Changes made on the main thread are written once at the end of its
   // turn: a launch that sets a handful of keys replaces the file once, not
   // once a key. Other threads, and a store with no main loop to turn,
@@ -152,20 +215,63 @@ void UserDefaults::registerExitWrite() {
 }
 
 bool UserDefaults::writeLocked(WriteDurability durability) const {
-  Json::Value root(Json::objectValue);
-  root[kValuesMember] = values_;
-  root[kDatesMember] = dates_;
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "  ";
-  builder["emitUTF8"] = true;
-  const std::string text = Json::writeString(builder, root) + "\n";
   const std::string folder = path_.substr(0, path_.find_last_of('/'));
   if (!folder.empty() && !FileManager::isDirectory(folder)) {
     FileManager::createDirectory(folder, true);
   }
-  const bool written = FileManager::writeAtomically(path_, text, nullptr, 0644, durability);
-  dirty_ = !written;
-  return written;
+  // The changed long texts first, each in its own file; then, when it
+  // changed, the store's file, which names them. A stop between the two
+  // leaves the store's file as it was, naming the same files.
+  bool storeChanged = !FileManager::fileExists(path_);
+  for (const std::string& key : changed_) {
+    const Json::Value* value = values_.find(key.data(), key.data() + key.size());
+    if (value != nullptr && ownsFile(*value)) {
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      value->getString(&begin, &end);
+      const std::string own = ownFilesFolder();
+      if (!FileManager::isDirectory(own)) FileManager::createDirectory(own, true);
+      if (!FileManager::writeAtomically(own + "/" + ownFileName(key), std::string_view(begin, end - begin), nullptr,
+                                        0644, durability)) {
+        dirty_ = true;
+        return false;
+      }
+      storeChanged = ownFiles_.insert(key).second || storeChanged;
+      dropped_.erase(key);
+      continue;
+    }
+    storeChanged = true;
+    if (ownFiles_.erase(key) > 0) dropped_.insert(key);
+  }
+  if (storeChanged) {
+    Json::Value root(Json::objectValue);
+    Json::Value& kept = root[kValuesMember] = emptyObject();
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
+      const std::string key = it.name();
+      if (ownFiles_.count(key) == 0) kept[key] = *it;
+    }
+    root[kDatesMember] = dates_;
+    if (!ownFiles_.empty()) {
+      Json::Value& named = root[kOwnFilesMember] = Json::Value(Json::arrayValue);
+      for (const std::string& key : ownFiles_) named.append(key);
+    }
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    builder["emitUTF8"] = true;
+    std::string text = Json::writeString(builder, root);
+    text.push_back('\n');
+    if (!FileManager::writeAtomically(path_, text, nullptr, 0644, durability)) {
+      dirty_ = true;
+      return false;
+    }
+  }
+  changed_.clear();
+  dirty_ = false;
+  // Files of keys that left them go once the store's file no longer names
+  // them.
+  for (const std::string& key : dropped_) FileManager::removeItem(ownFilesFolder() + "/" + ownFileName(key));
+  dropped_.clear();
+  return true;
 }
 
 Json::Value UserDefaults::objectForKey(const std::string& key) const {
@@ -192,8 +298,15 @@ Json::Value UserDefaults::plainValue(const std::string& key) const {
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  {
+    // A text is copied once, out of the store (a stored list may be long).
+    std::lock_guard<std::mutex> lock(mutex_);
+    followDataFolderLocked();
+    const Json::Value* stored = values_.find(key.data(), key.data() + key.size());
+    if (stored == nullptr) return std::nullopt;
+    if (stored->isString()) return stored->asString();
+  }
   const Json::Value v = plainValue(key);
-  if (v.isString()) return v.asString();
   if (v.isBool()) return std::string(v.asBool() ? "1" : "0");
   if (v.isNumeric()) return numberText(v);
   return std::nullopt;
@@ -242,7 +355,7 @@ void UserDefaults::setObject(const Json::Value& value, const std::string& key) {
   followDataFolderLocked();
   dates_.removeMember(key);
   values_[key] = value;
-  changedLocked();
+  changedLocked(key);
 }
 
 void UserDefaults::setBool(bool value, const std::string& key) { setObject(Json::Value(value), key); }
@@ -260,7 +373,7 @@ void UserDefaults::setDate(WallTime value, const std::string& key) {
   followDataFolderLocked();
   values_.removeMember(key);
   dates_[key] = std::chrono::duration<double>(value.time_since_epoch()).count();
-  changedLocked();
+  changedLocked(key);
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
@@ -269,6 +382,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
   if (!values_.isMember(key) && !dates_.isMember(key)) return;
   values_.removeMember(key);
   dates_.removeMember(key);
+  changed_.insert(key);
   // A removal is often a secret's (a sign-out): it waits for the disk, so
   // that a power loss cannot bring the value back.
   writeLocked(WriteDurability::flushToDisk);
@@ -285,6 +399,12 @@ std::string UserDefaults::filePath() const {
   std::lock_guard<std::mutex> lock(mutex_);
   followDataFolderLocked();
   return path_;
+}
+
+std::string UserDefaults::filePathForKey(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  return ownFiles_.count(key) > 0 ? ownFilesFolder() + "/" + ownFileName(key) : path_;
 }
 
 }  // namespace plat

@@ -5,9 +5,13 @@
 // "true" as YES; an integer reads the leading number of a text).
 //
 // The standard store lives in one JSON file of the application's data folder
-// (Library/Preferences/<bundle identifier>.json). Every change replaces
-// that file atomically, so it survives a crash of the application and is
-// read back on the next start: a change made on another thread at once,
+// (Library/Preferences/<bundle identifier>.json); a text of 64 KiB or more
+// lives in a file of its own in the folder beside it (<file>.values), which
+// the store's file names, so that a change of any other key does not
+// write it again. Every change replaces its file atomically (a long text's
+// own file first, then the store's when it changed), so it survives a crash
+// of the application and is read back on the next start: a change made on
+// another thread at once,
 // the changes made during one turn of the main loop together at its end
 // (and at a normal exit); synchronize() writes what is unwritten, also
 // after a failed write. Changes are left in the system's cache, except a removal, which
@@ -20,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <json/value.h>
@@ -68,6 +73,9 @@ class UserDefaults {
   bool synchronize();
 
   std::string filePath() const;
+  // The file that holds the key's written value: a file of its own for a
+  // long text, else the store's file.
+  std::string filePathForKey(const std::string& key) const;
 
  private:
   struct Follow {};
@@ -75,7 +83,8 @@ class UserDefaults {
   void followDataFolderLocked() const;
   void loadLocked() const;
   bool writeLocked(WriteDurability durability) const;
-  void changedLocked();
+  void changedLocked(const std::string& key);
+  std::string ownFilesFolder() const;
   void writePendingLocked() const;
   static void registerExitWrite();
   Json::Value plainValue(const std::string& key) const;
@@ -88,6 +97,9 @@ class UserDefaults {
   mutable Json::Value values_;  // object: key -> JSON value
   mutable Json::Value dates_;   // object: key -> seconds since 1970
   mutable bool dirty_ = false;  // the file lacks a change
+  mutable std::set<std::string> ownFiles_;  // keys whose values are in files of their own
+  mutable std::set<std::string> changed_;   // keys changed since the last write
+  mutable std::set<std::string> dropped_;   // keys whose own files go after the next write
   uint64_t writeAtTurnEnd_ = 0;  // the main loop's write of this turn's changes
 };
 

@@ -363,6 +363,8 @@ void BQRecentMsgViewController::reloadRecentList() {
   ZELManager& im = ZELManager::sharedInstance();
   const std::string me = im.getLoginUser().value_or("");
   if (me.empty()) return;
+  // Every conversation's unread count is read: the kit logs their count.
+  ZELUnreadCountBatch unreadReads;
   data_.clear();
   Rows rows;
   const std::string admin = AppServerMgr::sharedInstance().getImAdminAccount();
@@ -402,6 +404,8 @@ void BQRecentMsgViewController::getLaseMessage(const Rows& rows) {
   auto counter = std::make_shared<size_t>(0);
   const size_t total = rows.size();
   bool started = false;
+  // Read once for every row: the stored sign-in is parsed at each read.
+  const std::string uid = loginUid();
   std::weak_ptr<BQRecentMsgViewController> weak = weakSelf();
   for (const auto& row : rows) {
     if (!row || isNoticeRow(row)) continue;
@@ -409,7 +413,7 @@ void BQRecentMsgViewController::getLaseMessage(const Rows& rows) {
     if (!conversation) continue;
     started = true;
     getDetailInfo(conversation, 1, nullptr, row, std::make_shared<std::map<std::string, std::vector<std::string>>>(),
-                  [weak, counter, total, row, conversation] {
+                  uid, [weak, counter, total, row, conversation] {
                     auto screen = weak.lock();
                     if (!screen) return;
                     if (++*counter == total) screen->updateNotice();
@@ -431,70 +435,74 @@ void BQRecentMsgViewController::getLaseMessage(const Rows& rows) {
 void BQRecentMsgViewController::getDetailInfo(const std::shared_ptr<ZELConversation>& conversation, int count,
                                               const std::shared_ptr<ZELMessage>& lastMsg,
                                               const std::shared_ptr<BQChatModel>& model, const SeenIds& allMsg,
-                                              std::function<void()> back) {
+                                              const std::string& uid, std::function<void()> back) {
   using namespace recentlist;
-  std::weak_ptr<BQRecentMsgViewController> weak = weakSelf();
   auto done = std::make_shared<std::function<void()>>(std::move(back));
+  std::weak_ptr<BQRecentMsgViewController> weak = weakSelf();
   conversation->getMessage(
       count, lastMsg,
-      [weak, conversation, count, model, allMsg, done](const std::vector<std::shared_ptr<ZELMessage>>& msgs) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        auto finish = [done] {
-          if (*done) (*done)();
-        };
-        if (msgs.empty() || !msgs.front()) {
-          if (model->type == kPersonType) {
-            if (ZELManager::sharedInstance().deleteConversationAndMessages(kPersonType, model->user)) {
-              screen->removeModel(model->user);
-            }
-          } else {
-            screen->addModel(model);
-          }
-          finish();
-          return;
-        }
-        const auto& newest = msgs.front();
-        const int elems = newest->elemCount();
-        const auto elem = elems > 0 ? newest->getElem(elems - 1) : nullptr;
-        model->latestTimestamp = static_cast<double>(newest->timestamp());
-        model->sender.clear();
-        auto& seen = (*allMsg)[conversation->getReceiver()];
-        const std::string msgId = newest->msgId();
-        const std::string uid = loginUid();
-        if (std::find(seen.begin(), seen.end(), msgId) != seen.end()) {
-          screen->submitBug(LangUtil::fill(kRepeatedReport, {uid, model->user}));
-          screen->addModel(model);
-          finish();
-          return;
-        }
-        if (msgId == kZeroMsgId) {
-          screen->submitBug(LangUtil::fill(kZeroIdReport, {uid, model->user}));
-          screen->addModel(model);
-          finish();
-          return;
-        }
-        seen.push_back(msgId);
-        if (newest->status() == kRemovedStatus) {
-          screen->getDetailInfo(conversation, count, newest, model, allMsg, *done);
-          return;
-        }
-        seen.clear();
-        const std::string sender = newest->sender();
-        if (model->type == kGroupType && sender != uid && plat::text::intValue(sender) > 0) {
-          model->sender = sender;
-        }
-        model->elem = elem;
-        screen->addModel(model);
-        finish();
+      [weak, conversation, count, model, allMsg, uid, done](const std::vector<std::shared_ptr<ZELMessage>>& msgs) {
+        if (auto screen = weak.lock()) screen->takeNewest(conversation, count, model, allMsg, uid, done, msgs);
       },
-      [weak, conversation, done](int, const std::string&) {
+      [weak, conversation, uid, done](int, const std::string&) {
         auto screen = weak.lock();
         if (!screen) return;
-        screen->submitBug(LangUtil::fill(kFetchFailedReport,
-                                         {loginUid(), conversation->getReceiver(), NSDateUtils::timeStamp()}));
+        screen->submitBug(LangUtil::fill(kFetchFailedReport, {uid, conversation->getReceiver(), NSDateUtils::timeStamp()}));
         if (*done) (*done)();
       });
+}
+
+void BQRecentMsgViewController::takeNewest(const std::shared_ptr<ZELConversation>& conversation, int count,
+                                           const std::shared_ptr<BQChatModel>& model, const SeenIds& allMsg,
+                                           const std::string& uid, const std::shared_ptr<std::function<void()>>& done,
+                                           const std::vector<std::shared_ptr<ZELMessage>>& msgs) {
+  using namespace recentlist;
+  auto finish = [done] {
+    if (*done) (*done)();
+  };
+  if (msgs.empty() || !msgs.front()) {
+    if (model->type == kPersonType) {
+      if (ZELManager::sharedInstance().deleteConversationAndMessages(kPersonType, model->user)) {
+        removeModel(model->user);
+      }
+    } else {
+      addModel(model);
+    }
+    finish();
+    return;
+  }
+  const auto& newest = msgs.front();
+  const int elems = newest->elemCount();
+  const auto elem = elems > 0 ? newest->getElem(elems - 1) : nullptr;
+  model->latestTimestamp = static_cast<double>(newest->timestamp());
+  model->sender.clear();
+  auto& seen = (*allMsg)[conversation->getReceiver()];
+  const std::string msgId = newest->msgId();
+  if (std::find(seen.begin(), seen.end(), msgId) != seen.end()) {
+    submitBug(LangUtil::fill(kRepeatedReport, {uid, model->user}));
+    addModel(model);
+    finish();
+    return;
+  }
+  if (msgId == kZeroMsgId) {
+    submitBug(LangUtil::fill(kZeroIdReport, {uid, model->user}));
+    addModel(model);
+    finish();
+    return;
+  }
+  seen.push_back(msgId);
+  if (newest->status() == kRemovedStatus) {
+    getDetailInfo(conversation, count, newest, model, allMsg, uid, *done);
+    return;
+  }
+  seen.clear();
+  const std::string sender = newest->sender();
+  if (model->type == kGroupType && sender != uid && plat::text::intValue(sender) > 0) {
+    model->sender = sender;
+  }
+  model->elem = elem;
+  addModel(model);
+  finish();
 }
 
 void BQRecentMsgViewController::addModel(const std::shared_ptr<BQChatModel>& model) {
@@ -520,6 +528,7 @@ void BQRecentMsgViewController::updateNotice() {
 void BQRecentMsgViewController::reloadDataTableView() {
   using namespace recentlist;
   unReadNum_ = 0;
+  ZELUnreadCountBatch unreadReads;
   const Rows copy = data_.rows();
   for (const auto& row : copy) {
     if (!row) continue;

@@ -92,10 +92,11 @@ class BQRecentMsgViewController : public BaseViewController,
   void removeModel(const std::string& identifier);
   void getAllUserInfo(const std::vector<std::string>& identifiers, const Rows& newData);
   void getLaseMessage(const Rows& rows);
+  // `uid` is the signed-in user's, read once when the list's fetch began.
   void getDetailInfo(const std::shared_ptr<ZELConversation>& conversation, int count,
                      const std::shared_ptr<ZELMessage>& lastMsg,
                      const std::shared_ptr<BQChatModel>& model, const SeenIds& allMsg,
-                     std::function<void()> back);
+                     const std::string& uid, std::function<void()> back);
   void updateNotice();
   void reloadDataTableView();
   void badgeValue();
@@ -174,6 +175,11 @@ class BQRecentMsgViewController : public BaseViewController,
   std::shared_ptr<BQRecentMsgViewController> self();
   std::weak_ptr<BQRecentMsgViewController> weakSelf();
   static std::string loginUid();
+  // One step's answer: the newest message of `msgs` for the row.
+  void takeNewest(const std::shared_ptr<ZELConversation>& conversation, int count,
+                  const std::shared_ptr<BQChatModel>& model, const SeenIds& allMsg, const std::string& uid,
+                  const std::shared_ptr<std::function<void()>>& done,
+                  const std::vector<std::shared_ptr<ZELMessage>>& msgs);
   std::string recentDataKey() const;
   // A group row as the rebuild makes it.
   std::shared_ptr<BQChatModel> groupRow(const BQGroupInfoModel& group) const;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <json/writer.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +269,130 @@ TEST_F(UserDefaultsTest, ARemovedDataFolderIsNotMadeAgainForItsUnwrittenChanges)
   loop.runUntilIdle();
   EXPECT_FALSE(FileManager::fileExists(removed));
   loop.resetForTesting();
+}
+
+// ---- Long texts ----
+
+// A long text as a stored list is: quotes, line breaks, backslashes and
+// letters of several scripts, `size` bytes or a little more.
+std::string longText(size_t size, char tag) {
+  std::string text;
+  while (text.size() < size) text += std::string("{\"row\":\"") + tag + "\\n中文\"}\n";
+  return text;
+}
+
+// The file's identity: an atomic replacement gives it a new one.
+ino_t inodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(UserDefaultsTest, ALongTextLivesInAFileOfItsOwnThatOnlyItsOwnChangesReplace) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  const std::string list = longText(200 * 1024, 'a');
+  defaults.setObject(list, "RECENT_DATA_UID1001");
+  defaults.setObject("en", "userLanguage");
+  ASSERT_TRUE(defaults.synchronize());
+  const std::string own = defaults.filePathForKey("RECENT_DATA_UID1001");
+  ASSERT_NE(own, storePath());
+  EXPECT_EQ(defaults.filePathForKey("userLanguage"), storePath());
+  EXPECT_EQ(FileManager::contentsOfFile(own), list) << "the text's bytes as they are";
+  EXPECT_LT(FileManager::contentsOfFile(storePath()).value_or("").size(), 1024u) << "the store's file stays small";
+
+  // Another key's change replaces the store's file alone; the text's
+  // change replaces its file alone.
+  const ino_t ownBefore = inodeOf(own);
+  defaults.setObject("zh-Hans", "userLanguage");
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(inodeOf(own), ownBefore);
+  const ino_t storeBefore = inodeOf(storePath());
+  const std::string longer = longText(300 * 1024, 'b');
+  defaults.setObject(longer, "RECENT_DATA_UID1001");
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_NE(inodeOf(own), ownBefore);
+  EXPECT_EQ(inodeOf(storePath()), storeBefore);
+
+  // A new start reads both; a second store on the same file too.
+  UserDefaults::resetForTesting();
+  EXPECT_EQ(defaults.stringForKey("RECENT_DATA_UID1001"), longer);
+  EXPECT_EQ(defaults.stringForKey("userLanguage"), "zh-Hans");
+  EXPECT_EQ(UserDefaults(storePath()).objectForKey("RECENT_DATA_UID1001").asString(), longer);
+}
+
+// What becomes of a long text's file when its value shrinks, turns into a
+// date or goes: the value lands in the store's file (or nowhere) and the
+// file goes with it; a text that grows long again has a file again.
+TEST_F(UserDefaultsTest, ALongTextsFileGoesWhenTheValueNoLongerNeedsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(UserDefaults&)> change;
+    Json::Value after;  // what a new start reads (a date: its seconds)
+  };
+  const std::vector<Case> cases = {
+      {"Shrinks", [](UserDefaults& d) { d.setObject("short", "k"); }, Json::Value("short")},
+      {"BecomesAList", [](UserDefaults& d) { d.setObject(array({"x"}), "k"); }, array({"x"})},
+      {"BecomesADate", [](UserDefaults& d) { d.setDate(WallTime(std::chrono::seconds(5)), "k"); }, Json::Value(5.0)},
+      {"IsRemoved", [](UserDefaults& d) { d.removeObjectForKey("k"); }, Json::Value()},
+      {"IsSetToNull", [](UserDefaults& d) { d.setObject(Json::Value(), "k"); }, Json::Value()},
+  };
+  auto& defaults = UserDefaults::standardUserDefaults();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults.setObject(longText(100 * 1024, 'c'), "k");
+    ASSERT_TRUE(defaults.synchronize());
+    const std::string own = defaults.filePathForKey("k");
+    ASSERT_TRUE(FileManager::fileExists(own));
+    c.change(defaults);
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(FileManager::fileExists(own));
+    EXPECT_EQ(defaults.filePathForKey("k"), storePath());
+    UserDefaults::resetForTesting();
+    EXPECT_EQ(defaults.objectForKey("k"), c.after);
+  }
+}
+
+// Keys of any bytes name files inside the store's folder, each its own.
+TEST_F(UserDefaultsTest, LongTextsOfKeysOfAnyBytesKeepFilesOfTheirOwnInTheFolder) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  const std::vector<std::string> keys = {"", "..", "../up", "a/b", "中文", "%41", "A", std::string(400, 'x'),
+                                         std::string(400, 'x') + "y"};
+  for (size_t i = 0; i < keys.size(); ++i) defaults.setObject(longText(70 * 1024, static_cast<char>('d' + i)), keys[i]);
+  ASSERT_TRUE(defaults.synchronize());
+  std::set<std::string> files;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string own = defaults.filePathForKey(keys[i]);
+    EXPECT_EQ(own.rfind(storePath() + ".values/", 0), 0u) << own;
+    EXPECT_EQ(own.find('/', storePath().size() + 8), std::string::npos) << own;
+    files.insert(own);
+  }
+  EXPECT_EQ(files.size(), keys.size());
+  UserDefaults::resetForTesting();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(defaults.stringForKey(keys[i]), longText(70 * 1024, static_cast<char>('d' + i))) << i;
+  }
+}
+
+// A store an earlier build wrote holds its long texts in its own file: it
+// reads the same, and the next write moves them to files of their own.
+TEST_F(UserDefaultsTest, AnEarlierBuildsStoreWithALongTextInsideReadsTheSameAndMovesItOut) {
+  const std::string list = longText(150 * 1024, 'e');
+  Json::Value root;
+  root["values"]["RECENT_DATA_UID1001"] = list;
+  root["values"]["BQSTART"] = "1";
+  root["dates"] = Json::Value(Json::objectValue);
+  Json::StreamWriterBuilder builder;
+  ASSERT_TRUE(FileManager::createDirectory(AppPaths::preferences(), true));
+  ASSERT_TRUE(FileManager::writeAtomically(storePath(), Json::writeString(builder, root)));
+  auto& defaults = UserDefaults::standardUserDefaults();
+  EXPECT_EQ(defaults.stringForKey("RECENT_DATA_UID1001"), list);
+  defaults.setObject("en", "userLanguage");
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_NE(defaults.filePathForKey("RECENT_DATA_UID1001"), storePath());
+  EXPECT_LT(FileManager::contentsOfFile(storePath()).value_or("").size(), 1024u);
+  UserDefaults::resetForTesting();
+  EXPECT_EQ(defaults.stringForKey("RECENT_DATA_UID1001"), list);
+  EXPECT_EQ(defaults.stringForKey("BQSTART"), "1");
+  EXPECT_EQ(defaults.stringForKey("userLanguage"), "en");
 }
 
 // A change the main thread made in the process's last turn still reaches

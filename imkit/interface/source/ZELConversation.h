@@ -38,6 +38,12 @@ inline constexpr const char* kTextNoMessage = "invalid msg";
 inline constexpr const char* kTextSystemConversation = "System Message";
 }  // namespace zel
 
+// While one lives on the calling thread, getUnReadMessageNum logs no line
+// for each conversation there: when it ends, the kit logs once how many
+// conversations were read and their unread messages. For a list that reads
+// every conversation's count.
+using ZELUnreadCountBatch = imcore::UnreadReadBatch;
+
 class ZELConversation {
  public:
   using Succ = std::function<void()>;

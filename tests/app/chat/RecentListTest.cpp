@@ -646,7 +646,8 @@ TEST_F(RecentListTest, ABurstOfMessagesGivesARowAPeerAndTheStoredListIsWrittenOn
   EXPECT_EQ(storedUsers(), expected);
 
   // A thousand refreshes in one turn.
-  FileReplacements writes(plat::UserDefaults::standardUserDefaults().filePath());
+  // (The list is a long text: it lives in a file of its own.)
+  FileReplacements writes(plat::UserDefaults::standardUserDefaults().filePathForKey(key));
   ASSERT_TRUE(writes.watching());
   for (int i = 0; i < 1000; ++i) {
     plat::NotificationCenter::defaultCenter().postNotificationName(

@@ -38,19 +38,46 @@ std::string Session::self_identifier() const {
   return node ? node->owner_identifier() : std::string();
 }
 
+namespace {
+thread_local UnreadReadBatch* openUnreadBatch = nullptr;
+}  // namespace
+
+UnreadReadBatch::UnreadReadBatch() {
+  if (openUnreadBatch != nullptr) return;
+  openUnreadBatch = this;
+  outermost_ = true;
+}
+
+UnreadReadBatch::~UnreadReadBatch() {
+  if (!outermost_) return;
+  openUnreadBatch = nullptr;
+  if (sessions_ == 0) return;
+  IMCORE_LOGD("session::msg_unread of %llu sessions: %llu", static_cast<unsigned long long>(sessions_),
+              static_cast<unsigned long long>(unread_));
+}
+
+UnreadReadBatch* UnreadReadBatch::Current() { return openUnreadBatch; }
+
 uint32_t Session::msg_unread() const {
   std::shared_ptr<SessionNode> node = node_;
   if (!node) return 0;
+  UnreadReadBatch* batch = UnreadReadBatch::Current();
   if (node->type() == kGroupSession) {
     MsgManager* manager =
         IMCoreCtx::GetInstance().GetUserImp(node->owner_identifier())->GetMsgManager();
     const GroupSeqTable::SeqPair seqs = GetGroupSeqCache(manager)->Get(node->sid());
-    IMCORE_LOGD("session::msg_unread: %u|%u", seqs.first, seqs.second);
+    if (batch == nullptr) IMCORE_LOGD("session::msg_unread: %u|%u", seqs.first, seqs.second);
     const int32_t diff = static_cast<int32_t>(seqs.first - seqs.second);
-    return diff < 0 ? 0 : static_cast<uint32_t>(diff);
+    const uint32_t unread = diff < 0 ? 0 : static_cast<uint32_t>(diff);
+    if (batch != nullptr) batch->Count(unread);
+    return unread;
   }
   const uint32_t unread = node->unread_count();
-  IMCORE_LOGD("session::msg_unread: %u", unread);
+  if (batch == nullptr) {
+    IMCORE_LOGD("session::msg_unread: %u", unread);
+  } else {
+    batch->Count(unread);
+  }
   return unread;
 }
 

@@ -81,4 +81,29 @@ class Session {
   std::shared_ptr<SessionNode> node_;
 };
 
+// While one is open on a thread, msg_unread logs no line of its own there:
+// the batch counts the sessions read and their unread messages, and logs
+// the two counts once when it closes. A list that reads every session's
+// count writes one line, not one a session; a single read keeps its line.
+// Batches opened inside one count into the outermost.
+class UnreadReadBatch {
+ public:
+  UnreadReadBatch();
+  ~UnreadReadBatch();
+  UnreadReadBatch(const UnreadReadBatch&) = delete;
+  UnreadReadBatch& operator=(const UnreadReadBatch&) = delete;
+
+  // The outermost batch open on this thread, or null.
+  static UnreadReadBatch* Current();
+  void Count(uint32_t unread) {
+    ++sessions_;
+    unread_ += unread;
+  }
+
+ private:
+  bool outermost_ = false;
+  uint64_t sessions_ = 0;
+  uint64_t unread_ = 0;
+};
+
 }  // namespace imcore

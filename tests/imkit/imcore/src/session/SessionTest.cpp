@@ -112,6 +112,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, GroupUnreadTest,
                                            GroupUnreadCase{10, 30, 0},
                                            GroupUnreadCase{5, 0xFFFFFFF0u, 21}));
 
+// A list that reads every conversation's unread count logs one line for
+// all of them, counted into the outermost batch open on the thread; a
+// read outside a batch keeps its own line.
+TEST_F(SessionTest, UnreadReadsInsideABatchLogOneLineForAll) {
+  auto bob = Conversation(kC2CSession, "bob");
+  bob->AddMsg(MessageIn(bob, 1, 1, 100), 0);
+  bob->AddMsg(MessageIn(bob, 2, 2, 200), 0);
+  auto eve = Conversation(kC2CSession, "eve");
+  eve->AddMsg(MessageIn(eve, 1, 3, 300), 0);
+  {
+    UnreadReadBatch outer;
+    {
+      UnreadReadBatch inner;
+      EXPECT_EQ(Session(bob).msg_unread(), 2u);
+    }
+    EXPECT_EQ(Session(eve).msg_unread(), 1u);
+    EXPECT_EQ(Session(bob).msg_unread(), 2u);
+    EXPECT_EQ(UnreadReadBatch::Current(), &outer);
+  }
+  EXPECT_EQ(UnreadReadBatch::Current(), nullptr);
+  EXPECT_EQ(Logged("session::msg_unread: "), 0u);
+  EXPECT_EQ(Logged("session::msg_unread of 3 sessions: 5"), 1u);
+  EXPECT_EQ(Session(eve).msg_unread(), 1u);
+  EXPECT_EQ(Logged("session::msg_unread: 1"), 1u);
+  {
+    UnreadReadBatch none;
+  }
+  EXPECT_EQ(Logged("session::msg_unread of"), 1u) << "a batch that read nothing logs nothing";
+}
+
 TEST_F(SessionTest, AnUnknownGroupHasNothingUnreadAndIsNotEntered) {
   auto node = Conversation(kGroupSession, "g2");
   EXPECT_EQ(Session(node).msg_unread(), 0u);
