@@ -308,7 +308,7 @@ TEST(WebPageSessionTest, APicturesArrivalLaysThePageOutAgainOnceForAllThatCame) 
 TEST(WebPageSessionTest, RequestsThatCannotComeNowAreRefused) {
   {
     WebPageSession session;
-    EXPECT_FALSE(session.take(webwire::Kind::Resize, webwire::encode(webwire::Resize{1, {320, 480}, Rect()})))
+    EXPECT_FALSE(session.take(webwire::Kind::Resize, webwire::encode(webwire::Resize{1, {320, 480}, Rect(), Rect()})))
         << "before the page";
   }
   {

@@ -84,10 +84,13 @@ TEST(WebWireTest, EveryMessageReadsBackAsWritten) {
   EXPECT_FALSE(p->pictures[1].had);
   EXPECT_EQ(p->sequence, 4u);
 
-  Draw draw{9, 3, Rect(0, 512, 320, 960), {{0, 1}, {0, 2}}};
+  Draw draw{9, 3, Rect(0, 512, 320, 960), Rect(-160, 32, 640, 1440), {{0, 1}, {0, 2}}};
   const auto d = decodeDraw(encode(draw));
   ASSERT_TRUE(d);
+  ASSERT_EQ(d->tiles.size(), 2u);
   EXPECT_EQ(d->tiles, draw.tiles);
+  EXPECT_EQ(d->visible, draw.visible);
+  EXPECT_EQ(d->sight, draw.sight);
   EXPECT_EQ(d->layout, 3u);
 
   const Laid laid = sampleLaid();
@@ -123,7 +126,7 @@ TEST(WebWireTest, ABodyCutShortOrRunningOnIsRefused) {
     EXPECT_FALSE(decodeLaid(laid.substr(0, n), pixelsBeside(sample.tiles))) << n;
   }
   EXPECT_FALSE(decodeLaid(laid + "x", pixelsBeside(sample.tiles)));
-  const std::string resize = encode(Resize{2, {320, 480}, Rect(0, 0, 320, 480)});
+  const std::string resize = encode(Resize{2, {320, 480}, Rect(0, 0, 320, 480), Rect(0, -480, 320, 1440)});
   for (size_t n = 0; n < resize.size(); ++n) EXPECT_FALSE(decodeResize(resize.substr(0, n))) << n;
   EXPECT_FALSE(decodeResize(resize + "x"));
 }
