@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -100,10 +101,10 @@ class Client {
   bool sendRaw(const std::string& bytes) {
     return fd_ >= 0 && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
-  bool sendText(const std::string& text) { return sendRaw(host::webSocketFrame(host::kWebSocketText, text, mask())); }
-  bool sendBinary(const std::string& bytes) {
-    return sendRaw(host::webSocketFrame(host::kWebSocketBinary, bytes, mask()));
-  }
+  // A page may send from two threads (its acknowledgements from the one
+  // that reads pictures): each frame goes whole, with a mask of its own.
+  bool sendText(const std::string& text) { return sendFrame(host::kWebSocketText, text); }
+  bool sendBinary(const std::string& bytes) { return sendFrame(host::kWebSocketBinary, bytes); }
 
   // The next message within `limit`; none when it did not come (or the
   // stream ended or broke).
@@ -147,7 +148,12 @@ class Client {
   bool closed() const { return closed_; }
 
  private:
-  uint32_t mask() { return mask_ = mask_ * 1103515245u + 12345u; }
+  bool sendFrame(uint8_t opcode, const std::string& payload) {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    mask_ = mask_ * 1103515245u + 12345u;
+    return sendRaw(host::webSocketFrame(opcode, payload, mask_));
+  }
+  std::mutex sendMutex_;
   int fd_ = -1;
   host::WebSocketReader reader_{host::WebSocketReader::Side::Client, 16 * 1024 * 1024};
   std::deque<host::WebSocketReader::Message> waiting_;
