@@ -14,6 +14,9 @@ thread_local const void* tCurrentQueue = nullptr;
 }  // namespace
 
 struct WorkQueue::Impl {
+  // Each thread holds the queue's state: a queue destroyed from its own
+  // work leaves that thread running on to its end.
+  std::weak_ptr<Impl> self;
   std::string name;
   ClockCondition cond;
   std::deque<std::function<void()>> ready;
@@ -43,7 +46,7 @@ struct WorkQueue::Impl {
   // The caller holds the mutex.
   void addThread() {
     ++idle;
-    threads.emplace_back([this] { worker(); });
+    threads.emplace_back([keep = self.lock()] { keep->worker(); });
   }
 
   // Moves due delayed work to the ready queue; the caller holds the mutex.
@@ -69,6 +72,9 @@ struct WorkQueue::Impl {
         ++running;
         lock.unlock();
         fn();
+        // What the work held goes before the lock is taken again: it may
+        // be the queue's last reference, whose destructor takes the lock.
+        fn = nullptr;
         lock.lock();
         --running;
         ++idle;
@@ -90,7 +96,8 @@ struct WorkQueue::Impl {
   }
 };
 
-WorkQueue::WorkQueue(std::string name, size_t threads) : impl_(std::make_unique<Impl>()) {
+WorkQueue::WorkQueue(std::string name, size_t threads) : impl_(std::make_shared<Impl>()) {
+  impl_->self = impl_;
   impl_->name = std::move(name);
   impl_->maxThreads = std::max<size_t>(threads, 1);
   std::lock_guard<std::mutex> lock(impl_->cond.mutex());

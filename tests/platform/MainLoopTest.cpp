@@ -210,6 +210,40 @@ TEST(WorkQueueTest, SerialQueueRunsInOrderOnItsOwnThread) {
   EXPECT_FALSE(queue.isCurrent());
 }
 
+// A queue whose last reference is held by its own work (a capture
+// session's output released on the queue that delivered its frames) is
+// destroyed on its own thread once that work is done: its destructor
+// neither waits for the lock the thread holds nor leaves the thread on
+// freed state. Its end is awaited
+// within a bound only so that a hang fails rather than stops the suite.
+TEST(WorkQueueTest, AQueueWhoseLastReferenceItsOwnWorkHeldEndsOnItsThread) {
+  for (size_t threads : {size_t{1}, size_t{3}}) {
+    auto queue = std::make_shared<WorkQueue>("test.self", threads);
+    std::promise<void> released;
+    std::future<void> releasedDone = released.get_future();
+    std::promise<void> go;
+    std::shared_future<void> letGo = go.get_future().share();
+    // Released when the work's captures go: the queue's last reference
+    // with it.
+    struct Holder {
+      std::shared_ptr<WorkQueue> queue;
+      std::promise<void>* released;
+      ~Holder() {
+        queue.reset();
+        released->set_value();
+      }
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->queue = queue;
+    holder->released = &released;
+    queue->async([holder = std::move(holder), letGo] { letGo.wait(); });
+    queue.reset();
+    go.set_value();
+    ASSERT_EQ(releasedDone.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << threads << " thread(s): the queue's destructor waited on its own thread";
+  }
+}
+
 TEST(WorkQueueTest, DelayedWorkWaitsForTheManualClock) {
   auto clock = std::make_shared<ManualClock>();
   ScopedClock scoped(clock);
