@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -22,6 +23,27 @@ constexpr uint64_t kTinyId = 1100001;
 // How much the host may grow while it shows them: the pages are read in
 // processes of their own, so only what the view keeps of a page counts.
 constexpr long kMostGrowthKb = 100 * 1024;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_WEB_PAGES_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_WEB_PAGES_ASAN 1
+#endif
+
+// Under AddressSanitizer freed memory waits in a quarantine (256 MB) before
+// it is used again, which a page's bytes fill: the host started here keeps
+// a small one, so that its growth is what it holds, as in the plain build.
+void keepFreedMemoryReusable() {
+#ifdef HOST_WEB_PAGES_ASAN
+  const char* current = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(current ? current : "") + (current && *current ? ":" : "") +
+                              "quarantine_size_mb=16";
+  ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
+}
 
 std::string repeated(const std::string& piece, size_t times) {
   std::string out;
@@ -80,6 +102,7 @@ TEST(HostWebPagesE2eTest, HostilePagesEndInTheirFailureWhileTheHostAnswersAndAnO
               "<p style=\"width:140px\">you are responsible for the coins bought</p></body></html>");
 
   hoste2e::SetInFolder run("web-pages-e2e");
+  keepFreedMemoryReusable();
   hoste2e::HostProcess tavolen;
   ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, run, kPhone, kTinyId));
   const long before = residentKb(tavolen.pid());
