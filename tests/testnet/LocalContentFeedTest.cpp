@@ -62,22 +62,18 @@ TEST_F(LocalContentServed, APostsDetailAndCommentsAnswerAtBothPaths) {
 TEST_F(LocalContentServed, CommentsAndPostsAreWrittenAndDeletedByTheirOwners) {
   const auto& student = account("100001");
   const auto& other = account("200002");
-  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
-    fields["login_uid"] = a.uid;
-    fields["login_token"] = a.loginToken;
-    return fields;
-  };
   // A reply to the voice comment, then its deletion.
-  const Json::Value written = answerOf(get("/liveapi/v2/dynamic/comment",
-                                           as(student, {{"dynamic_id", "400001"}, {"parent_cid", "450002"},
-                                                        {"to_uid", "200001"}, {"content_type", "1"},
-                                                        {"content", "Thanks!"}})));
+  const Json::Value written = answerOf(get("/liveapi/v2/dynamic/comment", signedIn(student, {{"dynamic_id", "400001"},
+                                                                                             {"parent_cid", "450002"},
+                                                                                             {"to_uid", "200001"},
+                                                                                             {"content_type", "1"},
+                                                                                             {"content", "Thanks!"}})));
   ASSERT_EQ(written["code"].asInt(), 0);
   const std::string id = written["content"].asString();
   EXPECT_EQ(id, "450006");
-  const Json::Value page = answerOf(get("/liveapi/v2/dynamic/getComment",
-                                        as(student, {{"dynamic_id", "400001"}, {"create_time", "-1"},
-                                                     {"page_size", "20"}})))["content"];
+  const Json::Value page = answerOf(
+      get("/liveapi/v2/dynamic/getComment",
+          signedIn(student, {{"dynamic_id", "400001"}, {"create_time", "-1"}, {"page_size", "20"}})))["content"];
   ASSERT_EQ(page.size(), 4u);
   Json::Value reply;
   for (const Json::Value& c : page) {
@@ -101,84 +97,87 @@ TEST_F(LocalContentServed, CommentsAndPostsAreWrittenAndDeletedByTheirOwners) {
        testnet::kLocalNoSuchPostCode},
   };
   for (const Refusal& r : refusals) {
-    EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/comment", as(student, r.fields)))["code"].asInt(), r.code) << r.what;
+    EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/comment", signedIn(student, r.fields)))["code"].asInt(), r.code)
+        << r.what;
   }
   EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/comment", {{"dynamic_id", "400001"}, {"content", "x"}}))["code"].asInt(),
             testnet::kLocalSignedOutCode)
       << "a guest writes nothing";
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(other, {{"comment_id", id}})))["code"].asInt(),
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", signedIn(other, {{"comment_id", id}})))["code"].asInt(),
             testnet::kLocalNotOwnerCode);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(student, {{"comment_id", id}})))["code"].asInt(), 0);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(student, {{"comment_id", id}})))["code"].asInt(),
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", signedIn(student, {{"comment_id", id}})))["code"].asInt(),
+            0);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", signedIn(student, {{"comment_id", id}})))["code"].asInt(),
             testnet::kLocalNoSuchCommentCode);
   // The post's owner deletes another's comment on it.
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(account("200001"), {{"comment_id", "450003"}})))["code"]
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment",
+                         signedIn(account("200001"), {{"comment_id", "450003"}})))["code"]
                 .asInt(),
             0);
 
   // A post published, shown, shared, praised and deleted with its comments.
-  const Json::Value published = answerOf(get(
-      "/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", R"({"msg":"Hello","image":"a.jpg"})"}})));
+  const Json::Value published =
+      answerOf(get("/liveapi/v2/dynamic/publish",
+                   signedIn(student, {{"type", "3"}, {"content", R"({"msg":"Hello","image":"a.jpg"})"}})));
   ASSERT_EQ(published["code"].asInt(), 0);
   const std::string post = published["content"]["dynamic_id"].asString();
   EXPECT_EQ(post, "400004");
-  const Json::Value detail = answerOf(get("/liveapi/v2/dynamic/info", as(other, {{"dynamic_id", post}})));
+  const Json::Value detail = answerOf(get("/liveapi/v2/dynamic/info", signedIn(other, {{"dynamic_id", post}})));
   EXPECT_EQ(detail["content"]["owner_uid"].asString(), student.uid);
   EXPECT_EQ(detail["content"]["type"].asInt(), 3);
   EXPECT_EQ(plat::json::parse(detail["content"]["content"].asString()).value_or(Json::Value())["msg"].asString(),
             "Hello");
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/publish", as(student, {{"type", "4"}, {"content", "{}"}})))["code"].asInt(),
-            testnet::kLocalBadRequestCode);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", "notjson"}})))["code"]
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/publish", signedIn(student, {{"type", "4"}, {"content", "{}"}})))["code"]
                 .asInt(),
             testnet::kLocalBadRequestCode);
-  ASSERT_EQ(answerOf(get("/liveapi/v2/dynamic/comment", as(other, {{"dynamic_id", post}, {"content_type", "1"},
-                                                                   {"content", "Nice"}})))["code"]
+  EXPECT_EQ(
+      answerOf(get("/liveapi/v2/dynamic/publish", signedIn(student, {{"type", "3"}, {"content", "notjson"}})))["code"]
+          .asInt(),
+      testnet::kLocalBadRequestCode);
+  ASSERT_EQ(answerOf(get("/liveapi/v2/dynamic/comment",
+                         signedIn(other, {{"dynamic_id", post}, {"content_type", "1"}, {"content", "Nice"}})))["code"]
                 .asInt(),
             0);
   for (const char* root : {"/liveapi/", "/liveapi//"}) {
-    const Json::Value share = answerOf(get(std::string(root) + "base/share/createStaticDynamic",
-                                           as(other, {{"dynamic_id", post}})));
+    const Json::Value share =
+        answerOf(get(std::string(root) + "base/share/createStaticDynamic", signedIn(other, {{"dynamic_id", post}})));
     EXPECT_EQ(share["content"].asString(), "share/dynamic/" + post + ".html") << root;
-    EXPECT_EQ(answerOf(get(std::string(root) + "v2/dynamic/praise", as(other, {{"dynamic_id", post}})))["code"].asInt(),
-              0)
+    EXPECT_EQ(
+        answerOf(get(std::string(root) + "v2/dynamic/praise", signedIn(other, {{"dynamic_id", post}})))["code"].asInt(),
+        0)
         << root;
   }
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(other, {{"dynamic_id", post}})))["code"].asInt(),
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", signedIn(other, {{"dynamic_id", post}})))["code"].asInt(),
             testnet::kLocalNotOwnerCode);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(student, {{"dynamic_id", post}})))["code"].asInt(), 0);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", as(other, {{"dynamic_id", post}})))["code"].asInt(),
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", signedIn(student, {{"dynamic_id", post}})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", signedIn(other, {{"dynamic_id", post}})))["code"].asInt(),
             testnet::kLocalNoSuchPostCode);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/getComment", as(other, {{"dynamic_id", post}, {"create_time", "-1"},
-                                                                      {"page_size", "20"}})))["code"]
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/getComment",
+                         signedIn(other, {{"dynamic_id", post}, {"create_time", "-1"}, {"page_size", "20"}})))["code"]
                 .asInt(),
             testnet::kLocalNoSuchPostCode);
   // A course post is not deleted.
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(account("200001"), {{"dynamic_id", "300001"}})))["code"]
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", signedIn(account("200001"), {{"dynamic_id", "300001"}})))["code"]
                 .asInt(),
             0);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", as(other, {{"dynamic_id", "300001"}})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", signedIn(other, {{"dynamic_id", "300001"}})))["code"].asInt(), 0);
 
   // A user's page.
-  EXPECT_EQ(answerOf(get("/liveapi/base/share/createStaticUser", as(student, {{"uid", "200001"}})))["content"].asString(),
+  EXPECT_EQ(answerOf(get("/liveapi/base/share/createStaticUser", signedIn(student, {{"uid", "200001"}})))["content"]
+                .asString(),
             "share/user/200001.html");
-  EXPECT_EQ(answerOf(get("/liveapi//base/share/createStaticUser", as(student, {{"uid", "9"}})))["code"].asInt(),
+  EXPECT_EQ(answerOf(get("/liveapi//base/share/createStaticUser", signedIn(student, {{"uid", "9"}})))["code"].asInt(),
             testnet::kLocalNoSuchUserCode);
 }
 
 TEST_F(LocalContentServed, PraiseCountsEachUserOnceAndVoiceCommentsAreKeptAndServed) {
   const auto& student = account("100001");
   const auto& other = account("200002");
-  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
-    fields["login_uid"] = a.uid;
-    fields["login_token"] = a.loginToken;
-    return fields;
-  };
   auto info = [&](const testnet::LocalAccount& viewer, const std::string& post) {
-    return answerOf(get("/liveapi/v2/dynamic/info", as(viewer, {{"dynamic_id", post}})))["content"];
+    return answerOf(get("/liveapi/v2/dynamic/info", signedIn(viewer, {{"dynamic_id", post}})))["content"];
   };
   auto praise = [&](const testnet::LocalAccount& who, const std::string& post) {
-    return answerOf(get("/liveapi//v2/dynamic/praise", as(who, {{"dynamic_id", post}})))["code"].asInt();
+    return answerOf(get("/liveapi//v2/dynamic/praise", signedIn(who, {{"dynamic_id", post}})))["code"].asInt();
   };
   // The seeded count, then each user's praise once, told to its user only.
   EXPECT_EQ(info(student, "400001")["praise_count"].asInt(), 12);
@@ -204,18 +203,20 @@ TEST_F(LocalContentServed, PraiseCountsEachUserOnceAndVoiceCommentsAreKeptAndSer
   const std::string name = "2026/12/17/100001-1.aac";
   const std::string body = R"({"audio":")" + name + R"(","duration":"3"})";
   const Json::Value written = answerOf(upload("/liveapi/v2/dynamic/comment",
-                                              as(student, {{"dynamic_id", "400001"}, {"parent_cid", "450001"},
-                                                           {"to_uid", "200001"}, {"content_type", "2"},
-                                                           {"content", body}}),
+                                              signedIn(student, {{"dynamic_id", "400001"},
+                                                                 {"parent_cid", "450001"},
+                                                                 {"to_uid", "200001"},
+                                                                 {"content_type", "2"},
+                                                                 {"content", body}}),
                                               name, recording));
   ASSERT_EQ(written["code"].asInt(), 0) << written["msg"].asString();
   const Fetched served = get("/live-res/user/audio/" + name, {}, false);
   EXPECT_EQ(served.status, 200);
   EXPECT_EQ(served.body, recording);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "feed/user/audio" / (name + ".part")));
-  const Json::Value page = answerOf(get("/liveapi/v2/dynamic/getComment",
-                                        as(student, {{"dynamic_id", "400001"}, {"create_time", "-1"},
-                                                     {"page_size", "20"}})))["content"];
+  const Json::Value page = answerOf(
+      get("/liveapi/v2/dynamic/getComment",
+          signedIn(student, {{"dynamic_id", "400001"}, {"create_time", "-1"}, {"page_size", "20"}})))["content"];
   Json::Value voice;
   for (const Json::Value& c : page) {
     if (c["comment_id"] == written["content"]) voice = c;
@@ -247,33 +248,35 @@ TEST_F(LocalContentServed, PraiseCountsEachUserOnceAndVoiceCommentsAreKeptAndSer
     content["audio"] = r.audio;
     content["duration"] = "3";
     const std::string text = plat::json::write(content, plat::json::Style::kCompact);
-    const Json::Value answer = answerOf(upload("/liveapi/v2/dynamic/comment",
-                                               as(student, {{"dynamic_id", "400001"}, {"content_type", "2"},
-                                                            {"content", text}}),
-                                               r.audio, r.bytes));
+    const Json::Value answer = answerOf(upload(
+        "/liveapi/v2/dynamic/comment",
+        signedIn(student, {{"dynamic_id", "400001"}, {"content_type", "2"}, {"content", text}}), r.audio, r.bytes));
     EXPECT_EQ(answer["code"].asInt(), testnet::kLocalBadRequestCode);
     EXPECT_EQ(answer["msg"].asString(), r.why);
   }
   EXPECT_FALSE(std::filesystem::exists(folder_ / "escape.aac"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "feed/user/audio/2026/empty.aac"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "feed/user/audio/2026/large.aac"));
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/comment",
-                         as(student, {{"dynamic_id", "400001"}, {"content_type", "2"}, {"content", "notjson"}})))["code"]
+  EXPECT_EQ(answerOf(get(
+                "/liveapi/v2/dynamic/comment",
+                signedIn(student, {{"dynamic_id", "400001"}, {"content_type", "2"}, {"content", "notjson"}})))["code"]
                 .asInt(),
             testnet::kLocalBadRequestCode);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/getComment",
-                         as(student, {{"dynamic_id", "400001"}, {"create_time", "-1"}, {"page_size", "20"}})))["content"]
+  EXPECT_EQ(answerOf(get(
+                "/liveapi/v2/dynamic/getComment",
+                signedIn(student, {{"dynamic_id", "400001"}, {"create_time", "-1"}, {"page_size", "20"}})))["content"]
                 .size(),
             page.size())
       << "no refused comment was kept";
 
   // A deleted post takes its praises along.
-  const Json::Value published = answerOf(get(
-      "/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", R"({"msg":"Hi","image":"a.jpg"})"}})));
+  const Json::Value published =
+      answerOf(get("/liveapi/v2/dynamic/publish",
+                   signedIn(student, {{"type", "3"}, {"content", R"({"msg":"Hi","image":"a.jpg"})"}})));
   const std::string post = published["content"]["dynamic_id"].asString();
   ASSERT_EQ(praise(other, post), 0);
   EXPECT_EQ(info(student, post)["praise_count"].asInt(), 1);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(student, {{"dynamic_id", post}})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", signedIn(student, {{"dynamic_id", post}})))["code"].asInt(), 0);
   EXPECT_EQ(testnet::FeedService::praiseOf(server_.store(), post, other.uid).count, 0);
   EXPECT_FALSE(testnet::FeedService::praiseOf(server_.store(), post, other.uid).byViewer);
 }

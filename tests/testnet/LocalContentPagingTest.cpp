@@ -187,29 +187,25 @@ TEST_F(LocalContentServed, TheOwnCardOfTheFollowListShowsTheNewestPost) {
 TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewestFirst) {
   const auto& student = account("100001");
   const auto& teacher = account("200001");
-  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
-    fields["login_uid"] = a.uid;
-    fields["login_token"] = a.loginToken;
-    return fields;
-  };
   // One user's posts: the student's one post to anyone who asks, nothing
   // past its time, nothing without a user named.
-  const Json::Value posts = answerOf(get("/liveapi/v2/dynamic/list", as(teacher, {{"target_uid", student.uid},
-                                                                                  {"create_time", "-1"},
-                                                                                  {"page_size", "20"}})));
+  const Json::Value posts =
+      answerOf(get("/liveapi/v2/dynamic/list",
+                   signedIn(teacher, {{"target_uid", student.uid}, {"create_time", "-1"}, {"page_size", "20"}})));
   ASSERT_EQ(posts["code"].asInt(), 0);
   ASSERT_EQ(posts["content"].size(), 1u);
   EXPECT_EQ(posts["content"][0]["dynamic_id"].asString(), "400003");
   EXPECT_EQ(posts["content"][0]["owner_uid"].asString(), student.uid);
   EXPECT_EQ(posts["content"][0]["comment_count"].asInt(), 2);
-  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/list", as(teacher, {{"target_uid", student.uid},
-                                                                   {"create_time", seeded::servedTimeText(1799222400000)},
-                                                                   {"page_size", "20"}})))["content"]
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/list",
+                         signedIn(teacher, {{"target_uid", student.uid},
+                                            {"create_time", seeded::servedTimeText(1799222400000)},
+                                            {"page_size", "20"}})))["content"]
                 .size(),
             0u);
-  EXPECT_EQ(answerOf(get("/liveapi//v2/dynamic/list", as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})))
-                ["content"]
-                    .size(),
+  EXPECT_EQ(answerOf(get("/liveapi//v2/dynamic/list",
+                         signedIn(teacher, {{"create_time", "-1"}, {"page_size", "20"}})))["content"]
+                .size(),
             0u);
 
   // What others did to the student's post, newest first, in pages by the
@@ -217,7 +213,7 @@ TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewe
   // the other admiration.
   auto admirations = [&](const char* cursor, const char* size) {
     return answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
-                        as(student, {{"create_time", cursor}, {"page_size", size}})))["content"];
+                        signedIn(student, {{"create_time", cursor}, {"page_size", size}})))["content"];
   };
   const Json::Value first = admirations("-1", "3");
   ASSERT_EQ(first.size(), 3u);
@@ -242,8 +238,8 @@ TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewe
   EXPECT_EQ(next[0]["nickname"].asString(), "Oliver Hayes");
   EXPECT_EQ(admirations(next[0]["create_time"].asCString(), "3").size(), 0u);
   // A teacher's posts have only the others' comments; a guest is refused.
-  const Json::Value teachers = answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
-                                            as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})));
+  const Json::Value teachers = answerOf(
+      get("/liveapi/v2/im/dynamic/message/loadList", signedIn(teacher, {{"create_time", "-1"}, {"page_size", "20"}})));
   EXPECT_FALSE(teachers["content"].empty());
   for (const Json::Value& item : teachers["content"]) EXPECT_NE(item["from_uid"].asString(), teacher.uid);
   EXPECT_EQ(answerOf(get("/liveapi/v2/im/dynamic/message/loadList", {{"create_time", "-1"}, {"page_size", "8"}}))
@@ -254,15 +250,10 @@ TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewe
 
 TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
   const auto& student = account("100001");
-  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
-    fields["login_uid"] = a.uid;
-    fields["login_token"] = a.loginToken;
-    return fields;
-  };
   auto favourites = [&](const testnet::LocalAccount& a, const std::string& record, const std::string& cursor,
                         const char* size) {
     return answerOf(get("/liveapi//account/favorites/getList",
-                        as(a, {{"record_id", record}, {"create_time", cursor}, {"page_size", size}})))["content"];
+                        signedIn(a, {{"record_id", record}, {"create_time", cursor}, {"page_size", size}})))["content"];
   };
   const Json::Value all = favourites(student, "299001", "-1", "20");
   ASSERT_EQ(all.size(), 4u);
@@ -284,9 +275,10 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
       << "a guest keeps none";
 
   auto courseware = [&](const char* record, const char* kind) {
-    return answerOf(get("/liveapi//account/courseware/getList",
-                        as(account("200003"),
-                           {{"record_id", record}, {"record_type", kind}, {"create_time", "-1"}, {"page_size", "20"}})));
+    return answerOf(
+        get("/liveapi//account/courseware/getList",
+            signedIn(account("200003"),
+                     {{"record_id", record}, {"record_type", kind}, {"create_time", "-1"}, {"page_size", "20"}})));
   };
   EXPECT_EQ(courseware("299001", "1")["content"].size(), 2u) << "for anyone";
   EXPECT_EQ(courseware("299001", "2")["content"].size(), 0u) << "of that kind only";
@@ -295,25 +287,29 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
   // Share pages.
   for (const char* root : {"/liveapi/", "/liveapi//"}) {
     SCOPED_TRACE(root);
-    EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticFavorites",
-                           as(student, {{"uid", student.uid}, {"record_id", "299001"}, {"record_type", "1"}})))["content"]
+    EXPECT_EQ(answerOf(get(
+                  std::string(root) + "base/share/createStaticFavorites",
+                  signedIn(student, {{"uid", student.uid}, {"record_id", "299001"}, {"record_type", "1"}})))["content"]
                   .asString(),
               "share/favorites/100001/299001.html");
-    EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticFavorites",
-                           as(student, {{"uid", "200001"}, {"record_id", "299001"}, {"record_type", "1"}})))["code"]
-                  .asInt(),
-              testnet::kLocalNotOwnerCode);
+    EXPECT_EQ(
+        answerOf(get(std::string(root) + "base/share/createStaticFavorites",
+                     signedIn(student, {{"uid", "200001"}, {"record_id", "299001"}, {"record_type", "1"}})))["code"]
+            .asInt(),
+        testnet::kLocalNotOwnerCode);
     EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticCourseware",
-                           as(student, {{"record_id", "299001"}, {"record_type", "1"}})))["content"]
+                           signedIn(student, {{"record_id", "299001"}, {"record_type", "1"}})))["content"]
                   .asString(),
               "share/courseware/1/299001.html");
   }
 
   // Kept, then deleted one by one and by record.
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(answerOf(get("/liveapi/account/favorites/add",
-                           as(student, {{"record_id", "300002"}, {"record_type", "1"}, {"content_type", "2"},
-                                        {"content", R"({"text":"kept"})"}, {"record_rel_uid", "200002"}})))["code"]
+    ASSERT_EQ(answerOf(get("/liveapi/account/favorites/add", signedIn(student, {{"record_id", "300002"},
+                                                                                {"record_type", "1"},
+                                                                                {"content_type", "2"},
+                                                                                {"content", R"({"text":"kept"})"},
+                                                                                {"record_rel_uid", "200002"}})))["code"]
                   .asInt(),
               0);
   }
@@ -321,21 +317,27 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0]["id"].asString(), "500008");
   EXPECT_EQ(kept[0]["record_rel_uid"].asString(), "200002");
-  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(account("200002"), {{"ids", "500008"}})))["code"].asInt(),
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", signedIn(account("200002"), {{"ids", "500008"}})))["code"]
+                .asInt(),
             0);
   EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 2u) << "another user deletes none of them";
-  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(student, {{"ids", "500008,,999"}})))["code"].asInt(), 0);
+  EXPECT_EQ(
+      answerOf(get("/liveapi/account/favorites/delete", signedIn(student, {{"ids", "500008,,999"}})))["code"].asInt(),
+      0);
   EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 1u);
-  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/deleteRecord", as(student, {{"record_id", "300002"}})))["code"]
-                .asInt(),
-            0);
+  EXPECT_EQ(
+      answerOf(get("/liveapi/account/favorites/deleteRecord", signedIn(student, {{"record_id", "300002"}})))["code"]
+          .asInt(),
+      0);
   EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 0u);
   EXPECT_EQ(favourites(student, "299001", "-1", "20").size(), 4u) << "the other record's stay";
-  ASSERT_EQ(answerOf(get("/liveapi/account/courseware/add",
-                         as(student, {{"record_id", "300002"}, {"record_type", "1"}, {"content_type", "2"},
-                                      {"content", R"({"text":"said"})"}})))["code"]
-                .asInt(),
-            0);
+  ASSERT_EQ(
+      answerOf(get("/liveapi/account/courseware/add", signedIn(student, {{"record_id", "300002"},
+                                                                         {"record_type", "1"},
+                                                                         {"content_type", "2"},
+                                                                         {"content", R"({"text":"said"})"}})))["code"]
+          .asInt(),
+      0);
   EXPECT_EQ(courseware("300002", "1")["content"].size(), 1u);
 }
 
@@ -414,15 +416,11 @@ TEST_F(LocalContentServed, LearningNotesListEachRecordOnceWithItsRelatedUserPage
 TEST_F(LocalContentServed, AlbumsArePagedByTheirLastUpdateAndOnlyTheirOwnerChangesThem) {
   const auto& teacher = account("200001");
   const auto& student = account("100001");
-  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
-    fields["login_uid"] = a.uid;
-    fields["login_token"] = a.loginToken;
-    return fields;
-  };
   auto page = [&](const testnet::LocalAccount& viewer, const std::string& owner, const std::string& cursor,
                   const std::string& size) {
-    return answerOf(get("/liveapi/account/photo/load", as(viewer, {{"target_uid", owner}, {"last_update_time", cursor},
-                                                                 {"page_size", size}})))["content"];
+    return answerOf(
+        get("/liveapi/account/photo/load",
+            signedIn(viewer, {{"target_uid", owner}, {"last_update_time", cursor}, {"page_size", size}})))["content"];
   };
   auto uris = [](const Json::Value& items) {
     std::vector<std::string> names;
@@ -446,13 +444,13 @@ TEST_F(LocalContentServed, AlbumsArePagedByTheirLastUpdateAndOnlyTheirOwnerChang
 
   // Another user names the teacher's items: nothing goes.
   const std::string named = "," + all[0]["uri"].asString() + "," + all[1]["uri"].asString();
-  EXPECT_EQ(answerOf(get("/liveapi/account/photo/delete", as(student, {{"uris", named}})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/account/photo/delete", signedIn(student, {{"uris", named}})))["code"].asInt(), 0);
   EXPECT_EQ(page(student, teacher.uid, "-1", "24").size(), 4u);
 
   // Uploads: two parts, their kinds and names unsigned; names that would
   // leave the files' folder are refused and keep nothing.
   auto upload = [&](const testnet::LocalAccount& who, const std::vector<std::string>& names) {
-    std::map<std::string, std::string> params = as(who, {});
+    std::map<std::string, std::string> params = signedIn(who, {});
     signFields(params);
     auto request = plat::net::HttpFormRequest::requestWithURL(url("/liveapi/account/photo/upload"));
     for (const auto& [key, value] : params) request->setPostValue(key, value);
@@ -488,7 +486,7 @@ TEST_F(LocalContentServed, AlbumsArePagedByTheirLastUpdateAndOnlyTheirOwnerChang
 
   // The owner deletes his own; names of no item of his are passed over.
   EXPECT_EQ(answerOf(get("/liveapi/account/photo/delete",
-                         as(teacher, {{"uris", named + ",2026/1/5/100001-7-1.jpg,nothing.jpg"}})))["code"]
+                         signedIn(teacher, {{"uris", named + ",2026/1/5/100001-7-1.jpg,nothing.jpg"}})))["code"]
                 .asInt(),
             0);
   EXPECT_EQ(page(student, teacher.uid, "-1", "24").size(), 2u);
