@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 
+#include "platform/ui/Image.h"
 #include "platform/ui/web/WebView.h"
 #include "tests/platform/ui/web/WebTestSupport.h"
 #include "tests/tools/host/HostE2eSupport.h"
@@ -43,6 +45,21 @@ void keepFreedMemoryReusable() {
                               "quarantine_size_mb=16";
   ::setenv("ASAN_OPTIONS", options.c_str(), 1);
 #endif
+}
+
+// The points of ink (dark pixels) of a picture of the screen (375 points
+// wide) within a rectangle given in points.
+int inkPoints(const plat::ui::Image& picture, double x, double y, double width, double height) {
+  const double scale = picture.pixelWidth() / 375.0;
+  int ink = 0;
+  for (int py = static_cast<int>(y * scale); py < static_cast<int>((y + height) * scale); ++py) {
+    for (int px = static_cast<int>(x * scale); px < static_cast<int>((x + width) * scale); ++px) {
+      if (px >= picture.pixelWidth() || py >= picture.pixelHeight()) continue;
+      const auto c = picture.pixelAt(px, py);
+      ink += (c.red + c.green + c.blue) / 3 < 0.5 ? 1 : 0;
+    }
+  }
+  return ink;
 }
 
 std::string repeated(const std::string& piece, size_t times) {
@@ -142,6 +159,16 @@ TEST(HostWebPagesE2eTest, HostilePagesEndInTheirFailureWhileTheHostAnswersAndAnO
   })) << hoste2e::dumpOf(tree).substr(0, 3000);
   const std::string look = tavolen.command("look");
   EXPECT_NE(look.find("you are responsible for the coins bought"), std::string::npos) << look.substr(0, 3000);
+  // And drawn: the paragraph's ink below the bar, none to its right.
+  ASSERT_EQ(tavolen.command("snapshot web-ordinary"), "ok");
+  plat::ui::Image::Ptr picture;
+  for (const auto& entry : std::filesystem::directory_iterator(run.shots())) {
+    if (entry.path().filename().string().find("web-ordinary.png") == std::string::npos) continue;
+    picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+  }
+  ASSERT_TRUE(picture) << "a picture of the page in " << run.shots();
+  EXPECT_GT(inkPoints(*picture, 0, 64, 180, 120), 500) << "the paragraph is drawn";
+  EXPECT_EQ(inkPoints(*picture, 200, 64, 175, 400), 0) << "nothing beside the paragraph's 140 points";
 
   // A file of the device opens nothing and shows nothing of itself.
   EXPECT_EQ(tavolen.command("web file:///etc/passwd").rfind("error: ", 0), 0u);
