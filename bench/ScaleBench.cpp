@@ -124,6 +124,27 @@ double medianMs(int calls, const std::function<void()>& body, const std::functio
   return times[times.size() / 2];
 }
 
+// The median milliseconds of `calls` runs of `path` and of `floor`, taken
+// in turn: a path that writes to the disk meets the journal's checkpoints
+// and the disk's own pace, which fall on the two alike only when neither
+// runs all its calls first.
+std::pair<double, double> medianMsInTurn(int calls, const std::function<void()>& path,
+                                         const std::function<void()>& floor) {
+  std::vector<double> paths;
+  std::vector<double> floors;
+  for (int i = 0; i < calls; ++i) {
+    auto start = Clock::now();
+    path();
+    paths.push_back(msSince(start));
+    start = Clock::now();
+    floor();
+    floors.push_back(msSince(start));
+  }
+  std::sort(paths.begin(), paths.end());
+  std::sort(floors.begin(), floors.end());
+  return {paths[paths.size() / 2], floors[floors.size() / 2]};
+}
+
 // The mean milliseconds of `calls` runs of `body` (`before` untimed before
 // each): a path whose rare calls do the work of many (a merge spread over
 // the moves between two) is measured by what it costs on the whole.
@@ -321,22 +342,29 @@ void StorePaths(size_t n, const fs::path& folder) {
   sqlite3_stmt* rawMessage = raw.prepare(
       "INSERT OR REPLACE INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, sender) "
       "values(?, ?, ?, 1, 1, 2, ?, ?, 0, ?, ?)");
+  // The transaction's own statements prepared once too, as the store keeps
+  // them: compiling them at each write is work the path does not do.
+  sqlite3_stmt* rawBegin = raw.prepare("BEGIN IMMEDIATE");
+  sqlite3_stmt* rawCommit = raw.prepare("COMMIT");
+  const auto stepOnce = [](sqlite3_stmt* statement) {
+    sqlite3_step(statement);
+    sqlite3_reset(statement);
+  };
   uint64_t next = n + 1;
   for (const bool isGroup : {false, true}) {
     const auto& session = isGroup ? team : peer;
-    const double written = medianMs(kStoreCalls, [&] {
+    const std::string sid = isGroup ? "group0" : "deep0";
+    const auto [written, floor] = medianMsInTurn(kStoreCalls, [&] {
       const imcore::MsgNode node(Record(next, deep.newestTime + static_cast<int64_t>(next), true), session);
       ++next;
       if (!store->WriteMsg(node)) fail("a write failed");
-    });
-    const std::string sid = isGroup ? "group0" : "deep0";
-    const double floor = medianMs(kStoreCalls, [&] {
+    }, [&] {
       const imcore::pb::Msg record = Record(next + 1000000, deep.newestTime + static_cast<int64_t>(next), true);
       ++next;
       imcore::pb::ElemValue value;
       *value.mutable_elems() = record.elems();
       const std::string content = value.SerializeAsString();
-      raw.exec("BEGIN IMMEDIATE");
+      stepOnce(rawBegin);
       sqlite3_bind_int(rawSession, 1, session->type());
       sqlite3_bind_text(rawSession, 2, sid.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int64(rawSession, 3, record.server_time());
@@ -351,7 +379,7 @@ void StorePaths(size_t n, const fs::path& folder) {
       sqlite3_bind_text(rawMessage, 7, kOwner, -1, SQLITE_TRANSIENT);
       sqlite3_step(rawMessage);
       sqlite3_reset(rawMessage);
-      raw.exec("COMMIT");
+      stepOnce(rawCommit);
     });
     report(isGroup ? "store: write a message, group" : "store: write a message, one-to-one", n, written, floor);
   }

@@ -202,8 +202,11 @@ int main(int argc, char** argv) {
     finishes.push_back(load.finish);
     pictures.push_back(load.firstPicture);
   }
-  const double floor = median(floors);
-  std::printf("floor (the engine here): %.2f ms\n", floor);
+  // The least the path could do: the floor's fastest round (its median
+  // would take the machine's load into the floor, and a loaded round of it
+  // could lie above a path measured while the machine was quieter).
+  const double floor = *std::min_element(floors.begin(), floors.end());
+  std::printf("floor (the engine here, its fastest round): %.2f ms\n", floor);
   std::printf("first page, its process started for it: %.2f ms to the finish\n", cold);
   std::printf("through the page process, to the first drawn picture: %.2f ms (%.2f times the floor)\n",
               median(pictures), median(pictures) / floor);
