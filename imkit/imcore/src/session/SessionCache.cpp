@@ -1,9 +1,9 @@
 #include "imkit/imcore/src/session/SessionCache.h"
 
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
-
 #include <algorithm>
+#include <bitset>
+#include <cstdint>
+#include <deque>
 #include <utility>
 
 #include "imkit/imcore/src/session/SessionNode.h"
@@ -23,36 +23,38 @@ struct PlaceBefore {
   bool operator()(const Place& a, const Place& b) const { return Before(a, b); }
 };
 
-// Counts of the older part's held places, by position (a Fenwick tree):
-// a place emptied or the n-th held place in a logarithm.
-class HeldPlaces {
+// Sums of the blocks' sizes (a Fenwick tree): a block's size changed, or
+// the block that holds the n-th place, in a logarithm of the blocks.
+class BlockSizes {
  public:
-  // All of `size` places held.
-  void Reset(size_t size) {
+  template <typename Blocks>
+  void Reset(const Blocks& blocks) {
+    const size_t size = blocks.size();
     tree_.assign(size + 1, 0);
     for (size_t i = 1; i <= size; ++i) {
-      tree_[i] += 1;
+      tree_[i] += static_cast<uint32_t>(blocks[i - 1]->size());
       const size_t up = i + (i & (~i + 1));
       if (up <= size) tree_[up] += tree_[i];
     }
     top_ = 1;
     while (top_ * 2 <= size) top_ *= 2;
   }
-  void Empty(size_t position) {
-    for (size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+  void Add(size_t block, int delta) {
+    for (size_t i = block + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += static_cast<uint32_t>(delta);
   }
-  // The position of the n-th held place (from 0); n is below the count held.
-  size_t Nth(size_t n) const {
+  // The block of the n-th place (from 0) and the places before that block;
+  // n is below the places held.
+  std::pair<size_t, size_t> Find(size_t n) const {
     size_t at = 0;
-    uint32_t left = static_cast<uint32_t>(n + 1);
+    size_t before = 0;
     for (size_t step = top_; step > 0; step /= 2) {
       const size_t next = at + step;
-      if (next < tree_.size() && tree_[next] < left) {
+      if (next < tree_.size() && before + tree_[next] <= n) {
         at = next;
-        left -= tree_[next];
+        before += tree_[next];
       }
     }
-    return at;  // the place after the `at` first ones, counted from 0
+    return {at, before};
   }
 
  private:
@@ -62,60 +64,210 @@ class HeldPlaces {
 
 }  // namespace
 
+// The line in blocks of places, the blocks in the line's order and each
+// block's places oldest first, with each block's newest place in a list of
+// its own. A session's slot remembers its block and where in it its place
+// lies, told again whenever the place moves, so that a session leaves its
+// place without a search and without reading it: the place is marked a
+// hole in its block's head, a few kilobytes for the whole line that stay
+// in the caches. A new newest place is appended to its block, a hole beside
+// a new place is filled by it, and a block whose holes are seven eighths
+// of it is closed up. A block grown to twice its size splits, one shrunk to
+// a quarter joins a neighbour, so that a move costs about the same whatever
+// the line's length. A place by index is found through the blocks' counts
+// of places held.
 struct SessionCache::TimeLine {
-  // A place of the older part and who holds it (none once it moved).
+  static constexpr size_t kBlock = 256;
   struct Held {
     Place place;
     SessionNode* node;
   };
-  // The older part, in the line's order as of the last merge; a session
-  // that moved since left its place empty. It holds the takings numbered
-  // below `newerFrom`, the newer part those from it on, so that a session's
-  // own place tells which part holds it.
-  std::vector<Held> older;
-  HeldPlaces held;
-  size_t olderHeld = 0;
-  uint64_t newerFrom = 0;
-  __gnu_pbds::tree<Place, SessionNode*, PlaceBefore, __gnu_pbds::rb_tree_tag,
-                   __gnu_pbds::tree_order_statistics_node_update>
-      newer;
+  struct Block {
+    std::vector<Held> places;  // oldest first
+    std::bitset<2 * kBlock + 1> hole;
+    size_t holes = 0;
+    size_t size() const { return places.size() - holes; }
+  };
 
-  size_t Count() const { return newer.size() + olderHeld; }
-  const Held& Older(size_t n) const { return older[held.Nth(n)]; }
-  std::pair<Place, SessionNode*> Newer(size_t n) const {
-    auto it = newer.find_by_order(n);
-    return {it->first, it->second};
-  }
-  // The n-th session of the two parts' merge.
-  SessionNode* At(size_t n) const;
-};
+  std::deque<Block> pool;  // blocks stay where they are: slots point at them
+  std::vector<Block*> unused;
+  std::vector<Block*> order;
+  std::vector<Place> newest;  // each block's newest place
+  BlockSizes sizes;
+  size_t count = 0;
 
-SessionNode* SessionCache::TimeLine::At(size_t n) const {
-  const size_t fromNewer = newer.size();
-  if (fromNewer == 0) return Older(n).node;
-  if (olderHeld == 0) return Newer(n).second;
-  // How many of the first n + 1 come from the newer part: the least `a`
-  // for which the newer part's a-th does not come before the older part's
-  // (n - a)-th.
-  const size_t k = n + 1;
-  size_t low = k > olderHeld ? k - olderHeld : 0;
-  size_t high = std::min(k, fromNewer);
-  while (low < high) {
-    const size_t a = (low + high) / 2;  // a < high <= fromNewer, k - a - 1 < olderHeld
-    if (Before(Newer(a).first, Older(k - a - 1).place)) {
-      low = a + 1;
-    } else {
-      high = a;
+  size_t Count() const { return count; }
+
+  SessionNode* At(size_t n) const {
+    const auto [b, before] = sizes.Find(n);
+    const Block& block = *order[b];
+    size_t left = n - before;
+    if (block.holes == 0) return block.places[block.places.size() - 1 - left].node;
+    for (size_t i = block.places.size(); i-- > 0;) {
+      if (block.hole[i]) continue;
+      if (left == 0) return block.places[i].node;
+      --left;
     }
+    return nullptr;  // not reached: the counts match the blocks
   }
-  const size_t a = low;
-  const size_t b = k - a;
-  if (a == 0) return Older(b - 1).node;
-  if (b == 0) return Newer(a - 1).second;
-  const auto lastNewer = Newer(a - 1);
-  const Held& lastOlder = Older(b - 1);
-  return Before(lastNewer.first, lastOlder.place) ? lastOlder.node : lastNewer.second;
-}
+
+  // The block a place belongs in: the last whose newest place does not come
+  // after it.
+  size_t BlockOf(const Place& place) const {
+    const auto after = std::upper_bound(newest.begin(), newest.end(), place, PlaceBefore());
+    return after == newest.begin() ? 0 : static_cast<size_t>(after - newest.begin()) - 1;
+  }
+  // The first of a block's places that is not older than `place`.
+  static size_t Search(const Block& block, const Place& place) {
+    const auto at = std::lower_bound(block.places.begin(), block.places.end(), place,
+                                     [](const Held& held, const Place& p) { return Before(p, held.place); });
+    return static_cast<size_t>(at - block.places.begin());
+  }
+  static void Remember(Block& block, size_t index) {
+    SessionNode::TimeLineSlot& slot = block.places[index].node->slot_;
+    slot.block = &block;
+    slot.index = index;
+  }
+  static void RememberAll(Block& block) {
+    for (size_t i = 0; i < block.places.size(); ++i) Remember(block, i);
+  }
+  // Takes the holes out; the places that moved are told by the caller.
+  static void CloseUp(Block& block) {
+    if (block.holes == 0) return;
+    size_t to = 0;
+    for (size_t i = 0; i < block.places.size(); ++i) {
+      if (!block.hole[i]) block.places[to++] = block.places[i];
+    }
+    block.places.resize(to);
+    block.hole.reset();
+    block.holes = 0;
+  }
+  Block* NewBlock() {
+    if (unused.empty()) return &pool.emplace_back();
+    Block* block = unused.back();
+    unused.pop_back();
+    return block;
+  }
+  void Drop(size_t b) {
+    Block* block = order[b];
+    block->places.clear();
+    block->places.shrink_to_fit();
+    block->hole.reset();
+    block->holes = 0;
+    unused.push_back(block);
+    order.erase(order.begin() + static_cast<std::ptrdiff_t>(b));
+    newest.erase(newest.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+
+  void Insert(const Place& place, SessionNode* node) {
+    ++count;
+    if (order.empty()) {
+      Block* block = NewBlock();
+      block->places.push_back(Held{place, node});
+      order.push_back(block);
+      newest.push_back(place);
+      Remember(*block, 0);
+      sizes.Reset(order);
+      return;
+    }
+    const size_t b = BlockOf(place);
+    Block& block = *order[b];
+    const size_t at = Search(block, place);
+    // A hole on either side of the place keeps the order when filled.
+    size_t index;
+    if (at < block.places.size() && block.hole[at]) {
+      index = at;
+    } else if (at > 0 && block.hole[at - 1]) {
+      index = at - 1;
+    } else {
+      index = at;
+      block.places.insert(block.places.begin() + static_cast<std::ptrdiff_t>(at), Held{place, node});
+      // The places after it moved on by one, their holes with them.
+      for (size_t i = block.places.size() - 1; i > at; --i) {
+        block.hole[i] = block.hole[i - 1];
+        if (!block.hole[i]) ++block.places[i].node->slot_.index;
+      }
+      block.hole[at] = true;
+      ++block.holes;
+    }
+    block.places[index] = Held{place, node};
+    block.hole[index] = false;
+    --block.holes;
+    Remember(block, index);
+    newest[b] = block.places.back().place;
+    if (block.places.size() <= 2 * kBlock) {
+      sizes.Add(b, 1);
+      return;
+    }
+    CloseUp(block);
+    if (block.places.size() > 2 * kBlock) {
+      // Split: the newer half becomes a block of its own before this one.
+      Block* newer = NewBlock();
+      newer->places.assign(block.places.end() - static_cast<std::ptrdiff_t>(kBlock), block.places.end());
+      block.places.resize(block.places.size() - kBlock);
+      RememberAll(*newer);
+      order.insert(order.begin() + static_cast<std::ptrdiff_t>(b), newer);
+      newest.insert(newest.begin() + static_cast<std::ptrdiff_t>(b), newer->places.back().place);
+      newest[b + 1] = block.places.back().place;
+    }
+    RememberAll(block);
+    sizes.Reset(order);
+  }
+
+  void Erase(SessionNode& node, const Place& place) {
+    if (order.empty()) return;
+    SessionNode::TimeLineSlot& slot = node.slot_;
+    const size_t b = BlockOf(place);
+    Block& block = *order[b];
+    size_t index = slot.index;
+    if (slot.block != &block || index >= block.places.size() || block.hole[index]) {
+      // Told places always hold; a search is the guard.
+      index = Search(block, place);
+      if (index >= block.places.size() || block.hole[index] || block.places[index].node != &node) return;
+    }
+    slot.block = nullptr;
+    block.hole[index] = true;
+    ++block.holes;
+    --count;
+    // Closing up moves the places left, whose slots are told: only once
+    // few are left.
+    if (block.holes * 8 <= block.places.size() * 7) {
+      sizes.Add(b, -1);
+      return;
+    }
+    CloseUp(block);
+    if (block.places.empty()) {
+      Drop(b);
+      sizes.Reset(order);
+      return;
+    }
+    newest[b] = block.places.back().place;
+    RememberAll(block);
+    if (block.places.size() >= kBlock / 4 || order.size() == 1) {
+      sizes.Add(b, -1);
+      return;
+    }
+    // A small block joins a neighbour that can take it: the older one
+    // first, whose places it goes after.
+    Block* older = b + 1 < order.size() ? order[b + 1] : nullptr;
+    Block* newer = b > 0 ? order[b - 1] : nullptr;
+    if (older != nullptr && older->places.size() + block.places.size() <= 2 * kBlock) {
+      CloseUp(*older);
+      older->places.insert(older->places.end(), block.places.begin(), block.places.end());
+      RememberAll(*older);
+      newest[b + 1] = older->places.back().place;
+    } else if (newer != nullptr && newer->places.size() + block.places.size() <= 2 * kBlock) {
+      CloseUp(*newer);
+      newer->places.insert(newer->places.begin(), block.places.begin(), block.places.end());
+      RememberAll(*newer);
+    } else {
+      sizes.Add(b, -1);
+      return;
+    }
+    Drop(b);
+    sizes.Reset(order);
+  }
+};
 
 SessionCache::SessionCache(std::string owner)
     : timeLine_(std::make_unique<TimeLine>()), moves_(std::make_shared<SessionMoves>()), owner_(std::move(owner)) {
@@ -187,18 +339,7 @@ void SessionCache::UpdateTimeLine() {
 void SessionCache::UnplaceLocked(SessionNode& node) {
   SessionNode::TimeLineSlot& slot = node.slot_;
   if (slot.cache != this || !slot.placed) return;
-  TimeLine& line = *timeLine_;
-  const Place place{slot.time, slot.stamp};
-  if (slot.stamp >= line.newerFrom) {
-    line.newer.erase(place);
-  } else {
-    const auto at = std::lower_bound(line.older.begin(), line.older.end(), place,
-                                     [](const TimeLine::Held& held, const Place& p) { return Before(held.place, p); });
-    const size_t position = static_cast<size_t>(at - line.older.begin());
-    line.older[position].node = nullptr;
-    line.held.Empty(position);
-    --line.olderHeld;
-  }
+  timeLine_->Erase(node, Place{slot.time, slot.stamp});
   slot.placed = false;
 }
 
@@ -207,39 +348,7 @@ void SessionCache::PlaceLocked(SessionNode& node, int64_t time) {
   slot.time = time;
   slot.stamp = nextStamp_++;
   slot.placed = true;
-  TimeLine& line = *timeLine_;
-  line.newer.insert({Place{slot.time, slot.stamp}, &node});
-  // Merged once the newer part holds a sixteenth of the line: a merge's
-  // cost, spread over the moves since the last one, stays the same a move.
-  if (line.newer.size() > std::max<size_t>(64, line.Count() / 16)) MergeLocked();
-}
-
-void SessionCache::MergeLocked() {
-  // The places alone are merged: no session is touched.
-  TimeLine& line = *timeLine_;
-  std::vector<TimeLine::Held> merged;
-  merged.reserve(line.Count());
-  auto newer = line.newer.begin();
-  auto older = line.older.begin();
-  auto nextOlder = [&] {
-    while (older != line.older.end() && older->node == nullptr) ++older;
-  };
-  nextOlder();
-  while (newer != line.newer.end() || older != line.older.end()) {
-    if (older == line.older.end() || (newer != line.newer.end() && Before(newer->first, older->place))) {
-      merged.push_back({newer->first, newer->second});
-      ++newer;
-    } else {
-      merged.push_back(*older);
-      ++older;
-      nextOlder();
-    }
-  }
-  line.newer.clear();
-  line.older = std::move(merged);
-  line.held.Reset(line.older.size());
-  line.olderHeld = line.older.size();
-  line.newerFrom = nextStamp_;
+  timeLine_->Insert(Place{slot.time, slot.stamp}, &node);
 }
 
 void SessionCache::MoveToldLocked() {

@@ -12,14 +12,9 @@
 // that took its place last stands first. A session is on one cache's time
 // line at a time.
 //
-// The index has two parts. The older one is a list in the line's order as
-// of its last merge, whose moved-out places stay empty, with a counting
-// tree over it that finds the n-th place still held; the newer one, an
-// order-statistic tree, takes every session that moved since. A move costs
-// a logarithm (the newer part holds what moved lately, in the caches); when
-// the newer part has grown to a sixteenth of the line, the two parts are
-// merged into a new older one, a cost spread over as many moves. A place
-// by index is the n-th of the two parts' merge.
+// The index keeps the line in blocks of a few hundred places, and each
+// session's slot remembers where its place lies, so that a move costs about
+// the same whatever the number of conversations (see the source).
 #pragma once
 
 #include <cstdint>
@@ -79,7 +74,6 @@ class SessionCache {
   void MoveToldLocked();
   void UnplaceLocked(SessionNode& node);
   void PlaceLocked(SessionNode& node, int64_t time);
-  void MergeLocked();
 
   mutable std::mutex mutex_;
   std::unordered_map<Key, NodePtr, KeyHash> sessions_;

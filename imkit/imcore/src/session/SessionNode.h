@@ -128,6 +128,8 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
     bool placed = false;
     int64_t time = 0;      // the activity time it was placed by
     uint64_t stamp = 0;    // the number of its taking
+    const void* block = nullptr;  // the block of the time line it was last placed in
+    size_t index = 0;             // and where in it
   };
 
   // Tells the watching cache, once until it takes the news; called after

@@ -381,6 +381,62 @@ TEST_F(SessionCacheTest, TheKeptTimeLineIsAFullSortAfterEveryStep) {
   }
 }
 
+// A long line (its index in many blocks) under many moves, most of them to
+// the front as new messages give, some to older times, some removals and
+// new conversations: after every batch of moves the line reads as a full
+// sort by activity time, newest first.
+TEST_F(SessionCacheTest, ALongLineUnderManyMovesReadsAsAFullSort) {
+  std::mt19937 random(20261231);
+  SessionCache cache(kMe);
+  std::vector<std::shared_ptr<SessionNode>> nodes;
+  int64_t newest = 1000000;
+  int made = 0;
+  auto addNode = [&](int64_t time) {
+    auto node = std::make_shared<SessionNode>(kMe, kC2CSession, "p" + std::to_string(made++));
+    node->set_last_active_time(time);
+    ASSERT_TRUE(cache.Add(node));
+    nodes.push_back(node);
+  };
+  for (int i = 0; i < 3000; ++i) addNode(newest - i);
+  cache.UpdateTimeLine();
+  for (int batch = 0; batch < 60; ++batch) {
+    SCOPED_TRACE("batch " + std::to_string(batch));
+    const int moves = 1 + static_cast<int>(random() % 400);
+    for (int m = 0; m < moves; ++m) {
+      const uint32_t what = random() % 20;
+      if (what == 0 && !nodes.empty()) {
+        const size_t at = random() % nodes.size();
+        cache.Remove(nodes[at]->type(), nodes[at]->sid());
+        nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(at));
+      } else if (what == 1) {
+        addNode(newest - static_cast<int64_t>(random() % 5000));
+        if (HasFatalFailure()) return;
+      } else if (!nodes.empty()) {
+        auto& node = nodes[random() % nodes.size()];
+        // Mostly a new newest message; now and then an older time, or one
+        // equal to another's.
+        node->set_last_active_time(what < 4 ? newest - static_cast<int64_t>(random() % 5000) : ++newest);
+      }
+      // Some moves are taken one by one, some together.
+      if (random() % 3 == 0) cache.UpdateTimeLine();
+    }
+    cache.UpdateTimeLine();
+    std::vector<int64_t> sorted;
+    for (const auto& node : nodes) sorted.push_back(node->last_active_time());
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    ASSERT_EQ(cache.Count(), nodes.size());
+    std::vector<int64_t> kept;
+    std::set<SessionNode*> seen;
+    for (size_t i = 0; i < cache.Count(); ++i) {
+      const auto node = cache.GetByIndex(i);
+      ASSERT_NE(node, nullptr);
+      EXPECT_TRUE(seen.insert(node.get()).second) << "listed twice at " << i;
+      kept.push_back(node->last_active_time());
+    }
+    ASSERT_EQ(kept, sorted);
+  }
+}
+
 // Conversations moving on several threads while the line is updated and
 // read: once they stop, one update orders the line as a full sort does.
 TEST_F(SessionCacheTest, MovesFromOtherThreadsReachTheNextUpdate) {
