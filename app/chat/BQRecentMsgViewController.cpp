@@ -407,27 +407,59 @@ void BQRecentMsgViewController::getLaseMessage(const Rows& rows) {
   // Read once for every row: the stored sign-in is parsed at each read.
   const std::string uid = loginUid();
   std::weak_ptr<BQRecentMsgViewController> weak = weakSelf();
+  struct HeldNewest {
+    std::shared_ptr<ZELConversation> conversation;
+    std::shared_ptr<BQChatModel> row;
+    SeenIds seen;
+    std::vector<std::shared_ptr<ZELMessage>> msgs;
+    std::function<void()> done;
+  };
+  std::shared_ptr<std::vector<HeldNewest>> fromCache;
   for (const auto& row : rows) {
     if (!row || isNoticeRow(row)) continue;
     auto conversation = conversationOf(*row);
     if (!conversation) continue;
     started = true;
-    getDetailInfo(conversation, 1, nullptr, row, std::make_shared<std::map<std::string, std::vector<std::string>>>(),
-                  uid, [weak, counter, total, row, conversation] {
-                    auto screen = weak.lock();
-                    if (!screen) return;
-                    if (++*counter == total) screen->updateNotice();
-                    if (row->type != kGroupType) return;
-                    const auto& info = row->groupInfo;
-                    if (row->latestTimestamp < kNoMessageTime && info) {
-                      row->latestTimestamp = plat::text::doubleValue(info->create_time) / 1000;
-                    }
-                    if (!row->elem) row->detailInfo = chatText(kNoGroupMessageKey);
-                    if (groupExpired(*row) && conversation->getUnReadMessageNum() > 0) {
-                      row->unreadCount = 0;
-                      conversation->setReadMessage();
-                    }
-                  });
+    auto done = [weak, counter, total, row, conversation] {
+      auto screen = weak.lock();
+      if (!screen) return;
+      if (++*counter == total) screen->updateNotice();
+      if (row->type != kGroupType) return;
+      const auto& info = row->groupInfo;
+      if (row->latestTimestamp < kNoMessageTime && info) {
+        row->latestTimestamp = plat::text::doubleValue(info->create_time) / 1000;
+      }
+      if (!row->elem) row->detailInfo = chatText(kNoGroupMessageKey);
+      if (groupExpired(*row) && conversation->getUnReadMessageNum() > 0) {
+        row->unreadCount = 0;
+        conversation->setReadMessage();
+      }
+    };
+    auto seen = std::make_shared<std::map<std::string, std::vector<std::string>>>();
+    // The kit holds each conversation's newest messages once its store is
+    // loaded: the row takes its newest from there, and only a conversation
+    // with none held asks for a page, so that a list of many conversations
+    // starts no read, task or log line for each of them.
+    auto held = conversation->getLastMsgs(1);
+    if (held.empty()) {
+      getDetailInfo(conversation, 1, nullptr, row, seen, uid, std::move(done));
+      continue;
+    }
+    if (!fromCache) fromCache = std::make_shared<std::vector<HeldNewest>>();
+    fromCache->push_back(HeldNewest{conversation, row, seen, std::move(held), std::move(done)});
+  }
+  // As a page's answer does, the held newest messages come on a later turn
+  // of the main loop (what asked for the list may change more first), all
+  // in one.
+  if (fromCache) {
+    plat::postToMain([weak, fromCache, uid] {
+      auto screen = weak.lock();
+      if (!screen) return;
+      for (HeldNewest& newest : *fromCache) {
+        screen->takeNewest(newest.conversation, 1, newest.row, newest.seen, uid,
+                           std::make_shared<std::function<void()>>(std::move(newest.done)), newest.msgs);
+      }
+    });
   }
   if (!started) updateNotice();
 }
