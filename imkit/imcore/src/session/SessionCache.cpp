@@ -214,6 +214,34 @@ struct SessionCache::TimeLine {
     sizes.Reset(order);
   }
 
+  // Places the sessions of `added` (none of them on the line) with those
+  // held, building the blocks anew.
+  void InsertAll(std::vector<Held> added) {
+    std::vector<Held> all;
+    all.reserve(count + added.size());
+    for (Block* block : order) {
+      for (size_t i = 0; i < block->places.size(); ++i) {
+        if (!block->hole[i]) all.push_back(block->places[i]);
+      }
+    }
+    all.insert(all.end(), added.begin(), added.end());
+    std::sort(all.begin(), all.end(), [](const Held& a, const Held& b) { return Before(b.place, a.place); });
+    while (!order.empty()) Drop(order.size() - 1);
+    // The newest places make the first block.
+    for (size_t end = all.size(); end > 0;) {
+      const size_t begin = end > kBlock ? end - kBlock : 0;
+      Block* block = NewBlock();
+      block->places.assign(all.begin() + static_cast<std::ptrdiff_t>(begin),
+                           all.begin() + static_cast<std::ptrdiff_t>(end));
+      RememberAll(*block);
+      order.push_back(block);
+      newest.push_back(block->places.back().place);
+      end = begin;
+    }
+    count = all.size();
+    sizes.Reset(order);
+  }
+
   void Erase(SessionNode& node, const Place& place) {
     if (order.empty()) return;
     SessionNode::TimeLineSlot& slot = node.slot_;
@@ -343,16 +371,9 @@ void SessionCache::UnplaceLocked(SessionNode& node) {
   slot.placed = false;
 }
 
-void SessionCache::PlaceLocked(SessionNode& node, int64_t time) {
-  SessionNode::TimeLineSlot& slot = node.slot_;
-  slot.time = time;
-  slot.stamp = nextStamp_++;
-  slot.placed = true;
-  timeLine_->Insert(Place{slot.time, slot.stamp}, &node);
-}
-
 void SessionCache::MoveToldLocked() {
   moves_->Take(told_);
+  std::vector<TimeLine::Held> placing;
   for (const std::weak_ptr<SessionNode>& told : told_) {
     NodePtr node = told.lock();
     // A session removed since it told, or held by another cache now.
@@ -360,9 +381,20 @@ void SessionCache::MoveToldLocked() {
     const int64_t time = node->TakeMoved();
     if (node->slot_.placed && node->slot_.time == time) continue;
     UnplaceLocked(*node);
-    PlaceLocked(*node, time);
+    SessionNode::TimeLineSlot& slot = node->slot_;
+    slot.time = time;
+    slot.stamp = nextStamp_++;
+    slot.placed = true;
+    placing.push_back(TimeLine::Held{Place{slot.time, slot.stamp}, node.get()});
   }
   told_.clear();
+  // Many at once (the store's load, a long sync) are sorted in with the
+  // line in one go; a few each take their place.
+  if (placing.size() > std::max<size_t>(64, timeLine_->Count() / 8)) {
+    timeLine_->InsertAll(std::move(placing));
+  } else {
+    for (const TimeLine::Held& held : placing) timeLine_->Insert(held.place, held.node);
+  }
 }
 
 }  // namespace imcore

@@ -73,7 +73,6 @@ class SessionCache {
   // Moves the sessions that told of a change (and places new ones).
   void MoveToldLocked();
   void UnplaceLocked(SessionNode& node);
-  void PlaceLocked(SessionNode& node, int64_t time);
 
   mutable std::mutex mutex_;
   std::unordered_map<Key, NodePtr, KeyHash> sessions_;

@@ -401,7 +401,9 @@ TEST_F(SessionCacheTest, ALongLineUnderManyMovesReadsAsAFullSort) {
   cache.UpdateTimeLine();
   for (int batch = 0; batch < 60; ++batch) {
     SCOPED_TRACE("batch " + std::to_string(batch));
-    const int moves = 1 + static_cast<int>(random() % 400);
+    // Now and then a long batch taken in one update, as a sync gives.
+    const bool together = batch % 10 == 9;
+    const int moves = together ? 1000 : 1 + static_cast<int>(random() % 400);
     for (int m = 0; m < moves; ++m) {
       const uint32_t what = random() % 20;
       if (what == 0 && !nodes.empty()) {
@@ -418,7 +420,7 @@ TEST_F(SessionCacheTest, ALongLineUnderManyMovesReadsAsAFullSort) {
         node->set_last_active_time(what < 4 ? newest - static_cast<int64_t>(random() % 5000) : ++newest);
       }
       // Some moves are taken one by one, some together.
-      if (random() % 3 == 0) cache.UpdateTimeLine();
+      if (!together && random() % 3 == 0) cache.UpdateTimeLine();
     }
     cache.UpdateTimeLine();
     std::vector<int64_t> sorted;
