@@ -3,8 +3,10 @@
 // its own lines alone (the window's tree and the answers), the
 // kits having written theirs to their log files; then the student's store
 // gains 10,000 conversations and the program starts again on the same
-// data folder: the stored sign-in opens the store at the launch, and the
-// Messages tab lists the stored conversations, the newest on top.
+// data folder: the stored sign-in opens the store at the launch, the
+// Messages tab lists the stored conversations, the newest on top, and the
+// kits' logs gained no line for each conversation.
+#include <fstream>
 #include <regex>
 
 #include "tests/imkit/imcore/src/sqlite_store/StoredConversations.h"
@@ -25,6 +27,20 @@ bool isKitLine(const std::string& line) {
   static const std::regex kit(R"(^\[[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9:]+\]\[)");
   static const std::regex console(R"(^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+[+-][0-9]{4} tavolen\[)");
   return std::regex_search(line, kit) || std::regex_search(line, console);
+}
+
+// The lines of the kits' log files under the data folder's caches.
+size_t kitLogLines(const fs::path& data) {
+  size_t lines = 0;
+  std::error_code ec;
+  for (const auto& file : fs::recursive_directory_iterator(data / "Library" / "Caches", ec)) {
+    const std::string name = file.path().filename().string();
+    if (!file.is_regular_file(ec) || (name.rfind("sdk.log", 0) != 0 && name.rfind("vossa_", 0) != 0)) continue;
+    std::ifstream in(file.path());
+    std::string line;
+    while (std::getline(in, line)) ++lines;
+  }
+  return lines;
 }
 
 // The bytes of the kits' log files under the data folder's caches.
@@ -71,6 +87,7 @@ TEST(HostHeavyUserE2eTest, TheOutputIsTheHostsOwnAndAStoreOfTenThousandConversat
   ASSERT_TRUE(storefill::FillConversations((data / "Library" / "Caches" / (std::string(kUid) + "_v4.msgstore")).string(),
                                            kUid, fill, &error))
       << error;
+  const size_t linesBefore = kitLogLines(data);
   hoste2e::HostProcess second;
   ASSERT_TRUE(second.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
                             std::to_string(servers.base), "--snapshot", (folder / "shots2").string()}));
@@ -83,6 +100,9 @@ TEST(HostHeavyUserE2eTest, TheOutputIsTheHostsOwnAndAStoreOfTenThousandConversat
   ASSERT_EQ(second.command("quit"), "ok");
   EXPECT_EQ(second.waitForExit(), 0);
   for (const std::string& line : second.lines()) EXPECT_FALSE(isKitLine(line)) << line;
+  // The start, its load and the list of 10,000 conversations logged no line
+  // for each of them.
+  EXPECT_LT(kitLogLines(data) - linesBefore, fill.count / 10);
 }
 
 }  // namespace hostheavyusere2etest
