@@ -232,6 +232,10 @@ class StoppingOwner : public CAsynCall {
   int32_t HoldBody(std::string entry) {
     log_->entered.bump();
     const bool destroying = log_->destroying.waitFor(1);
+    // The destructor stops the calls after it said it began: this call
+    // goes on once they are stopped (the owner cleared), so that a call
+    // queued behind it is never taken between the two.
+    while (destroying && GetAsynCallProxy()->Owner() != nullptr) std::this_thread::yield();
     entries_.push_back(entry);
     log_->note(destroying ? "held " + entry : "held " + entry + " with none destroying");
     return static_cast<int32_t>(entries_.size());
