@@ -574,7 +574,8 @@ TEST_F(CsProcessorTest, RelayedDataIsDeliveredInOrderAndGapsAreRequestedAndFille
     ASSERT_TRUE(other.client->send(udtDataV2(other, 100 + i, static_cast<uint16_t>(i * 20), 1, i,
                                              "audio-" + std::to_string(i))));
   }
-  ASSERT_TRUE(room.proc->HasUDTRecv());
+  // The first relayed packet the processor reads starts its receiver.
+  ASSERT_TRUE(wait([&] { return room.proc->HasUDTRecv(); }));
   // Until the room logic says the room is entered the receiver holds what
   // it has, and asks for the gaps; the server's resends fill them.
   ASSERT_TRUE(tickUntil(
