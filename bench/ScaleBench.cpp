@@ -17,7 +17,8 @@
 // deep; the notes, paged by the count held, also at 900 in.
 //
 // Each figure is the median of its calls (the time line's the mean of its
-// moves, which its merges weigh on). A path counts as flat when its
+// moves, which its blocks' splits weigh on; a write's floor the fastest of
+// its calls). A path counts as flat when its
 // page costs the same whatever the history, as linear when it reads the
 // whole history (the sign-in's load, a page of the notes 90 % deep: the
 // count-paged list steps over every record before it). The last two lines
@@ -124,29 +125,35 @@ double medianMs(int calls, const std::function<void()>& body, const std::functio
   return times[times.size() / 2];
 }
 
-// The median milliseconds of `calls` runs of `path` and of `floor`, taken
-// in turn: a path that writes to the disk meets the journal's checkpoints
-// and the disk's own pace, which fall on the two alike only when neither
-// runs all its calls first.
-std::pair<double, double> medianMsInTurn(int calls, const std::function<void()>& path,
-                                         const std::function<void()>& floor) {
+// The median milliseconds of `calls` runs of `path` and the fastest of as
+// many runs of `floor`, taken in turn: a path that writes to the disk meets
+// the journal's checkpoints and the disk's own pace, which fall on the two
+// alike only when neither runs all its calls first. Both wait for the same
+// sync of the disk, whose spread is wider than what the path does beside
+// it, so the floor is the least a write took: a median of the floor lay
+// below the path's in some runs.
+std::pair<double, double> medianAndFastestInTurn(int calls, const std::function<void()>& path,
+                                                 const std::function<void()>& floor,
+                                                 const std::function<void()>& before = {}) {
   std::vector<double> paths;
   std::vector<double> floors;
   for (int i = 0; i < calls; ++i) {
+    if (before) before();
     auto start = Clock::now();
     path();
     paths.push_back(msSince(start));
+    if (before) before();
     start = Clock::now();
     floor();
     floors.push_back(msSince(start));
   }
   std::sort(paths.begin(), paths.end());
   std::sort(floors.begin(), floors.end());
-  return {paths[paths.size() / 2], floors[floors.size() / 2]};
+  return {paths[paths.size() / 2], floors.front()};
 }
 
 // The mean milliseconds of `calls` runs of `body` (`before` untimed before
-// each): a path whose rare calls do the work of many (a merge spread over
+// each): a path whose rare calls do the work of many (a split spread over
 // the moves between two) is measured by what it costs on the whole.
 double meanMs(int calls, const std::function<void()>& body, const std::function<void()>& before) {
   double total = 0;
@@ -354,7 +361,7 @@ void StorePaths(size_t n, const fs::path& folder) {
   for (const bool isGroup : {false, true}) {
     const auto& session = isGroup ? team : peer;
     const std::string sid = isGroup ? "group0" : "deep0";
-    const auto [written, floor] = medianMsInTurn(kStoreCalls, [&] {
+    const auto [written, floor] = medianAndFastestInTurn(kStoreCalls, [&] {
       const imcore::MsgNode node(Record(next, deep.newestTime + static_cast<int64_t>(next), true), session);
       ++next;
       if (!store->WriteMsg(node)) fail("a write failed");
@@ -401,14 +408,14 @@ void StorePaths(size_t n, const fs::path& folder) {
   report("store: mark read, nothing unread", n, noneUnread, noneFloor);
   const std::string unread20 = "UPDATE message SET is_read=0, is_self=0 WHERE id > " + std::to_string(peerLast - 20) +
                                " and id <= " + std::to_string(peerLast);
-  const double twentyUnread =
-      medianMs(kStoreCalls, [&] { store->ReportReaded(peer, now); }, [&] { raw.exec(unread20.c_str()); });
-  if (peer->unread_count() != 0) fail("the read mark left messages unread");
   sqlite3_stmt* markRows = raw.prepare("UPDATE message SET is_read=1 WHERE id > ? and id <= ?");
-  const double twentyFloor = medianMs(
-      kStoreCalls,
+  // A write of its own, its calls taken in turn with the floor's, which
+  // marks the same rows by their ids in a transaction of statements
+  // prepared once.
+  const auto [twentyUnread, twentyFloor] = medianAndFastestInTurn(
+      kStoreCalls, [&] { store->ReportReaded(peer, now); },
       [&] {
-        raw.exec("BEGIN IMMEDIATE");
+        stepOnce(rawBegin);
         sqlite3_bind_int64(markRows, 1, peerLast - 20);
         sqlite3_bind_int64(markRows, 2, peerLast);
         sqlite3_step(markRows);
@@ -416,9 +423,10 @@ void StorePaths(size_t n, const fs::path& folder) {
         sqlite3_bind_int(clearSession, 1, 0);
         sqlite3_step(clearSession);
         sqlite3_reset(clearSession);
-        raw.exec("COMMIT");
+        stepOnce(rawCommit);
       },
       [&] { raw.exec(unread20.c_str()); });
+  if (peer->unread_count() != 0) fail("the read mark left messages unread");
   report("store: mark read, 20 unread", n, twentyUnread, twentyFloor);
 
   // The start-up repair and the duplicate window, as every sign-in runs
@@ -443,8 +451,8 @@ void StorePaths(size_t n, const fs::path& folder) {
     cache.UpdateTimeLine();
     // The save itself (untimed) gives a conversation picked at random a new
     // newest time, as a message arriving in it does; the time line's update
-    // that follows is timed, the mean of enough moves to hold several of
-    // the index's merges at every size.
+    // that follows is timed, the mean of enough moves to hold many of the
+    // index's block splits at every size.
     std::mt19937 random(static_cast<uint32_t>(n));
     int64_t time = kNewest;
     const double moved = meanMs(
