@@ -147,15 +147,6 @@ int pixelsLike(const plat::ui::Image& picture, const plat::ui::Color& color, int
   return n;
 }
 
-// The picture the host took on "snapshot NAME" in its folder of pictures.
-fs::path shotNamed(const fs::path& shots, const std::string& name) {
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(shots, ec)) {
-    if (std::regex_match(file.path().filename().string(), std::regex("[0-9]{3}-" + name + "[.]png"))) return file.path();
-  }
-  return {};
-}
-
 // The seeded group's history holds an advert and Daniel's announcement of
 // his live class: opened by its id, the group chat shows both rows, the
 // announcement with the class's title and the advert with its picture,
@@ -216,7 +207,7 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
 
   // The picture: the advert's picture is drawn (its sun's yellow), and its
   // dump lists both rows with their texts.
-  const fs::path shot = shotNamed(folder / "shots", "group-history");
+  const fs::path shot = hoste2e::newestPicture(folder / "shots", "-group-history.png");
   ASSERT_FALSE(shot.empty());
   std::ifstream text(fs::path(shot).replace_extension(".txt"));
   std::stringstream shotDump;
@@ -231,11 +222,12 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   // The advert's page: below the bar, its picture (the sun, large, at the
   // page's full width) and its dark text; scrolled to its end, the text
   // goes on and the picture has left the screen; dragged back, it is there.
-  const auto page = plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page").string());
-  const auto scrolled =
-      plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page-scrolled").string());
-  const auto dragged =
-      plat::ui::Image::imageWithContentsOfFile(shotNamed(folder / "shots", "advert-page-dragged").string());
+  const auto page =
+      plat::ui::Image::imageWithContentsOfFile(hoste2e::newestPicture(folder / "shots", "-advert-page.png").string());
+  const auto scrolled = plat::ui::Image::imageWithContentsOfFile(
+      hoste2e::newestPicture(folder / "shots", "-advert-page-scrolled.png").string());
+  const auto dragged = plat::ui::Image::imageWithContentsOfFile(
+      hoste2e::newestPicture(folder / "shots", "-advert-page-dragged.png").string());
   ASSERT_TRUE(page && scrolled && dragged);
   const double scale = page->pixelWidth() / 375.0;
   const int barBottom = static_cast<int>(64 * scale);

@@ -381,6 +381,22 @@ inline bool hasPicture(const std::filesystem::path& shots, const std::string& sc
   return false;
 }
 
+// The newest picture of the folder whose name ends in `suffix` (the host
+// numbers its pictures in order: "snapshot NAME" ends in "-NAME.png"), or
+// none.
+inline std::filesystem::path newestPicture(const std::filesystem::path& shots, const std::string& suffix) {
+  std::filesystem::path newest;
+  std::error_code ec;
+  for (const auto& file : std::filesystem::directory_iterator(shots, ec)) {
+    const std::string name = file.path().filename().string();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        (newest.empty() || name > newest.filename().string())) {
+      newest = file.path();
+    }
+  }
+  return newest;
+}
+
 // The first-run introduction is over: it would lie over the sign-in for
 // the seconds it plays. Nothing else is stored.
 inline void skipIntroduction(const std::filesystem::path& data) {

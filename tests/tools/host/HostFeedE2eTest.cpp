@@ -44,20 +44,6 @@ bool near(const plat::ui::Color& pixel, uint32_t rgb) {
          std::abs(pixel.blue - b) < kJpegTolerance;
 }
 
-// The newest picture of the folder whose name ends in `suffix`.
-fs::path newestPicture(const fs::path& shots, const std::string& suffix) {
-  fs::path newest;
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(shots, ec)) {
-    const std::string name = file.path().filename().string();
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-        (newest.empty() || name > newest.filename().string())) {
-      newest = file.path();
-    }
-  }
-  return newest;
-}
-
 // Whether the picture shows the post's picture and its author's avatar
 // where the page draws them.
 bool showsThePost(const plat::ui::Image& picture) {
@@ -107,7 +93,8 @@ TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent
   bool pictured = false;
   hoste2e::until([&] {
     if (tavolen.command("snapshot feed-detail") != "ok") return true;
-    const auto picture = plat::ui::Image::imageWithContentsOfFile(newestPicture(run.shots(), "-feed-detail.png").string());
+    const auto picture =
+        plat::ui::Image::imageWithContentsOfFile(hoste2e::newestPicture(run.shots(), "-feed-detail.png").string());
     pictured = picture && showsThePost(*picture);
     return pictured || !picture;
   });

@@ -26,20 +26,6 @@ constexpr const char* kAdmireScreen = "BQAdmireViewController";
 constexpr double kScreenWidth = 375;
 constexpr double kBarMiddle = 42;  // in the 64-point navigation bar
 
-// The newest picture of the folder whose name ends in `suffix`.
-fs::path newestPicture(const fs::path& shots, const std::string& suffix) {
-  fs::path newest;
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(shots, ec)) {
-    const std::string name = file.path().filename().string();
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-        (newest.empty() || name > newest.filename().string())) {
-      newest = file.path();
-    }
-  }
-  return newest;
-}
-
 // Waits for the screen on top; the last dump.
 std::string waitForTop(hoste2e::HostProcess& tavolen, const std::string& screen) {
   std::string dump;
@@ -92,7 +78,7 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
   EXPECT_EQ(tavolen.command(std::string("wait ") + kInterestTitle), "ok");
   EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/v3/mainpage/getInterestList"), 1u);
   ASSERT_EQ(tavolen.command("snapshot interest-list"), "ok");
-  EXPECT_TRUE(showsItsBar(newestPicture(run.shots(), "-interest-list.png")));
+  EXPECT_TRUE(showsItsBar(hoste2e::newestPicture(run.shots(), "-interest-list.png")));
 
   // A row's comment button: the course's post page, with its bar.
   ASSERT_EQ(tavolen.command(std::string("tap ") + kCommentButton), "ok");
@@ -103,7 +89,8 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
   EXPECT_GE(hoste2e::requestsTo(run.set, "/liveapi/v2/dynamic/info"), 1u);
   EXPECT_EQ(tavolen.command(std::string("wait ") + kCourse), "ok");
   ASSERT_EQ(tavolen.command("snapshot interest-post"), "ok");
-  EXPECT_TRUE(showsItsBar(newestPicture(run.shots(), "-interest-post.png"))) << "the post's page shows its bar";
+  EXPECT_TRUE(showsItsBar(hoste2e::newestPicture(run.shots(), "-interest-post.png")))
+      << "the post's page shows its bar";
 
   // Back to the tabs; the recent-messages tab's admire row.
   ASSERT_EQ(tavolen.command("tap return"), "ok");
@@ -117,7 +104,7 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
     EXPECT_EQ(tavolen.command(std::string("wait ") + shown), "ok") << shown;
   }
   ASSERT_EQ(tavolen.command("snapshot admire-page"), "ok");
-  EXPECT_TRUE(showsItsBar(newestPicture(run.shots(), "-admire-page.png")));
+  EXPECT_TRUE(showsItsBar(hoste2e::newestPicture(run.shots(), "-admire-page.png")));
 
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -161,11 +160,8 @@ TEST(HostWebPagesE2eTest, HostilePagesEndInTheirFailureWhileTheHostAnswersAndAnO
   EXPECT_NE(look.find("you are responsible for the coins bought"), std::string::npos) << look.substr(0, 3000);
   // And drawn: the paragraph's ink below the bar, none to its right.
   ASSERT_EQ(tavolen.command("snapshot web-ordinary"), "ok");
-  plat::ui::Image::Ptr picture;
-  for (const auto& entry : std::filesystem::directory_iterator(run.shots())) {
-    if (entry.path().filename().string().find("web-ordinary.png") == std::string::npos) continue;
-    picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
-  }
+  const auto picture =
+      plat::ui::Image::imageWithContentsOfFile(hoste2e::newestPicture(run.shots(), "-web-ordinary.png").string());
   ASSERT_TRUE(picture) << "a picture of the page in " << run.shots();
   EXPECT_GT(inkPoints(*picture, 0, 64, 180, 120), 500) << "the paragraph is drawn";
   EXPECT_EQ(inkPoints(*picture, 200, 64, 175, 400), 0) << "nothing beside the paragraph's 140 points";
