@@ -130,8 +130,8 @@ double medianMs(int calls, const std::function<void()>& body, const std::functio
 // the journal's checkpoints and the disk's own pace, which fall on the two
 // alike only when neither runs all its calls first. Both wait for the same
 // sync of the disk, whose spread is wider than what the path does beside
-// it, so the floor is the least a write took: a median of the floor lay
-// below the path's in some runs.
+// it, so the floor is the least a write took: with the floor's median, the
+// path's lay below it in some runs.
 std::pair<double, double> medianAndFastestInTurn(int calls, const std::function<void()>& path,
                                                  const std::function<void()>& floor,
                                                  const std::function<void()>& before = {}) {
@@ -399,11 +399,11 @@ void StorePaths(size_t n, const fs::path& folder) {
   const double noneUnread = medianMs(kStoreCalls, [&] { store->ReportReaded(peer, now); });
   sqlite3_stmt* clearSession = raw.prepare("UPDATE session SET msg_unread=? where type=1 and sid='deep0'");
   const double noneFloor = medianMs(kStoreCalls, [&] {
-    raw.exec("BEGIN IMMEDIATE");
+    stepOnce(rawBegin);
     sqlite3_bind_int(clearSession, 1, 0);
     sqlite3_step(clearSession);
     sqlite3_reset(clearSession);
-    raw.exec("COMMIT");
+    stepOnce(rawCommit);
   });
   report("store: mark read, nothing unread", n, noneUnread, noneFloor);
   const std::string unread20 = "UPDATE message SET is_read=0, is_self=0 WHERE id > " + std::to_string(peerLast - 20) +
