@@ -22,9 +22,20 @@ enum class Style {
   kCompact,  // no white space at all
 };
 
+// The deepest nesting of arrays and objects any reader of ours takes: the
+// documents the system reads (server answers, its own files) stay far
+// below it, and a reader's recursion stays well within its stack.
+inline constexpr size_t kDeepestNesting = 512;
+
+// Whether the arrays and objects of the text nest at most `depth` deep,
+// counted over its brackets outside strings in one pass (for any text:
+// what it is otherwise is the parser's to say).
+bool nestsAtMost(std::string_view text, size_t depth = kDeepestNesting);
+
 // The text read as JSON whose top level is an object or an array. None
 // when it is not JSON (also for trailing text, comments or bytes that are
-// not UTF-8) or when its top level is a bare number, text, boolean or null.
+// not UTF-8), when its top level is a bare number, text, boolean or null,
+// or when it nests deeper than kDeepestNesting.
 std::optional<Json::Value> parse(std::string_view text);
 
 // Any value written as JSON. Keys come in JsonCpp's order (sorted by their

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FileManager.h"
 #include "platform/MainLoop.h"
+#include "platform/StorageTrouble.h"
 #include "platform/net/HttpRequest.h"
 
 namespace plat::net {
@@ -142,6 +145,7 @@ struct HttpEngine::Impl {
     }
     if (t->file) {
       if (std::fwrite(data, 1, n, t->file) != n) {
+        StorageTrouble::writeRefused(t->tempPath, errno);
         t->writeFailed = true;
         return 0;
       }
@@ -242,7 +246,8 @@ struct HttpEngine::Impl {
 
     if (!r.downloadDestinationPath().empty()) {
       t->tempPath = r.downloadDestinationPath() + ".download";
-      t->file = std::fopen(t->tempPath.c_str(), "wb");
+      // Never through a link left in its place.
+      t->file = FileManager::openStream(t->tempPath, "wb");
       if (!t->file) {
         fail(std::move(t), kHttpFileManagementError, kHttpFileManagementText);
         return;
@@ -315,6 +320,7 @@ struct HttpEngine::Impl {
 
     if (code == CURLE_OK && t->file) {
       const bool flushed = std::fflush(t->file) == 0;
+      if (!flushed) StorageTrouble::writeRefused(t->tempPath, errno);
       std::fclose(t->file);
       t->file = nullptr;
       std::error_code ec;

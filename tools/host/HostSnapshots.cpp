@@ -448,7 +448,7 @@ bool HostSnapshots::write(const std::string& label, const std::string& title) {
   const std::string dump = base.string() + ".txt";
   std::string text = plat::ui::dumpWindow(*window);
   if (plat::ui::Window* keys = hostsnapshots::keyboardWindowOver(*window)) text += plat::ui::dumpWindow(*keys);
-  if (!plat::FileManager::writeAtomically(dump, text, nullptr, 0644, plat::WriteDurability::leaveInCache)) {
+  if (!plat::FileManager::writeAtomically(dump, text, nullptr, 0600, plat::WriteDurability::leaveInCache)) {
     hostLog("cannot write snapshot " + dump);
   }
   ++count_;
@@ -479,7 +479,7 @@ void HostSnapshots::writeIndex() {
   }
   page += "</body>\n</html>\n";
   const std::string index = (std::filesystem::path(folder_) / "index.html").string();
-  if (!plat::FileManager::writeAtomically(index, page, nullptr, 0644, plat::WriteDurability::leaveInCache)) {
+  if (!plat::FileManager::writeAtomically(index, page, nullptr, 0600, plat::WriteDurability::leaveInCache)) {
     hostLog("cannot write " + index);
   }
 }

@@ -45,13 +45,25 @@ class SqliteMsgStore final : public MsgStore {
   SqliteMsgStore(const SqliteMsgStore&) = delete;
   SqliteMsgStore& operator=(const SqliteMsgStore&) = delete;
 
+  // Why a store was not opened when its files are damaged.
+  struct OpenDamage {
+    bool found = false;
+    // The store file itself (else only its write-ahead log and index).
+    bool store = false;
+    std::string why;
+  };
+
   // Opens (creating when missing) the database at `path` for `identifier`,
   // creates the eight tables and the message table's indexes (also in a
   // file that an earlier build made without them) and turns on the
-  // write-ahead log. On failure
-  // the connection is closed again, so that a later Open on this object
-  // starts clean.
-  bool Open(const std::string& identifier, const std::string& path);
+  // write-ahead log. Files that do not read whole (checked before the
+  // open, then by PRAGMA quick_check) are not opened: `damage` says which
+  // and why. On failure the connection is closed again, so that a later
+  // Open on this object starts clean.
+  bool Open(const std::string& identifier, const std::string& path, OpenDamage* damage = nullptr);
+  // Folds the write-ahead log into the store file and empties it; also
+  // at a normal exit of the process and when the store closes.
+  bool Checkpoint();
 
   bool ReadOption(const std::string& name, std::string& value) override;
   bool ReadSessions(std::vector<std::shared_ptr<SessionNode>>& sessions) override;
@@ -165,6 +177,9 @@ class SqliteMsgStore final : public MsgStore {
   // Steps one transaction-control statement; answers SQLITE_OK when done.
   int RunControl(const char* sql);
   void CloseLocked();
+  // A failed statement's code, told to StorageTrouble when the disk
+  // refused the write.
+  void WriteRefusedLocked(int rc);
   void StepFailed(const char* op, const char* sql, int rc, bool withRc);
   void Stage(const char* stage);
 
@@ -181,6 +196,7 @@ class SqliteMsgStore final : public MsgStore {
   std::unique_ptr<StmtCache> stmts_;  // the statements of db_
   std::mutex mutex_;
   std::string identifier_;
+  std::string path_;
   StageHook stageHook_;
 };
 
