@@ -482,6 +482,24 @@ bool FileManager::setExcludedFromBackup(const std::string& path, bool excluded,
   return true;
 }
 
+namespace {
+// Where an item's named texts live: beside the backup mark.
+std::string tagAttribute(const std::string& name) { return "user.tavolen." + name; }
+// A tag is short; a longer attribute is none of ours.
+constexpr size_t kLongestTag = 1024;
+}  // namespace
+
+bool FileManager::setTag(const std::string& path, const std::string& name, const std::string& value) {
+  return ::lsetxattr(path.c_str(), tagAttribute(name).c_str(), value.data(), value.size(), 0) == 0;
+}
+
+std::optional<std::string> FileManager::tagOf(const std::string& path, const std::string& name) {
+  char value[kLongestTag];
+  const ssize_t n = ::lgetxattr(path.c_str(), tagAttribute(name).c_str(), value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return std::string(value, static_cast<size_t>(n));
+}
+
 bool FileManager::isExcludedFromBackup(const std::string& path) {
   char value = 0;
   return ::getxattr(path.c_str(), kBackupExclusionAttribute, &value, 1) == 1 && value == '1';

@@ -136,6 +136,11 @@ class FileManager {
   static bool setExcludedFromBackup(const std::string& path, bool excluded,
                                     std::string* error = nullptr);
   static bool isExcludedFromBackup(const std::string& path);
+  // A short text kept with an item under a name of its own (an extended
+  // attribute, as the backup mark is): false when the item is missing or
+  // its file system keeps none; none when the item has no such text.
+  static bool setTag(const std::string& path, const std::string& name, const std::string& value);
+  static std::optional<std::string> tagOf(const std::string& path, const std::string& name);
 };
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 
 #include <json/reader.h>
 
+#include "platform/FileManager.h"
 #include "platform/Text.h"
 
 namespace plat::json {
@@ -274,6 +275,22 @@ std::optional<Json::Value> parse(std::string_view text) {
   }
   if (!root.isObject() && !root.isArray()) return std::nullopt;
   return root;
+}
+
+std::optional<Json::Value> readDataFile(const std::string& path, size_t largest) {
+  if (!FileManager::fileExists(path)) return std::nullopt;
+  std::string why;
+  const auto text = FileManager::contentsOfDataFile(path, largest, &why);
+  if (!text) {
+    FileManager::setAsideDamaged(path, why);
+    return std::nullopt;
+  }
+  auto document = parse(*text);
+  if (!document) {
+    FileManager::setAsideDamaged(path, nestsAtMost(*text) ? "not JSON" : "nested deeper than " +
+                                                                          std::to_string(kDeepestNesting) + " levels");
+  }
+  return document;
 }
 
 std::string write(const Json::Value& value, Style style) {

@@ -38,6 +38,15 @@ bool nestsAtMost(std::string_view text, size_t depth = kDeepestNesting);
 // or when it nests deeper than kDeepestNesting.
 std::optional<Json::Value> parse(std::string_view text);
 
+// What a JSON file of the data folder may weigh by default.
+inline constexpr size_t kLargestDataFile = 16u << 20;
+
+// The JSON document kept in a file of the data folder: none when there is
+// no such file. A file that does not read as one (larger than `largest`,
+// not JSON, nested too deep) is damaged: it is set aside beside itself with
+// a word (FileManager::setAsideDamaged) and reads as none.
+std::optional<Json::Value> readDataFile(const std::string& path, size_t largest = kLargestDataFile);
+
 // Any value written as JSON. Keys come in JsonCpp's order (sorted by their
 // bytes), so equal values give equal texts. Doubles are written with the
 // fewest digits that read back the same and keep a fraction or exponent

@@ -243,14 +243,12 @@ void LocalStoreKit::loadQueueLocked() const {
   queueGeneration_ = AppPaths::generation();
   queue_.clear();
   const std::string path = queuePath();
-  if (!FileManager::fileExists(path)) return;
-  std::string why;
-  const auto text = FileManager::contentsOfDataFile(path, kLargestStoreKitFile, &why);
-  const auto doc = text ? json::parse(*text) : std::nullopt;
-  if (!doc || !doc->isArray()) {
-    // Set aside with a word: the transactions it held are the owner's to
-    // look at, and the store goes on with none.
-    FileManager::setAsideDamaged(path, text ? "not a list of transactions in JSON" : why);
+  // A damaged queue is set aside with a word: the transactions it held are
+  // the owner's to look at, and the store goes on with none.
+  const auto doc = json::readDataFile(path, kLargestStoreKitFile);
+  if (!doc) return;
+  if (!doc->isArray()) {
+    FileManager::setAsideDamaged(path, "not a list of transactions");
     return;
   }
   for (const Json::Value& v : *doc) {

@@ -2,6 +2,7 @@
 
 #include "app/core/ApiRequest.h"
 #include "app/core/BugMgr.h"
+#include "app/core/AppServerMgr.h"
 #include "app/core/CacheHelper.h"
 #include "app/core/FileHelper.h"
 #include "app/core/LangUtil.h"
@@ -169,7 +170,16 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
       for (const char* folder : {kAppFolder, CacheHelper::kFolder}) {
         if (!files.isExistPath(documents + folder)) files.createDirectory(documents + folder);
       }
-      CacheHelper::sharedInstance().writeCacheWithData(text, address);
+      CacheHelper& cache = CacheHelper::sharedInstance();
+      // Once a run, before its first answer is kept: those kept for servers
+      // this run does not talk to are never read again.
+      HttpHelper& self = HttpHelper::sharedInstance();
+      if (!self.sweptOtherServers_) {
+        self.sweptOtherServers_ = true;
+        const AppServerMgr& servers = AppServerMgr::sharedInstance();
+        cache.removeAnswersNotFrom({CacheHelper::originOf(servers.getApiUrl()), CacheHelper::originOf(servers.getResUrl())});
+      }
+      if (cache.writeCacheWithData(text, address)) cache.markAnswer(address);
     }
     if (complete) complete(getResult(info, HttpHelper::sharedInstance().formatResultWithDic(envelope)));
     hideNetworkActivityIndicator();

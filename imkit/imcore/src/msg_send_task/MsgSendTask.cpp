@@ -284,8 +284,10 @@ int MsgSendTask::run() {
     if (!store_task.call()) return kTaskWaiting;
     if (!store_task.stored) {
       // The disk refused it: failed, unsent, so that the chat's resend
-      // sends it once there is room.
+      // sends it once there is room; the store keeps the failed row for
+      // when the disk has room again.
       SetStatus(kStatusFailed);
+      if (MsgManager* manager = Manager()) manager->SaveMsg(msg);
       error_code = kErrLocalDb;
       error_text = kTextLocalDb;
       PostFail(error_code, error_text);

@@ -215,12 +215,13 @@ void SqliteMsgStore::CloseLocked() {
 }
 
 bool SqliteMsgStore::Checkpoint() {
+  // What the disk refused is written first, if it takes it now.
+  RetryRefusedMsgs();
   std::lock_guard<std::mutex> lock(mutex_);
   return db_ != nullptr && plat::sqlite_files::checkpoint(db_);
 }
 
 void SqliteMsgStore::WriteRefusedLocked(int rc) {
-  if (!plat::sqlite_files::isRefusedWrite(rc)) return;
   plat::StorageTrouble::writeRefused(path_, plat::sqlite_files::isFull(rc), sqlite3_errstr(rc));
 }
 
@@ -299,30 +300,37 @@ int SqliteMsgStore::RunControl(const char* sql) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool SqliteMsgStore::Locked(const char* op, Txn txn, const std::function<bool()>& body) {
+bool SqliteMsgStore::Locked(const char* op, Txn txn, const std::function<bool()>& body, bool* refused) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_ == nullptr) {
     STORE_LOG(kLogError, op, "ERROR: store not open");
     return false;
   }
   if (txn == Txn::kNone) return body();
+  // A failure the disk caused is told to StorageTrouble and to the caller.
+  auto failed = [this, refused] {
+    const int rc = sqlite3_extended_errcode(db_);
+    if (!plat::sqlite_files::isRefusedWrite(rc)) return;
+    WriteRefusedLocked(rc);
+    if (refused) *refused = true;
+  };
   int rc = RunControl(txn == Txn::kWrite ? kBeginWrite : kBeginRead);
   if (rc != SQLITE_OK) {
     STORE_LOG(kLogError, op, "ERROR: begin transaction failed: %d, err=%s", rc, sqlite3_errmsg(db_));
-    WriteRefusedLocked(sqlite3_extended_errcode(db_));
+    failed();
     return false;
   }
   const bool ok = body();
   // A statement that failed hard may have ended the transaction already.
   if (sqlite3_get_autocommit(db_) != 0) {
-    WriteRefusedLocked(sqlite3_extended_errcode(db_));
+    failed();
     return false;
   }
-  if (!ok) WriteRefusedLocked(sqlite3_extended_errcode(db_));
+  if (!ok) failed();
   rc = RunControl(kCommit);
   if (rc != SQLITE_OK) {
     STORE_LOG(kLogError, op, "ERROR: commit failed: %d, err=%s", rc, sqlite3_errmsg(db_));
-    WriteRefusedLocked(sqlite3_extended_errcode(db_));
+    failed();
     RunControl(kRollback);
     return false;
   }
