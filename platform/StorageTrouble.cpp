@@ -1,6 +1,7 @@
 #include "platform/StorageTrouble.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ struct State {
   std::mutex mutex;
   StorageTrouble::Sink sink;
   std::atomic<bool> full{false};
+  // The file system that is full (under mutex): a write to another one
+  // says nothing of it.
+  dev_t fullDevice = 0;
   std::set<std::string> reported;  // paths refused for other reasons
 };
 
@@ -59,9 +63,20 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The device of the file system that holds `path`'s folder (0: unknown).
+dev_t deviceOf(const std::string& path) {
+  struct stat st;
+  return ::stat(folderOf(path).c_str(), &st) == 0 ? st.st_dev : 0;
+}
+
 bool hasRoom(const std::string& path) {
+  const std::string folder = folderOf(path);
+  {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (deviceOf(path) != state().fullDevice) return false;
+  }
   struct statvfs fs;
-  if (::statvfs(folderOf(path).c_str(), &fs) != 0) return false;
+  if (::statvfs(folder.c_str(), &fs) != 0) return false;
   return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kRoomAgain;
 }
 
@@ -69,6 +84,10 @@ void refused(const std::string& path, bool full, const std::string& reason) {
   const std::string line = (full ? "storage full: cannot write " : "cannot write ") + path + ": " + reason;
   if (full) {
     if (state().full.exchange(true)) return;
+    {
+      std::lock_guard<std::mutex> lock(state().mutex);
+      state().fullDevice = deviceOf(path);
+    }
     emit(line);
     Json::Value info(Json::objectValue);
     info["path"] = path;

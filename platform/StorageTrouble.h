@@ -6,8 +6,8 @@
 // A full disk is one episode: the first write it refuses (ENOSPC, EDQUOT,
 // a store's SQLITE_FULL) reports one line naming the path and the error and
 // posts kStorageFullNotification once; the writes it refuses after that
-// say nothing more, until a write succeeds while the folder's file system
-// has room again, which ends the episode (so a later full disk is told
+// say nothing more, until a write to the same file system succeeds while
+// it has room again, which ends the episode (so a later full disk is told
 // again). A write refused for another reason (an I/O error, a read-only
 // file system) reports a line once per path. Damaged files that a reader
 // set aside (FileManager::setAsideDamaged) report a line each.

@@ -115,6 +115,15 @@ ssize_t allowed(size_t size) {
 
 bool writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
 
+// The room left as the file system's free space (both names: a caller
+// built with 64-bit offsets calls the second).
+template <class Stat>
+void reportRoom(const char* path, Stat* out) {
+  if (!under(path)) return;
+  const int64_t left = layer().room->load();
+  if (left >= 0) out->f_bavail = out->f_bfree = static_cast<uint64_t>(left) / (out->f_frsize ? out->f_frsize : 1);
+}
+
 }  // namespace
 
 extern "C" {
@@ -205,13 +214,18 @@ int unlink(const char* path) {
   return real(path);
 }
 
+
 int statvfs(const char* path, struct statvfs* out) {
   static auto real = next<int (*)(const char*, struct statvfs*)>("statvfs");
   const int rc = real(path, out);
-  if (rc == 0 && under(path)) {
-    const int64_t left = layer().room->load();
-    if (left >= 0) out->f_bavail = out->f_bfree = static_cast<fsblkcnt_t>(left) / (out->f_frsize ? out->f_frsize : 1);
-  }
+  if (rc == 0) reportRoom(path, out);
+  return rc;
+}
+
+int statvfs64(const char* path, struct statvfs64* out) {
+  static auto real = next<int (*)(const char*, struct statvfs64*)>("statvfs64");
+  const int rc = real(path, out);
+  if (rc == 0) reportRoom(path, out);
   return rc;
 }
 
