@@ -445,14 +445,14 @@ Answer LessonService::stop(const RecordedRequest& request) {
         face["unpay_price"] = Json::Int64(end.unpayPrice);
         return face;
       };
-      MoneyLedger::Seeded payment;
+      MoneyLedger::Movement payment;
       payment.uid = studentUid;
       payment.delta = -covered;
       payment.kind = MoneyLedger::kLesson;
       payment.title = kLessonBillTitle;
       payment.reference = kLessonReferencePrefix + recordId;
       payment.face = faceShowing(teacherUid);
-      MoneyLedger::Seeded receipt = payment;
+      MoneyLedger::Movement receipt = payment;
       receipt.uid = teacherUid;
       receipt.delta = covered;
       receipt.reference = kLessonIncomeReferencePrefix + recordId;

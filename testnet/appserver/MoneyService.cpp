@@ -188,7 +188,7 @@ bool MoneyService::openBalancesFromFile(const std::string& path, std::string* er
 namespace {
 // A seeded bill as the ledger moves it: its reference and face from the
 // seed's fields (the other party's "party_uid" as the face's "uid").
-std::optional<MoneyLedger::Seeded> seededBillOf(const Json::Value& bill) {
+std::optional<MoneyLedger::Movement> seededBillOf(const Json::Value& bill) {
   const Json::Value* uid = bill.isObject() ? plat::json::find(bill, "uid") : nullptr;
   const Json::Value* amount = bill.isObject() ? plat::json::find(bill, "amount") : nullptr;
   const Json::Value* reference = bill.isObject() ? plat::json::find(bill, "reference") : nullptr;
@@ -198,7 +198,7 @@ std::optional<MoneyLedger::Seeded> seededBillOf(const Json::Value& bill) {
       time->asInt64() <= 0) {
     return std::nullopt;
   }
-  MoneyLedger::Seeded s;
+  MoneyLedger::Movement s;
   s.uid = uid->asString();
   s.delta = amount->asInt64();
   s.kind = kSeededKind;
@@ -258,9 +258,9 @@ bool MoneyService::seedBills(const Json::Value& bills, std::string* error, int64
   SeedRecord::Rows rows;
   rows.read = [&book](const std::string& reference) { return seedEntryOfBill(book, reference); };
   rows.write = [&book, &why](const SeedRecord::Entry& entry) {
-    const MoneyLedger::Seeded s = *seededBillOf(entry.content);
+    const MoneyLedger::Movement s = *seededBillOf(entry.content);
     const bool held = book.billOfReference(s.reference).has_value();
-    const MoneyMove move = held ? book.rewriteSeeded(s) : book.seed(s);
+    const MoneyMove move = held ? book.rewriteSeeded(s) : book.move(s);
     if (move == MoneyMove::kMoved) return SeedRecord::Outcome::kDone;
     // A bill written before stays when the balance cannot take the new one.
     if (held && move == MoneyMove::kShort) return SeedRecord::Outcome::kKept;
