@@ -116,15 +116,20 @@ bool MoneyLedger::insertBillLocked(const std::string& uid, int64_t delta, const 
                         {text(plat::json::write(face, plat::json::Style::kCompact))});
 }
 
-MoneyMove MoneyLedger::moveOne(const std::string& uid, int64_t delta, const std::string& kind,
-                               const std::string& title, const std::string& reference) {
+MoneyMove MoneyLedger::movedInTransaction(const std::function<MoneyMove()>& body) {
   MoneyMove result = MoneyMove::kFailed;
   const bool committed = store_.transaction([&] {
-    result = moveLocked(uid, delta, kind, title, reference);
+    result = body();
     return result == MoneyMove::kMoved;
   });
+  // A movement the store did not keep did not happen.
   if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
   return result;
+}
+
+MoneyMove MoneyLedger::moveOne(const std::string& uid, int64_t delta, const std::string& kind,
+                               const std::string& title, const std::string& reference) {
+  return movedInTransaction([&] { return moveLocked(uid, delta, kind, title, reference); });
 }
 
 MoneyMove MoneyLedger::credit(const std::string& uid, int64_t amount, const std::string& kind,
@@ -169,37 +174,31 @@ MoneyMove MoneyLedger::open(const std::string& uid, int64_t availableFen) {
 
 MoneyMove MoneyLedger::openWithdrawable(const std::string& uid, int64_t fen) {
   if (!takes(fen)) return MoneyMove::kRefused;
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = moveLocked(uid, fen, kEarning, kEarningTitle, std::string("withdrawable:") + uid);
-    return result == MoneyMove::kMoved &&
-           store_.execute("UPDATE money_account SET withdraw = withdraw + ? WHERE uid = ?", {number(fen), text(uid)});
+  return movedInTransaction([&] {
+    const MoneyMove result = moveLocked(uid, fen, kEarning, kEarningTitle, std::string("withdrawable:") + uid);
+    if (result != MoneyMove::kMoved) return result;
+    return store_.execute("UPDATE money_account SET withdraw = withdraw + ? WHERE uid = ?", {number(fen), text(uid)})
+               ? result
+               : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 MoneyMove MoneyLedger::withdraw(const std::string& uid, int64_t amount, const std::string& title,
                                 const Json::Value& face) {
   if (!takes(amount)) return MoneyMove::kRefused;
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
+  return movedInTransaction([&] {
     const auto rows = store_.query("SELECT available, withdraw FROM money_account WHERE uid = ?", {text(uid)});
     if (rows.empty() || integerColumn(rows.front(), "withdraw") < amount ||
         integerColumn(rows.front(), "available") < amount) {
-      result = MoneyMove::kShort;
-      return false;
+      return MoneyMove::kShort;
     }
-    result = moveLocked(uid, -amount, kWithdrawal, title, "", 0, face);
-    if (result != MoneyMove::kMoved) return false;
-    if (!store_.execute("UPDATE money_account SET withdraw = withdraw - ? WHERE uid = ?", {number(amount), text(uid)})) {
-      result = MoneyMove::kFailed;
-      return false;
-    }
-    return true;
+    const MoneyMove result = moveLocked(uid, -amount, kWithdrawal, title, "", 0, face);
+    if (result != MoneyMove::kMoved) return result;
+    return store_.execute("UPDATE money_account SET withdraw = withdraw - ? WHERE uid = ?",
+                          {number(amount), text(uid)})
+               ? result
+               : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 bool MoneyLedger::knows(const std::string& uid) const {
@@ -248,13 +247,7 @@ MoneyMove MoneyLedger::moveWithFaceLocked(const Movement& bill) {
 }
 
 MoneyMove MoneyLedger::move(const Movement& bill) {
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = moveWithFaceLocked(bill);
-    return result == MoneyMove::kMoved;
-  });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
+  return movedInTransaction([&] { return moveWithFaceLocked(bill); });
 }
 
 MoneyMove MoneyLedger::addToBillLocked(const Movement& part) {
@@ -278,32 +271,21 @@ MoneyMove MoneyLedger::addToBillLocked(const Movement& part) {
 MoneyMove MoneyLedger::payIntoBills(const Movement& payment, const Movement& receipt,
                                     const std::function<bool()>& alongside) {
   if (payment.delta >= 0) return MoneyMove::kRefused;
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = addToBillLocked(payment);
-    if (result != MoneyMove::kMoved) return false;
-    if (addToBillLocked(receipt) != MoneyMove::kMoved || (alongside && !alongside())) {
-      result = MoneyMove::kFailed;
-      return false;
-    }
-    return true;
+  return movedInTransaction([&] {
+    const MoneyMove result = addToBillLocked(payment);
+    if (result != MoneyMove::kMoved) return result;
+    return addToBillLocked(receipt) == MoneyMove::kMoved && (!alongside || alongside()) ? result
+                                                                                        : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 MoneyMove MoneyLedger::pay(const Movement& payment, const Movement& receipt) {
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = moveWithFaceLocked(payment);
-    if (result != MoneyMove::kMoved) return false;
+  return movedInTransaction([&] {
+    const MoneyMove result = moveWithFaceLocked(payment);
+    if (result != MoneyMove::kMoved) return result;
     const MoneyMove received = moveWithFaceLocked(receipt);
-    if (received == MoneyMove::kMoved || received == MoneyMove::kRepeated) return true;
-    result = MoneyMove::kFailed;
-    return false;
+    return received == MoneyMove::kMoved || received == MoneyMove::kRepeated ? result : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 namespace {
@@ -338,33 +320,19 @@ bool MoneyLedger::takeBackLocked(const HeldBill& old) {
 }
 
 MoneyMove MoneyLedger::reverseSeeded(const std::string& reference) {
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
+  return movedInTransaction([&] {
     const auto old = heldBillLocked(reference);
-    if (!old) {
-      result = MoneyMove::kRefused;
-      return false;
-    }
-    if (balance(old->uid).available - old->amount < 0) {
-      result = MoneyMove::kShort;
-      return false;
-    }
-    result = takeBackLocked(*old) ? MoneyMove::kMoved : MoneyMove::kFailed;
-    return result == MoneyMove::kMoved;
+    if (!old) return MoneyMove::kRefused;
+    if (balance(old->uid).available - old->amount < 0) return MoneyMove::kShort;
+    return takeBackLocked(*old) ? MoneyMove::kMoved : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 MoneyMove MoneyLedger::rewriteSeeded(const Movement& bill) {
   if (!movable(bill.uid, bill.delta)) return MoneyMove::kRefused;
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
+  return movedInTransaction([&] {
     const auto old = heldBillLocked(bill.reference);
-    if (!old) {
-      result = MoneyMove::kRefused;
-      return false;
-    }
+    if (!old) return MoneyMove::kRefused;
     // Every balance as it stands once the old bill is gone and the new one
     // is there, checked before anything changes: on one account the
     // difference alone, so that a change it can take is never refused on
@@ -373,10 +341,7 @@ MoneyMove MoneyLedger::rewriteSeeded(const Movement& bill) {
     const bool fits = sameAccount ? balance(bill.uid).available - old->amount + bill.delta >= 0
                                   : balance(old->uid).available - old->amount >= 0 &&
                                         balance(bill.uid).available + bill.delta >= 0;
-    if (!fits) {
-      result = MoneyMove::kShort;
-      return false;
-    }
+    if (!fits) return MoneyMove::kShort;
     // The new bill takes the old one's place among its account's bills
     // (its serial), so that every bill after it holds the new amount as
     // the bills before it do.
@@ -392,11 +357,8 @@ MoneyMove MoneyLedger::rewriteSeeded(const Movement& bill) {
                          (before.empty() ? 0 : integerColumn(before.front(), "balance")) + bill.delta, old->serial) &&
         moveLaterBalancesLocked(bill.uid, old->serial, bill.delta) &&
         (bill.pending <= 0 || addPendingLocked(bill.uid, bill.delta, bill.pending));
-    result = written ? MoneyMove::kMoved : MoneyMove::kFailed;
-    return written;
+    return written ? MoneyMove::kMoved : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 std::vector<Json::Value> MoneyLedger::billsOfOrder(const std::string& uid, const std::string& orderId) const {

@@ -238,6 +238,9 @@ class MoneyLedger {
   // Inside a transaction: the bill goes, with its part of its account's
   // balance, of the bills after it and of its open figure.
   bool takeBackLocked(const HeldBill& old);
+  // `body` in a transaction that commits when it answers kMoved; kFailed
+  // when the commit failed.
+  MoneyMove movedInTransaction(const std::function<MoneyMove()>& body);
   MoneyMove moveOne(const std::string& uid, int64_t delta, const std::string& kind,
                     const std::string& title, const std::string& reference);
   static std::optional<MoneyOrder> orderOf(const std::vector<Json::Value>& rows);
