@@ -22,6 +22,7 @@
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/MoneyLedger.h"
 #include "testnet/appserver/SeedRecord.h"
+#include "testnet/appserver/SeedTime.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tools/host/LocalServerSet.h"
 
@@ -156,6 +157,50 @@ TEST_F(LocalServerSetSeedsTest, TheContentKeepsTheDigestsOfItsEarlierSeeds) {
   const auto kept = plat::json::parse(*text);
   ASSERT_TRUE(kept);
   EXPECT_EQ((*kept)["seeds"], seeds) << "run scripts/gen-earlier-seeds after adding an earlier seed";
+}
+
+// Every kind's rows read back exactly as they were written: a row nobody
+// changed is told by the exact digest of what its seed wrote, so a seed
+// that changes (here: every record says another seed wrote its entry)
+// reaches each of them at the next start, and a row a person moved by
+// whole days stays.
+TEST_F(LocalServerSetSeedsTest, EverySeededRowReadsAsItWasWrittenAndADayMovedStays) {
+  const fs::path data = folder_ / "data";
+  std::string error;
+  std::string movedCourse;
+  Json::Value movedRecord;
+  {
+    LocalServerSet set;
+    ASSERT_TRUE(set.start(data.string(), &error)) << error;
+    testnet::AppServerStore& store = set.appServer().store();
+    // A seeded course moved two days on at the same hour.
+    testnet::LocalData local(store);
+    auto course = local.courses().front();
+    movedCourse = course.recordId;
+    ASSERT_TRUE(course.record.isMember("course_time")) << plat::json::write(course.record);
+    course.record["course_time"] = Json::Int64(testnet::seedtime::shifted(
+        plat::json::integerValue(course.record["course_time"]), 2 * testnet::seedtime::kDayMillis));
+    ASSERT_TRUE(local.putCourse(course, &error)) << error;
+    movedRecord = course.record;
+    ASSERT_TRUE(store.execute("UPDATE seed_record SET seed_digest = 'another seed'", {}, &error)) << error;
+    set.stop();
+  }
+  LocalServerSet set;
+  ASSERT_TRUE(set.start(data.string(), &error)) << error;
+  size_t entries = 0;
+  for (const auto& r : testnet::SeedRecord(set.appServer().store()).recorded()) {
+    ++entries;
+    if (r.kind == "course" && r.id == movedCourse) {
+      EXPECT_EQ(r.seedDigest, "another seed") << "the moved course is the person's";
+      continue;
+    }
+    EXPECT_NE(r.seedDigest, "another seed") << r.kind << " " << r.id << " reads otherwise than it was written";
+  }
+  EXPECT_GT(entries, 50u);
+  for (const auto& course : testnet::LocalData(set.appServer().store()).courses()) {
+    if (course.recordId == movedCourse) EXPECT_EQ(course.record, movedRecord);
+  }
+  set.stop();
 }
 
 // Each case: a folder an earlier build made, where the student did what a
