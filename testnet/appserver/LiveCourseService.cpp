@@ -460,11 +460,13 @@ Answer LiveCourseService::recordList(const RecordedRequest& request) {
   if (!uid) return refusal;
   // A user's live-class records are theirs alone.
   if (request.field("target_uid").value_or(*uid) != *uid) return notFound();
+  const LocalData data(server_.store());
   std::vector<TimedRow> rows;
   for (const Json::Value& row :
        server_.store().query("SELECT create_time, record FROM live_record WHERE uid = ?", {*uid})) {
     const Json::Value record = plat::json::parse(liveText(row["record"])).value_or(Json::Value(Json::objectValue));
     rows.push_back({liveNumber(row, "create_time"), courseRow(record)});
+    data.showTeacherAsNow(rows.back().row);
   }
   return accepted(newestPage(std::move(rows), request, "create_time"));
 }
