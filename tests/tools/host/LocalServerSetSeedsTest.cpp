@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 // The earlier seeds the content keeps the digests of, oldest first; the
 // first is of a build that marked no seeded entry of the local data (it
 // wrote them again at every start).
-constexpr const char* kEarlierSeeds[] = {"ec8fa011", "75801978"};
+constexpr const char* kEarlierSeeds[] = {"ec8fa011", "75801978", "489478aa"};
 constexpr const char* kBeforeTheMarks = "ec8fa011";
 // Set to write the content's digests of the earlier seeds instead of
 // checking them (scripts/gen-earlier-seeds).
