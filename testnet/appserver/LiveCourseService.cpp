@@ -511,6 +511,14 @@ std::string LiveCourseService::lessonIncomeReference(const std::string& courseId
   return std::string(kLessonIncomePrefix) + courseId + ":" + uid;
 }
 
+namespace {
+// A live-class record with nothing paid or watched yet: the class's
+// minutes raise its figures (LiveCourseService::raiseRecord).
+void nothingPaidOrWatched(Json::Value& record) {
+  for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+}
+}  // namespace
+
 bool LiveCourseService::clearCopiedRecords(std::string* error) {
   AppServerStore& store = server_.store();
   const MoneyLedger ledger(store);
@@ -527,7 +535,7 @@ bool LiveCourseService::clearCopiedRecords(std::string* error) {
                         liveNumber(record, "duration") == liveNumber(course->record, "duration") &&
                         !ledger.billOfReference(lessonBillReference(id, uid));
     if (!copied) continue;
-    for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+    nothingPaidOrWatched(record);
     if (!addRecord(uid, record, error)) return false;
   }
   return true;
@@ -538,7 +546,7 @@ Json::Value LiveCourseService::newRecord(const LocalCourse& course) {
   record["record_id"] = course.recordId;
   record["teacher_uid"] = course.teacherUid;
   record["create_time"] = Json::Int64(nowMs());
-  for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+  nothingPaidOrWatched(record);
   return record;
 }
 
