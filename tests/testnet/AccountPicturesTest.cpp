@@ -4,68 +4,43 @@
 // pictures are, so that the avatar the profile names is served, picture
 // and thumbnail; an upload whose part would leave its folder is refused
 // with nothing kept and no account made.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/BuildSettings.h"
-#include "platform/Json.h"
-#include "platform/net/HttpFormRequest.h"
-#include "platform/net/HttpRequest.h"
 #include "testnet/appserver/AccountService.h"
-#include "testnet/appserver/FeedService.h"
-#include "testnet/appserver/LocalData.h"
-#include "testnet/appserver/LocalHandlers.h"
-#include "testnet/appserver/RequestSignature.h"
-#include "tests/platform/net/NetTestSupport.h"
+#include "tests/testnet/LocalContentServed.h"
 
 namespace accountpicturestest {
 
 namespace {
 
-struct Reply {
-  bool done = false;
-  int status = 0;
-  std::string body;
-};
+using localcontenttest::Fetched;
 
 // A picture's bytes (their kind does not matter to the server).
 std::string pictureBytes(const std::string& name) { return std::string(2000, 'p') + name; }
 
-class AccountPicturesTest : public nettest::LoopbackTest {
+// The content's server with the account service beside the feed service,
+// which keeps the account's pictures as the host's set has it.
+class AccountPicturesTest : public localcontenttest::LocalContentServed {
  protected:
   void SetUp() override {
-    LoopbackTest::SetUp();
+    LocalContentServed::SetUp();
     std::string error;
     ASSERT_TRUE(accounts_.install(&error)) << error;
-    ASSERT_TRUE(feed_.install((folder_ / "files").string(), &error)) << error;
-    accounts_.setUploadKeeper([this](const testnet::RecordedRequest& request, std::string* why) {
-      return feed_.keepUploads(request, nullptr, why);
+    testnet::FeedService* feed = feed_.get();
+    accounts_.setUploadKeeper([feed](const testnet::RecordedRequest& request, std::string* why) {
+      return feed->keepUploads(request, nullptr, why);
     });
-    testnet::LocalAccount account;
-    account.uid = "100001";
-    account.loginToken = "token-100001";
-    account.profile["nickname"] = "Mia";
-    account.profile["avatar"] = "local/avatar/100001.jpg";
-    ASSERT_TRUE(testnet::LocalData(server_.store()).putAccount(account, &error)) << error;
   }
   // A signed multipart POST of `fields` with one file part per name, each
   // named in the unsigned "types" and "filenames" lists, as the
   // application uploads an avatar.
-  Reply post(const std::string& path, std::map<std::string, std::string> fields,
-             const std::vector<std::string>& names) {
-    const auto& settings = plat::BuildSettings::shared();
-    fields["qrzt_ct"] = "1767225600";
-    fields["platform"] = "1";
-    fields["version"] = "1.0.0";
-    testnet::RequestSignature signature(settings.string("appServer.appKey"), settings.string("appServer.signSecret"));
-    const std::string sig = signature.sign(fields);
-    fields["appkey"] = signature.appKey();
-    fields["sign"] = sig;
+  Fetched post(const std::string& path, std::map<std::string, std::string> fields,
+               const std::vector<std::string>& names) {
+    signFields(fields);
     auto request = plat::net::HttpFormRequest::requestWithURL(url("/liveapi/" + path));
     for (const auto& [key, value] : fields) request->setPostValue(key, value);
     for (const std::string& name : names) {
@@ -76,20 +51,7 @@ class AccountPicturesTest : public nettest::LoopbackTest {
     }
     return fetch(*request);
   }
-  Reply get(const std::string& path) { return fetch(*plat::net::HttpRequest::requestWithURL(url(path))); }
-  Reply fetch(plat::net::HttpRequest& request) {
-    Reply reply;
-    request.setCompletionBlock([&](plat::net::HttpRequest& r) {
-      reply.done = true;
-      reply.status = r.responseStatusCode();
-      reply.body = r.responseString();
-    });
-    request.setFailedBlock([&](plat::net::HttpRequest&) { reply.done = true; });
-    request.startAsynchronous();
-    EXPECT_TRUE(runUntil([&] { return reply.done; }));
-    return reply;
-  }
-  static Json::Value envelope(const Reply& reply) { return plat::json::parse(reply.body).value_or(Json::Value()); }
+  Fetched served(const std::string& path) { return fetch(*plat::net::HttpRequest::requestWithURL(url(path))); }
   std::string registerCode(const std::string& phone) {
     testnet::RecordedRequest ask;
     ask.queryFields = {{"phone", phone}, {"nation_code", "86"}};
@@ -103,9 +65,9 @@ class AccountPicturesTest : public nettest::LoopbackTest {
     const auto answer = plat::json::parse(server_.route("/liveapi/account/info/getBasic")->handler(ask).body);
     return answer ? (*answer)["content"]["avatar"].asString() : std::string();
   }
+  const testnet::LocalAccount& mia() { return account("100001"); }
 
   testnet::AccountService accounts_{server_};
-  testnet::FeedService feed_{server_};
 };
 
 }  // namespace
@@ -113,7 +75,7 @@ class AccountPicturesTest : public nettest::LoopbackTest {
 TEST_F(AccountPicturesTest, AnAccountsAvatarIsServedFromThePicturesItCameWith) {
   struct Case {
     const char* what;
-    std::function<Reply(const std::vector<std::string>& names)> send;
+    std::function<Fetched(const std::vector<std::string>& names)> send;
   };
   const Case cases[] = {
       {"a phone registration",
@@ -132,7 +94,7 @@ TEST_F(AccountPicturesTest, AnAccountsAvatarIsServedFromThePicturesItCameWith) {
       {"an avatar change",
        [&](const std::vector<std::string>& names) {
          return post("account/info/modify",
-                     {{"login_uid", "100001"}, {"login_token", "token-100001"}, {"avatar", names[0]}}, names);
+                     {{"login_uid", mia().uid}, {"login_token", mia().loginToken}, {"avatar", names[0]}}, names);
        }},
   };
   int n = 0;
@@ -143,15 +105,15 @@ TEST_F(AccountPicturesTest, AnAccountsAvatarIsServedFromThePicturesItCameWith) {
     const Json::Value answer = envelope(c.send({name, thumbnail}));
     ASSERT_EQ(answer["code"].asInt(), 0) << plat::json::write(answer);
     for (const std::string& picture : {name, thumbnail}) {
-      const Reply served = get("/live-res/user/image/" + picture);
-      EXPECT_EQ(served.status, 200) << picture;
-      EXPECT_EQ(served.body, pictureBytes(picture)) << picture;
+      const Fetched kept = served("/live-res/user/image/" + picture);
+      EXPECT_EQ(kept.status, 200) << picture;
+      EXPECT_EQ(kept.body, pictureBytes(picture)) << picture;
     }
     // The profile names it.
-    const std::string uid = answer["content"]["login_uid"].isNull() ? std::string("100001")
+    const std::string uid = answer["content"]["login_uid"].isNull() ? mia().uid
                                                                       : plat::json::textForm(answer["content"]["login_uid"]);
     const std::string token = answer["content"]["login_token"].isString() ? answer["content"]["login_token"].asString()
-                                                                          : std::string("token-100001");
+                                                                          : mia().loginToken;
     EXPECT_EQ(avatarOf(uid, token), name);
   }
 }
@@ -163,14 +125,14 @@ TEST_F(AccountPicturesTest, APictureNamedOutOfItsFolderRefusesTheWholeUpload) {
       {"fine.jpg", "../../escaped.jpg"}));
   EXPECT_EQ(refused["code"].asInt(), testnet::kLocalBadRequestCode);
   EXPECT_EQ(testnet::LocalData(server_.store()).accounts().size(), accounts) << "no account made";
-  EXPECT_EQ(get("/live-res/user/image/fine.jpg").status, 404) << "nothing kept";
+  EXPECT_EQ(served("/live-res/user/image/fine.jpg").status, 404) << "nothing kept";
   EXPECT_FALSE(std::filesystem::exists(folder_ / "escaped.jpg"));
   const Json::Value change = envelope(post("account/info/modify",
-                                           {{"login_uid", "100001"}, {"login_token", "token-100001"},
+                                           {{"login_uid", mia().uid}, {"login_token", mia().loginToken},
                                             {"avatar", "/etc/new.jpg"}},
                                            {"/etc/new.jpg"}));
   EXPECT_EQ(change["code"].asInt(), testnet::kLocalBadRequestCode);
-  EXPECT_EQ(avatarOf("100001", "token-100001"), "local/avatar/100001.jpg") << "the profile as it was";
+  EXPECT_EQ(avatarOf(mia().uid, mia().loginToken), "local/avatar/100001.jpg") << "the profile as it was";
 }
 
 }  // namespace accountpicturestest

@@ -86,13 +86,16 @@ bool signedIn(hoste2e::HostProcess& tavolen, std::string* tree) {
   return in;
 }
 
-// From the settings (which stay where they were, under the sign-in that
-// follows).
+// From the settings, which leave under the sign-in.
 void signOut(hoste2e::HostProcess& tavolen) {
   ASSERT_EQ(tavolen.command("screen settings"), "ok");
   ASSERT_EQ(tavolen.command("tap Logout"), "ok");
   ASSERT_EQ(tavolen.command("tap Exit"), "ok");
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
+  // The settings leave under the sign-in (a moment later), back on the
+  // first tab.
+  std::string tree;
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "screen SettingViewController", &tree)) << tree.substr(0, 3000);
 }
 
 TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraightIn) {
@@ -142,7 +145,11 @@ TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraig
     // the "me" tab shows it, no placeholder for a missing one.
     const std::string avatar = made.field("avatar").value_or("");
     ASSERT_FALSE(avatar.empty());
-    ASSERT_EQ(tavolen.command("tap center_v2"), "ok");
+    // (The tab bar may still be under the first sign-in's zoom to the find
+    // tab: the tap is tried until the bar takes it.)
+    std::string tapped;
+    hoste2e::until([&] { return (tapped = tavolen.command("tap center_v2")) == "ok" || tapped.empty(); });
+    ASSERT_EQ(tapped, "ok");
     std::vector<int> answered;
     EXPECT_TRUE(hoste2e::until([&] {
       answered = pictureAnswers(servers.set, avatar);
@@ -167,11 +174,17 @@ TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraig
     ASSERT_TRUE(picture);
     const double scale = picture->pixelWidth() / 375.0;
     const plat::ui::Color middle = picture->pixelAt(static_cast<int>(187 * scale), static_cast<int>(150 * scale));
+    // The header darkens the blurred picture: its middle keeps the
+    // picture's hue (the ratios of its colours), which a grey placeholder
+    // has not.
     const uint32_t expected = localcontentpictures::centreRgb(service.picture);
-    const auto near = [](double v, uint32_t byte) { return std::abs(v * 255 - static_cast<double>(byte)) < 40; };
-    EXPECT_TRUE(near(middle.red, expected >> 16 & 0xFF) && near(middle.green, expected >> 8 & 0xFF) &&
-                near(middle.blue, expected & 0xFF))
+    const double red = (expected >> 16 & 0xFF) / 255.0, green = (expected >> 8 & 0xFF) / 255.0,
+                 blue = (expected & 0xFF) / 255.0;
+    EXPECT_NEAR(middle.red / middle.green, red / green, 0.08)
         << "the avatar's middle " << middle.red * 255 << "," << middle.green * 255 << "," << middle.blue * 255;
+    EXPECT_NEAR(middle.green / middle.blue, green / blue, 0.08)
+        << "the avatar's middle " << middle.red * 255 << "," << middle.green * 255 << "," << middle.blue * 255;
+    EXPECT_GT(middle.red - middle.blue, 0.08) << "no grey";
     ASSERT_EQ(tavolen.command("tap live_v2"), "ok");
     ASSERT_NO_FATAL_FAILURE(signOut(tavolen));
 

@@ -27,8 +27,9 @@ class HostRenameE2eTest : public ::testing::Test {
     return host_->start({TAVOLEN_PROGRAM, "--data", (run_.folder / "data").string(), "--server-set", "local",
                          "--port-base", std::to_string(run_.base), "--snapshot", run_.shots().string()});
   }
-  // The screen stands with `text` in sight (a trailing "*": any text that
-  // starts so), within the test's limit; the look that found it.
+  // The screen stands, its requests answered, with `text` in sight (a
+  // trailing "*": any text that starts so), within the test's limit; the
+  // look that found it.
   Json::Value standingWith(const std::string& screen, const std::string& text) {
     const bool prefix = !text.empty() && text.back() == '*';
     const std::string wanted = prefix ? text.substr(0, text.size() - 1) : text;
@@ -38,6 +39,7 @@ class HostRenameE2eTest : public ::testing::Test {
       if (answer.rfind("look ", 0) != 0) return answer.empty();
       seen = plat::json::parse(answer.substr(5)).value_or(Json::Value());
       if (seen["screen"].asString() != screen || !seen["settled"].asBool()) return false;
+      if (seen["unanswered"].asUInt64() > 0) return false;
       for (const Json::Value& t : seen["texts"]) {
         const std::string shown = t["text"].asString();
         if (prefix ? shown.rfind(wanted, 0) == 0 : shown == wanted) return true;
@@ -65,7 +67,11 @@ class HostRenameE2eTest : public ::testing::Test {
     hoste2e::until([&] {
       const std::string answer = host_->command("look");
       if (answer.rfind("look ", 0) != 0) return answer.empty();
-      for (const Json::Value& t : plat::json::parse(answer.substr(5)).value_or(Json::Value())["texts"]) {
+      const Json::Value seen = plat::json::parse(answer.substr(5)).value_or(Json::Value());
+      // In sight, or drawn too faint for the look to count it seen.
+      std::vector<Json::Value> shown(seen["texts"].begin(), seen["texts"].end());
+      shown.insert(shown.end(), seen["unseen"].begin(), seen["unseen"].end());
+      for (const Json::Value& t : shown) {
         if (t["text"].asString() != text) continue;
         const Json::Value& r = t["rect"];
         tapped = host_->command("tapat " + std::to_string(r[0].asDouble() + r[2].asDouble() / 2) + " " +
@@ -113,7 +119,10 @@ TEST_F(HostRenameE2eTest, ANewNicknameShowsOnEveryScreenAndAfterANewStart) {
   ASSERT_EQ(host_->command("tap return"), "ok");
 
   // Home, pulled to load again; a teacher's super students; her posts.
-  visit({"tap live_v2", "drag 187 250 187 550"}, "BQHomeAndHotViewController", kAfter, "home-renamed");
+  // (Home stands first as it was loaded, then it is pulled.)
+  ASSERT_EQ(host_->command("tap live_v2"), "ok");
+  standingWith("BQHomeAndHotViewController", "Ordered my coffee in English today!");
+  visit({"drag 187 250 187 550"}, "BQHomeAndHotViewController", kAfter, "home-renamed");
   visit({"tap " + std::string(kAfter)}, "BQMyDynamicListViewController", kAfter, "own-posts-renamed");
   ASSERT_EQ(host_->command("tap return"), "ok");
   visit({"screen superstudents 200001"}, "SuperStudentViewController", kAfter, "super-students-renamed");

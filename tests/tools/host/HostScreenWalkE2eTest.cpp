@@ -227,9 +227,12 @@ class HostScreenWalkE2eTest : public ::testing::Test {
   // as it loads), "tapuntil SCREEN TEXT" taps the text until the screen
   // is on top (entries still rising let a tap through), "reported
   // COURSE" waits for the server to answer a minute report of the live
-  // course and sees its ledger hold each minute answered in the viewer's
-  // bill of the class, "restart" quits the program and its local servers
-  // and starts them again on their folders.
+  // course and sees the viewer's bill of the class hold one minute at
+  // least and at most one a report, "gone SCREEN" waits until the screen
+  // has left every stack, "typecode PHONE" types the SMS code the server
+  // recorded for the phone's sign-in, "tablit PICTURE" sees the tab bar
+  // light that tab's button alone, "restart" quits the program and its
+  // local servers and starts them again on their folders.
   bool run(const std::string& command) {
     const auto argument = [&](const char* prefix) -> std::optional<std::string> {
       const std::string p = prefix;
@@ -301,6 +304,13 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       EXPECT_TRUE(charged) << reports << " minute reports of " << *course << " answered; " << minutes
                            << " minutes in the viewer's bill of it";
       return charged;
+    }
+    if (const auto screen = argument("gone ")) {
+      // Until the screen has left every stack.
+      std::string tree;
+      const bool gone = hoste2e::treeLacks(host(), "screen " + *screen + "\n", &tree);
+      EXPECT_TRUE(gone) << *screen << " does not leave";
+      return gone;
     }
     if (const auto phone = argument("typecode ")) {
       // The SMS code the server recorded for the phone's sign-in.
@@ -663,16 +673,17 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
        "SingleEditViewController", nullptr, {"tap Done"}, "EditProfileViewController"},
       {"profile-editor-renamed", {}, "EditProfileViewController", kNewName, back, liveList},
       {"waiting-room", {"call 200001"}, "ChatViewController", "Waiting to connect...", {}, nullptr},
-      // A second start on the signed-in data folder: Home, signed in (the
-      // "me" tab opens, with the new name), no question in front.
-      {"second-start", {"restart"}, home, "Hot", {}, nullptr},
-      {"second-start-me", {"tap center_v2"}, me, kNewName, {}, nullptr},
+      // A second start on the signed-in data folder: Home, signed in, with
+      // the new name on her card (the "me" tab opens), no question in
+      // front.
+      {"second-start", {"restart"}, home, kNewName, {}, nullptr},
+      {"second-start-me", {"tap center_v2"}, me, "My learning notes", {}, nullptr},
       // Signed out from the settings and in again: the tab bar shows Home
       // and lights its button.
       {"sign-out", {"screen settings", "stand SettingViewController", "tap Logout", "tap Exit"},
        "LoginMainViewController", "Choose how to sign in", {}, nullptr},
-      {"second-sign-in", {"tap Phone", "stand LoginViewController", "tap Send", "wait The code was sent",
-                          "tap SMS code", std::string("typecode ") + kStudentPhone, "tap Sign in",
+      {"second-sign-in", {"gone SettingViewController", "tap Phone", "stand LoginViewController", "tap Send",
+                          "wait The code was sent", "tap SMS code", std::string("typecode ") + kStudentPhone, "tap Sign in",
                           "stand " + std::string(home), "tablit live2_v2"},
        home, "Hot", {}, nullptr},
   };

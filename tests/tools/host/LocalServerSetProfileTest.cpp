@@ -17,6 +17,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Json.h"
 #include "testnet/appserver/LocalData.h"
+#include "tests/tools/host/LocalServerSetFolder.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace localserversetprofiletest {
@@ -82,20 +83,9 @@ void collect(const Json::Value& value, std::vector<Shown>& out) {
   for (const std::string& name : value.getMemberNames()) collect(value[name], out);
 }
 
-class LocalServerSetProfileTest : public ::testing::Test {
+class LocalServerSetProfileTest : public hosttest::LocalServerSetFolder {
  protected:
-  void SetUp() override {
-    std::random_device device;
-    folder_ = fs::temp_directory_path() / ("tavolen-profile-" + std::to_string(device()) + std::to_string(device()));
-    fs::create_directories(folder_);
-    LocalServerSet::usePorts(LocalServerSet::portsFrom(0));
-  }
-  void TearDown() override {
-    plat::BuildSettings::shared().resetForTesting();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  fs::path folder_;
+  LocalServerSetProfileTest() : LocalServerSetFolder("profile") {}
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "testnet/appserver/SeedRecord.h"
 #include "testnet/appserver/SeedTime.h"
 #include "testnet/localcontent/LocalContent.h"
+#include "tests/tools/host/LocalServerSetFolder.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace host {
@@ -49,19 +50,9 @@ fs::path earlierSeedsFile() {
   return fs::path(testnet::LocalContent::defaultFolder()) / "seed/earlier-seeds.json";
 }
 
-class LocalServerSetSeedsTest : public ::testing::Test {
+class LocalServerSetSeedsTest : public hosttest::LocalServerSetFolder {
  protected:
-  void SetUp() override {
-    std::random_device device;
-    folder_ = fs::temp_directory_path() / ("tavolen-seeds-" + std::to_string(device()) + std::to_string(device()));
-    fs::create_directories(folder_);
-    LocalServerSet::usePorts(LocalServerSet::portsFrom(0));
-  }
-  void TearDown() override {
-    plat::BuildSettings::shared().resetForTesting();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  LocalServerSetSeedsTest() : LocalServerSetFolder("seeds") {}
   // The content an earlier build served, as far as its store goes: its
   // seed files (and no answers).
   fs::path contentOf(const std::string& commit) {
@@ -117,7 +108,6 @@ class LocalServerSetSeedsTest : public ::testing::Test {
                               {beforeTheMarks ? "local_seeded" : ""}, &error))
         << error;
   }
-  fs::path folder_;
 };
 
 // What a fresh seeding of each earlier seed records is what the content
