@@ -8,14 +8,11 @@
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include "testnet/appserver/LocalData.h"
+#include "tests/testnet/SeededAccounts.h"
 
 namespace hostrenamee2etest {
 
-namespace fs = std::filesystem;
 
-constexpr const char* kPhone = "13800000001";  // the seeded student's
-constexpr const char* kUid = "100001";
-constexpr uint64_t kTinyId = 1100001;
 constexpr const char* kBefore = "Mia Chen";
 // The editor keeps a nickname without blanks.
 constexpr const char* kAfter = "MiaChenRivera";
@@ -97,7 +94,7 @@ class HostRenameE2eTest : public ::testing::Test {
 TEST_F(HostRenameE2eTest, ANewNicknameShowsOnEveryScreenAndAfterANewStart) {
   ASSERT_NE(run_.base, 0) << run_.error;
   host_ = std::make_unique<hoste2e::HostProcess>();
-  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(*host_, run_, kPhone, kTinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(*host_, run_, seeded::kStudentPhone, seeded::kStudentTinyId));
   ASSERT_EQ(hoste2e::waitShown(*host_, kBefore), "ok") << "Home shows her own card";
 
   // The rename: the profile editor's nickname row, its editor, Done.
@@ -111,7 +108,7 @@ TEST_F(HostRenameE2eTest, ANewNicknameShowsOnEveryScreenAndAfterANewStart) {
   ASSERT_EQ(host_->command("snapshot rename"), "ok");
   ASSERT_EQ(host_->command("tap Done"), "ok");
   const bool renamed = hoste2e::until([&] {
-    const auto account = testnet::LocalData(run_.set.appServer().store()).account(kUid);
+    const auto account = testnet::LocalData(run_.set.appServer().store()).account(seeded::kStudent);
     return account && account->profile["nickname"].asString() == kAfter;
   });
   ASSERT_TRUE(renamed) << "the server holds the new nickname";

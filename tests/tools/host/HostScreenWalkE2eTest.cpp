@@ -319,18 +319,18 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       return !code.empty() && run("type " + code);
     }
     if (const auto selected = argument("tablit ")) {
-      // The tab bar lights the one tab: its selected picture in sight, no
-      // other tab's.
-      const Json::Value seen = look();
-      std::set<std::string> lit;
-      for (const Json::Value& p : seen["pictures"]) {
-        const std::string name = p["name"].asString();
-        for (const char* tab : {"live2_v2", "one2_v2", "news2_v2", "center2_v2"}) {
-          if (name.find(tab) != std::string::npos) lit.insert(tab);
-        }
+      // The tab bar lights the one tab: its button alone selected, showing
+      // its selected picture.
+      const std::string tree = hoste2e::dumpOf(host().command("tree"));
+      std::vector<std::string> lit;
+      std::istringstream lines(tree);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find("BQTabbarButton ") == std::string::npos) continue;
+        if (line.size() >= 9 && line.compare(line.size() - 9, 9, " selected") == 0) lit.push_back(line);
       }
-      EXPECT_EQ(lit, std::set<std::string>{*selected}) << "the lit tab";
-      return lit == std::set<std::string>{*selected};
+      const bool one = lit.size() == 1 && lit.front().find("image=\"" + *selected + "\"") != std::string::npos;
+      EXPECT_TRUE(one) << "the lit tab buttons: " << lit.size() << (lit.empty() ? "" : ": " + lit.front());
+      return one;
     }
     if (command == "restart") {
       // As a person's next run: the program and the local servers quit
