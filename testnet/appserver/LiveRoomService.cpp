@@ -490,7 +490,7 @@ Answer LiveRoomService::countMinute(const std::string& uid, const LocalCourse& c
   // movement are one transaction, so two reports at once count one.
   const int64_t now = roomNowMs();
   MoneyMove moved = MoneyMove::kFailed;
-  server_.store().transaction([&] {
+  const bool committed = server_.store().transaction([&] {
     const auto rows = server_.store().query(
         "SELECT began_ms FROM live_counted_minute WHERE course_id = ? AND uid = ?", {course.recordId, uid});
     const int64_t began = rows.empty() ? 0 : roomNumber(rows.front(), "began_ms");
@@ -511,6 +511,8 @@ Answer LiveRoomService::countMinute(const std::string& uid, const LocalCourse& c
     }
     return true;
   });
+  // A minute the store did not keep was not counted.
+  if (moved == MoneyMove::kMoved && !committed) moved = MoneyMove::kFailed;
   if (moved == MoneyMove::kFailed) return storeFailed();
   if (fen <= 0) return roomAccepted();
   Json::Value content(Json::objectValue);
