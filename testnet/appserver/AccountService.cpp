@@ -158,7 +158,11 @@ Answer AccountService::modify(const RecordedRequest& request) {
   if (uid.empty()) return Answer::envelope(kAccountNotSignedInCode, kAccountNotSignedIn, Json::nullValue);
   std::vector<std::pair<std::string, std::string>> fields;
   for (const auto& [name, value] : request.fields()) {
-    if (!kAccountRequestFields.count(name)) fields.emplace_back(name, value);
+    // What the server decides of an account (its kind, grade, badges,
+    // reviews) is no person's to change: such a field, as one the profile
+    // does not have, is passed over.
+    if (kAccountRequestFields.count(name) || !LocalData::personalField(name)) continue;
+    fields.emplace_back(name, value);
   }
   // An avatar comes with its pictures: kept under their names, so that
   // the name the profile holds is served.

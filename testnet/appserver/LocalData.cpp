@@ -1,6 +1,7 @@
 #include "testnet/appserver/LocalData.h"
 
 #include <map>
+#include <set>
 
 #include "platform/Json.h"
 #include "testnet/appserver/AppServerStore.h"
@@ -117,8 +118,22 @@ bool LocalData::putAccount(const LocalAccount& account, std::string* error) {
   return store_.execute(std::string(kInsertReplacingRow) + kAccountColumnsInto, accountRow(account), error);
 }
 
+bool LocalData::personalField(const std::string& field) {
+  static const std::set<std::string> kPersonal = {
+      "nickname",   "avatar",   "birthday",      "gender",           "nationality", "nation",
+      "province",   "city",     "job_title",     "good_topic",       "singlelive_unit_price",
+      "labelV3",    "label",    "teaching_direction", "introduce",   "introduce_v3", "identify_video"};
+  return kPersonal.count(field) > 0;
+}
+
 bool LocalData::changeProfile(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& fields,
                               std::string* error) {
+  for (const auto& field : fields) {
+    if (!personalField(field.first)) {
+      if (error) *error = "\"" + field.first + "\" is no field a person changes";
+      return false;
+    }
+  }
   return store_.transaction([&] {
     if (store_.query("SELECT 1 AS held FROM local_accounts WHERE uid = ?", {uid}).empty()) return false;
     for (const auto& [name, value] : fields) {
@@ -311,7 +326,8 @@ std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
   auto account = storedAccount(uid);
   if (!account) return std::nullopt;
   for (const Json::Value& row : store_.query("SELECT field, value FROM account_profile WHERE uid = ?", {uid})) {
-    account->profile[textOf(row, "field")] = row["value"];
+    // (A change an earlier build kept of another field counts for nothing.)
+    if (personalField(textOf(row, "field"))) account->profile[textOf(row, "field")] = row["value"];
   }
   return account;
 }
@@ -319,7 +335,7 @@ std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
 std::vector<LocalAccount> LocalData::accounts() const {
   std::map<std::string, std::vector<std::pair<std::string, Json::Value>>> changes;
   for (const Json::Value& row : store_.query("SELECT uid, field, value FROM account_profile")) {
-    changes[textOf(row, "uid")].emplace_back(textOf(row, "field"), row["value"]);
+    if (personalField(textOf(row, "field"))) changes[textOf(row, "uid")].emplace_back(textOf(row, "field"), row["value"]);
   }
   std::vector<LocalAccount> out;
   for (const Json::Value& row : store_.query(std::string(kLocalAccountColumns) + " ORDER BY uid")) {

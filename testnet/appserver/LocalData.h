@@ -123,9 +123,16 @@ class LocalData {
   std::optional<LocalAccount> account(const std::string& uid) const;
   // Every account, by uid, as account() gives it.
   std::vector<LocalAccount> accounts() const;
+  // Whether a person may change the field of the public profile: those the
+  // application's profile changes send (the name, the picture, the
+  // personal and teaching details, the introduction and its video), never
+  // what the server decides (the kind of account, its grade, badges and
+  // reviews).
+  static bool personalField(const std::string& field);
   // The person's changes of the account's public profile (each a field and
   // its text, "account/info/modify"), in one transaction; false for an
-  // account the store does not hold.
+  // account the store does not hold or a field no person may change
+  // (nothing is kept then).
   bool changeProfile(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& fields,
                      std::string* error);
   // Fields the server itself writes into the account's record (a teacher's

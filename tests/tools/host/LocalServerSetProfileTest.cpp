@@ -4,7 +4,8 @@
 // home's follow cards, a teacher's super students, the room's
 // viewers, the bills that show her, a renamed teacher's courses, lessons
 // and live-class records), and what they say after the set starts again
-// on its folder.
+// on its folder; what the server decides of an account is no person's
+// change.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -162,6 +163,35 @@ TEST_F(LocalServerSetProfileTest, AChangedNameAndAvatarAreWhatEveryAnswerSaysAls
   ASSERT_TRUE(again.start(data.string(), &error)) << error;
   check(again, true);
   again.stop();
+}
+
+// What the server decides of an account (its kind, badges, reviews) is no
+// person's change: "account/info/modify" passes such a field over (as one
+// the profile does not have), and such a change an earlier build kept
+// counts for nothing.
+TEST_F(LocalServerSetProfileTest, APersonCannotChangeWhatTheServerDecidesOfTheAccount) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start((folder_ / "data").string(), &error)) << error;
+  const Json::Value before = ask(set, "account/info/getBasic", kStudent)["content"];
+  ASSERT_EQ(before["user_type"].asString(), "1");
+  struct Case {
+    const char* field;
+    const char* value;
+  };
+  for (const Case& c : {Case{"user_type", "2"}, Case{"vip_status", "1"}, Case{"verify_status", "1"},
+                        Case{"had_superstudent_qualify", "1"}}) {
+    SCOPED_TRACE(c.field);
+    ask(set, "account/info/modify", kStudent, {{c.field, c.value}});
+  }
+  // A change of such a field in a store an earlier build left.
+  ASSERT_TRUE(set.appServer().store().execute(
+      "INSERT OR REPLACE INTO account_profile (uid, field, value) VALUES (?, 'user_type', '2')", {kStudent}, &error))
+      << error;
+  const Json::Value after = ask(set, "account/info/getBasic", kStudent)["content"];
+  EXPECT_EQ(after, before) << "nothing changed";
+  EXPECT_EQ(ask(set, "bank/account/getWithdrawVisible", kStudent)["content"].asInt(), 0) << "still no teacher";
+  set.stop();
 }
 
 }  // namespace localserversetprofiletest
