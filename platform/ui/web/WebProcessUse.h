@@ -1,0 +1,69 @@
+// WebProcessUse: what a page process uses, as the application's thread
+// of page processes reads it to hold the process to its budget (the CPU
+// time it has used, the memory it holds), and what it writes on its error
+// output, cut into lines the application logs. The readers of the
+// kernel's texts take what a process may have chosen itself (its name in
+// /proc/PID/stat, the names of its shared memory in /proc/PID/maps), and
+// the error output is the process's own bytes: each reader holds its
+// input to its form and bounds.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::ui::webprocess {
+
+// The CPU seconds (user and system) of a /proc/PID/stat text; none when
+// it does not read. `ticks` is the clock's ticks a second.
+std::optional<double> cpuSecondsOfStat(std::string_view stat, long ticks);
+
+// The private memory a /proc/PID/status text tells: its resident anonymous
+// pages and its resident pages of files (RssAnon + RssFile); none when
+// they are not there.
+std::optional<size_t> privateBytesOfStatus(std::string_view status);
+
+// The shared memory (memfd, /dev/shm, System V) a /proc/PID/maps text
+// maps: each object's inode and the bytes its mappings cover.
+struct SharedMapping {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  size_t bytes = 0;
+};
+std::vector<SharedMapping> sharedMappingsOfMaps(std::string_view maps);
+
+// The memory a process holds: its private resident memory and every
+// shared memory object it holds a descriptor of (its pages, mapped or
+// not) or maps (the larger of its pages and what its mappings cover, where
+// its pages can be read), each once. Zero when the process is gone.
+size_t heldBytes(pid_t pid);
+// Its CPU seconds; -1 when it is gone.
+double cpuSeconds(pid_t pid);
+
+// A page process's error output, as the application logs it: lines of at
+// most kLongestLine bytes (a longer one is cut), each byte that is not
+// printable ASCII written as '?', and at most kMostBytes in all; past it
+// one line says the rest goes unlogged, and the rest is read and dropped.
+class ErrorLines {
+ public:
+  static constexpr size_t kLongestLine = 400;
+  static constexpr size_t kMostBytes = 64u << 10;
+
+  // Takes bytes as they come; answers the lines they end, in order.
+  std::vector<std::string> take(std::string_view bytes);
+  // The line the output ended inside, if any (at the process's end).
+  std::optional<std::string> rest();
+
+ private:
+  std::string line_;
+  bool cut_ = false;
+  size_t logged_ = 0;
+  bool full_ = false;
+};
+
+}  // namespace plat::ui::webprocess
