@@ -15,6 +15,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,8 @@ constexpr int kMostCallNumbers = 1024;
 const char* gCallNames[kMostCallNumbers];
 const char** gFaces = nullptr;
 size_t gFaceCount = 0;
+// Calls the handler refused (a face's access it answers is no refusal).
+std::atomic<unsigned long> gRefused{0};
 
 bool isHandedFace(const char* path) {
   if (!path) return false;
@@ -225,6 +228,7 @@ void onRefusedCall(int, siginfo_t* info, void* raw) {
     answered = true;
   }
   if (!answered) logRefusal(call);
+  if (result == -EPERM || result == -EACCES) gRefused.fetch_add(1, std::memory_order_relaxed);
   setResult(context, result);
   errno = savedErrno;
 }
@@ -469,6 +473,8 @@ bool confine(const ConfinementOptions& options, Confinement* got, std::string* w
   got->filtered = true;
   return true;
 }
+
+unsigned long refusedCalls() { return confinement::gRefused.load(std::memory_order_relaxed); }
 
 std::string describe(const Confinement& got) {
   std::string out;

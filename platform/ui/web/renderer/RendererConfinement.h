@@ -80,6 +80,10 @@ bool enterOwnSpace(const ConfinementOptions& options, Confinement* got, std::str
 // Everything else is where the kernel gives it.
 bool confine(const ConfinementOptions& options, Confinement* got, std::string* why);
 
+// How many calls the filter has refused so far (the check tells by it
+// which refusals were the filter's).
+unsigned long refusedCalls();
+
 // One line: each layer and whether it holds.
 std::string describe(const Confinement& got);
 

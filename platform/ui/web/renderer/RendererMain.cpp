@@ -183,8 +183,7 @@ struct Outcome {
 Outcome outcomeOf(long result) { return {result, result < 0 ? errno : 0}; }
 
 // Each way out of the confinement, tried. Refused: the call failed with a
-// refusal's error (EPERM from the filter or the kernel, EACCES from a
-// path's confinement, ENOSYS where the kernel has no such call).
+// refusal's error (EPERM, or EACCES for a path).
 struct WayOut {
   const char* what;
   std::function<Outcome()> attempt;
@@ -306,14 +305,20 @@ int checkConfinement(const char* file, uintptr_t secret, bool filterOnly) {
   }
   std::fprintf(stderr, "tavolen-web-renderer: confined: %s\n", wr::describe(got).c_str());
   int failures = 0;
+  // Each must be refused by the filter itself: the kernel's other layers
+  // (a uid of its own, no capabilities, Landlock) may refuse it too, but
+  // the filter is the one every kernel gives.
   for (const WayOut& way : waysOut(parent, secret, file, secret != 0)) {
+    const unsigned long before = wr::refusedCalls();
     const Outcome outcome = way.attempt();
-    const bool refused = outcome.result < 0 && (outcome.error == EPERM || outcome.error == EACCES ||
-                                                outcome.error == ENOSYS);
-    std::fprintf(stderr, "tavolen-web-renderer: %s: %s\n", way.what,
-                 refused ? "refused" : ("NOT REFUSED (" + std::to_string(outcome.result) + ", " +
-                                        std::strerror(outcome.error) + ")").c_str());
-    if (!refused) ++failures;
+    const bool refused = outcome.result < 0 && (outcome.error == EPERM || outcome.error == EACCES);
+    const bool byFilter = refused && wr::refusedCalls() > before;
+    const std::string said = byFilter  ? "refused by the filter"
+                             : refused ? "refused, but not by the filter"
+                                       : "NOT REFUSED (" + std::to_string(outcome.result) + ", " +
+                                             std::strerror(outcome.error) + ")";
+    std::fprintf(stderr, "tavolen-web-renderer: %s: %s\n", way.what, said.c_str());
+    if (!byFilter) ++failures;
   }
   // What the page process needs still works: shared memory for the
   // answers, and sealed shared memory for tiles (cut to its size first:

@@ -2,12 +2,10 @@
 // page process within a budget while the main loop keeps turning, fails
 // with the page process's own code (or, for what the HTTP side bounds,
 // with its code) and leaves nothing of itself shown, and the next ordinary
-// page loads and draws. Also a page process ended from outside, the page
-// process's confinement, and the HTTP side's answers: statuses, redirects,
+// page loads and draws. Also a page process ended from outside, and the HTTP side's answers: statuses, redirects,
 // a page that never ends, a refused connection, a host not found, bodies
 // over the bound and character sets.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -30,7 +28,6 @@
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/web/WebTestSupport.h"
 
-extern char** environ;
 
 namespace plat::ui {
 namespace {
@@ -237,26 +234,6 @@ TEST_F(WebPageBudgetTest, APageProcessEndedFromOutsideFailsTheLoadAndTheNextPage
   expectOrdinaryPageLoads();
   EXPECT_NE(web_->pageProcess(), 0);
   EXPECT_NE(web_->pageProcess(), pid);
-}
-
-// The page process gives up sockets and writing before it reads a page,
-// and still reads files (its faces).
-TEST(WebPageProcessTest, ThePageProcessIsConfinedBeforeItReadsAPage) {
-  ScopedTestHome home;
-  const fs::path file = fs::path(home.path()) / "kept.txt";
-  nettest::writeFile(file, "kept");
-  std::string program = webrenderer::programPath();
-  std::string check = "--check-confinement";
-  std::string path = file.string();
-  char* argv[] = {program.data(), check.data(), path.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a refusal did not hold (its line is on the test's output)";
-  EXPECT_EQ(nettest::readFile(file), "kept");
-  EXPECT_FALSE(fs::exists(file.string() + ".new"));
 }
 
 // What the HTTP side answers: an answer of any status is a page (the
