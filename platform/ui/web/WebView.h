@@ -80,8 +80,15 @@ inline constexpr int kWebErrorTimedOut = -1001;          // past the request's t
 inline constexpr int kWebErrorUnsupportedURL = -1002;    // not http, https or file (a redirect to one too)
 inline constexpr int kWebErrorCannotFindHost = -1003;    // the host's name does not resolve
 inline constexpr int kWebErrorCannotConnectToHost = -1004;  // refused, or a file that cannot be read
+// The server closed the connection before its answer ended (its head, or
+// a body shorter than it said).
+inline constexpr int kWebErrorNetworkConnectionLost = -1005;
 inline constexpr int kWebErrorHTTPTooManyRedirects = -1007;
-inline constexpr int kWebErrorBadServerResponse = -1011;  // an answer that does not read as HTTP
+// An answer that does not read as HTTP (no status line, a header line
+// past the HTTP engine's bound, a body that does not decode).
+inline constexpr int kWebErrorBadServerResponse = -1011;
+// An https server whose certificate is not trusted.
+inline constexpr int kWebErrorServerCertificateUntrusted = -1202;
 // A page from the web asked for a file of the device.
 inline constexpr int kWebErrorNoPermissionsToReadFile = -1102;
 // The page is larger than a page may be (kLargestPage).

@@ -26,6 +26,7 @@
 #include "platform/ui/web/wire/WebWire.h"
 #include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/web/WebRawServers.h"
 #include "tests/platform/ui/web/WebTestSupport.h"
 
 
@@ -239,8 +240,9 @@ TEST_F(WebPageBudgetTest, APageProcessEndedFromOutsideFailsTheLoadAndTheNextPage
 // What the HTTP side answers: an answer of any status is a page (the
 // server's body shown, as a browser shows it); a redirect is followed
 // within http and https only, and not for ever; a refused connection, a
-// name that does not resolve and a body over the bound (counted as it is
-// decoded) fail with their own codes.
+// name that does not resolve, a body over the bound (counted as it is
+// decoded), a connection closed before the answer ended, an answer that
+// is not HTTP and a certificate nobody trusts fail with their own codes.
 TEST_F(WebPageBudgetTest, TheHttpSideAnswersWithTheCodesOfAWebView) {
   server_.serve("/b.html", "<html><head><title>B</title></head><body><p>Page b</p></body></html>");
   server_.serve("/gone.html", "<html><head><title>Gone</title></head><body><p>No such page</p></body></html>",
@@ -254,6 +256,13 @@ TEST_F(WebPageBudgetTest, TheHttpSideAnswersWithTheCodesOfAWebView) {
                 {{"Content-Encoding", "gzip"}});
   server_.serve("/small.html", gzipped("<p>Small once decoded</p>"), "text/html", 200, {{"Content-Encoding", "gzip"}});
   nettest::LoopbackPort refusing(false);
+  webtest::FixedAnswerServer nothing("");
+  webtest::FixedAnswerServer headCut("HTTP/1.1 200 OK\r\nContent-Type: text/ht");
+  webtest::FixedAnswerServer bodyCut("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<p>Cut short");
+  webtest::FixedAnswerServer notHttp("Hello, this is no web server.\r\n\r\n");
+  webtest::FixedAnswerServer longHeader("HTTP/1.1 200 OK\r\nX-Long: " + std::string(200000, 'a') + "\r\n\r\n<p>x</p>");
+  webtest::UntrustedTlsServer untrusted;
+  ASSERT_TRUE(untrusted.ready());
   struct Case {
     const char* what;
     std::string url;
@@ -271,6 +280,14 @@ TEST_F(WebPageBudgetTest, TheHttpSideAnswersWithTheCodesOfAWebView) {
       {"a host not found", "http://page.invalid/", kWebErrorCannotFindHost, nullptr},
       {"a body over the bound", server_.url("/large.html"), kWebErrorDataLengthExceedsMaximum, nullptr},
       {"a body over the bound once decoded", server_.url("/grows.html"), kWebErrorDataLengthExceedsMaximum, nullptr},
+      // The connection closed before the answer ended: lost.
+      {"a server that closes saying nothing", nothing.url("/"), kWebErrorNetworkConnectionLost, nullptr},
+      {"a server that closes before its head ends", headCut.url("/"), kWebErrorNetworkConnectionLost, nullptr},
+      {"a server that closes before its body ends", bodyCut.url("/"), kWebErrorNetworkConnectionLost, nullptr},
+      // An answer that does not read as HTTP: a bad answer.
+      {"an answer that is not HTTP", notHttp.url("/"), kWebErrorBadServerResponse, nullptr},
+      {"a header line past the HTTP engine's bound", longHeader.url("/"), kWebErrorBadServerResponse, nullptr},
+      {"a certificate nobody trusts", untrusted.secureUrl("/"), kWebErrorServerCertificateUntrusted, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
