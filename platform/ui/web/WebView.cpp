@@ -12,6 +12,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/web/WebFetch.h"
@@ -22,10 +23,18 @@
 namespace plat::ui {
 
 const char* const kWebErrorDomain = "WebErrorDomain";
+const char* const kWebFailureCannotConnect = "Cannot connect to the server.";
+const char* const kWebFailureTimedOut = "The page took too long to load.";
+const char* const kWebFailureTooLarge = "The page is too large to show.";
+const char* const kWebFailureNotShown = "The page could not be shown.";
 
 namespace {
 namespace webview {
 constexpr const char* kTitleScript = "document.title";
+// The failure's words: centred, within the view's sides.
+constexpr double kFailureFontSize = 16;
+constexpr double kFailureInset = 24;
+constexpr double kFailureHeight = 60;
 
 // The text with its runs of white space read as one space, none at its ends.
 std::string collapsed(const std::string& in) {
@@ -82,6 +91,12 @@ struct WebView::Page final : webrenderer::Listener, std::enable_shared_from_this
   URLRequest request;
   // A page of a file may name files; a page from the web may not.
   bool ofFile = false;
+  // The HTML it was given (loadHTMLString), kept to load it again.
+  std::optional<std::string> html;
+  // Loaded again by the view itself, its first process having ended after
+  // it was shown: the delegate is neither asked nor told, and it is not
+  // loaded again a second time.
+  bool again = false;
   std::shared_ptr<webrenderer::Link> process;
   bool ready = false;
   // The page's bytes until they are handed to its process.
@@ -157,6 +172,13 @@ WebView::WebView(const Rect& frame) : View(frame) {
   pageView_->setFrame(Rect(Point(), frame.size));
   scrollView_->addSubview(pageView_);
   addSubview(scrollView_);
+  failure_ = std::make_shared<Label>();
+  failure_->setFont(Font::systemFontOfSize(webview::kFailureFontSize));
+  failure_->setTextColor(Color::fromBytes(110, 110, 115));
+  failure_->setTextAlignment(TextAlignment::Center);
+  failure_->setNumberOfLines(0);
+  failure_->setHidden(true);
+  addSubview(failure_);
   auto tap = std::make_shared<TapGestureRecognizer>([](GestureRecognizer& g) {
     if (g.state() != GestureState::Recognized || !g.view()) return;
     for (View* v = g.view()->superview(); v; v = v->superview()) {
@@ -225,10 +247,12 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
   auto d = delegate_.lock();
   if (d && !d->webViewShouldStartLoadWithRequest(*this, request, type)) return;
   if (loading_) {
-    // The load under way gives way to the new one.
+    // The load under way gives way to the new one (the delegate hears it
+    // only of a load it heard begin).
+    const bool told = pending_ && !pending_->again;
     dropPending();
     loading_ = false;
-    if (d) d->webViewDidFailLoadWithError(*this, {kWebErrorCancelled, kWebErrorDomain, "cancelled"});
+    if (d && told) d->webViewDidFailLoadWithError(*this, {kWebErrorCancelled, kWebErrorDomain, "cancelled"});
   }
   request_ = request;
   if (record) history_.push_back(request);
@@ -236,11 +260,16 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
   state_ = "loading";
   if (d) d->webViewDidStartLoad(*this);
   if (!loading_ || request_->url != request.url) return;
+  begin(request, html, false);
+}
 
+void WebView::begin(const URLRequest& request, const std::string* html, bool again) {
   auto page = std::make_shared<Page>();
   page->owner = this;
   page->request = request;
   page->ofFile = webaddress::isFileAddress(request.url);
+  page->again = again;
+  if (html) page->html = *html;
   page->deadlineAt = Clock::current().monotonicNow() + seconds(std::max(0.0, request.timeoutInterval));
   pending_ = page;
   std::weak_ptr<Page> weak = page;
@@ -299,10 +328,43 @@ void WebView::forgetShown() {
 
 void WebView::failLoad(int code, const std::string& description) {
   auto keep = shared();
+  const bool told = !(pending_ && pending_->again);
   dropPending();
   loading_ = false;
   state_ = "failed(" + std::to_string(code) + ")";
-  if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, {code, kWebErrorDomain, description});
+  showFailure(code);
+  if (auto d = delegate_.lock(); d && told) d->webViewDidFailLoadWithError(*this, {code, kWebErrorDomain, description});
+}
+
+// The view's own words for a failed load, shown where the page would be
+// (a page that fails is never a white page): no page is shown with them.
+void WebView::showFailure(int code) {
+  const char* text = kWebFailureNotShown;
+  switch (code) {
+    case kWebErrorCannotFindHost:
+    case kWebErrorCannotConnectToHost:
+    case kWebErrorNetworkConnectionLost:
+    case kWebErrorServerCertificateUntrusted:
+      text = kWebFailureCannotConnect;
+      break;
+    case kWebErrorTimedOut:
+      text = kWebFailureTimedOut;
+      break;
+    case kWebErrorDataLengthExceedsMaximum:
+      text = kWebFailureTooLarge;
+      break;
+    default:
+      break;
+  }
+  forgetShown();
+  failure_->setText(text);
+  failure_->setHidden(false);
+  setNeedsLayout();
+}
+
+const std::string& WebView::failureMessage() const {
+  static const std::string none;
+  return failure_->isHidden() ? none : failure_->text();
 }
 
 void WebView::pageEnded(Page& page, webrenderer::Ending why) {
@@ -313,9 +375,21 @@ void WebView::pageEnded(Page& page, webrenderer::Ending why) {
     return;
   }
   if (ended == shown_) {
-    // The page's process is gone: its page is no longer shown.
+    // The page's process is gone, and its page with it: loaded again once,
+    // by the view itself; a second time, the view says it is gone.
     ConsoleLog::logf("web view: %s is no longer shown (%s)", page.request.url.c_str(), webrenderer::describe(why));
+    const URLRequest request = page.request;
+    const std::optional<std::string> html = page.html;
+    const bool again = page.again;
     forgetShown();
+    if (again) {
+      state_ = "failed(" + std::to_string(kWebErrorPageProcessEnded) + ")";
+      showFailure(kWebErrorPageProcessEnded);
+      return;
+    }
+    loading_ = true;
+    state_ = "loading";
+    begin(request, html ? &*html : nullptr, true);
   }
 }
 
@@ -474,6 +548,7 @@ void WebView::sendPictures(Page& page) {
 void WebView::show(Page& page) {
   if (shown_ && shown_.get() != &page) shown_->close();
   shown_ = page.shared_from_this();
+  failure_->setHidden(true);
   scrollView_->setContentOffset(scrollView_->minimumContentOffset());
 }
 
@@ -490,12 +565,16 @@ void WebView::checkFinish() {
   if (page->deadline) MainLoop::main().cancel(page->deadline);
   page->deadline = 0;
   if (page->process) page->process->loaded();
+  const bool told = !page->again;
   pending_.reset();
-  if (auto delegate = delegate_.lock()) delegate->webViewDidFinishLoad(*this);
+  if (auto delegate = delegate_.lock(); delegate && told) delegate->webViewDidFinishLoad(*this);
 }
 
 void WebView::layoutSubviews() {
   scrollView_->setFrame(Rect(Point(), bounds().size));
+  const double inset = webview::kFailureInset;
+  const double height = webview::kFailureHeight;
+  failure_->setFrame(Rect(inset, std::max(0.0, (bounds().height() - height) / 2), std::max(0.0, bounds().width() - 2 * inset), height));
   if (shown_) sendSight(*shown_);
   if (pending_ && pending_ != shown_) sendSight(*pending_);
 }
