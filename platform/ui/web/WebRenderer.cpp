@@ -638,7 +638,20 @@ const char* describe(Ending ending) {
   return "";
 }
 
+namespace {
+namespace webrendererhost {
+// The stand-in of every page's process, when a test set one (main thread).
+std::string& standIn() {
+  static auto* program = new std::string();
+  return *program;
+}
+}  // namespace webrendererhost
+}  // namespace
+
+void Link::setStandInForTesting(std::string program) { webrendererhost::standIn() = std::move(program); }
+
 std::shared_ptr<Link> Link::start(std::weak_ptr<Listener> listener, std::string program) {
+  if (program.empty()) program = webrendererhost::standIn();
   static uint64_t ids = 0;
   auto link = std::shared_ptr<Link>(new Link());
   link->id_ = ++ids;

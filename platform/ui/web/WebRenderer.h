@@ -112,8 +112,12 @@ class Listener {
 class Link : public std::enable_shared_from_this<Link> {
  public:
   // `program` is a stand-in page process of a test; empty: the page
-  // process (a process started ahead serves it).
+  // process (a process started ahead serves it), or the stand-in a test
+  // set for every page (below).
   static std::shared_ptr<Link> start(std::weak_ptr<Listener> listener, std::string program = {});
+  // Tests: every later page's process is `program` (empty: the page
+  // process again). Main thread.
+  static void setStandInForTesting(std::string program);
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/ConsoleLog.h"
@@ -35,6 +36,8 @@ constexpr const char* kTitleScript = "document.title";
 constexpr double kFailureFontSize = 16;
 constexpr double kFailureInset = 24;
 constexpr double kFailureHeight = 60;
+// The most hosts a page's text is taken to name.
+constexpr size_t kMostNamedHosts = 4096;
 
 // The text with its runs of white space read as one space, none at its ends.
 std::string collapsed(const std::string& in) {
@@ -93,6 +96,10 @@ struct WebView::Page final : webrenderer::Listener, std::enable_shared_from_this
   bool ofFile = false;
   // The HTML it was given (loadHTMLString), kept to load it again.
   std::optional<std::string> html;
+  // The hosts its page and sheets name, and its own: the only hosts its
+  // process may have the view fetch from.
+  std::set<std::string> hosts;
+  bool toldOfInvented = false;
   // Loaded again by the view itself, its first process having ended after
   // it was shown: the delegate is neither asked nor told, and it is not
   // loaded again a second time.
@@ -141,6 +148,25 @@ struct WebView::Page final : webrenderer::Listener, std::enable_shared_from_this
     cancel();
     if (process) process->close();
     process.reset();
+  }
+
+  void nameHostsOf(const std::string& url, std::string_view text) {
+    if (const std::string own = webaddress::hostOf(url); !own.empty()) hosts.insert(own);
+    webaddress::addNamedHosts(text, &hosts, webview::kMostNamedHosts);
+  }
+
+  // Whether its process may have the view fetch `url`: a web address of a
+  // host the page or its sheets name (a file's address is the fetch's to
+  // judge). A process taken over by its page could otherwise make the
+  // application ask any server anything.
+  bool mayAsk(const std::string& url) {
+    if (!webaddress::isWebAddress(url) || hosts.count(webaddress::hostOf(url))) return true;
+    if (!toldOfInvented) {
+      toldOfInvented = true;
+      ConsoleLog::logf("web view: the page process of %s asked for an address on a host its page does not name",
+                       request.url.c_str());
+    }
+    return false;
   }
 
   double secondsLeft() const { return std::max(0.0, webview::secondsOf(deadlineAt - Clock::current().monotonicNow())); }
@@ -285,7 +311,9 @@ void WebView::begin(const URLRequest& request, const std::string* html, bool aga
     // turn, as any load.
     MainLoop::main().post([weak] {
       auto p = weak.lock();
-      if (p && p->owner->pending_ == p) p->owner->failLoad(kWebErrorUnsupportedURL, "The address is not a web page's.");
+      // A page shown stays: nothing was asked of any server (a link to a
+      // telephone number, say), as a browser leaves its page for one.
+      if (p && p->owner->pending_ == p) p->owner->failLoad(kWebErrorUnsupportedURL, "The address is not a web page's.", true);
     });
     return;
   }
@@ -296,6 +324,7 @@ void WebView::begin(const URLRequest& request, const std::string* html, bool aga
     given.status = 200;
     given.url = request.url;
     given.bytes = *html;
+    page->nameHostsOf(request.url, given.bytes);
     page->bytes = std::move(given);
     return;
   }
@@ -304,6 +333,8 @@ void WebView::begin(const URLRequest& request, const std::string* html, bool aga
     if (!p || p->owner->pending_ != p) return;
     p->pageFetch.reset();
     if (!r.ok) return p->owner->failLoad(r.error, r.description);
+    p->nameHostsOf(p->request.url, r.bytes);
+    p->nameHostsOf(r.url, "");
     p->bytes = std::move(r);
     p->owner->sendSight(*p);
   });
@@ -326,13 +357,14 @@ void WebView::forgetShown() {
   pageView_->setNeedsDisplay();
 }
 
-void WebView::failLoad(int code, const std::string& description) {
+void WebView::failLoad(int code, const std::string& description, bool keepShown) {
   auto keep = shared();
   const bool told = !(pending_ && pending_->again);
+  const bool pageStays = keepShown && shown_ && shown_ != pending_;
   dropPending();
   loading_ = false;
   state_ = "failed(" + std::to_string(code) + ")";
-  showFailure(code);
+  if (!pageStays) showFailure(code);
   if (auto d = delegate_.lock(); d && told) d->webViewDidFailLoadWithError(*this, {code, kWebErrorDomain, description});
 }
 
@@ -457,10 +489,17 @@ void WebView::answered(Page& page, webrenderer::Answer answer) {
       page.sheetsHad.clear();
       for (const std::string& url : answer.sheets) {
         if (page.sheetFetches.count(url)) continue;
+        if (!page.mayAsk(url)) {
+          page.sheetsHad.push_back(webview::resourceOf(url, webfetch::Result()));
+          continue;
+        }
         page.sheetFetches[url] = webfetch::fetch(url, page.ofFile, kLargestSheet, page.secondsLeft(),
                                                  [weak, url](webfetch::Result r) {
           auto p = weak.lock();
           if (!p || !p->sheetFetches.erase(url)) return;
+          // What a sheet names may be asked for too (its imports, its
+          // pictures).
+          p->nameHostsOf(url, r.bytes);
           p->sheetsHad.push_back(webview::resourceOf(url, std::move(r)));
           if (p->sheetFetches.empty()) p->owner->sendSheets(*p);
         });
@@ -479,7 +518,7 @@ void WebView::answered(Page& page, webrenderer::Answer answer) {
       page.asked.clear();
       for (auto& tile : answer.tiles) page.tiles[tile.key] = std::move(tile.picture);
       for (const std::string& url : answer.laid.pictures) {
-        if (page.picturesAsked >= webwire::kMostPictures || page.pictureFetches.count(url)) continue;
+        if (page.picturesAsked >= webwire::kMostPictures || page.pictureFetches.count(url) || !page.mayAsk(url)) continue;
         ++page.picturesAsked;
         page.pictureFetches[url] = webfetch::fetch(url, page.ofFile, kLargestPicture, page.secondsLeft(),
                                                    [weak, url](webfetch::Result r) {

@@ -191,7 +191,9 @@ class WebView : public View {
   struct Page;
   void start(const URLRequest& request, WebViewNavigationType type, bool record, const std::string* html);
   void begin(const URLRequest& request, const std::string* html, bool again);
-  void failLoad(int code, const std::string& description);
+  // `keepShown`: a page shown stays (else the failure's words take its
+  // place).
+  void failLoad(int code, const std::string& description, bool keepShown = false);
   void showFailure(int code);
   void dropPending();
   void forgetShown();

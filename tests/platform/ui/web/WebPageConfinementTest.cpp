@@ -336,3 +336,38 @@ TEST_F(WebPageProcessTest, AProcessPastItsBudgetIsEndedWorkingOrWaiting) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+// A page process taken over by its page asks the view for an address its
+// page does not name (on a host the page never wrote): the view fetches
+// the picture of the page's own host and not that one.
+TEST_F(WebPageProcessTest, APageProcessCannotHaveTheViewFetchAnAddressItsPageDoesNotName) {
+  ScopedTestHome home;
+  webtest::PageServer server;
+  server.serve("/invent.html", "stand-in:invent-addresses");
+  server.serve("/named.png", webtest::pictureBytes({4, 4}, Color::fromBytes(10, 200, 10)), "image/png");
+  server.serve("/invented.png", webtest::pictureBytes({4, 4}, Color::fromBytes(200, 10, 10)), "image/png");
+  auto window = std::make_shared<Window>(Rect{{0, 0}, {320, 480}});
+  window->makeKeyAndVisible();
+  auto web = std::make_shared<WebView>(window->bounds());
+  window->addSubview(web);
+  webrenderer::Link::setStandInForTesting(WEB_STAND_IN_PAGE_PROCESS);
+  ConsoleLog::Capture log;
+  web->loadRequest(URLRequest(server.url("/invent.html")));
+  const bool ended = webtest::waitForLoad(*web);
+  webrenderer::Link::setStandInForTesting("");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(web->loadState(), "finished");
+  std::set<std::string> asked;
+  for (const auto& request : server.server().recordedRequests()) asked.insert(request.path);
+  EXPECT_TRUE(asked.count("/named.png")) << "the picture of the page's own host is fetched";
+  EXPECT_FALSE(asked.count("/invented.png")) << "the invented address is not";
+  bool told = false;
+  for (const std::string& line : log.messages()) told = told || line.find("does not name") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
+}  // namespace
+}  // namespace plat::ui
