@@ -378,7 +378,14 @@ class PageProcesses {
           if (spare_ && spare_->socket == fds[i].fd && (fds[i].revents & kReadable)) readSpare();
         }
       }
-      watch();
+      // The watch reads each process's figures from /proc: every 20 ms,
+      // not at every answer or request (a page's load wakes the thread
+      // many times in 20 ms).
+      const auto now = webrendererhost::Steady::now();
+      if (now - lastWatch_ >= webrendererhost::kWatchEvery) {
+        lastWatch_ = now;
+        watch();
+      }
       reap();
     }
   }
@@ -609,6 +616,7 @@ class PageProcesses {
   std::optional<webrendererhost::Process> spare_;
   bool spareWanted_ = false;
   std::vector<webrendererhost::Reaping> reaping_;
+  webrendererhost::Steady::time_point lastWatch_{};
 };
 
 const Budget& budget() {
