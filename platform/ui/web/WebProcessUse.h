@@ -3,7 +3,7 @@
 // time it has used, the memory it holds), and what it writes on its error
 // output, cut into lines the application logs. The readers of the
 // kernel's texts take what a process may have chosen itself (its name in
-// /proc/PID/stat, the names of its shared memory in /proc/PID/maps), and
+// /proc/PID/stat), and
 // the error output is the process's own bytes: each reader holds its
 // input to its form and bounds.
 #pragma once
@@ -23,24 +23,18 @@ namespace plat::ui::webprocess {
 // it does not read. `ticks` is the clock's ticks a second.
 std::optional<double> cpuSecondsOfStat(std::string_view stat, long ticks);
 
-// The private memory a /proc/PID/status text tells: its resident anonymous
-// pages and its resident pages of files (RssAnon + RssFile); none when
-// they are not there.
-std::optional<size_t> privateBytesOfStatus(std::string_view status);
+// The resident memory a /proc/PID/status text tells: its anonymous pages,
+// its pages of files and its pages of shared memory it maps (RssAnon +
+// RssFile + RssShmem); none when they are not there.
+std::optional<size_t> residentBytesOfStatus(std::string_view status);
 
-// The shared memory (memfd, /dev/shm, System V) a /proc/PID/maps text
-// maps: each object's inode and the bytes its mappings cover.
-struct SharedMapping {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  size_t bytes = 0;
-};
-std::vector<SharedMapping> sharedMappingsOfMaps(std::string_view maps);
-
-// The memory a process holds: its private resident memory and every
-// shared memory object it holds a descriptor of (its pages, mapped or
-// not) or maps (the larger of its pages and what its mappings cover, where
-// its pages can be read), each once. Zero when the process is gone.
+// The memory a process holds: its resident memory and the pages of every
+// shared memory object it holds a descriptor of, mapped or not (one it
+// both maps and holds counts twice: a few tiles' worth). Read in a tenth
+// of a millisecond (the process's map of its memory, ten times as long to
+// read, is not): the pages of shared memory it let go of the descriptor of
+// and still maps in part count as far as they are mapped and resident.
+// Zero when the process is gone.
 size_t heldBytes(pid_t pid);
 // Its CPU seconds; -1 when it is gone.
 double cpuSeconds(pid_t pid);

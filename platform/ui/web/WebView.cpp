@@ -587,7 +587,7 @@ void WebView::sendPictures(Page& page) {
 void WebView::show(Page& page) {
   if (shown_ && shown_.get() != &page) shown_->close();
   shown_ = page.shared_from_this();
-  failure_->setHidden(true);
+  if (!failure_->isHidden()) failure_->setHidden(true);
   scrollView_->setContentOffset(scrollView_->minimumContentOffset());
 }
 
@@ -613,7 +613,9 @@ void WebView::layoutSubviews() {
   scrollView_->setFrame(Rect(Point(), bounds().size));
   const double inset = webview::kFailureInset;
   const double height = webview::kFailureHeight;
-  failure_->setFrame(Rect(inset, std::max(0.0, (bounds().height() - height) / 2), std::max(0.0, bounds().width() - 2 * inset), height));
+  const Rect words(inset, std::max(0.0, (bounds().height() - height) / 2), std::max(0.0, bounds().width() - 2 * inset),
+                   height);
+  if (failure_->frame() != words) failure_->setFrame(words);
   if (shown_) sendSight(*shown_);
   if (pending_ && pending_ != shown_) sendSight(*pending_);
 }

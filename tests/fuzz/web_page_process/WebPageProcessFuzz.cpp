@@ -1,16 +1,13 @@
 // Fuzz target: what the application reads of a page process, whose bytes
-// the process chooses: its /proc/PID/stat (its name may hold anything),
-// /proc/PID/status and /proc/PID/maps texts (the names of its shared
-// memory are its own), and its error output, cut into the lines the
+// the process chooses: its /proc/PID/stat (its name may hold anything) and
+// /proc/PID/status texts, and its error output, cut into the lines the
 // application logs. The first byte chooses the reader; for the error
 // output, the second where the input is cut in two. A CPU time read is
-// finite and not negative; the shared memory read is each object once;
-// every logged line is printable ASCII within its bound, and all of them
-// within the bound of a process's output.
+// finite and not negative; every logged line is printable ASCII within
+// its bound, and all of them within the bound of a process's output.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,19 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace wp = plat::ui::webprocess;
   if (size < 2) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
-  switch (data[0] % 4) {
+  switch (data[0] % 3) {
     case 0: {
       if (const auto seconds = wp::cpuSecondsOfStat(text, 100)) FUZZ_CHECK(std::isfinite(*seconds) && *seconds >= 0);
       break;
     }
-    case 1:
-      (void)wp::privateBytesOfStatus(text);
-      break;
-    case 2: {
-      std::set<std::pair<uint64_t, uint64_t>> seen;
-      for (const wp::SharedMapping& m : wp::sharedMappingsOfMaps(text)) {
-        FUZZ_CHECK(seen.insert({m.device, m.inode}).second);
-      }
+    case 1: {
+      // Each of the three figures is at most the status's own length in
+      // kB's digits can say; their sum saturates rather than wraps.
+      if (const auto bytes = wp::residentBytesOfStatus(text)) FUZZ_CHECK(*bytes % 1024 == 0 || *bytes == SIZE_MAX);
       break;
     }
     default: {
