@@ -114,6 +114,24 @@ constexpr Allowed kAllowed[] = {
     {"exit_group", Condition::Any, "the process ends"},
 };
 
+// A build with the sanitizers runs their runtimes in the page process too,
+// and they need a few more calls once it is confined. They are allowed
+// in that build only (the tests' ways out stay refused there as well).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define CONFINEMENT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CONFINEMENT_SANITIZED 1
+#endif
+#ifdef CONFINEMENT_SANITIZED
+constexpr Allowed kSanitizersAllowed[] = {
+    {"pipe2", Condition::Any, "the sanitizers test whether memory can be read by writing it into a pipe of their own"},
+    {"sched_getaffinity", Condition::Any, "the address sanitizer reads each new thread's attributes at its start"},
+};
+#endif
+
 // The C library tries clone3 first for a thread and falls back to clone
 // when the kernel has none: told so, the threads come through clone,
 // whose flags the filter reads (clone3's are in memory it cannot).
@@ -387,6 +405,9 @@ bool setFilter(const ConfinementOptions& options, std::string* why) {
   // Every thread of the process, those the engine's libraries started too.
   bool ok = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
   for (const Allowed& entry : kAllowed) ok = ok && allow(filter, entry, options.socket);
+#ifdef CONFINEMENT_SANITIZED
+  for (const Allowed& entry : kSanitizersAllowed) ok = ok && allow(filter, entry, options.socket);
+#endif
   for (const char* name : kNotThere) {
     const int call = callNumber(name);
     if (ok && call >= 0) ok = seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), call, 0) == 0;

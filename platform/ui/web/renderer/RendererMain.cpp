@@ -347,7 +347,8 @@ int main(int argc, char** argv) {
     const int at = filterOnly ? 3 : 2;
     if (at >= argc) return 1;
     const uintptr_t secret = at + 1 < argc ? std::strtoull(argv[at + 1], nullptr, 16) : 0;
-    return rm::checkConfinement(argv[at], secret, filterOnly);
+    // Ended as a confined page process ends (see readySanitizers).
+    ::_exit(rm::checkConfinement(argv[at], secret, filterOnly));
   }
   double cpuSeconds = 0;
   double scale = 2;
