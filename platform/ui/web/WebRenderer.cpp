@@ -36,7 +36,7 @@ namespace plat::ui::webrenderer {
 extern const char* const kRendererPath;
 
 namespace {
-namespace webrendererhost {
+namespace pageprocesses {
 
 using Steady = std::chrono::steady_clock;
 
@@ -92,7 +92,7 @@ struct Reaping {
   Steady::time_point killAt;
 };
 
-}  // namespace webrendererhost
+}  // namespace pageprocesses
 }  // namespace
 
 // The thread of all page processes, and what it owns. Made on first use,
@@ -118,7 +118,7 @@ class PageProcesses {
   // ---- On the thread ----
 
   void start(uint64_t id, std::weak_ptr<Listener> listener, std::weak_ptr<Link> link, const std::string& program) {
-    using webrendererhost::Process;
+    using pageprocesses::Process;
     Process process;
     if (!program.empty()) {
       process.ownProgram = true;
@@ -160,14 +160,14 @@ class PageProcesses {
   void send(uint64_t id, webwire::Kind kind, uint64_t sequence, std::function<std::string()> encode) {
     auto it = pages_.find(id);
     if (it == pages_.end()) return;
-    webrendererhost::Process& p = it->second;
+    pageprocesses::Process& p = it->second;
     webwire::Outgoing message;
     if (!webwire::Outgoing::make(kind, encode(), &message)) {
       end(it, Ending::Broken);
       return;
     }
     if (p.ready && !p.busy()) {
-      p.progress = webrendererhost::Steady::now();
+      p.progress = pageprocesses::Steady::now();
       if (p.loaded) p.cpuBase = webprocess::cpuSeconds(p.pid);
     }
     p.sent = std::max(p.sent, sequence);
@@ -208,7 +208,7 @@ class PageProcesses {
   }
 
  private:
-  using Pages = std::map<uint64_t, webrendererhost::Process>;
+  using Pages = std::map<uint64_t, pageprocesses::Process>;
 
   PageProcesses() {
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -216,7 +216,7 @@ class PageProcesses {
     thread_.detach();
   }
 
-  bool spawn(webrendererhost::Process* process, const std::string& program) {
+  bool spawn(pageprocesses::Process* process, const std::string& program) {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
     int errors[2];
@@ -232,9 +232,9 @@ class PageProcesses {
     // Its error output is a pipe this thread reads and logs, bounded: the
     // application's own error output never reaches it.
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], webrendererhost::kChildSocket);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], pageprocesses::kChildSocket);
     // Nothing else of the application's reaches the page process.
-    posix_spawn_file_actions_addclosefrom_np(&actions, webrendererhost::kChildSocket + 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, pageprocesses::kChildSocket + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -265,7 +265,7 @@ class PageProcesses {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     std::vector<std::string> passed;
-    for (const char* name : webrendererhost::kPassedEnvironment) {
+    for (const char* name : pageprocesses::kPassedEnvironment) {
       if (const char* value = std::getenv(name)) passed.push_back(std::string(name) + "=" + value);
     }
     std::vector<char*> envp;
@@ -288,13 +288,13 @@ class PageProcesses {
     process->pid = pid;
     process->socket = pair[0];
     process->errors = errors[0];
-    process->started = process->progress = webrendererhost::Steady::now();
+    process->started = process->progress = pageprocesses::Steady::now();
     return true;
   }
 
   // Logs what a process wrote on its error output, line by line with its
   // own prefix (at the end, also the line it ended inside).
-  static void readErrors(webrendererhost::Process& p, bool atEnd) {
+  static void readErrors(pageprocesses::Process& p, bool atEnd) {
     if (p.errors < 0) return;
     char buffer[4096];
     for (;;) {
@@ -345,7 +345,7 @@ class PageProcesses {
         what.emplace_back(Polled::SpareErrors, 0);
       }
       const int timeout =
-          watching ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(webrendererhost::kWatchEvery).count())
+          watching ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(pageprocesses::kWatchEvery).count())
                    : -1;
       ::poll(fds.data(), fds.size(), timeout);
       if (fds[0].revents & POLLIN) {
@@ -381,8 +381,8 @@ class PageProcesses {
       // The watch reads each process's figures from /proc: every 20 ms,
       // not at every answer or request (a page's load wakes the thread
       // many times in 20 ms).
-      const auto now = webrendererhost::Steady::now();
-      if (now - lastWatch_ >= webrendererhost::kWatchEvery) {
+      const auto now = pageprocesses::Steady::now();
+      if (now - lastWatch_ >= pageprocesses::kWatchEvery) {
         lastWatch_ = now;
         watch();
       }
@@ -391,7 +391,7 @@ class PageProcesses {
   }
 
   void flush(Pages::iterator it) {
-    webrendererhost::Process& p = it->second;
+    pageprocesses::Process& p = it->second;
     while (!p.queue.empty()) {
       const webwire::Sent sent = webwire::send(p.socket, p.queue.front(), false);
       if (sent == webwire::Sent::Later) return;
@@ -420,7 +420,7 @@ class PageProcesses {
 
   void readFrom(Pages::iterator it) {
     for (;;) {
-      webrendererhost::Process& p = it->second;
+      pageprocesses::Process& p = it->second;
       webwire::Packet packet;
       const webwire::Received got = webwire::receive(p.socket, &packet, webwire::kLargestAnswer, false);
       if (got == webwire::Received::Later) return;
@@ -440,14 +440,14 @@ class PageProcesses {
         p.through = std::max(p.through, answer->through);
         if (p.loaded) p.cpuBase = webprocess::cpuSeconds(p.pid);
       }
-      p.progress = webrendererhost::Steady::now();
+      p.progress = pageprocesses::Steady::now();
       postAnswer(p, std::move(*answer));
     }
   }
 
   // An answer as the main loop takes it, or none when it does not read or
   // cannot come now.
-  static std::optional<Answer> decoded(webrendererhost::Process& p, webwire::Packet& packet) {
+  static std::optional<Answer> decoded(pageprocesses::Process& p, webwire::Packet& packet) {
     Answer answer;
     answer.kind = packet.kind;
     const auto pictures = [](std::vector<webwire::Tile>& tiles, double scale) {
@@ -503,7 +503,7 @@ class PageProcesses {
     }
   }
 
-  void postAnswer(const webrendererhost::Process& p, Answer answer) {
+  void postAnswer(const pageprocesses::Process& p, Answer answer) {
     std::weak_ptr<Listener> listener = p.listener;
     std::weak_ptr<Link> link = p.link;
     auto shared = std::make_shared<Answer>(std::move(answer));
@@ -527,7 +527,7 @@ class PageProcesses {
 
   // Ends a page's process for `why`, and tells its link.
   void end(Pages::iterator it, Ending why) {
-    webrendererhost::Process& p = it->second;
+    pageprocesses::Process& p = it->second;
     if (why != Ending::Closed) {
       ConsoleLog::logf("web view: the page process %d ended: %s", static_cast<int>(p.pid), describe(why));
     }
@@ -540,13 +540,13 @@ class PageProcesses {
   // A process started ahead for the next page, once pages were asked for.
   void keepSpare() {
     if (!spareWanted_ || spare_) return;
-    webrendererhost::Process next;
+    pageprocesses::Process next;
     if (spawn(&next, kRendererPath)) spare_ = std::move(next);
   }
 
   // Lets a process go: at once (`kill`), or given time to exit by itself
   // once its socket is closed.
-  void retire(webrendererhost::Process& p, bool kill) {
+  void retire(pageprocesses::Process& p, bool kill) {
     if (p.socket >= 0) ::close(p.socket);
     p.socket = -1;
     if (p.errors >= 0) {
@@ -558,7 +558,7 @@ class PageProcesses {
     p.queue.clear();
     if (p.pid <= 0) return;
     if (kill) ::kill(p.pid, SIGKILL);
-    reaping_.push_back({p.pid, webrendererhost::Steady::now() + (kill ? std::chrono::seconds(0) : webrendererhost::kExitGrace)});
+    reaping_.push_back({p.pid, pageprocesses::Steady::now() + (kill ? std::chrono::seconds(0) : pageprocesses::kExitGrace)});
     p.pid = -1;
   }
 
@@ -567,40 +567,40 @@ class PageProcesses {
   // nothing has no CPU time to spend), the time an answer takes while it
   // works.
   void watch() {
-    const auto now = webrendererhost::Steady::now();
+    const auto now = pageprocesses::Steady::now();
     const Budget& b = budget();
     for (auto it = pages_.begin(); it != pages_.end();) {
       auto next = std::next(it);
-      webrendererhost::Process& p = it->second;
+      pageprocesses::Process& p = it->second;
       std::optional<Ending> over;
       const double cpu = webprocess::cpuSeconds(p.pid);
       if (p.ready && cpu >= 0 && cpu - p.cpuBase > b.cpuSeconds) over = Ending::OverCpu;
       if (!over && webprocess::heldBytes(p.pid) > b.memoryBytes) over = Ending::OverMemory;
       if (!over && p.busy()) {
-        const auto allowed = p.ready ? std::chrono::duration_cast<webrendererhost::Steady::duration>(
+        const auto allowed = p.ready ? std::chrono::duration_cast<pageprocesses::Steady::duration>(
                                            std::chrono::duration<double>(b.answerSeconds))
-                                     : std::chrono::duration_cast<webrendererhost::Steady::duration>(
-                                           webrendererhost::kStartDeadline);
+                                     : std::chrono::duration_cast<pageprocesses::Steady::duration>(
+                                           pageprocesses::kStartDeadline);
         if (now - (p.ready ? p.progress : p.started) > allowed) over = Ending::Late;
       }
       if (over) end(it, *over);
       it = next;
     }
-    if (spare_ && !spare_->ready && now - spare_->started > webrendererhost::kStartDeadline) {
+    if (spare_ && !spare_->ready && now - spare_->started > pageprocesses::kStartDeadline) {
       retire(*spare_, true);
       spare_.reset();
     }
   }
 
   void reap() {
-    const auto now = webrendererhost::Steady::now();
-    std::erase_if(reaping_, [now](webrendererhost::Reaping& r) {
+    const auto now = pageprocesses::Steady::now();
+    std::erase_if(reaping_, [now](pageprocesses::Reaping& r) {
       int status = 0;
       const pid_t done = ::waitpid(r.pid, &status, WNOHANG);
       if (done == r.pid || (done < 0 && errno == ECHILD)) return true;
       if (now >= r.killAt) {
         ::kill(r.pid, SIGKILL);
-        r.killAt = webrendererhost::Steady::time_point::max();
+        r.killAt = pageprocesses::Steady::time_point::max();
       }
       return false;
     });
@@ -613,10 +613,10 @@ class PageProcesses {
   std::vector<std::function<void()>> tasks_;
   // The thread's own.
   Pages pages_;
-  std::optional<webrendererhost::Process> spare_;
+  std::optional<pageprocesses::Process> spare_;
   bool spareWanted_ = false;
-  std::vector<webrendererhost::Reaping> reaping_;
-  webrendererhost::Steady::time_point lastWatch_{};
+  std::vector<pageprocesses::Reaping> reaping_;
+  pageprocesses::Steady::time_point lastWatch_{};
 };
 
 const Budget& budget() {
@@ -647,19 +647,19 @@ const char* describe(Ending ending) {
 }
 
 namespace {
-namespace webrendererhost {
+namespace pageprocesses {
 // The stand-in of every page's process, when a test set one (main thread).
 std::string& standIn() {
   static auto* program = new std::string();
   return *program;
 }
-}  // namespace webrendererhost
+}  // namespace pageprocesses
 }  // namespace
 
-void Link::setStandInForTesting(std::string program) { webrendererhost::standIn() = std::move(program); }
+void Link::setStandInForTesting(std::string program) { pageprocesses::standIn() = std::move(program); }
 
 std::shared_ptr<Link> Link::start(std::weak_ptr<Listener> listener, std::string program) {
-  if (program.empty()) program = webrendererhost::standIn();
+  if (program.empty()) program = pageprocesses::standIn();
   static uint64_t ids = 0;
   auto link = std::shared_ptr<Link>(new Link());
   link->id_ = ++ids;
