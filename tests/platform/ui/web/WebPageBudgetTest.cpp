@@ -251,6 +251,34 @@ TEST_F(WebPageBudgetTest, APageProcessEndedFromOutsideFailsTheLoadAndTheNextPage
   EXPECT_NE(web_->pageProcess(), pid);
 }
 
+// Pages whose sheets import themselves or each other, over HTTP: the
+// cycles are cut, each page finishes and draws its text in its sheets'
+// colour.
+TEST_F(WebPageBudgetTest, PagesWhoseSheetsImportThemselvesOrEachOtherAreDrawn) {
+  server_.serve("/self.css", "@import 'self.css'; p { color: #1020c0; font-size: 40px; margin: 0 }", "text/css");
+  server_.serve("/one.css", "@import url(two.css); p { color: #1020c0; font-size: 40px; margin: 0 }", "text/css");
+  server_.serve("/two.css", "@import \"one.css\";", "text/css");
+  struct Case {
+    const char* what;
+    std::string page;
+  } cases[] = {
+      {"a sheet importing itself", "<link rel=stylesheet href=self.css><p>Cut where it began</p>"},
+      {"two sheets importing each other", "<link rel=stylesheet href=one.css><p>Cut where it began</p>"},
+      {"the page's own sheet importing a sheet that imports itself",
+       "<style>@import 'self.css';</style><p>Cut where it began</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.serve("/cycle.html", c.page);
+    recorder_->failures.clear();
+    ASSERT_TRUE(load(server_.url("/cycle.html")));
+    EXPECT_TRUE(recorder_->failures.empty());
+    EXPECT_EQ(web_->loadState(), "finished");
+    EXPECT_TRUE(web_->rectOfText("Cut where it began"));
+    EXPECT_GT(inkOf(kOrdinary), 200) << "drawn in the sheet's colour";
+  }
+}
+
 // A page shown whose process ends later (ended from outside) is loaded
 // again by the view itself, the delegate neither asked nor told, and
 // drawn; its process ending once more, the view says the page could not
