@@ -1,20 +1,21 @@
 // RendererConfinement: what the page process gives up, in two steps.
 //
-// At its start, while it has one thread (limits, its own uid and its own
-// namespaces must be taken then), `enterOwnSpace` sets hard limits it can
-// no longer raise (its CPU time for its whole life, the largest file or
-// shared memory it may make, its descriptors, no core), takes a uid of its
-// own where it runs as root, and enters namespaces of its own where the
-// kernel lets it: a user namespace (unless it is root), network, IPC and
-// mount namespaces.
+// At its start, while it has one thread (a user namespace can only be
+// made then), `enterOwnSpace` sets hard limits it can no longer raise (its
+// CPU time for its whole life, the largest file or shared memory it may
+// make, its descriptors, no core) and enters namespaces of its own where
+// the kernel lets it: network, IPC and mount namespaces, inside a user
+// namespace of its own unless it is root.
 //
 // Once the engine has opened what it needs (its faces, the character set
 // converters, the pictures' shared memory readied), `confine` puts it in
-// an empty read-only root (where it has its own mount namespace), gives
-// up every capability, confines its paths with Landlock where the kernel
-// has it (no file, no TCP, no signal or abstract socket outside itself),
-// sets no-new-privileges and a system-call filter (seccomp) that allows
-// the calls of its table (`allowedCalls`) and refuses every other one.
+// an empty read-only root (where it has its own mount namespace), takes a
+// uid of its own where it runs as root (after the mount, which needs
+// root's rights), gives up every capability, confines its paths with
+// Landlock where the kernel has it (no file, no TCP, no signal or
+// abstract socket outside itself), sets no-new-privileges and a
+// system-call filter (seccomp) that allows the calls of its table
+// (`allowedCalls`) and refuses every other one.
 //
 // A refused call fails with EPERM and is logged by name on the process's
 // error output (which the application reads and logs), so that a call the
