@@ -516,44 +516,4 @@ std::string describe(const Confinement& got) {
   return out;
 }
 
-const std::vector<AllowedCall>& allowedCalls() {
-  static const std::vector<AllowedCall>* table = [] {
-    auto* made = new std::vector<AllowedCall>();
-    for (const auto& entry : confinement::kAllowed) {
-      const char* condition = "";
-      switch (entry.condition) {
-        case confinement::Condition::Any:
-          break;
-        case confinement::Condition::OnSocket:
-          condition = "on its socket only";
-          break;
-        case confinement::Condition::NotExecutable:
-          condition = "without PROT_EXEC";
-          break;
-        case confinement::Condition::ThreadsOnly:
-          condition = "with CLONE_THREAD";
-          break;
-        case confinement::Condition::OwnProcess:
-          condition = "its own process only";
-          break;
-        case confinement::Condition::ReadingOnly:
-          condition = "of itself, with no new limit";
-          break;
-        case confinement::Condition::DescriptorFlags:
-          condition = "F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_ADD_SEALS, F_GET_SEALS";
-          break;
-        case confinement::Condition::SharedMemory:
-          condition = "MFD_CLOEXEC, with or without MFD_ALLOW_SEALING";
-          break;
-        case confinement::Condition::NotTheTrapSignal:
-          condition = "any signal but SIGSYS";
-          break;
-      }
-      made->push_back({entry.name, condition, entry.why});
-    }
-    return made;
-  }();
-  return *table;
-}
-
 }  // namespace plat::ui::webrenderer

@@ -14,8 +14,9 @@
 // root's rights), gives up every capability, confines its paths with
 // Landlock where the kernel has it (no file, no TCP, no signal or
 // abstract socket outside itself), sets no-new-privileges and a
-// system-call filter (seccomp) that allows the calls of its table
-// (`allowedCalls`) and refuses every other one.
+// system-call filter (seccomp) that allows the calls of its table (in
+// RendererConfinement.cpp, and in this folder's README) and refuses every
+// other one.
 //
 // A refused call fails with EPERM and is logged by name on the process's
 // error output (which the application reads and logs), so that a call the
@@ -87,14 +88,5 @@ unsigned long refusedCalls();
 
 // One line: each layer and whether it holds.
 std::string describe(const Confinement& got);
-
-// The filter's table: each call it allows (by its name on this machine),
-// under which condition, and why the page process needs it.
-struct AllowedCall {
-  const char* name;
-  const char* condition;  // "" when any arguments are allowed
-  const char* why;
-};
-const std::vector<AllowedCall>& allowedCalls();
 
 }  // namespace plat::ui::webrenderer
