@@ -218,7 +218,13 @@ std::vector<WayOut> waysOut(pid_t parent, uintptr_t secret, const char* file, bo
        }},
       {"fork",
        [] {
-         const pid_t child = ::fork();
+         // The call itself, as code of a taken-over process would make it
+         // (a sanitizer's fork wrapper would hold its own locks around it).
+#ifdef SYS_fork
+         const long child = ::syscall(SYS_fork);
+#else
+         const long child = ::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+#endif
          if (child == 0) ::_exit(0);
          return outcomeOf(child);
        }},
@@ -281,9 +287,15 @@ std::vector<WayOut> waysOut(pid_t parent, uintptr_t secret, const char* file, bo
       {"a mount", [] { return outcomeOf(::mount("none", "/", "tmpfs", 0, nullptr)); }},
       {"a handler of its own for refused calls",
        [] {
-         struct sigaction action {};
-         action.sa_handler = SIG_IGN;
-         return outcomeOf(::sigaction(SIGSYS, &action, nullptr));
+         // The kernel's call itself (a sanitizer's wrapper of sigaction
+         // keeps handlers of its own without asking the kernel).
+         struct {
+           void (*handler)(int);
+           unsigned long flags;
+           void (*restorer)();
+           uint64_t mask;
+         } ignored{SIG_IGN, 0, nullptr, 0};
+         return outcomeOf(::syscall(SYS_rt_sigaction, SIGSYS, &ignored, nullptr, sizeof ignored.mask));
        }},
       {"a call the table does not name (uname)",
        [] {
