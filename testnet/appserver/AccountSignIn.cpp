@@ -114,6 +114,21 @@ void AccountService::setCodeSender(CodeSender sender) {
   codeSender_ = std::move(sender);
 }
 
+void AccountService::setUploadKeeper(UploadKeeper keeper) {
+  std::lock_guard<std::mutex> lock(observerMutex_);
+  uploadKeeper_ = std::move(keeper);
+}
+
+bool AccountService::keepUploadedPictures(const RecordedRequest& request, std::string* why) {
+  if (request.files.empty()) return true;
+  UploadKeeper keeper;
+  {
+    std::lock_guard<std::mutex> lock(observerMutex_);
+    keeper = uploadKeeper_;
+  }
+  return !keeper || keeper(request, why);
+}
+
 void AccountService::setSignatureObserver(SignatureObserver observer) {
   std::lock_guard<std::mutex> lock(observerMutex_);
   signatureObserver_ = std::move(observer);
@@ -205,7 +220,7 @@ Answer AccountService::signedIn(const std::string& uid, bool isNew) {
   auto account = data.account(uid);
   if (!account) return as::refused(as::kNoSuchUserCode, "no such user");
   account->loginToken = as::randomHex(as::kTokenBytes);
-  if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
+  if (!data.setLoginToken(uid, account->loginToken)) return Answer::text(500, "store failed");
   Json::Value content = profileOf(uid, uid);
   content["login_uid"] = static_cast<Json::Int64>(plat::text::integerValue(uid));
   content["login_token"] = account->loginToken;
@@ -336,6 +351,10 @@ Answer AccountService::registerPhone(const RecordedRequest& request) {
   profile["phone"] = phone;
   profile["nickname"] = "";
   if (auto avatar = request.field("avatar")) profile["avatar"] = *avatar;
+  // The avatar's pictures before the account: one whose pictures cannot be
+  // kept is not made.
+  std::string why;
+  if (!keepUploadedPictures(request, &why)) return as::refused(kLocalBadRequestCode, why.c_str());
   const auto uid = createAccount(profile);
   if (!uid || !addPhoneAccount(*uid, nation, phone, password)) return Answer::text(500, "store failed");
   return signedIn(*uid, true);
@@ -356,6 +375,8 @@ Answer AccountService::registerOutside(const RecordedRequest& request) {
   for (const char* key : {"nickname", "gender", "avatar"}) {
     if (auto value = request.field(key)) profile[key] = *value;
   }
+  std::string why;
+  if (!keepUploadedPictures(request, &why)) return as::refused(kLocalBadRequestCode, why.c_str());
   const auto uid = createAccount(profile);
   if (!uid || !linkOutsideAccount(static_cast<int>(plat::text::integerValue(type)), openId, *uid)) {
     return Answer::text(500, "store failed");
@@ -403,8 +424,7 @@ Answer AccountService::signOut(const RecordedRequest& request) {
   auto account = signedInAccount(data, request, &refusal);
   if (!account) return refusal;
   // The token ends: no later request can carry it.
-  account->loginToken.clear();
-  if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
+  if (!data.setLoginToken(account->uid, "")) return Answer::text(500, "store failed");
   return as::accepted();
 }
 
@@ -415,7 +435,7 @@ Answer AccountService::userSig(const RecordedRequest& request) {
   auto account = signedInAccount(data, request, &refusal);
   if (!account) return refusal;
   account->imUserSig = "local-sig-" + account->uid + "-" + as::randomHex(as::kSigBytes);
-  if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
+  if (!data.setUserSig(account->uid, account->imUserSig)) return Answer::text(500, "store failed");
   SignatureObserver observer;
   {
     std::lock_guard<std::mutex> lock(observerMutex_);

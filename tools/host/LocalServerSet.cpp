@@ -503,8 +503,13 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
   feedService_ = std::make_unique<testnet::FeedService>(appServer_);
   if (!feedService_->install(feedFolder, error)) return false;
   if (!content.applyTo(appServer_, error)) return false;
-  // Published pictures and videos are kept where the resource base serves them.
+  // Published pictures and videos are kept where the resource base serves
+  // them, and so are a registration's and an avatar change's pictures.
   feedService_->servePublishing();
+  testnet::FeedService* feed = feedService_.get();
+  accountService_->setUploadKeeper([feed](const testnet::RecordedRequest& request, std::string* why) {
+    return feed->keepUploads(request, nullptr, why);
+  });
   for (const testnet::LocalAccount& account : content.accounts()) {
     const Json::Value* phone = plat::json::find(account.profile, "phone");
     if (phone && phone->isString() && !phone->asString().empty()) {

@@ -65,10 +65,11 @@ class Browser {
 
 // Where a view of the window's tree dump is drawn, in window points: the
 // front-most line holding `needle` that no hidden view holds, its frame
-// added to those of the views around it. (Scrolled content would be off by
-// its offset: the screens these tests touch are at their top.)
+// added to those of the views around it, less a scrolled view's bounds
+// origin ("bounds={x, y}") for what lies in its content.
 inline std::optional<plat::ui::Rect> windowRectOf(const std::string& dump, const std::string& needle) {
   static const std::regex kFrame("^( *)(\\S+) \\{\\{(-?[0-9.e+-]+), (-?[0-9.e+-]+)\\}, \\{([0-9.e+-]+), ([0-9.e+-]+)\\}\\}(.*)$");
+  static const std::regex kBounds(" bounds=\\{(-?[0-9.e+-]+), (-?[0-9.e+-]+)\\}");
   std::vector<std::pair<size_t, plat::ui::Point>> around;  // indent, origin in the window
   std::vector<std::pair<size_t, bool>> hidden;             // indent, hidden
   std::optional<plat::ui::Rect> found;
@@ -84,7 +85,15 @@ inline std::optional<plat::ui::Rect> windowRectOf(const std::string& dump, const
     const plat::ui::Point origin{parent.x + std::stod(m[3].str()), parent.y + std::stod(m[4].str())};
     const bool isHidden = m[7].str().find(" hidden") != std::string::npos ||
                           (!hidden.empty() && hidden.back().second);
-    around.emplace_back(indent, origin);
+    // Where its subviews' frames start on the screen.
+    plat::ui::Point content = origin;
+    std::smatch b;
+    const std::string rest = m[7].str();
+    if (std::regex_search(rest, b, kBounds)) {
+      content.x -= std::stod(b[1].str());
+      content.y -= std::stod(b[2].str());
+    }
+    around.emplace_back(indent, content);
     hidden.emplace_back(indent, isHidden);
     if (!isHidden && line.find(needle) != std::string::npos) {
       found = plat::ui::Rect(origin.x, origin.y, std::stod(m[5].str()), std::stod(m[6].str()));
