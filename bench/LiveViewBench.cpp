@@ -42,10 +42,10 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
-#include "tests/tools/host/LiveViewClient.h"
+#include "tests/tools/host/liveview/LiveViewClient.h"
 #include "tools/host/HostSnapshots.h"
-#include "tools/host/LiveView.h"
-#include "tools/host/LiveViewEncoder.h"
+#include "tools/host/liveview/LiveView.h"
+#include "tools/host/liveview/LiveViewEncoder.h"
 
 namespace {
 

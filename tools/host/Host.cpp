@@ -180,7 +180,8 @@ bool Host::start(std::string* error) {
   if (!options_.liveView.empty()) {
     // A port that is taken (another host's live view) is reported, and
     // the host carries on without one.
-    liveView_ = std::make_unique<LiveView>();
+    // It pictures the screen as the host's pictures do.
+    liveView_ = std::make_unique<LiveView>(LiveView::WindowSource{}, &hostsnapshots::screenPicture);
     std::string why;
     if (liveView_->start(liveViewPortFor(options_), &why)) {
       std::cout << ("live view: " + liveView_->address() + "\n") << std::flush;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzCheck.h"
-#include "tools/host/LiveViewEvent.h"
-#include "tools/host/LiveViewMedia.h"
-#include "tools/host/WebSocketReader.h"
+#include "tools/host/liveview/LiveViewEvent.h"
+#include "tools/host/liveview/LiveViewMedia.h"
+#include "tools/host/liveview/WebSocketReader.h"
 
 namespace {
 constexpr size_t kLimit = 64 * 1024;

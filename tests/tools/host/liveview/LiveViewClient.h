@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/WebSocketReader.h"
+#include "tools/host/liveview/WebSocketReader.h"
 
 namespace liveviewclient {
 

@@ -2,7 +2,7 @@
 // handshake's accept key (1.3), the example frames of 5.7 written and
 // read, fragments joined around a control frame, and each breach of the
 // protocol failing the stream with the close code the RFC names.
-#include "tools/host/WebSocketReader.h"
+#include "tools/host/liveview/WebSocketReader.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/host/WebSocketReader.h"
+#include "tools/host/liveview/WebSocketReader.h"
 
 namespace host {
 

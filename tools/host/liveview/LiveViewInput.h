@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "platform/ui/Geometry.h"
-#include "tools/host/LiveViewEvent.h"
+#include "tools/host/liveview/LiveViewEvent.h"
 
 namespace plat::ui {
 class Touch;

@@ -1,8 +1,9 @@
-#include "tools/host/LiveViewInput.h"
+#include "tools/host/liveview/LiveViewInput.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
-#include "tools/host/HostCommands.h"
 
 namespace host {
 
@@ -86,7 +86,7 @@ bool LiveViewInput::apply(uint64_t viewer, const LiveViewEvent& event) {
     case Kind::Text:
     case Kind::Return: {
       if (before_) before_();
-      return HostCommands::typeIntoKeyboardInput(event.kind == Kind::Text ? event.text : std::string("\n"));
+      return plat::ui::Keyboard::shared().type(event.kind == Kind::Text ? event.text : std::string("\n"));
     }
     case Kind::Backspace: {
       plat::ui::Responder* responder = plat::ui::Responder::currentFirstResponder();

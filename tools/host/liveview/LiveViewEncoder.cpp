@@ -1,9 +1,9 @@
-#include "tools/host/LiveViewEncoder.h"
+#include "tools/host/liveview/LiveViewEncoder.h"
 
 #include <turbojpeg.h>
 
 #include "platform/ui/Image.h"
-#include "tools/host/WebSocketReader.h"
+#include "tools/host/liveview/WebSocketReader.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/host/LiveView.h"
+#include "tools/host/liveview/LiveView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,11 +18,11 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
-#include "tools/host/HostSnapshots.h"
-#include "tools/host/LiveViewEncoder.h"
-#include "tools/host/LiveViewMedia.h"
-#include "tools/host/LiveViewServer.h"
+#include "tools/host/liveview/LiveViewEncoder.h"
+#include "tools/host/liveview/LiveViewMedia.h"
+#include "tools/host/liveview/LiveViewServer.h"
 
 namespace host {
 
@@ -85,8 +85,10 @@ uint32_t bigEndian32(const std::string& bytes, size_t at) {
 }  // namespace liveview
 }  // namespace
 
-LiveView::LiveView(WindowSource window) : window_(std::move(window)) {
+LiveView::LiveView(WindowSource window, PictureSource picture)
+    : window_(std::move(window)), picture_(std::move(picture)) {
   if (!window_) window_ = [] { return plat::ui::Application::sharedApplication().keyWindow(); };
+  if (!picture_) picture_ = [](plat::ui::Window& w) { return plat::ui::snapshotImage(w); };
   microphone_ = std::make_shared<LiveViewMicrophone>();
   camera_ = std::make_shared<LiveViewCamera>();
   LiveViewServer::Handlers handlers;
@@ -205,6 +207,11 @@ void LiveView::stop() {
   if (cameraOwner_.exchange(0) != 0) plat::CameraRig::shared().setPictureSource(nullptr);
   if (lookTimer_) plat::MainLoop::main().cancel(lookTimer_);
   lookTimer_ = 0;
+}
+
+void LiveView::redraw() {
+  if (!*alive_ || !attached_ || server_->viewers() == 0) return;
+  changed(nullptr);
 }
 
 // ---- Viewers (their threads) ----
@@ -424,7 +431,7 @@ void LiveView::look() {
   const plat::MonoTime changedAt = changeWaiting_ ? changedAt_ : began;
   changeWaiting_ = false;
   const bool forced = lookAgain_.exchange(false);
-  std::shared_ptr<const plat::ui::Image> picture = hostsnapshots::screenPicture(*window);
+  std::shared_ptr<const plat::ui::Image> picture = picture_(*window);
   ++looks_;
   // Drawing lays the tree out, which may tell of changes: those are in
   // this picture. The next change from here on is heard.

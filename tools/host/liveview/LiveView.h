@@ -32,7 +32,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TimerSchedule.h"
-#include "tools/host/LiveViewInput.h"
+#include "tools/host/liveview/LiveViewInput.h"
 
 namespace plat {
 class AudioInputSource;
@@ -66,7 +66,11 @@ class LiveView {
   // The window pictured and acted on: the key window unless a test gives
   // another.
   using WindowSource = std::function<plat::ui::Window*()>;
-  explicit LiveView(WindowSource window = {});
+  // The picture of what the screen shows of that window: the window as it
+  // draws itself unless the host gives its own (the keyboard's window and
+  // the system's banner over it).
+  using PictureSource = std::function<std::shared_ptr<plat::ui::Image>(plat::ui::Window&)>;
+  explicit LiveView(WindowSource window = {}, PictureSource picture = {});
   ~LiveView();
   LiveView(const LiveView&) = delete;
   LiveView& operator=(const LiveView&) = delete;
@@ -83,6 +87,10 @@ class LiveView {
   // Closes the viewers and gives the microphone, the speaker and the camera
   // back. Also on destruction.
   void stop();
+  // Something the picture source draws over the window changed, which the
+  // window's views do not tell of: the screen is looked at again (main
+  // thread).
+  void redraw();
 
   // Whether a page's camera is the application's now (the synthetic
   // camera takes no pictures meanwhile).
@@ -134,6 +142,7 @@ class LiveView {
   std::string helloNotice(uint64_t viewer) const;
 
   WindowSource window_;
+  PictureSource picture_;
   // Shared with the audio and camera threads' hooks, which may still be
   // running one call as the live view stops.
   std::shared_ptr<LiveViewServer> server_;

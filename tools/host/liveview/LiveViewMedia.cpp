@@ -1,4 +1,4 @@
-#include "tools/host/LiveViewMedia.h"
+#include "tools/host/liveview/LiveViewMedia.h"
 
 #include <turbojpeg.h>
 

@@ -1,4 +1,4 @@
-#include "tools/host/LiveViewServer.h"
+#include "tools/host/liveview/LiveViewServer.h"
 
 #include <microhttpd.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/Crypto.h"
-#include "tools/host/LiveViewOutbox.h"
+#include "tools/host/liveview/LiveViewOutbox.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "tools/host/WebSocketReader.h"
+#include "tools/host/liveview/WebSocketReader.h"
 
 #include "platform/Crypto.h"
 

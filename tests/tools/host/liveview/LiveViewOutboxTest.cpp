@@ -2,7 +2,7 @@
 // is ready is dropped, never queued; the next picture waits for the page
 // to say it drew the last; sound waits within its bound and notices go
 // first.
-#include "tools/host/LiveViewOutbox.h"
+#include "tools/host/liveview/LiveViewOutbox.h"
 
 #include <gtest/gtest.h>
 

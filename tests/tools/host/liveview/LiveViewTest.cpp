@@ -5,7 +5,7 @@
 // to the newest; input from either of two pages acts, in order; the
 // speaker plays in the pages, and a page's microphone and camera become
 // the application's once it offers them, one page at a time.
-#include "tools/host/LiveView.h"
+#include "tools/host/liveview/LiveView.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "tests/tools/host/LiveViewClient.h"
+#include "tests/tools/host/liveview/LiveViewClient.h"
 
 namespace liveviewtest {
 

@@ -1,4 +1,4 @@
-#include "tools/host/LiveViewEvent.h"
+#include "tools/host/liveview/LiveViewEvent.h"
 
 #include <cmath>
 

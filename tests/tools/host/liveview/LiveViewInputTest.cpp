@@ -5,7 +5,7 @@
 // tap; the wheel scrolls the scrolling view under it within its content;
 // keys type into the input that has the keyboard and do nothing without
 // one.
-#include "tools/host/LiveViewInput.h"
+#include "tools/host/liveview/LiveViewInput.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // answers; the teacher's page plays the lesson's sound, the teacher's
 // screen shows the student's picture moving, and the teacher's speaker
 // recording holds the student's tone.
-#include "tests/tools/host/LiveViewE2eSupport.h"
+#include "tests/tools/host/liveview/LiveViewE2eSupport.h"
 
 #include <cmath>
 

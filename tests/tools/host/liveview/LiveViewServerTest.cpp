@@ -4,7 +4,7 @@
 // order, pings are answered, a breach closes with its code; pictures go
 // one unacknowledged at a time, the newest only; a viewer past the limit
 // is refused; a server that stops as viewers come leaves none behind.
-#include "tools/host/LiveViewServer.h"
+#include "tools/host/liveview/LiveViewServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "tests/tools/host/LiveViewClient.h"
+#include "tests/tools/host/liveview/LiveViewClient.h"
 
 namespace liveviewservertest {
 

@@ -17,7 +17,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "tests/tools/host/HostE2eSupport.h"
-#include "tests/tools/host/LiveViewClient.h"
+#include "tests/tools/host/liveview/LiveViewClient.h"
 
 namespace liveviewe2e {
 

@@ -1,4 +1,4 @@
-#include "tools/host/LiveViewOutbox.h"
+#include "tools/host/liveview/LiveViewOutbox.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 // and a paste on the way); a drag scrolls Home's list, the wheel takes it
 // back; a second page shows the same screen and its clicks act too;
 // without the token the server answers 403.
-#include "tests/tools/host/LiveViewE2eSupport.h"
+#include "tests/tools/host/liveview/LiveViewE2eSupport.h"
 
 #include <json/value.h>
 

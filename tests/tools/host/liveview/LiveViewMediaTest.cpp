@@ -3,7 +3,7 @@
 // within a bound of what waits, silent until enough came after running
 // dry; the page's JPEG pictures as the rig's two-plane pictures, at the
 // size asked, and refused when too large or broken.
-#include "tools/host/LiveViewMedia.h"
+#include "tools/host/liveview/LiveViewMedia.h"
 
 #include <gtest/gtest.h>
 
