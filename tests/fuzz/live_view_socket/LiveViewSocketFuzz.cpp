@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kLimit = 64 * 1024;
 
 bool sendable(uint16_t code) {
-  return code == 1005 || (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) ||
+  return code == 1005 || (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) ||
          (code >= 3000 && code <= 4999);
 }
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tools/host/liveview/LiveViewServer.h"
 
-#include <microhttpd.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -13,11 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/Crypto.h"
 #include "tools/host/liveview/LiveViewOutbox.h"
+#include "tools/host/liveview/LiveViewRequest.h"
 
 namespace host {
 
@@ -25,8 +23,10 @@ namespace {
 namespace liveviewserver {
 constexpr size_t kTokenBytes = 16;
 constexpr size_t kReadBytes = 64 * 1024;
-constexpr unsigned kConnectionLimit = 32;
-constexpr unsigned kHttpTimeoutSeconds = 30;
+constexpr int kBacklog = 512;
+// While no descriptor is left for a new connection, the listening socket
+// is looked at again this often.
+constexpr int kFullPauseMillis = 50;
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -41,12 +41,7 @@ bool sameSecret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-std::string header(MHD_Connection* connection, const char* name) {
-  const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
-  return value ? value : "";
-}
-
-// Whether a comma-separated header holds the token (case-insensitive).
+// Whether a comma-separated field holds the token (case-insensitive).
 bool listHolds(const std::string& list, const std::string& token) {
   size_t start = 0;
   const std::string lowered = lower(list);
@@ -62,15 +57,35 @@ bool listHolds(const std::string& list, const std::string& token) {
   return false;
 }
 
-MHD_Result answer(MHD_Connection* connection, unsigned status, const std::string& body, const char* type) {
-  MHD_Response* response =
-      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
-  if (!response) return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-  const MHD_Result result = MHD_queue_response(connection, status, response);
-  MHD_destroy_response(response);
-  return result;
+const char* reasonOf(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Error";
+  }
+}
+
+// A whole answer that closes its connection.
+std::string answerOf(int status, const std::string& body, const char* type, const std::string& moreHeaders = {}) {
+  return "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\nContent-Type: " + type +
+         "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + moreHeaders +
+         "Connection: close\r\n\r\n" + body;
+}
+
+std::string plainAnswer(int status, const std::string& body) {
+  return answerOf(status, body, "text/plain; charset=utf-8");
+}
+
+std::string upgradeAnswer(const std::string& key) {
+  return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+         webSocketAccept(key) + "\r\n\r\n";
 }
 
 void wake(int fd) {
@@ -78,16 +93,27 @@ void wake(int fd) {
   // A full counter already wakes the reader.
   [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
 }
+
+void drainWake(int fd) {
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
+}
+
+int millisUntil(plat::MonoTime deadline, plat::MonoTime now) {
+  if (deadline <= now) return 0;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now + std::chrono::microseconds(999));
+  return static_cast<int>(std::min<int64_t>(ms.count(), 60 * 1000));
+}
 }  // namespace liveviewserver
 }  // namespace
 
 struct LiveViewServer::Viewer {
   uint64_t id = 0;
   int socket = -1;
-  MHD_UpgradeResponseHandle* handle = nullptr;
   int wakeFd = -1;
   LiveViewOutbox outbox;
-  std::string extra;  // bytes read with the request
+  std::string handshake;  // the answer to its request, written first
+  std::string extra;      // bytes read with the request
   std::atomic<bool> ending{false};
   std::atomic<uint16_t> closeCode{0};
   std::atomic<bool> finished{false};
@@ -97,88 +123,283 @@ struct LiveViewServer::Viewer {
   }
 };
 
-struct LiveViewServer::Http {
-  MHD_Daemon* daemon = nullptr;
-  LiveViewServer* server = nullptr;
+// One connection whose request is read, then answered (the page, a
+// refusal) or handed to a viewer.
+struct LiveViewServer::Connection {
+  enum class Phase { Reading, Answering, Lingering };
+  int fd = -1;
+  uint64_t order = 0;  // in the order they came
+  plat::MonoTime deadline{};
+  LiveViewRequest request;
+  bool tokenChecked = false;
+  bool tokenShown = false;
+  Phase phase = Phase::Reading;
+  std::string out;
+  size_t sent = 0;
+};
+
+// The requests' thread: accepts, reads every request as it comes, answers
+// or hands over, and closes what outlives its deadline.
+class LiveViewServer::Requests {
+ public:
+  Requests(LiveViewServer& server, int listening) : server_(server), listening_(listening) {
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // A manual clock's moves are deadlines passing too.
+    const int wakeFd = wake_;
+    clockListener_ = plat::ClockCondition::addMoveListener([wakeFd] { liveviewserver::wake(wakeFd); });
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Requests() {
+    stopping_ = true;
+    liveviewserver::wake(wake_);
+    if (thread_.joinable()) thread_.join();
+    plat::ClockCondition::removeMoveListener(clockListener_);
+    for (auto& c : connections_) ::close(c->fd);
+    ::close(listening_);
+    ::close(wake_);
+  }
+  Requests(const Requests&) = delete;
+  Requests& operator=(const Requests&) = delete;
+
+ private:
+  using Connection = LiveViewServer::Connection;
+  using Phase = Connection::Phase;
+
+  void run() {
+    std::vector<pollfd> fds;
+    plat::MonoTime listenAgainAt{};
+    while (!stopping_) {
+      plat::MonoTime now = plat::Clock::current().monotonicNow();
+      const bool listening = now >= listenAgainAt;
+      fds.clear();
+      fds.push_back({wake_, POLLIN, 0});
+      fds.push_back({listening ? listening_ : -1, POLLIN, 0});
+      int timeout = listening ? -1 : liveviewserver::kFullPauseMillis;
+      for (const auto& c : connections_) {
+        fds.push_back({c->fd, static_cast<short>(c->phase == Phase::Answering ? POLLOUT : POLLIN), 0});
+        const int left = liveviewserver::millisUntil(c->deadline, now);
+        timeout = timeout < 0 ? left : std::min(timeout, left);
+      }
+      if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+      if (fds[0].revents & POLLIN) liveviewserver::drainWake(wake_);
+      if (stopping_) break;
+      now = plat::Clock::current().monotonicNow();
+      // The connections polled, by their place before any came or went.
+      std::vector<Connection*> ready;
+      for (size_t i = 2; i < fds.size(); ++i) {
+        if (fds[i].revents) ready.push_back(connections_[i - 2].get());
+      }
+      for (Connection* c : ready) {
+        if (c->phase == Phase::Answering) {
+          write(*c, now);
+        } else {
+          read(*c, now);
+        }
+      }
+      if (listening && (fds[1].revents & POLLIN) && !acceptAll(now)) {
+        listenAgainAt = now + plat::millis(liveviewserver::kFullPauseMillis);
+      }
+      // What is done, handed over, or past its deadline goes.
+      std::erase_if(connections_, [&](const std::unique_ptr<Connection>& c) {
+        if (c->fd >= 0 && c->deadline > now) return false;
+        if (c->fd >= 0) ::close(c->fd);
+        return true;
+      });
+      server_.connections_ = connections_.size();
+    }
+  }
+
+  // False when no descriptor was left for a connection that came.
+  bool acceptAll(plat::MonoTime now) {
+    while (true) {
+      const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          // A stranger's connection gives its place up; without one to
+          // give, the newcomers wait in the backlog.
+          if (closeOldestStranger()) continue;
+          return false;
+        }
+        return true;
+      }
+      auto c = std::make_unique<Connection>();
+      c->fd = fd;
+      c->order = ++order_;
+      c->deadline = now + plat::seconds(LiveViewServer::kRequestSeconds);
+      connections_.push_back(std::move(c));
+      if (strangers() > LiveViewServer::kStrangerLimit) closeOldestReadStranger();
+    }
+  }
+
+  // Connections still read or answered (an answered one only waits for
+  // its peer's end, a short while), without the token and with it.
+  size_t strangers() const {
+    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) {
+      return c->fd >= 0 && !c->tokenShown && c->phase != Phase::Lingering;
+    }));
+  }
+  size_t holders() const {
+    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) {
+      return c->fd >= 0 && c->tokenShown && c->phase != Phase::Lingering;
+    }));
+  }
+
+  // The oldest connection without the token goes, one that only waits
+  // for its peer's end before one still read or answered.
+  bool closeOldestStranger() {
+    Connection* oldest = nullptr;
+    for (const bool lingering : {true, false}) {
+      for (const auto& c : connections_) {
+        if (c->fd < 0 || c->tokenShown || (c->phase == Phase::Lingering) != lingering) continue;
+        if (!oldest || c->order < oldest->order) oldest = c.get();
+      }
+      if (oldest) break;
+    }
+    if (!oldest) return false;
+    ::close(oldest->fd);
+    oldest->fd = -1;
+    return true;
+  }
+
+  // The oldest still read or answered.
+  void closeOldestReadStranger() {
+    Connection* oldest = nullptr;
+    for (const auto& c : connections_) {
+      if (c->fd < 0 || c->tokenShown || c->phase == Phase::Lingering) continue;
+      if (!oldest || c->order < oldest->order) oldest = c.get();
+    }
+    if (!oldest) return;
+    ::close(oldest->fd);
+    oldest->fd = -1;
+  }
+
+  void close(Connection& c) {
+    ::close(c.fd);
+    c.fd = -1;
+  }
+
+  void read(Connection& c, plat::MonoTime now) {
+    char buffer[16 * 1024];
+    const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) return close(c);
+    // An answer's peer is only waited for to end; what it still sends
+    // is passed over.
+    if (c.phase == Phase::Lingering) return;
+    c.request.feed(std::string_view(buffer, static_cast<size_t>(n)));
+    const LiveViewRequest::Stage stage = c.request.stage();
+    if (stage == LiveViewRequest::Stage::Failed) {
+      return answer(c, liveviewserver::plainAnswer(c.request.failStatus(), "a request the live view cannot read\n"), now);
+    }
+    if (stage == LiveViewRequest::Stage::Line) return;
+    if (!c.tokenChecked) {
+      // The token, as soon as the request line is in: without it nothing
+      // more is read.
+      c.tokenChecked = true;
+      const std::optional<std::string> given = c.request.query("t");
+      if (!given || !liveviewserver::sameSecret(*given, server_.token_)) {
+        return answer(c, liveviewserver::plainAnswer(403, "forbidden\n"), now);
+      }
+      c.tokenShown = true;
+      if (holders() > LiveViewServer::kConnectionLimit) {
+        return answer(c, liveviewserver::plainAnswer(503, "too many requests at once\n"), now);
+      }
+    }
+    if (stage == LiveViewRequest::Stage::Done) route(c, now);
+  }
+
+  void write(Connection& c, plat::MonoTime now) {
+    while (c.sent < c.out.size()) {
+      const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        c.sent += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+      return close(c);
+    }
+    // The answer is out: its peer reads it to the end before the
+    // connection goes, rather than losing it to a reset.
+    ::shutdown(c.fd, SHUT_WR);
+    c.phase = Phase::Lingering;
+    c.deadline = std::min(c.deadline, now + plat::seconds(LiveViewServer::kLingerSeconds));
+  }
+
+  void answer(Connection& c, std::string bytes, plat::MonoTime now) {
+    c.out = std::move(bytes);
+    c.sent = 0;
+    c.phase = Phase::Answering;
+    c.deadline = now + plat::seconds(LiveViewServer::kAnswerSeconds);
+    write(c, now);
+  }
 
   // The host a request names must be this server, as a page of its own
   // origin names it.
   bool ownHost(const std::string& host) const {
-    const std::string port = ":" + std::to_string(server->port_.load());
+    const std::string port = ":" + std::to_string(server_.port_.load());
     return host == "127.0.0.1" + port || host == "localhost" + port;
   }
   bool ownOrigin(const std::string& origin) const {
-    const std::string port = ":" + std::to_string(server->port_.load());
+    const std::string port = ":" + std::to_string(server_.port_.load());
     return origin == "http://127.0.0.1" + port || origin == "http://localhost" + port;
   }
 
-  static void onUpgrade(void* cls, MHD_Connection*, void*, const char* extraIn, size_t extraSize, MHD_socket sock,
-                        MHD_UpgradeResponseHandle* urh) {
-    auto* self = static_cast<Http*>(cls);
-    // Bytes of the first frames may have come with the request.
-    self->server->upgraded(sock, urh, std::string(extraIn ? extraIn : "", extraIn ? extraSize : 0));
-  }
-
-  static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                              const char*, const char*, size_t*, void**) {
-    auto* self = static_cast<Http*>(cls);
-    LiveViewServer& server = *self->server;
-    const char* given = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "t");
-    if (!self->ownHost(liveviewserver::header(connection, MHD_HTTP_HEADER_HOST)) || !given ||
-        !liveviewserver::sameSecret(given, server.token_)) {
-      return liveviewserver::answer(connection, MHD_HTTP_FORBIDDEN, "forbidden\n", "text/plain");
+  void route(Connection& c, plat::MonoTime now) {
+    namespace lv = liveviewserver;
+    const LiveViewRequest& r = c.request;
+    if (!ownHost(r.field("Host").value_or(""))) return answer(c, lv::plainAnswer(403, "forbidden\n"), now);
+    if (r.method() != "GET") return answer(c, lv::answerOf(405, "only GET\n", "text/plain; charset=utf-8", "Allow: GET\r\n"), now);
+    if (r.field("Content-Length").value_or("0") != "0" || r.field("Transfer-Encoding")) {
+      return answer(c, lv::plainAnswer(400, "a GET has no body\n"), now);
     }
-    const std::string path = url ? url : "";
-    if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
-      return liveviewserver::answer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "only GET\n", "text/plain");
-    }
-    if (path == "/") {
-      MHD_Response* response = MHD_create_response_from_buffer(
-          server.page_.size(), const_cast<char*>(server.page_.data()), MHD_RESPMEM_PERSISTENT);
-      if (!response) return MHD_NO;
-      MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/html; charset=utf-8");
-      MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (r.path() == "/") {
       // The page frames nobody's and is framed by nobody; its address,
       // token and all, is told to no other page.
-      MHD_add_response_header(response, "Content-Security-Policy",
-                              "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-                              "img-src blob: data:; media-src blob: mediastream:; connect-src 'self'; "
-                              "frame-ancestors 'none'");
-      MHD_add_response_header(response, "X-Frame-Options", "DENY");
-      MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
-      const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
-      MHD_destroy_response(response);
-      return result;
+      return answer(c,
+                    lv::answerOf(200, server_.page_, "text/html; charset=utf-8",
+                                 "Content-Security-Policy: default-src 'none'; script-src 'unsafe-inline'; "
+                                 "style-src 'unsafe-inline'; img-src blob: data:; media-src blob: mediastream:; "
+                                 "connect-src 'self'; frame-ancestors 'none'\r\n"
+                                 "X-Frame-Options: DENY\r\nReferrer-Policy: no-referrer\r\n"),
+                    now);
     }
-    if (path != kSocketPath) return liveviewserver::answer(connection, MHD_HTTP_NOT_FOUND, "not found\n", "text/plain");
-    if (!self->ownOrigin(liveviewserver::header(connection, "Origin"))) {
-      return liveviewserver::answer(connection, MHD_HTTP_FORBIDDEN, "forbidden\n", "text/plain");
+    if (r.path() != LiveViewServer::kSocketPath) return answer(c, lv::plainAnswer(404, "not found\n"), now);
+    if (!ownOrigin(r.field("Origin").value_or(""))) return answer(c, lv::plainAnswer(403, "forbidden\n"), now);
+    const std::string key = r.field("Sec-WebSocket-Key").value_or("");
+    if (r.version() != "HTTP/1.1" || !lv::listHolds(r.field("Upgrade").value_or(""), "websocket") ||
+        !lv::listHolds(r.field("Connection").value_or(""), "upgrade") ||
+        r.field("Sec-WebSocket-Version").value_or("") != "13" || !isWebSocketKey(key)) {
+      return answer(c, lv::plainAnswer(400, "a WebSocket handshake (version 13)\n"), now);
     }
-    const std::string key = liveviewserver::header(connection, "Sec-WebSocket-Key");
-    if (!liveviewserver::listHolds(liveviewserver::header(connection, MHD_HTTP_HEADER_UPGRADE), "websocket") ||
-        !liveviewserver::listHolds(liveviewserver::header(connection, MHD_HTTP_HEADER_CONNECTION), "upgrade") ||
-        liveviewserver::header(connection, "Sec-WebSocket-Version") != "13" || !isWebSocketKey(key)) {
-      return liveviewserver::answer(connection, MHD_HTTP_BAD_REQUEST, "a WebSocket handshake (version 13)\n",
-                                    "text/plain");
+    std::string handshake = lv::upgradeAnswer(key);
+    if (server_.admit(c.fd, handshake, c.request.takeRest())) {
+      c.fd = -1;  // the viewer's now
+      return;
     }
-    if (server.viewers() >= kMaxViewers || server.stopping_) {
-      return liveviewserver::answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "too many viewers\n", "text/plain");
-    }
-    MHD_Response* response = MHD_create_response_for_upgrade(&Http::onUpgrade, self);
-    if (!response) return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_UPGRADE, "websocket");
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "Upgrade");
-    MHD_add_response_header(response, "Sec-WebSocket-Accept", webSocketAccept(key).c_str());
-    const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_SWITCHING_PROTOCOLS, response);
-    MHD_destroy_response(response);
-    return result;
+    // Every place is taken: the page hears why, and tries again later.
+    answer(c, handshake + webSocketCloseFrame(kWebSocketTryAgainLater, LiveViewServer::fullReason()), now);
   }
+
+  LiveViewServer& server_;
+  int listening_ = -1;
+  int wake_ = -1;
+  std::atomic<bool> stopping_{false};
+  // The requests' thread's own.
+  std::vector<std::unique_ptr<Connection>> connections_;
+  uint64_t order_ = 0;
+  plat::ClockCondition::MoveListenerToken clockListener_ = 0;
+  std::thread thread_;
 };
 
 LiveViewServer::LiveViewServer(std::string page, Handlers handlers)
     : page_(std::move(page)), handlers_(std::move(handlers)) {}
 
 LiveViewServer::~LiveViewServer() { stop(); }
+
+std::string LiveViewServer::fullReason() {
+  return std::to_string(kMaxViewers) + " tabs are watching already: close one to watch here";
+}
 
 bool LiveViewServer::start(uint16_t port, std::string* error) {
   const auto secret = plat::Crypto::randomBytes(liveviewserver::kTokenBytes);
@@ -192,25 +413,25 @@ bool LiveViewServer::start(uint16_t port, std::string* error) {
     token_ += kHex[b >> 4];
     token_ += kHex[b & 0x0F];
   }
-  http_ = std::make_unique<Http>();
-  http_->server = this;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int one = 1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  stopping_ = false;
-  http_->daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ITC | MHD_ALLOW_UPGRADE, port,
-      nullptr, nullptr, &Http::onRequest, http_.get(), MHD_OPTION_SOCK_ADDR, &address,
-      MHD_OPTION_CONNECTION_LIMIT, liveviewserver::kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-      liveviewserver::kHttpTimeoutSeconds, MHD_OPTION_END);
-  if (!http_->daemon) {
-    http_.reset();
-    if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " for the live view";
+  socklen_t length = sizeof address;
+  if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, liveviewserver::kBacklog) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const std::string why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " for the live view: " + why;
     return false;
   }
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(http_->daemon, MHD_DAEMON_INFO_BIND_PORT);
-  port_ = info ? info->port : port;
+  port_ = ntohs(address.sin_port);
+  stopping_ = false;
+  requests_ = std::make_unique<Requests>(*this, fd);
   return true;
 }
 
@@ -218,34 +439,31 @@ std::string LiveViewServer::address() const {
   return "http://127.0.0.1:" + std::to_string(port_.load()) + "/?t=" + token_;
 }
 
-void LiveViewServer::upgraded(int socket, void* upgradeHandle, std::string extra) {
-  auto viewer = std::make_shared<Viewer>();
-  viewer->extra = std::move(extra);
-  viewer->socket = socket;
-  viewer->handle = static_cast<MHD_UpgradeResponseHandle*>(upgradeHandle);
-  viewer->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  const int flags = fcntl(socket, F_GETFL, 0);
-  if (flags >= 0) fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+bool LiveViewServer::admit(int socket, std::string handshake, std::string extra) {
   reap();
-  {
-    // The socket is handed over after its answer has gone: the server may
-    // be stopping meanwhile. A viewer is listed with its thread running, or
-    // not at all, so that whoever takes it from the list joins it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!stopping_) {
-      viewer->id = nextViewer_++;
-      viewer->thread = std::thread([this, viewer] { serve(viewer); });
-      viewers_[viewer->id] = viewer;
-      return;
-    }
-  }
-  ::shutdown(socket, SHUT_RDWR);
-  MHD_upgrade_action(viewer->handle, MHD_UPGRADE_ACTION_CLOSE);
+  // The count is read and the place taken under one lock: no two
+  // handshakes take the last place. A viewer is listed with its thread
+  // running, or not at all, so that whoever takes it from the list joins
+  // it.
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t open = static_cast<size_t>(
+      std::count_if(viewers_.begin(), viewers_.end(), [](const auto& v) { return !v.second->finished; }));
+  if (stopping_ || open >= kMaxViewers) return false;
+  auto viewer = std::make_shared<Viewer>();
+  viewer->socket = socket;
+  viewer->handshake = std::move(handshake);
+  viewer->extra = std::move(extra);
+  viewer->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  viewer->id = nextViewer_++;
+  viewers_[viewer->id] = viewer;
+  viewer->thread = std::thread([this, viewer] { serve(viewer); });
+  return true;
 }
 
 void LiveViewServer::serve(const std::shared_ptr<Viewer>& viewer) {
   WebSocketReader reader(WebSocketReader::Side::Server, kMaxMessageBytes);
-  std::shared_ptr<const std::string> writing;
+  // The handshake's answer goes first.
+  std::shared_ptr<const std::string> writing = std::make_shared<const std::string>(std::move(viewer->handshake));
   size_t written = 0;
   bool closing = false;  // a close frame is on its way out: nothing after it
   if (handlers_.joined) handlers_.joined(viewer->id);
@@ -317,10 +535,7 @@ void LiveViewServer::serve(const std::shared_ptr<Viewer>& viewer) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[1].revents & POLLIN) {
-      uint64_t count = 0;
-      [[maybe_unused]] const ssize_t n = ::read(viewer->wakeFd, &count, sizeof count);
-    }
+    if (fds[1].revents & POLLIN) liveviewserver::drainWake(viewer->wakeFd);
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       const ssize_t n = ::recv(viewer->socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
       if (n > 0) {
@@ -331,7 +546,8 @@ void LiveViewServer::serve(const std::shared_ptr<Viewer>& viewer) {
     }
   }
   ::shutdown(viewer->socket, SHUT_RDWR);
-  MHD_upgrade_action(viewer->handle, MHD_UPGRADE_ACTION_CLOSE);
+  ::close(viewer->socket);
+  viewer->socket = -1;
   viewer->finished = true;
   if (handlers_.left) handlers_.left(viewer->id);
 }
@@ -355,13 +571,16 @@ void LiveViewServer::reap() {
 }
 
 void LiveViewServer::stop() {
-  if (!http_) return;
-  // Taken from the list as no viewer can come any more: each is joined
-  // here or by a reap that took it first, never by both.
+  if (!requests_) return;
+  // No request is read, and so no viewer comes, once the requests' thread
+  // has gone.
+  stopping_ = true;
+  requests_.reset();
+  // Taken from the list: each is joined here or by a reap that took it
+  // first, never by both.
   std::vector<std::shared_ptr<Viewer>> all;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
     for (auto& [id, v] : viewers_) all.push_back(v);
     viewers_.clear();
   }
@@ -373,8 +592,7 @@ void LiveViewServer::stop() {
   for (auto& v : all) {
     if (v->thread.joinable()) v->thread.join();
   }
-  MHD_stop_daemon(http_->daemon);
-  http_.reset();
+  connections_ = 0;
 }
 
 std::shared_ptr<LiveViewServer::Viewer> LiveViewServer::find(uint64_t viewer) const {

@@ -13,10 +13,12 @@ constexpr size_t kControlPayloadMax = 125;
 // The code a close frame stands for when it carries none.
 constexpr uint16_t kNoStatus = 1005;
 
-// Whether an endpoint may send the close code (RFC 6455 7.4).
+// Whether an endpoint may send the close code: the protocol's own (RFC
+// 6455 7.4) and those registered since (1012 to 1014: a restart, try
+// again later, a bad gateway).
 bool sendableCloseCode(uint16_t code) {
   if (code >= 3000 && code <= 4999) return true;
-  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011);
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014);
 }
 
 void appendLength(std::string* out, uint8_t first, bool masked, size_t length) {

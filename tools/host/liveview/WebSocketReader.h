@@ -7,7 +7,8 @@
 // only, a client's unmasked only; reserved bits and opcodes, a control
 // frame fragmented or over 125 bytes, a continuation with no message to
 // continue, a new message inside one, a close frame of one byte or with a
-// code no endpoint may send (1002); a text message that is not UTF-8 or a
+// code no endpoint may send (1002; the codes registered since the RFC,
+// 1012 to 1014, may be sent); a text message that is not UTF-8 or a
 // close reason that is not (1007); a message longer than the reader's
 // limit, refused from its frame's header before anything is kept of it
 // (1009). No extension is offered, so none is read. Plain object, one
@@ -38,6 +39,9 @@ inline constexpr uint16_t kWebSocketProtocolError = 1002;
 inline constexpr uint16_t kWebSocketInvalidData = 1007;
 inline constexpr uint16_t kWebSocketPolicyViolation = 1008;
 inline constexpr uint16_t kWebSocketTooBig = 1009;
+// The server cannot take the peer now (all its places are taken); the
+// peer may try again later.
+inline constexpr uint16_t kWebSocketTryAgainLater = 1013;
 
 // The Sec-WebSocket-Accept value for a client's Sec-WebSocket-Key: the
 // base64 SHA-1 of the key followed by the protocol's GUID.

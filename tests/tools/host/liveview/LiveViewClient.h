@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -40,6 +41,15 @@ inline int connectLoopback(uint16_t port) {
   return fd;
 }
 
+// The head of an answer, up to its blank line (what the connection gives
+// of it until it ends); nothing after it is read.
+inline std::string headOf(int fd) {
+  std::string head;
+  char c;
+  while (head.find("\r\n\r\n") == std::string::npos && recv(fd, &c, 1, 0) == 1) head += c;
+  return head;
+}
+
 // The head of the answer to a request (its lines given whole, without
 // the request line; a Host line of the server's own unless one is given),
 // up to its blank line; "" when none came.
@@ -50,10 +60,35 @@ inline std::string answerHead(int fd, const std::string& target, const std::stri
                                    : std::string()) +
                               headers + "\r\n";
   if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return {};
-  std::string head;
-  char c;
-  while (head.find("\r\n\r\n") == std::string::npos && recv(fd, &c, 1, 0) == 1) head += c;
-  return head;
+  return headOf(fd);
+}
+
+// What has come on the connection, read until nothing more comes within
+// `limit` (0: only what is there).
+inline std::string bytesWithin(int fd, std::chrono::milliseconds limit) {
+  std::string out;
+  char buffer[4096];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, static_cast<int>(limit.count())) > 0) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+// Whether the peer ends the connection within `limit`, what it still
+// sends read and passed over (0: whether it has ended already).
+inline bool endsWithin(int fd, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) return false;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
+  }
 }
 
 inline int statusOf(const std::string& head) {

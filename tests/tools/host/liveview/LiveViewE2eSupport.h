@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
+#include "platform/FileManager.h"
+#include "platform/Json.h"
+#include "platform/WavFile.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "tests/tools/host/HostE2eSupport.h"
@@ -62,6 +67,25 @@ class Browser {
   hoste2e::HostProcess process_;
   bool started_ = false;
 };
+
+// The value of a page's expression, as the browser's JSON gives it (the
+// file it goes through lies in `work`); none when it could not be read.
+inline std::optional<Json::Value> valueIn(Browser& browser, const std::filesystem::path& work, const std::string& js) {
+  static int count = 0;
+  const std::filesystem::path file = work / ("value-" + std::to_string(++count) + ".json");
+  // (In an array: the reader takes no bare number or text.)
+  if (browser.command("value " + file.string() + " [" + js + "]") != "ok") return std::nullopt;
+  const auto list = plat::json::parse(plat::FileManager::contentsOfFile(file.string()).value_or(""));
+  if (!list || !list->isArray() || list->size() != 1) return std::nullopt;
+  return (*list)[0];
+}
+
+// A second of silence for a fake microphone, in `work`.
+inline std::string silentWav(const std::filesystem::path& work) {
+  const std::filesystem::path path = work / "silence.wav";
+  if (!plat::writeWavFile(path.string(), plat::WavData{48000, 1, std::vector<int16_t>(48000)})) return {};
+  return path.string();
+}
 
 // Where a view of the window's tree dump is drawn, in window points: the
 // front-most line holding `needle` that no hidden view holds, its frame

@@ -2,8 +2,10 @@
 // token (a new one each start) and the server's own name, the socket only
 // a page of its own origin; a viewer's messages reach the handlers in
 // order, pings are answered, a breach closes with its code; pictures go
-// one unacknowledged at a time, the newest only; a viewer past the limit
-// is refused; a server that stops as viewers come leaves none behind.
+// one unacknowledged at a time, the newest only; no burst of handshakes
+// makes more viewers than the limit, and those refused hear why; the
+// token is read from the request line; strangers holding connections keep
+// nobody out; a server that stops as viewers come leaves none behind.
 #include "tools/host/liveview/LiveViewServer.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "tests/tools/host/liveview/LiveViewClient.h"
 
 namespace liveviewservertest {
@@ -227,20 +230,202 @@ TEST_F(LiveViewServerTest, PicturesGoOneUnacknowledgedAtATimeAndTheNewestOnly) {
   EXPECT_EQ(got->payload, "after");
 }
 
-TEST_F(LiveViewServerTest, AViewerPastTheLimitIsRefused) {
+// Twenty handshakes at once, round after round: eight viewers, never
+// nine; the others hear at once why (1013, the reason in words), and a
+// page is still served meanwhile, for the limit counts viewers only. One
+// goes, and another may come.
+TEST_F(LiveViewServerTest, EightViewersAtMostHoweverManyHandshakesComeAtOnce) {
+  constexpr int kRounds = 10;
+  constexpr size_t kAtOnce = 20;
+  const std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
+  const std::string handshake = "GET /socket?t=" + server->token() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(port) +
+                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Key: " + key + "\r\nOrigin: http://127.0.0.1:" + std::to_string(port) +
+                                "\r\n\r\n";
+  for (int round = 0; round < kRounds; ++round) {
+    // Every connection made first, then every handshake sent in one go.
+    std::vector<int> sockets;
+    for (size_t i = 0; i < kAtOnce; ++i) {
+      sockets.push_back(liveviewclient::connectLoopback(port));
+      ASSERT_GE(sockets.back(), 0);
+    }
+    for (const int fd : sockets) {
+      ASSERT_EQ(send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL), static_cast<ssize_t>(handshake.size()));
+    }
+    size_t admitted = 0;
+    size_t refused = 0;
+    for (const int fd : sockets) {
+      // The answer's head, then a close frame at once for those refused,
+      // or the wait of an open socket for the others.
+      const std::string head = liveviewclient::headOf(fd);
+      ASSERT_EQ(liveviewclient::statusOf(head), 101) << head;
+      host::WebSocketReader reader(WebSocketReader::Side::Client, 1024);
+      std::vector<WebSocketReader::Message> got;
+      const std::string after = liveviewclient::bytesWithin(fd, std::chrono::milliseconds(0));
+      ASSERT_TRUE(reader.feed(after, &got));
+      if (got.empty()) {
+        ++admitted;
+        continue;
+      }
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].opcode, host::kWebSocketClose);
+      EXPECT_EQ(got[0].closeCode, host::kWebSocketTryAgainLater);
+      EXPECT_EQ(got[0].payload, "8 tabs are watching already: close one to watch here");
+      ++refused;
+    }
+    // The admitted ones are the server's viewers; once every refusal was
+    // read, the count stands.
+    EXPECT_EQ(admitted, LiveViewServer::kMaxViewers) << "round " << round;
+    EXPECT_EQ(refused, kAtOnce - LiveViewServer::kMaxViewers) << "round " << round;
+    EXPECT_EQ(server->viewers(), LiveViewServer::kMaxViewers) << "round " << round;
+    EXPECT_EQ(liveviewclient::httpStatus(port, "/?t=" + server->token()), 200);
+    for (const int fd : sockets) close(fd);
+    ASSERT_TRUE(heard.waitFor([&] { return heard.left.size() == heard.joined.size(); })) << "round " << round;
+  }
+  // Eight open, one goes, the next comes.
   std::vector<std::unique_ptr<Client>> viewers;
   for (size_t i = 0; i < LiveViewServer::kMaxViewers; ++i) {
     viewers.push_back(std::make_unique<Client>());
     ASSERT_EQ(viewers.back()->open(port, server->token()), 101) << i;
   }
-  ASSERT_TRUE(heard.waitFor([&] { return heard.joined.size() == LiveViewServer::kMaxViewers; }));
+  ASSERT_TRUE(heard.waitFor([&] { return heard.joined.size() - heard.left.size() == LiveViewServer::kMaxViewers; }));
   Client onceTooMany;
-  EXPECT_EQ(onceTooMany.open(port, server->token()), 503);
-  // One goes, and another may come.
+  ASSERT_EQ(onceTooMany.open(port, server->token()), 101);
+  const auto refusal = onceTooMany.next(kLimit);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->closeCode, host::kWebSocketTryAgainLater);
   ASSERT_TRUE(viewers.front()->sendRaw(host::webSocketCloseFrame(host::kWebSocketGoingAway, "", 1)));
-  ASSERT_TRUE(heard.waitFor([&] { return heard.left.size() == 1; }));
+  ASSERT_TRUE(heard.waitFor([&] { return heard.joined.size() - heard.left.size() == LiveViewServer::kMaxViewers - 1; }));
   Client next;
-  EXPECT_EQ(next.open(port, server->token()), 101);
+  ASSERT_EQ(next.open(port, server->token()), 101);
+  ASSERT_TRUE(heard.waitFor([&] { return heard.joined.size() - heard.left.size() == LiveViewServer::kMaxViewers; }));
+  next.sendText("here");
+  EXPECT_TRUE(heard.waitFor([&] { return !heard.messages.empty() && heard.messages.back().second == "here"; }));
+}
+
+// The token is read from the request line, before anything else of the
+// request came: a request line without it is answered 403 at once and
+// its connection closed; with it, the server waits for the rest.
+TEST_F(LiveViewServerTest, ARequestLineWithoutTheTokenIsRefusedBeforeItsFieldsCome) {
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"no token", "GET / HTTP/1.1\r\n"},
+      {"another token", "GET /socket?t=" + std::string(32, '0') + " HTTP/1.1\r\n"},
+      {"the token in a field's place", "GET /?token=" + server->token() + " HTTP/1.1\r\n"},
+  };
+  for (const Case& c : cases) {
+    const int fd = liveviewclient::connectLoopback(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, c.line.data(), c.line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.line.size()));
+    const std::string head = liveviewclient::headOf(fd);
+    EXPECT_EQ(liveviewclient::statusOf(head), 403) << c.what;
+    EXPECT_TRUE(liveviewclient::endsWithin(fd, kLimit)) << c.what << ": the connection stays open";
+    close(fd);
+  }
+  // With the token the request goes on being read: its end answers it.
+  const int fd = liveviewclient::connectLoopback(port);
+  const std::string line = "GET /?t=" + server->token() + " HTTP/1.1\r\n";
+  ASSERT_EQ(send(fd, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+  const std::string rest = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  ASSERT_EQ(send(fd, rest.data(), rest.size(), MSG_NOSIGNAL), static_cast<ssize_t>(rest.size()));
+  EXPECT_EQ(liveviewclient::statusOf(liveviewclient::headOf(fd)), 200);
+  close(fd);
+}
+
+// Strangers that hold connections open, without a byte or a header line a
+// while, keep nobody out: the one with the token is served the page and
+// opens a viewer meanwhile. A connection's request that is not whole in
+// time is closed, the token's holder's too; past the strangers' bound the
+// oldest go; past the holders' own bound, 503.
+class LiveViewServerDeadlineTest : public LiveViewServerTest {
+ protected:
+  void SetUp() override {
+    scope = std::make_unique<plat::ScopedClock>(clock);
+    LiveViewServerTest::SetUp();
+  }
+  void TearDown() override {
+    LiveViewServerTest::TearDown();
+    scope.reset();
+  }
+  // The requests' thread has read everything sent before: a request sent
+  // after it is answered.
+  void settle() { ASSERT_EQ(liveviewclient::httpStatus(port, "/?t=" + server->token()), 200); }
+  std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
+  std::unique_ptr<plat::ScopedClock> scope;
+};
+
+TEST_F(LiveViewServerDeadlineTest, StrangersHoldingConnectionsKeepNobodyOutAndEveryRequestHasItsTime) {
+  constexpr size_t kIdle = 200;
+  constexpr size_t kSlow = 200;
+  std::vector<int> idle;
+  for (size_t i = 0; i < kIdle; ++i) idle.push_back(liveviewclient::connectLoopback(port));
+  // The slow ones: a request line of their own and a field at a time.
+  std::vector<int> slow;
+  for (size_t i = 0; i < kSlow; ++i) {
+    slow.push_back(liveviewclient::connectLoopback(port));
+    const std::string line = "GET /socket HTTP/1.1\r\n";
+    send(slow.back(), line.data(), line.size(), MSG_NOSIGNAL);
+  }
+  for (size_t i = 0; i < kSlow; ++i) send(slow[i], "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+  // The page and a viewer for the one with the token, meanwhile.
+  EXPECT_EQ(liveviewclient::httpStatus(port, "/?t=" + server->token()), 200);
+  Client page;
+  ASSERT_EQ(page.open(port, server->token()), 101);
+  ASSERT_TRUE(heard.waitFor([&] { return heard.joined.size() == 1; }));
+  // The slow ones were refused from their request line; of the idle ones
+  // the newest kStrangerLimit are still open, none of the token's holders
+  // counted among them.
+  for (const int fd : slow) EXPECT_TRUE(liveviewclient::endsWithin(fd, kLimit));
+  ASSERT_LE(kIdle, LiveViewServer::kStrangerLimit);
+  settle();
+  for (const int fd : idle) EXPECT_FALSE(liveviewclient::endsWithin(fd, std::chrono::milliseconds(0)));
+
+  // A stranger who sent nothing and a holder of the token who sent only
+  // part of a request: both hold a connection until their time is up.
+  const int holder = liveviewclient::connectLoopback(port);
+  const std::string line = "GET /?t=" + server->token() + " HTTP/1.1\r\n";
+  send(holder, line.data(), line.size(), MSG_NOSIGNAL);
+  settle();
+  clock->advanceSeconds(LiveViewServer::kRequestSeconds - 0.5);
+  settle();
+  EXPECT_FALSE(liveviewclient::endsWithin(holder, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(liveviewclient::endsWithin(idle.front(), std::chrono::milliseconds(0)));
+  clock->advanceSeconds(1);
+  EXPECT_TRUE(liveviewclient::endsWithin(holder, kLimit));
+  for (const int fd : idle) EXPECT_TRUE(liveviewclient::endsWithin(fd, kLimit));
+  // The viewer is no request: it stays.
+  page.sendText("still here");
+  EXPECT_TRUE(heard.waitFor([&] { return !heard.messages.empty(); }));
+  for (const int fd : idle) close(fd);
+  for (const int fd : slow) close(fd);
+  close(holder);
+
+  // Past kStrangerLimit connections without the token, the oldest go.
+  std::vector<int> many;
+  for (size_t i = 0; i < LiveViewServer::kStrangerLimit + 10; ++i) many.push_back(liveviewclient::connectLoopback(port));
+  // (The tenth goes as the last comes: nothing comes after it.)
+  for (size_t i = 0; i < 10; ++i) EXPECT_TRUE(liveviewclient::endsWithin(many[i], kLimit)) << i;
+  for (size_t i = 10; i < many.size(); ++i) {
+    EXPECT_FALSE(liveviewclient::endsWithin(many[i], std::chrono::milliseconds(0))) << i;
+  }
+  for (const int fd : many) close(fd);
+
+  // Past kConnectionLimit unfinished requests with the token, the next is
+  // answered 503 (strangers are not counted with them).
+  std::vector<int> holders;
+  for (size_t i = 0; i < LiveViewServer::kConnectionLimit; ++i) {
+    holders.push_back(liveviewclient::connectLoopback(port));
+    send(holders.back(), line.data(), line.size(), MSG_NOSIGNAL);
+  }
+  const int oneMore = liveviewclient::connectLoopback(port);
+  send(oneMore, line.data(), line.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(liveviewclient::statusOf(liveviewclient::headOf(oneMore)), 503);
+  close(oneMore);
+  for (const int fd : holders) close(fd);
 }
 
 // The upgrade of a socket is handed over on the server's connection thread

@@ -84,6 +84,8 @@ TEST(WebSocketReaderTest, TheRfcsExamplesAreReadBackOnTheirSide) {
       {"a close with its code and reason", WebSocketReader::Side::Client, bytes({0x88, 0x05, 0x03, 0xe8, 'b', 'y', 'e'}),
        {{host::kWebSocketClose, "bye", 1000}}},
       {"a close without a code", WebSocketReader::Side::Client, bytes({0x88, 0x00}), {{host::kWebSocketClose, "", 1005}}},
+      {"a close to try again later (registered since the RFC)", WebSocketReader::Side::Client,
+       bytes({0x88, 0x04, 0x03, 0xf5, 'f', 'u'}), {{host::kWebSocketClose, "fu", 1013}}},
       {"an empty binary message", WebSocketReader::Side::Client, bytes({0x82, 0x00}), {{host::kWebSocketBinary, "", 0}}},
   };
   for (const Case& c : cases) {
@@ -148,6 +150,7 @@ TEST(WebSocketReaderTest, BreachesFailTheStreamWithTheirCloseCodes) {
       {"a close of one byte", bytes({0x88, 0x81, 0, 0, 0, 0, 0x03}), 1002},
       {"a close with a code nobody sends", host::webSocketCloseFrame(1005, "", m), 1002},
       {"a close with a code of the reserved range", host::webSocketCloseFrame(2000, "", m), 1002},
+      {"a close with a code above those registered", host::webSocketCloseFrame(1015, "", m), 1002},
       {"text that is not UTF-8", host::webSocketFrame(host::kWebSocketText, "\xc3\x28", m), 1007},
       {"an overlong UTF-8 form", host::webSocketFrame(host::kWebSocketText, "\xc0\xaf", m), 1007},
       {"a UTF-16 surrogate", host::webSocketFrame(host::kWebSocketText, "\xed\xa0\x80", m), 1007},

@@ -26,6 +26,17 @@ or "error: ...":
   state FILE             what the page did (its window.liveView), as JSON
   wait JS                until the expression is true (60 s at most)
   run JS                 runs a statement
+  value FILE JS          the expression's value, as JSON
+  viewport W H ZOOM      the window's inside made W x H pixels at a zoom
+                         of ZOOM (1.5 for 150 %: the page has W/ZOOM x
+                         H/ZOOM CSS pixels, ZOOM device pixels each)
+  fakeclock              pages opened from now on in this tab run their
+                         timers (setTimeout) on a clock the test moves:
+                         window.testClock.fire() runs the next one due
+                         and moves the clock to its time (.now, .pending)
+  newtab                 opens a new tab and goes to it (its number is
+                         the count of tabs before it, from 0)
+  tab N                  goes to tab N; the commands act on it
   quit                   ends the browser
 
 Options: --media WAV gives the page fake media devices: a camera's moving
@@ -51,6 +62,37 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 WAIT_SECONDS = 60
+
+# The page's timers on a clock the test moves: each setTimeout waits until
+# the test fires it, the earliest first, and the clock jumps to its time.
+FAKE_CLOCK = """
+(() => {
+  const timers = [];
+  let now = 0;
+  let last = 0;
+  window.setTimeout = (fn, ms, ...args) => {
+    const id = ++last;
+    timers.push({ id, at: now + Math.max(0, Number(ms) || 0), run: () => fn(...args) });
+    return id;
+  };
+  window.clearTimeout = (id) => {
+    const at = timers.findIndex((t) => t.id === id);
+    if (at >= 0) timers.splice(at, 1);
+  };
+  window.testClock = {
+    get now() { return now; },
+    get pending() { return timers.length; },
+    fire() {
+      if (!timers.length) return false;
+      timers.sort((a, b) => a.at - b.at || a.id - b.id);
+      const next = timers.shift();
+      now = Math.max(now, next.at);
+      next.run();
+      return true;
+    },
+  };
+})();
+"""
 
 
 def chromium(media):
@@ -214,6 +256,26 @@ class Page:
             return "ok" if until(d, argument) else "error: not within %d s: %s" % (WAIT_SECONDS, argument)
         if command == "run":
             d.execute_script(argument)
+            return "ok"
+        if command == "value":
+            path, _, script = argument.partition(" ")
+            with open(path, "w") as out:
+                out.write(d.execute_script("return JSON.stringify(" + script + ");"))
+            return "ok"
+        if command == "viewport":
+            width, height, zoom = (float(v) for v in argument.split())
+            d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": int(round(width / zoom)), "height": int(round(height / zoom)),
+                "deviceScaleFactor": zoom, "mobile": False})
+            return "ok"
+        if command == "newtab":
+            d.switch_to.new_window("tab")
+            return "ok"
+        if command == "tab":
+            d.switch_to.window(d.window_handles[int(argument)])
+            return "ok"
+        if command == "fakeclock":
+            d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_CLOCK})
             return "ok"
         return "error: unknown command " + command
 
