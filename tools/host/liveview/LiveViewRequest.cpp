@@ -78,22 +78,19 @@ LiveViewRequest::Stage LiveViewRequest::feed(std::string_view bytes) {
   pending_.append(bytes);
   while (stage_ == Stage::Line || stage_ == Stage::Fields) {
     const size_t end = pending_.find('\n');
-    if (end == std::string::npos) {
-      // The line so far is past what a whole one may hold (its CR may
-      // still come: one byte more).
-      if (stage_ == Stage::Line && pending_.size() > kLineBytes + 1) return fail(414);
-      if (stage_ == Stage::Fields && headBytes_ + pending_.size() > kHeadBytes + 1) return fail(431);
-      return stage_;
-    }
+    // The line so far (to its line feed, or all that came of it) with the
+    // bytes still to come at least: past its bound, it fails as soon as it
+    // is known, so that a request reads the same in any pieces.
+    const size_t least = end == std::string::npos ? pending_.size() + 1 : end + 1;
+    if (stage_ == Stage::Line && least > kLineBytes + 2) return fail(414);
+    if (stage_ == Stage::Fields && headBytes_ + least > kHeadBytes) return fail(431);
+    if (end == std::string::npos) return stage_;
     if (end == 0 || pending_[end - 1] != '\r') return fail(400);
     const std::string_view line(pending_.data(), end - 1);
     headBytes_ += end + 1;
     if (stage_ == Stage::Line) {
-      if (line.size() > kLineBytes) return fail(414);
       if (!readRequestLine(line)) return stage_;
       stage_ = Stage::Fields;
-    } else if (headBytes_ > kHeadBytes) {
-      return fail(431);
     } else if (line.empty()) {
       stage_ = Stage::Done;
     } else if (!readField(line)) {

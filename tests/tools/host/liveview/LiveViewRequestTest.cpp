@@ -69,6 +69,11 @@ TEST(LiveViewRequestTest, HeadsAreReadTheSameWholeAndByteByByte) {
       {"a field without a name", line + ": a\r\n\r\n", Stage::Failed, 400},
       {"a control character in a value", line + "Host: a\x7f\r\n\r\n", Stage::Failed, 400},
       {"two hosts", line + "Host: a\r\nHost: b\r\n\r\n", Stage::Failed, 400},
+      // Past a bound, what the line would still have held is no matter.
+      {"a request line too long that ends in a bare line feed", "GET /" + std::string(5000, 'a') + "\n",
+       Stage::Failed, 414},
+      {"a field past the head's bound that ends in a bare line feed", line + "X: " + std::string(17000, 'v') + "\n",
+       Stage::Failed, 431},
   };
   for (const Case& c : cases) {
     for (const bool byByte : {false, true}) {
