@@ -60,6 +60,7 @@
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/web/WebView.h"
+#include "tools/host/HostBanner.h"
 #include "tools/host/HostSight.h"
 
 namespace host {
@@ -277,7 +278,11 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     const std::vector<std::string> missing(notFound.begin() + static_cast<std::ptrdiff_t>(std::min(missingTold_, notFound.size())),
                                            notFound.end());
     missingTold_ = notFound.size();
-    return answer("look " + sightJson(lookAt(*key, sightMemory_.get()), missing));
+    // The system's banner is none of the application's: told apart.
+    auto sight = plat::json::parse(sightJson(lookAt(*key, sightMemory_.get()), missing));
+    if (!sight) return answer("error: no look");
+    (*sight)["banner"] = HostBanner::shared().text();
+    return answer("look " + plat::json::write(*sight, plat::json::Style::kCompact));
   }
   if (command == "chat" || command == "groupchat") {
     return openChat(argument, command == "groupchat", std::move(answer));
