@@ -1,12 +1,14 @@
-// The live view in a real browser: the host as `scripts/run --port-base 0
-// --live-view 0` starts it (its own local server set on free ports), and a
-// person signs in by the mouse and the keys in headless Chromium, as the
-// README's commands do: the page shows the sign-in screen as the host
-// pictures it, "Phone" is clicked, the number typed, "Send" clicked, the
-// code the host printed typed, "Sign in" clicked, and Home shows (Backspace
-// and a paste on the way); a drag scrolls Home's list, the wheel takes it
-// back; a second page shows the same screen and its clicks act too;
-// without the token the server answers 403.
+// The live view in a real browser: a person signs in from the browser
+// alone, on a host that shares the local server set another host runs
+// (as a second host of a lesson does): the page shows the sign-in screen
+// as the host pictures it, "Phone" is clicked, the number typed, "Send"
+// clicked, the code read from the SMS banner on the phone's screen (the
+// host that runs the set still prints its line), typed, "Sign in"
+// clicked, and Home shows (Backspace and a paste on the way); a drag
+// scrolls Home's list, the wheel takes it back; a second page shows the
+// same screen and its clicks act too; a live class entered from the live
+// list and left gives the status bar back there; without the token the
+// server answers 403.
 #include "tests/tools/host/liveview/LiveViewE2eSupport.h"
 
 #include <json/value.h>
@@ -58,13 +60,52 @@ struct Folder {
   fs::path path;
 };
 
+// A port base whose set's ports are free now.
+uint16_t freePortBase(const fs::path& folder) {
+  host::LocalServerSet probe;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(probe, (folder / "probe").string(), &error);
+  probe.stop();
+  return base;
+}
+
+// The pixels of the banner's band in a picture of the screen: how many
+// are light (its letters) and how many dark (its ground).
+struct Band {
+  size_t light = 0;
+  size_t dark = 0;
+};
+Band bannerBandOf(const fs::path& picture) {
+  Band band;
+  const auto image = plat::ui::Image::imageWithContentsOfFile(picture.string());
+  if (!image) return band;
+  const double scale = image->pixelWidth() / 375.0;
+  for (double y = 30; y < 68; y += 0.5) {
+    for (double x = 16; x < 359; x += 0.5) {
+      const auto c = image->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+      band.light += c.red > 0.85 && c.green > 0.85 && c.blue > 0.85;
+      band.dark += c.red < 0.2 && c.green < 0.2 && c.blue < 0.2;
+    }
+  }
+  return band;
+}
+
 TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecondPageSeesTheSame) {
   Folder folder("live-view-sign-in");
   const fs::path shots = folder.path / "shots";
+  // The host that runs the set, and the person's host beside it, whose own
+  // set finds its ports taken and whose application talks to the other's.
+  const uint16_t base = freePortBase(folder.path);
+  ASSERT_NE(base, 0);
+  hoste2e::skipIntroduction(folder.path / "servers");
+  hoste2e::HostProcess servers;
+  ASSERT_TRUE(servers.start({TAVOLEN_PROGRAM, "--data", (folder.path / "servers").string(), "--port-base",
+                             std::to_string(base), "--snapshot", (folder.path / "servers-shots").string()}));
+  ASSERT_EQ(servers.command("wait Choose how to sign in"), "ok");
   hoste2e::skipIntroduction(folder.path / "data");
   hoste2e::HostProcess host;
-  ASSERT_TRUE(host.start({TAVOLEN_PROGRAM, "--data", (folder.path / "data").string(), "--port-base", "0",
-                          "--snapshot", shots.string(), "--live-view", "0"}));
+  ASSERT_TRUE(host.start({TAVOLEN_PROGRAM, "--data", (folder.path / "data").string(), "--port-base",
+                          std::to_string(base), "--snapshot", shots.string(), "--live-view", "0"}));
   const auto address = liveviewe2e::liveViewAddress(host);
   ASSERT_TRUE(address.has_value()) << "no live view's address";
 
@@ -105,8 +146,35 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
   ASSERT_EQ(browser.command("paste 1"), "ok");
   ASSERT_TRUE(hoste2e::treeShows(host, std::string("text=\"") + kPhone + "\"", &tree));
   ASSERT_EQ(browser.command("click " + liveviewe2e::middleOf(host, "title=\"Send\"")), "ok");
-  const std::string code = hoste2e::printedSmsCode(host, kPhone);
-  ASSERT_FALSE(code.empty()) << "no code printed";
+  // The code comes to the phone that asked, on its screen: the look tells
+  // the banner apart, and the page's picture shows it over the screen.
+  const std::string kText = "SMS: your code is ";
+  std::string banner;
+  ASSERT_TRUE(until([&] {
+    const auto sight = plat::json::parse(host.command("look").substr(5));
+    banner = sight ? (*sight)["banner"].asString() : std::string();
+    return banner.rfind(kText, 0) == 0;
+  })) << "no banner: " << banner;
+  const std::string code = banner.substr(kText.size());
+  ASSERT_EQ(code.size(), 6u) << banner;
+  // It stands over the screen: the page's picture's band of it dark with
+  // light letters, as the host pictures it.
+  Band band;
+  int attempt = 0;
+  EXPECT_TRUE(until([&] {
+    const fs::path page = folder.path / ("banner-" + std::to_string(attempt++) + "-page.png");
+    if (browser.command("picture " + page.string()) != "ok") return false;
+    band = bannerBandOf(page);
+    return band.light > 500 && band.dark > 4 * band.light;
+  })) << "light " << band.light << ", dark " << band.dark;
+  EXPECT_EQ(host.command("snapshot banner"), "ok");
+  const auto own = liveviewe2e::pictureNamed(shots, "banner");
+  ASSERT_TRUE(own.has_value());
+  const Band ownBand = bannerBandOf(*own);
+  EXPECT_GT(ownBand.light, 500u);
+  // The host that runs the set still prints the code's line; the
+  // person's host runs none.
+  EXPECT_EQ(hoste2e::printedSmsCode(servers, kPhone), code);
   at = liveviewe2e::middleOf(host, "placeholder=\"SMS code\"");
   ASSERT_FALSE(at.empty());
   ASSERT_EQ(browser.command("click " + at), "ok");
@@ -186,8 +254,27 @@ TEST(HostLiveViewE2eTest, APersonSignsInWithTheMouseAndKeysScrollsHomeAndASecond
   EXPECT_TRUE(liveviewe2e::pageShowsTheHostsPicture(host, browser, shots, folder.path, "me", &difference))
       << "mean " << difference.mean << ", far " << difference.farShare;
 
+  // A live class entered from the live list hides the status bar; left,
+  // the list shows it again.
+  ASSERT_EQ(host.command("screen live-list"), "ok");
+  ASSERT_EQ(host.command("course 300004"), "ok");
+  ASSERT_TRUE(until([&] { return host.command("tree").find("top screen WatchLiveViewController") != std::string::npos; }));
+  const std::string statusBar = "document.getElementById('statusbar').classList.contains('hidden')";
+  EXPECT_EQ(browser.command("wait " + statusBar), "ok");
+  at = liveviewe2e::middleOf(host, "image=\"Exit2\"");
+  ASSERT_FALSE(at.empty()) << hoste2e::dumpOf(host.command("tree")).substr(0, 3000);
+  ASSERT_EQ(browser.command("click " + at), "ok");
+  ASSERT_EQ(host.command("wait Leave"), "ok");
+  at = liveviewe2e::middleOf(host, "title=\"Leave\"");
+  ASSERT_FALSE(at.empty());
+  ASSERT_EQ(browser.command("click " + at), "ok");
+  EXPECT_TRUE(until([&] { return host.command("tree").find("top screen BQLiveListViewController") != std::string::npos; }));
+  EXPECT_EQ(browser.command("wait !" + statusBar), "ok");
+
   ASSERT_EQ(host.command("quit"), "ok");
   EXPECT_EQ(host.waitForExit(), 0);
+  ASSERT_EQ(servers.command("quit"), "ok");
+  EXPECT_EQ(servers.waitForExit(), 0);
 }
 
 }  // namespace hostliveviewe2etest
