@@ -6,11 +6,16 @@
 //  - an input: from a page's press read off its socket to the touch
 //    delivered, against the touch delivered directly (as `tapat` does);
 //  - rest: the CPU of the host program at rest on its sign-in screen with
-//    a page connected, against the same program with none.
-// A page is played by a plain WebSocket client that acknowledges each
-// picture as a browser's page does.
+//    a page connected, against the same program with none;
+//  - a click: in headless Chromium on the host program's page, from a
+//    mouse press on the sign-in screen ("Phone", then the bar's Back, in
+//    turn) to the first changed picture shown there, against one frame of
+//    the page's display and the JPEG encoding of the screen's picture; and
+//    where the rest goes (the picture's coming, its drawing, the frame).
+// In the first three a page is played by a plain WebSocket client that
+// acknowledges each picture as a browser's page does.
 //
-//   live_view_bench [rounds (50)] [rest seconds (10)]
+//   live_view_bench [rounds (50)] [rest seconds (10)] [clicks (20)]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -153,7 +160,7 @@ struct HostRun {
   std::thread reader;
   std::mutex mutex;
   std::string address;
-  bool start(const std::filesystem::path& data) {
+  bool start(const std::filesystem::path& data, const std::filesystem::path& shots = {}) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
@@ -165,8 +172,13 @@ struct HostRun {
       dup2(null, 2);
       close(toChild[1]);
       close(fromChild[0]);
-      execl(TAVOLEN_PROGRAM, TAVOLEN_PROGRAM, "--data", data.c_str(), "--port-base", "0", "--live-view", "0",
-            static_cast<char*>(nullptr));
+      if (shots.empty()) {
+        execl(TAVOLEN_PROGRAM, TAVOLEN_PROGRAM, "--data", data.c_str(), "--port-base", "0", "--live-view", "0",
+              static_cast<char*>(nullptr));
+      } else {
+        execl(TAVOLEN_PROGRAM, TAVOLEN_PROGRAM, "--data", data.c_str(), "--port-base", "0", "--live-view", "0",
+              "--snapshot", shots.c_str(), static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
     close(toChild[0]);
@@ -201,6 +213,11 @@ struct HostRun {
     }
     return {};
   }
+  // A command line to its standard input (its answer is not read).
+  void send(const std::string& command) {
+    const std::string line = command + "\n";
+    [[maybe_unused]] const ssize_t n = write(in, line.data(), line.size());
+  }
   void quit() {
     if (pid <= 0) return;
     const std::string line = "quit\n";
@@ -211,6 +228,62 @@ struct HostRun {
     pid = -1;
   }
   ~HostRun() { quit(); }
+};
+
+// The headless browser on pipes (tests/tools/host/liveview/live_view_browser.py):
+// one command a line, one answer line each.
+struct Browser {
+  pid_t pid = -1;
+  int in = -1;
+  FILE* out = nullptr;
+  bool start() {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      close(toChild[1]);
+      close(fromChild[0]);
+      execl("/usr/bin/python3", "/usr/bin/python3", LIVE_VIEW_BROWSER, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in = toChild[1];
+    out = fdopen(fromChild[0], "r");
+    return out != nullptr;
+  }
+  std::string command(const std::string& line) {
+    const std::string sent = line + "\n";
+    if (write(in, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return "error: gone";
+    char buffer[4096];
+    if (!std::fgets(buffer, sizeof buffer, out)) return "error: gone";
+    std::string answer = buffer;
+    while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    return answer;
+  }
+  // The JSON of a page's expression.
+  std::optional<Json::Value> value(const std::filesystem::path& work, const std::string& js) {
+    const std::filesystem::path file = work / "value.json";
+    if (command("value " + file.string() + " [" + js + "]") != "ok") return std::nullopt;
+    std::ifstream read(file);
+    std::stringstream text;
+    text << read.rdbuf();
+    const auto list = plat::json::parse(text.str());
+    if (!list || !list->isArray() || list->size() != 1) return std::nullopt;
+    return (*list)[0];
+  }
+  ~Browser() {
+    if (pid <= 0) return;
+    command("quit");
+    waitpid(pid, nullptr, 0);
+    if (out) std::fclose(out);
+    close(in);
+  }
 };
 
 double cpuOver(pid_t pid, double seconds) {
@@ -224,9 +297,10 @@ double cpuOver(pid_t pid, double seconds) {
 int main(int argc, char** argv) {
   benchtiming::printFloor(
       "a picture: its JPEG encoding alone; an input: the touch delivered directly (as tapat); rest: the host with "
-      "no page connected");
+      "no page connected; a click: one frame of the page's display and the screen's picture's JPEG encoding");
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
   const double rest = argc > 2 ? std::max(0.2, std::atof(argv[2])) : 10.0;
+  const int clicks = argc > 3 ? std::max(2, std::atoi(argv[3])) : 20;
 
   plat::MainLoop& loop = plat::MainLoop::main();
   loop.bindToCurrentThread();
@@ -349,6 +423,97 @@ int main(int argc, char** argv) {
                 rest, watched, alone, alone > 0 ? watched / alone : 0, static_cast<unsigned long long>(during));
   }
   std::filesystem::remove_all(data);
+
+  // 4. A click in headless Chromium to its first changed picture shown.
+  {
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("live-view-bench-clicks-" + std::to_string(getpid()));
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    HostRun run;
+    Browser browser;
+    if (!run.start(work / "data", work / "shots") || !browser.start()) {
+      std::printf("error: the host or the browser did not start\n");
+      return 1;
+    }
+    const std::string address = run.waitForAddress();
+    if (address.empty() || browser.command("open " + address) != "ok") {
+      std::printf("error: the page did not open\n");
+      return 1;
+    }
+    // The introduction over, the sign-in screen at rest: no picture for a
+    // while.
+    auto atRest = [&](double seconds) {
+      for (int i = 0; i < 200; ++i) {
+        const auto before = browser.value(work, "liveView.pictures");
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const auto after = browser.value(work, "liveView.pictures");
+        if (before && after && *before == *after) return true;
+      }
+      return false;
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    atRest(1.0);
+    // "Phone" on the sign-in screen, then the next screen's Back.
+    const char* const kTargets[] = {"187 382", "14 42"};
+    std::vector<double> came, drawn, shown;
+    for (int i = 0; i < clicks; ++i) {
+      if (browser.command(std::string("click ") + kTargets[i % 2]) != "ok" ||
+          browser.command("wait liveView.answer.shown > 0") != "ok") {
+        std::printf("error: click %d was not answered\n", i);
+        return 1;
+      }
+      const auto answer = browser.value(work, "liveView.answer");
+      if (!answer) return 1;
+      came.push_back((*answer)["came"].asDouble());
+      drawn.push_back((*answer)["drawn"].asDouble());
+      shown.push_back((*answer)["shown"].asDouble());
+      atRest(0.4);
+    }
+    // The floor: a frame of the page's display (the median of 60 of its
+    // frames), and the JPEG of the screen's picture (the host's own
+    // picture of the sign-in screen, encoded here).
+    browser.command(
+        "run window.frameGaps = []; let last = 0; const next = (t) => { if (last) frameGaps.push(t - last); last = t;"
+        " if (frameGaps.length < 60) requestAnimationFrame(next); }; requestAnimationFrame(next);");
+    browser.command("wait frameGaps.length >= 60");
+    const auto frameList = browser.value(work, "frameGaps");
+    std::vector<double> frames;
+    if (frameList) {
+      for (const auto& f : *frameList) frames.push_back(f.asDouble());
+    }
+    run.send("snapshot bench-sign-in");
+    std::filesystem::path picturePath;
+    for (int i = 0; i < 200 && picturePath.empty(); ++i) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(work / "shots", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 18 && name.compare(name.size() - 18, 18, "-bench-sign-in.png") == 0) picturePath = entry.path();
+      }
+      if (picturePath.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto picture = picturePath.empty() ? nullptr : ui::Image::imageWithContentsOfFile(picturePath.string());
+    std::vector<double> encodings;
+    for (int i = 0; picture && i < 20; ++i) {
+      const auto start = Clock::now();
+      const std::string jpeg = host::jpegOfPicture(*picture, host::LiveViewEncoder::kQuality);
+      encodings.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      if (jpeg.empty()) std::printf("error: no JPEG\n");
+    }
+    const double frame = median(frames);
+    const double encoding = median(encodings);
+    const double floorClick = frame + encoding;
+    const double medianShown = median(shown);
+    const double most = shown.empty() ? 0 : *std::max_element(shown.begin(), shown.end());
+    std::printf("click to its first changed picture shown, headless Chromium  median %6.1f ms   at most %6.1f ms   "
+                "floor (a frame %.1f ms + its JPEG %.1f ms) %6.1f ms   ratio %.2f   (%d clicks)\n",
+                medianShown, most, frame, encoding, floorClick, floorClick > 0 ? medianShown / floorClick : 0, clicks);
+    std::printf("  of which the picture came %.1f ms after the press, was drawn %.1f ms after it came, and shown "
+                "%.1f ms after that (medians)\n",
+                median(came), median(drawn) - median(came), medianShown - median(drawn));
+    run.quit();
+    std::filesystem::remove_all(work);
+  }
   std::printf("done\n");
   return 0;
 }

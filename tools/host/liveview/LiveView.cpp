@@ -396,17 +396,27 @@ bool LiveView::changed(const plat::ui::View* view) {
     changeWaiting_ = true;
     changedAt_ = plat::Clock::current().monotonicNow();
   }
+  const plat::MonoTime now = plat::Clock::current().monotonicNow();
+  // What a person's input changed is pictured as soon as it is drawn: a
+  // look at once, not at the pace's next tick.
+  if (liveview::secondsOf(now - inputActedAt_) < kInputAnswerSeconds) {
+    if (lookTimer_ && lookDue_ <= now) return true;
+    if (lookTimer_) plat::MainLoop::main().cancel(lookTimer_);
+    schedule(0);
+    return true;
+  }
   if (lookTimer_) return true;
   // At most a frame's rate, leaving the main thread at least as long
   // again as the last look took.
   const double gap = std::max(kFrameSeconds, 2 * lastLookSeconds_);
-  const double since = liveview::secondsOf(plat::Clock::current().monotonicNow() - lastLookEnd_) + lastLookSeconds_;
+  const double since = liveview::secondsOf(now - lastLookEnd_) + lastLookSeconds_;
   schedule(std::max(0.0, gap - since));
   return true;
 }
 
 void LiveView::schedule(double delaySeconds) {
   std::weak_ptr<bool> alive = alive_;
+  lookDue_ = plat::Clock::current().monotonicNow() + plat::seconds(delaySeconds);
   lookTimer_ = plat::MainLoop::main().postDelayed(plat::seconds(delaySeconds), [this, alive] {
     if (auto a = alive.lock(); !a || !*a) return;
     lookTimer_ = 0;
@@ -491,8 +501,10 @@ void LiveView::drainInput() {
     }
     const bool acted = input_->apply(next.viewer, next.event);
     if (inputActed_) inputActed_(next.event, next.received, acted);
-    // What the input changed is pictured soon after.
-    if (acted && !lookTimer_ && server_->viewers() > 0) changed(nullptr);
+    // What the input changed is pictured at once, and so is what it
+    // changes in the frame after it (the first step of what it set off).
+    if (acted) inputActedAt_ = plat::Clock::current().monotonicNow();
+    if (acted && server_->viewers() > 0) changed(nullptr);
   }
   draining_ = false;
 }

@@ -62,6 +62,9 @@ class LiveView {
   static constexpr double kRestingLookSeconds = 0.25;
   // Input events waiting for the main thread at most.
   static constexpr size_t kInputWaiting = 512;
+  // For this long after an input acted, what changes is looked at at once
+  // rather than at the pace of kFrameSeconds.
+  static constexpr double kInputAnswerSeconds = 2 * kFrameSeconds;
 
   // The window pictured and acted on: the key window unless a test gives
   // another.
@@ -156,6 +159,9 @@ class LiveView {
 
   // The looks (main thread).
   plat::TimerId lookTimer_ = 0;
+  plat::MonoTime lookDue_{};
+  // When an input last acted (main thread).
+  plat::MonoTime inputActedAt_{std::chrono::hours(-1)};
   std::shared_ptr<const plat::ui::Image> last_;
   std::atomic<uint32_t> pictureNumber_{0};
   uint64_t looks_ = 0;

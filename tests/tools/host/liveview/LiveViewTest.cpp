@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/AudioRecorder.h"
+#include "platform/Clock.h"
 #include "platform/AudioSession.h"
 #include "platform/AudioUnit.h"
 #include "platform/CaptureSession.h"
@@ -277,6 +278,54 @@ TEST_F(LiveViewTest, InputFromEitherPageActsInOrderAndKeysTypeIntoTheField) {
   ASSERT_TRUE(two.sendText(R"({"t":"text","s":"!"})"));
   ASSERT_TRUE(runUntil([&] { return field->text() == "13800000001!"; }));
   EXPECT_EQ(taps, 2);
+}
+
+// On the test's clock: a change right after a picture waits for the pace
+// (a frame), but what a page's tap changes is pictured at once, however
+// soon after the last picture it comes.
+class LiveViewPaceTest : public LiveViewTest {
+ protected:
+  void SetUp() override {
+    scope = std::make_unique<plat::ScopedClock>(clock);
+    LiveViewTest::SetUp();
+  }
+  void TearDown() override {
+    LiveViewTest::TearDown();
+    scope.reset();
+  }
+  std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
+  std::unique_ptr<plat::ScopedClock> scope;
+};
+
+TEST_F(LiveViewPaceTest, WhatATapChangesIsPicturedAtOnceOtherChangesAtThePace) {
+  Client page;
+  ASSERT_TRUE(openPage(page).has_value());
+  clock->advanceSeconds(1);
+  ASSERT_TRUE(untilAtRest());
+  // A change at rest is pictured at once; one right after it waits for
+  // the next frame.
+  uint32_t made = view->picturesMade();
+  button->setBackgroundColor(ui::Color::rgba(0.9, 0.2, 0.2));
+  ASSERT_TRUE(runUntil([&] { return view->picturesMade() == made + 1; }));
+  button->setBackgroundColor(ui::Color::rgba(0.2, 0.9, 0.2));
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(view->picturesMade(), made + 1) << "not before the pace's next tick";
+  EXPECT_TRUE(view->lookDue());
+  clock->advanceSeconds(host::LiveView::kFrameSeconds);
+  EXPECT_EQ(view->picturesMade(), made + 2);
+
+  // A tap whose action changes the screen, right after that picture: its
+  // picture comes without the clock moving.
+  made = view->picturesMade();
+  button->addTarget(this, [this](ui::Control&) { button->setBackgroundColor(ui::Color::rgba(0.2, 0.2, 0.9)); },
+                    ui::kControlEventTouchUpInside);
+  ASSERT_TRUE(page.sendText(R"({"t":"down","x":180,"y":140})"));
+  ASSERT_TRUE(page.sendText(R"({"t":"up","x":180,"y":140})"));
+  ASSERT_TRUE(runUntil([&] { return taps == 1 && view->picturesMade() > made; }))
+      << "taps " << taps << ", pictures " << view->picturesMade() - made;
+  // And it shows the tap's change.
+  const auto shown = await(page, isPicture);
+  ASSERT_TRUE(shown.has_value());
 }
 
 TEST_F(LiveViewTest, APageThatFloodsTheInputFarFasterThanItIsTakenGoes) {
