@@ -328,6 +328,16 @@ inline std::string codeOnTheScreen(HostProcess& tavolen) {
   return banner.rfind(kText, 0) == 0 ? banner.substr(kText.size()) : std::string();
 }
 
+// Until the phone's SMS banner is gone (its seconds over): a picture of
+// the bar under it then shows the bar.
+inline bool untilNoBanner(HostProcess& tavolen) {
+  return until([&] {
+    const std::string answer = tavolen.command("look");
+    const auto sight = answer.rfind("look ", 0) == 0 ? plat::json::parse(answer.substr(5)) : std::nullopt;
+    return answer.empty() || (sight && (*sight)["banner"].asString().empty());
+  });
+}
+
 // The same beside the test's own set: the code read from the phone's
 // screen, the one its account service recorded, until the IM kit signed
 // in as `tinyId` too.
