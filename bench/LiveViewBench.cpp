@@ -154,6 +154,33 @@ double processCpuSeconds(pid_t pid) {
   return total;
 }
 
+// A program on pipes: its standard input from `*in`, its standard output
+// to `*out`, its standard error to nowhere; its process id, or -1.
+pid_t spawnOnPipes(const std::vector<std::string>& args, int* in, int* out) {
+  int toChild[2];
+  int fromChild[2];
+  if (pipe(toChild) != 0 || pipe(fromChild) != 0) return -1;
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(toChild[1]);
+    close(fromChild[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  *in = toChild[1];
+  *out = fromChild[0];
+  return pid;
+}
+
 struct HostRun {
   pid_t pid = -1;
   int in = -1;
@@ -161,30 +188,14 @@ struct HostRun {
   std::mutex mutex;
   std::string address;
   bool start(const std::filesystem::path& data, const std::filesystem::path& shots = {}) {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-    pid = fork();
-    if (pid == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      close(toChild[1]);
-      close(fromChild[0]);
-      if (shots.empty()) {
-        execl(TAVOLEN_PROGRAM, TAVOLEN_PROGRAM, "--data", data.c_str(), "--port-base", "0", "--live-view", "0",
-              static_cast<char*>(nullptr));
-      } else {
-        execl(TAVOLEN_PROGRAM, TAVOLEN_PROGRAM, "--data", data.c_str(), "--port-base", "0", "--live-view", "0",
-              "--snapshot", shots.c_str(), static_cast<char*>(nullptr));
-      }
-      _exit(127);
+    std::vector<std::string> args = {TAVOLEN_PROGRAM, "--data", data.string(), "--port-base", "0", "--live-view", "0"};
+    if (!shots.empty()) {
+      args.push_back("--snapshot");
+      args.push_back(shots.string());
     }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in = toChild[1];
-    const int out = fromChild[0];
+    int out = -1;
+    pid = spawnOnPipes(args, &in, &out);
+    if (pid < 0) return false;
     // Its output is read to its end, so it never waits on a full pipe.
     reader = std::thread([this, out] {
       std::string pending;
@@ -237,24 +248,10 @@ struct Browser {
   int in = -1;
   FILE* out = nullptr;
   bool start() {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return false;
-    pid = fork();
-    if (pid == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      close(toChild[1]);
-      close(fromChild[0]);
-      execl("/usr/bin/python3", "/usr/bin/python3", LIVE_VIEW_BROWSER, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in = toChild[1];
-    out = fdopen(fromChild[0], "r");
+    int fd = -1;
+    pid = spawnOnPipes({"/usr/bin/python3", LIVE_VIEW_BROWSER}, &in, &fd);
+    if (pid < 0) return false;
+    out = fdopen(fd, "r");
     return out != nullptr;
   }
   std::string command(const std::string& line) {

@@ -48,17 +48,7 @@ Seen look(hoste2e::HostProcess& host) {
   return seen;
 }
 
-struct Folder {
-  explicit Folder(const std::string& name)
-      : path(fs::temp_directory_path() / ("tavolen-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Folder() {
-    if (!::testing::Test::HasFailure()) fs::remove_all(path);
-  }
-  fs::path path;
-};
+using liveviewe2e::Folder;
 
 // A port base whose set's ports are free now.
 uint16_t freePortBase(const fs::path& folder) {

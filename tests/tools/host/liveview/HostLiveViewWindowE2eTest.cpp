@@ -23,34 +23,31 @@ namespace fs = std::filesystem;
 using hoste2e::until;
 using liveviewe2e::Browser;
 
-struct Folder {
-  explicit Folder(const std::string& name)
-      : path(fs::temp_directory_path() / ("tavolen-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Folder() {
-    if (!::testing::Test::HasFailure()) fs::remove_all(path);
-  }
-  fs::path path;
-};
+using liveviewe2e::Folder;
 
-// A host on free ports with its live view, at its sign-in screen.
-struct Host {
-  explicit Host(const Folder& folder) {
+// A host on free ports with its live view, at its sign-in screen, in a
+// folder of the test's, and a browser (with fake media devices when
+// asked) to open it.
+struct Scene {
+  explicit Scene(const std::string& name, bool media = false) : folder(name) {
     hoste2e::skipIntroduction(folder.path / "data");
-    started = process.start({TAVOLEN_PROGRAM, "--data", (folder.path / "data").string(), "--port-base", "0",
-                             "--snapshot", (folder.path / "shots").string(), "--live-view", "0"});
-    if (started) address = liveviewe2e::liveViewAddress(process);
+    started = host.start({TAVOLEN_PROGRAM, "--data", (folder.path / "data").string(), "--port-base", "0",
+                          "--snapshot", (folder.path / "shots").string(), "--live-view", "0"});
+    if (started) address = liveviewe2e::liveViewAddress(host);
+    browsing = browser.start(media ? liveviewe2e::silentWav(folder.path) : std::string());
   }
-  ~Host() {
+  ~Scene() {
     if (started) {
-      process.command("quit");
-      process.waitForExit();
+      host.command("quit");
+      host.waitForExit();
     }
   }
-  hoste2e::HostProcess process;
+  bool ready() const { return started && address && browsing; }
+  Folder folder;
+  hoste2e::HostProcess host;
+  Browser browser;
   bool started = false;
+  bool browsing = false;
   std::optional<liveviewe2e::Address> address;
 };
 
@@ -125,13 +122,14 @@ bool near(uint32_t a, uint32_t b) {
 }
 
 TEST(HostLiveViewWindowE2eTest, TheWholePhoneShowsInALaptopsWindowAndASmallZoomedOneAndTapsLandInBoth) {
-  Folder folder("live-view-window");
-  Host host(folder);
-  ASSERT_TRUE(host.address.has_value()) << "no live view's address";
-  Browser browser;
   // Fake devices, so that the microphone and camera can be offered.
-  ASSERT_TRUE(browser.start(liveviewe2e::silentWav(folder.path)));
-  ASSERT_EQ(host.process.command("wait Choose how to sign in"), "ok");
+  Scene scene("live-view-window", true);
+  ASSERT_TRUE(scene.ready());
+  Folder& folder = scene.folder;
+  hoste2e::HostProcess& host = scene.host;
+  Browser& browser = scene.browser;
+  const liveviewe2e::Address& address = *scene.address;
+  ASSERT_EQ(host.command("wait Choose how to sign in"), "ok");
 
   struct Window {
     const char* what;
@@ -148,7 +146,7 @@ TEST(HostLiveViewWindowE2eTest, TheWholePhoneShowsInALaptopsWindowAndASmallZoome
                               std::to_string(w.zoom)),
               "ok");
     if (!opened) {
-      ASSERT_EQ(browser.command("open " + host.address->url), "ok");
+      ASSERT_EQ(browser.command("open " + address.url), "ok");
       opened = true;
     }
     // The page fits itself again on the resize (a zoom is one).
@@ -185,18 +183,18 @@ TEST(HostLiveViewWindowE2eTest, TheWholePhoneShowsInALaptopsWindowAndASmallZoome
     EXPECT_TRUE(near(colourAt(*pixels, 1, l.height - 1, l.zoom), kPageColour));
 
     // "Phone", then the bar's Back: both land.
-    std::string at = liveviewe2e::middleOf(host.process, "title=\"Phone\"");
+    std::string at = liveviewe2e::middleOf(host, "title=\"Phone\"");
     ASSERT_FALSE(at.empty());
     ASSERT_EQ(browser.command("click " + at), "ok");
-    ASSERT_EQ(host.process.command("wait Sign in with your phone"), "ok");
+    ASSERT_EQ(host.command("wait Sign in with your phone"), "ok");
     // The bar's Back: a small arrow at its left end, in the band that a
     // window cut the phone's top off.
-    at = liveviewe2e::middleOf(host.process, "Button {{8, 7}, {12, 30}}");
-    ASSERT_FALSE(at.empty()) << hoste2e::dumpOf(host.process.command("tree")).substr(0, 3000);
+    at = liveviewe2e::middleOf(host, "Button {{8, 7}, {12, 30}}");
+    ASSERT_FALSE(at.empty()) << hoste2e::dumpOf(host.command("tree")).substr(0, 3000);
     ASSERT_EQ(browser.command("click " + at), "ok");
     std::string tree;
-    EXPECT_TRUE(hoste2e::treeLacks(host.process, "Sign in with your phone", &tree)) << tree.substr(0, 3000);
-    ASSERT_EQ(host.process.command("wait Choose how to sign in"), "ok");
+    EXPECT_TRUE(hoste2e::treeLacks(host, "Sign in with your phone", &tree)) << tree.substr(0, 3000);
+    ASSERT_EQ(host.command("wait Choose how to sign in"), "ok");
   }
 
   // The controls keep their place and size whatever the state line says:
@@ -220,18 +218,18 @@ TEST(HostLiveViewWindowE2eTest, TheWholePhoneShowsInALaptopsWindowAndASmallZoome
 // Eight viewers at most, whatever comes at once; a tab past them waits
 // saying why and comes in by itself.
 TEST(HostLiveViewWindowE2eTest, TwentyHandshakesGiveEightViewersAndANinthTabSaysWhyItWaitsAndComesInByItself) {
-  Folder folder("live-view-ninth");
-  Host host(folder);
-  ASSERT_TRUE(host.address.has_value()) << "no live view's address";
-  Browser browser;
-  ASSERT_TRUE(browser.start());
-  ASSERT_EQ(browser.command("open " + host.address->url), "ok");
+  Scene scene("live-view-ninth");
+  ASSERT_TRUE(scene.ready());
+  Folder& folder = scene.folder;
+  Browser& browser = scene.browser;
+  const liveviewe2e::Address& address = *scene.address;
+  ASSERT_EQ(browser.command("open " + address.url), "ok");
 
   // The page itself is a viewer; twenty sockets of its own at once make
   // seven more, and thirteen hear why not.
   ASSERT_EQ(browser.command(
                 "run window.burst = { admitted: [], refused: [] }; for (let i = 0; i < 20; i++) {"
-                " const s = new WebSocket('ws://' + location.host + '/socket?t=' + '" + host.address->token + "');"
+                " const s = new WebSocket('ws://' + location.host + '/socket?t=' + '" + address.token + "');"
                 " s.onmessage = (e) => { if (typeof e.data === 'string' && JSON.parse(e.data).t === 'hello'"
                 " && !burst.admitted.includes(s)) burst.admitted.push(s); };"
                 " s.onclose = (e) => burst.refused.push([e.code, e.reason]); }"),
@@ -250,7 +248,7 @@ TEST(HostLiveViewWindowE2eTest, TwentyHandshakesGiveEightViewersAndANinthTabSays
   // why it waits, no screen larger than the phone and no scroll bars.
   ASSERT_EQ(browser.command("newtab"), "ok");
   ASSERT_EQ(browser.command("fakeclock"), "ok");
-  ASSERT_EQ(browser.command("navigate " + host.address->url), "ok");
+  ASSERT_EQ(browser.command("navigate " + address.url), "ok");
   ASSERT_EQ(browser.command("wait window.liveView && liveView.closeCode === 1013 && testClock.pending > 0"), "ok");
   const std::string line = "8 tabs are watching already: close one to watch here";
   auto waitingLine = [&] {
@@ -399,15 +397,16 @@ class Strangers {
 };
 
 TEST(HostLiveViewWindowE2eTest, StrangersHoldingHundredsOfConnectionsKeepNobodyFromThePage) {
-  Folder folder("live-view-strangers");
-  Host host(folder);
-  ASSERT_TRUE(host.address.has_value()) << "no live view's address";
-  Browser browser;
-  ASSERT_TRUE(browser.start());
-  Strangers strangers(host.address->port, 200, 200);
+  Scene scene("live-view-strangers");
+  ASSERT_TRUE(scene.ready());
+  Folder& folder = scene.folder;
+  hoste2e::HostProcess& host = scene.host;
+  Browser& browser = scene.browser;
+  const liveviewe2e::Address& address = *scene.address;
+  Strangers strangers(address.port, 200, 200);
   ASSERT_TRUE(until([&] { return strangers.open() == 400; }));
   // The page loads and draws its first picture meanwhile.
-  ASSERT_EQ(browser.command("open " + host.address->url), "ok");
+  ASSERT_EQ(browser.command("open " + address.url), "ok");
   const auto first = liveviewe2e::valueIn(browser, folder.path,
                                           "performance.getEntriesByType('navigation')[0].duration + ',' + "
                                           "liveView.firstPictureAt");
@@ -417,10 +416,10 @@ TEST(HostLiveViewWindowE2eTest, StrangersHoldingHundredsOfConnectionsKeepNobodyF
             << " times\n";
   EXPECT_GE(strangers.open(), 350u) << "the strangers no longer held their connections";
   // And it goes on: a click acts.
-  const std::string at = liveviewe2e::middleOf(host.process, "title=\"Phone\"");
+  const std::string at = liveviewe2e::middleOf(host, "title=\"Phone\"");
   ASSERT_FALSE(at.empty());
   ASSERT_EQ(browser.command("click " + at), "ok");
-  EXPECT_EQ(host.process.command("wait Sign in with your phone"), "ok");
+  EXPECT_EQ(host.command("wait Sign in with your phone"), "ok");
 }
 
 }  // namespace hostliveviewwindowe2etest

@@ -68,6 +68,22 @@ class Browser {
   bool started_ = false;
 };
 
+// A test's temporary folder ("tavolen-" `name` "-" the process id), which
+// goes with it unless the test failed.
+struct Folder {
+  explicit Folder(const std::string& name)
+      : path(std::filesystem::temp_directory_path() / ("tavolen-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~Folder() {
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(path);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  std::filesystem::path path;
+};
+
 // The value of a page's expression, as the browser's JSON gives it (the
 // file it goes through lies in `work`); none when it could not be read.
 inline std::optional<Json::Value> valueIn(Browser& browser, const std::filesystem::path& work, const std::string& js) {
