@@ -80,5 +80,8 @@ function(tavolen_test target)
     "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  # What another run of the same program must keep too (tests/dates).
+  set_target_properties(${target} PROPERTIES
+    TAVOLEN_TEST_LABEL "${ARG_LABEL}" TAVOLEN_TEST_PROCESSORS ${ARG_PROCESSORS} TAVOLEN_TEST_LOCK "${ARG_LOCK}")
 endfunction()
 

@@ -5,12 +5,16 @@
 // a picked cover sent to the local server, and the new course on the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/core/LangUtil.h"
 #include "app/chat/BQRecentMsgViewController.h"
 #include "app/core/NotificationUtil.h"
+#include "app/core/TimeUtil.h"
 #include "app/course/CourseModel.h"
 #include "app/course/CourseTableViewCell.h"
 #include "app/course/MyReservationViewController.h"
@@ -24,6 +28,7 @@
 #include "app/live/LiveUtil.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "app/ui/BQDateTimePicker.h"
+#include "platform/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageCropper.h"
@@ -42,6 +47,7 @@
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/LiveRoomService.h"
 #include "testnet/localcontent/LocalContent.h"
+#include "tests/testnet/SeededTimes.h"
 
 namespace {
 
@@ -101,6 +107,19 @@ class LiveListScreenTest : public apptest::WindowedTest<apptest::ManagerTest> {
       EXPECT_TRUE(ui::writeSnapshot(*window_, std::string(dir) + "/" + name + ".png", 1));
     }
     return ui::snapshotImage(*window_, 1);
+  }
+  // The latest course time of the local content's courses, as served.
+  static int64_t latestSeededCourseMs() {
+    std::ifstream in(testnet::LocalContent::defaultFolder() + "/seed/courses.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto seed = plat::json::parse(text.str());
+    int64_t latest = 0;
+    if (seed) {
+      for (const Json::Value& course : (*seed)["courses"]) latest = std::max(latest, course["course_time"].asInt64());
+    }
+    EXPECT_GT(latest, 0) << "the seed's courses";
+    return seeded::servedTime(latest);
   }
   static std::vector<std::string> titles(const BQLiveTableView& table) {
     std::vector<std::string> t;
@@ -279,7 +298,11 @@ TEST_F(LiveListScreenTest, ANewCourseFromTheFormIsSentAndShownOnTheList) {
   pass(1);
   ASSERT_FALSE(form->path().empty());
 
-  form->picker()->done()("12-30 10:00", "1801990800000", false);
+  // A week after the latest seeded course as served, so that the new one is
+  // the last of the planned courses whatever day the seed was moved to.
+  const int64_t courseMs = latestSeededCourseMs() + 7 * testnet::seedtime::kDayMillis;
+  form->picker()->done()(TimeUtil::getTimestrWithTimestamp(std::to_string(courseMs), "MM-dd HH:mm"),
+                         std::to_string(courseMs), false);
   form->setData()[2]->setText("Phrasal verbs");
   form->setThemeArray({"生活", "文化"});
   form->setData()[4]->setText("45");

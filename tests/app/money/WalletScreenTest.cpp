@@ -6,7 +6,9 @@
 // bill.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +47,22 @@ constexpr double kLateMs = 1797350340000.0;
 constexpr double kEarlyMs = 1797350460000.0;
 
 std::string kesa(const char* key) { return LangUtil::langForKey(key, "varsk"); }
+
+// Shanghai has kept UTC+8 all year since 1991: its days, counted here apart
+// from the calendar the wallet groups by.
+constexpr int64_t kShanghaiOffsetMs = 8 * 3600000LL;
+int64_t shanghaiDay(double ms) {
+  const int64_t local = static_cast<int64_t>(ms) + kShanghaiOffsetMs;
+  return local >= 0 ? local / 86400000 : (local - 86399999) / 86400000;
+}
+std::string dateOfShanghaiDay(int64_t day) {
+  const std::time_t seconds = static_cast<std::time_t>(day * 86400);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
 
 Json::Value billsOf(const std::vector<double>& times, int kind = 3) {
   Json::Value list(Json::arrayValue);
@@ -98,6 +116,16 @@ class WalletScreenTest : public MoneyTest {
     settle();
   }
   std::string tips() { return wallet_->usermoneyCell()->withDrawLab()->text(); }
+  // The date a day header shows, as the wallet makes it for its table
+  // (those scrolled out of the window too).
+  std::string headerText(size_t section) {
+    auto header = wallet_->tableViewViewForHeaderInSection(*wallet_->tableView(), static_cast<int>(section));
+    if (!header) return "";
+    for (const auto& v : header->subviews()) {
+      if (auto label = std::dynamic_pointer_cast<plat::ui::Label>(v)) return label->text();
+    }
+    return "";
+  }
 
   std::shared_ptr<plat::ui::NavigationController> nav_;
   std::shared_ptr<MoneyViewController> wallet_;
@@ -284,9 +312,30 @@ TEST_F(WalletScreenTest, TheSeededStudentsWalletShowsBalanceAndDaysAndOpensRecha
   settle();
   EXPECT_EQ(wallet_->usermoneyCell()->cashLabel()->text(), "300");
   // The opening and the seeded bills by day, newest first: the two
-  // one-to-one lessons, the live class, then the share and the recharges
-  // (the opening's day, the test clock's, falls where it falls).
-  ASSERT_EQ(wallet_->sections().size(), 7u);
+  // one-to-one lessons, the live class, then the share and the recharges.
+  // The opening is dated by the wall clock, so it shares a header with a
+  // seeded bill on that bill's day: the headers expected are the distinct
+  // Shanghai days of the bills the ledger holds, whatever today is.
+  const std::vector<Json::Value> held = money_.ledger().bills(moneytest::kUid);
+  size_t seededHers = 0;
+  for (const Json::Value& bill : (*seed)["bills"]) seededHers += bill["uid"].asString() == moneytest::kUid;
+  ASSERT_EQ(held.size(), seededHers + 1) << "her seeded bills and the opening";
+  std::set<int64_t> heldDays;
+  for (const Json::Value& bill : held) heldDays.insert(shanghaiDay(bill["create_time"].asDouble()));
+  ASSERT_EQ(wallet_->sections().size(), heldDays.size() + 1) << "the balance and a header a day";
+  size_t shown = 0;
+  for (size_t section = 1; section < wallet_->sections().size(); ++section) {
+    SCOPED_TRACE(testing::Message() << "section " << section);
+    const auto& items = wallet_->sections()[section].items;
+    ASSERT_FALSE(items.empty());
+    const int64_t day = shanghaiDay(items.front()->create_time);
+    // Each header's bills are that day's, and the days run newest first.
+    EXPECT_EQ(headerText(section), dateOfShanghaiDay(day));
+    for (const auto& bill : items) EXPECT_EQ(shanghaiDay(bill->create_time), day);
+    if (section > 1) EXPECT_LT(day, shanghaiDay(wallet_->sections()[section - 1].items.front()->create_time));
+    shown += items.size();
+  }
+  EXPECT_EQ(shown, held.size()) << "every bill under a header";
   std::vector<std::shared_ptr<BillCell>> seededBills;
   for (size_t day = 1; day < wallet_->sections().size(); ++day) {
     for (const auto& bill : wallet_->sections()[day].items) {
