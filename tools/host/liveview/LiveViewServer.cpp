@@ -218,7 +218,7 @@ class LiveViewServer::Requests {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
           // A stranger's connection gives its place up; without one to
           // give, the newcomers wait in the backlog.
-          if (closeOldestStranger()) continue;
+          if (closeOldestStranger(true) || closeOldestStranger(false)) continue;
           return false;
         }
         return true;
@@ -228,7 +228,7 @@ class LiveViewServer::Requests {
       c->order = ++order_;
       c->deadline = now + plat::seconds(LiveViewServer::kRequestSeconds);
       connections_.push_back(std::move(c));
-      if (strangers() > LiveViewServer::kStrangerLimit) closeOldestReadStranger();
+      if (strangers() > LiveViewServer::kStrangerLimit) closeOldestStranger(false);
     }
   }
 
@@ -245,33 +245,19 @@ class LiveViewServer::Requests {
     }));
   }
 
-  // The oldest connection without the token goes, one that only waits
-  // for its peer's end before one still read or answered.
-  bool closeOldestStranger() {
+  // The oldest connection without the token goes: of those that only
+  // wait for their peer's end (`lingering`), or of those still read or
+  // answered. False when there is none.
+  bool closeOldestStranger(bool lingering) {
     Connection* oldest = nullptr;
-    for (const bool lingering : {true, false}) {
-      for (const auto& c : connections_) {
-        if (c->fd < 0 || c->tokenShown || (c->phase == Phase::Lingering) != lingering) continue;
-        if (!oldest || c->order < oldest->order) oldest = c.get();
-      }
-      if (oldest) break;
+    for (const auto& c : connections_) {
+      if (c->fd < 0 || c->tokenShown || (c->phase == Phase::Lingering) != lingering) continue;
+      if (!oldest || c->order < oldest->order) oldest = c.get();
     }
     if (!oldest) return false;
     ::close(oldest->fd);
     oldest->fd = -1;
     return true;
-  }
-
-  // The oldest still read or answered.
-  void closeOldestReadStranger() {
-    Connection* oldest = nullptr;
-    for (const auto& c : connections_) {
-      if (c->fd < 0 || c->tokenShown || c->phase == Phase::Lingering) continue;
-      if (!oldest || c->order < oldest->order) oldest = c.get();
-    }
-    if (!oldest) return;
-    ::close(oldest->fd);
-    oldest->fd = -1;
   }
 
   void close(Connection& c) {

@@ -359,8 +359,12 @@ class LiveViewServerDeadlineTest : public LiveViewServerTest {
 };
 
 TEST_F(LiveViewServerDeadlineTest, StrangersHoldingConnectionsKeepNobodyOutAndEveryRequestHasItsTime) {
-  constexpr size_t kIdle = 200;
-  constexpr size_t kSlow = 200;
+  // Together within the strangers' bound (a slow one counts until its
+  // request line is read), so that each keeps its connection until its
+  // time is up; past the bound, below, the oldest go.
+  constexpr size_t kIdle = 120;
+  constexpr size_t kSlow = 120;
+  static_assert(kIdle + kSlow <= LiveViewServer::kStrangerLimit);
   std::vector<int> idle;
   for (size_t i = 0; i < kIdle; ++i) idle.push_back(liveviewclient::connectLoopback(port));
   // The slow ones: a request line of their own and a field at a time.
@@ -376,11 +380,9 @@ TEST_F(LiveViewServerDeadlineTest, StrangersHoldingConnectionsKeepNobodyOutAndEv
   Client page;
   ASSERT_EQ(page.open(port, server->token()), 101);
   ASSERT_TRUE(heard.waitFor([&] { return heard.joined.size() == 1; }));
-  // The slow ones were refused from their request line; of the idle ones
-  // the newest kStrangerLimit are still open, none of the token's holders
-  // counted among them.
+  // The slow ones were refused from their request line; the idle ones are
+  // still open, the token's holders not counted among them.
   for (const int fd : slow) EXPECT_TRUE(liveviewclient::endsWithin(fd, kLimit));
-  ASSERT_LE(kIdle, LiveViewServer::kStrangerLimit);
   settle();
   for (const int fd : idle) EXPECT_FALSE(liveviewclient::endsWithin(fd, std::chrono::milliseconds(0)));
 
