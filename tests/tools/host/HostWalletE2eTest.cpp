@@ -207,12 +207,16 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   EXPECT_EQ(*balanceAfter, *balanceBefore);
   // Today's day (the account's opening bill, written when the server
   // started) stays the first header right under the balance, the new bill
-  // its first row: every earlier day moves down by one 55-point row.
+  // its first row: every earlier day moves down by one 55-point row. Where
+  // midnight came between the opening and the purchase, the purchase is the
+  // first bill of a later day, under a 25-point header of its own.
   ASSERT_TRUE(todayBefore && todayAfter);
-  EXPECT_EQ(todayAfter->first, todayBefore->first);
+  const bool dayTurned = todayAfter->first != todayBefore->first;
+  if (dayTurned) EXPECT_GT(todayAfter->first, todayBefore->first) << "a later day";
+  const double moved = 55 + (dayTurned ? 25 : 0);
   EXPECT_EQ(todayAfter->second, todayBefore->second) << "the first day header right under the balance";
-  EXPECT_DOUBLE_EQ((*laterAfter)[1], (*laterBefore)[1] + 55) << "one more 55-point row above";
-  EXPECT_DOUBLE_EQ((*dayAfter)[1], (*dayBefore)[1] + 55) << "one more 55-point row above";
+  EXPECT_DOUBLE_EQ((*laterAfter)[1], (*laterBefore)[1] + moved) << "one more 55-point row above";
+  EXPECT_DOUBLE_EQ((*dayAfter)[1], (*dayBefore)[1] + moved) << "one more 55-point row above";
   EXPECT_GT((*newBill)[1], todayAfter->second[1]) << "the new bill in today's day";
   EXPECT_LT((*newBill)[1], (*laterAfter)[1]);
   ASSERT_EQ(tavolen.command("quit"), "ok");
