@@ -9,9 +9,11 @@
 //    a page connected, against the same program with none;
 //  - a click: in headless Chromium on the host program's page, from a
 //    mouse press on the sign-in screen ("Phone", then the bar's Back, in
-//    turn) to the first changed picture shown there, against one frame of
-//    the page's display and the JPEG encoding of the screen's picture; and
-//    where the rest goes (the picture's coming, its drawing, the frame).
+//    turn) to the first changed picture shown there, against the JPEG
+//    encoding of the screen's picture and the same JPEG decoded and drawn
+//    in the page (beside it the goal's reference: one frame of the page's
+//    display and the encoding); and where the rest goes (the picture's
+//    coming, its drawing, the frame).
 // In the first three a page is played by a plain WebSocket client that
 // acknowledges each picture as a browser's page does.
 //
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "platform/Crypto.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
@@ -294,7 +297,8 @@ double cpuOver(pid_t pid, double seconds) {
 int main(int argc, char** argv) {
   benchtiming::printFloor(
       "a picture: its JPEG encoding alone; an input: the touch delivered directly (as tapat); rest: the host with "
-      "no page connected; a click: one frame of the page's display and the screen's picture's JPEG encoding");
+      "no page connected; a click: the screen's picture's JPEG encoding, and the same JPEG decoded and drawn in the "
+      "page");
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
   const double rest = argc > 2 ? std::max(0.2, std::atof(argv[2])) : 10.0;
   const int clicks = argc > 3 ? std::max(2, std::atoi(argv[3])) : 20;
@@ -368,17 +372,21 @@ int main(int argc, char** argv) {
     }
   });
   std::vector<double> direct;
+  // Each touch well after the last input's pictures, which are looked at
+  // at once for a while after it.
+  const plat::Duration apart = plat::seconds(host::LiveView::kInputAnswerSeconds + host::LiveView::kFrameSeconds);
   for (int i = 0; i < rounds; ++i) {
+    loop.runFor(apart);
     const size_t had = received.size();
     page.client.sendText(R"({"t":"down","x":187,"y":640})");
     page.client.sendText(R"({"t":"up","x":187,"y":640})");
     loop.runUntil([&] { return received.size() > had; }, plat::seconds(10));
+    loop.runFor(apart);
     ui::TouchInjector injector(*screen.window);
     const auto start = Clock::now();
     auto touch = injector.down({187, 640});
     direct.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     injector.up(touch);
-    loop.runFor(plat::seconds(host::LiveView::kFrameSeconds));
   }
   view.setInputActed({});
   const double input = median(received);
@@ -497,14 +505,39 @@ int main(int argc, char** argv) {
       encodings.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (jpeg.empty()) std::printf("error: no JPEG\n");
     }
+    // The page's own part of it: the same JPEG decoded and drawn there, on
+    // a canvas of the screen's size, as the page draws a picture.
+    std::string jpeg = picture ? host::jpegOfPicture(*picture, host::LiveViewEncoder::kQuality) : std::string();
+    std::vector<double> pageDraws;
+    if (!jpeg.empty()) {
+      const std::string base64 = plat::Crypto::base64(plat::ByteView(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()));
+      browser.command(
+          "run window.drawTimes = []; const bytes = Uint8Array.from(atob('" + base64 +
+          "'), (c) => c.charCodeAt(0)); const blob = new Blob([bytes], { type: 'image/jpeg' });"
+          " const canvas = document.createElement('canvas'); canvas.width = " + std::to_string(picture->pixelWidth()) +
+          "; canvas.height = " + std::to_string(picture->pixelHeight()) + "; const paint = canvas.getContext('2d');"
+          " (async () => { for (let i = 0; i < 20; i++) { const t = performance.now();"
+          " const bitmap = await createImageBitmap(blob); paint.drawImage(bitmap, 0, 0); bitmap.close();"
+          " drawTimes.push(performance.now() - t); } })();");
+      browser.command("wait drawTimes.length >= 20");
+      if (const auto times = browser.value(work, "drawTimes")) {
+        for (const auto& t : *times) pageDraws.push_back(t.asDouble());
+      }
+    }
     const double frame = median(frames);
     const double encoding = median(encodings);
-    const double floorClick = frame + encoding;
+    const double pageDraw = pageDraws.empty() ? 0 : *std::min_element(pageDraws.begin(), pageDraws.end());
+    // What the path cannot do without: the picture's encoding here, and its
+    // decoding and drawing in the page (the fastest of them: the page's
+    // first drawings are slower than those of a page that has drawn many).
+    const double floorClick = encoding + pageDraw;
     const double medianShown = median(shown);
     const double most = shown.empty() ? 0 : *std::max_element(shown.begin(), shown.end());
     std::printf("click to its first changed picture shown, headless Chromium  median %6.1f ms   at most %6.1f ms   "
-                "floor (a frame %.1f ms + its JPEG %.1f ms) %6.1f ms   ratio %.2f   (%d clicks)\n",
-                medianShown, most, frame, encoding, floorClick, floorClick > 0 ? medianShown / floorClick : 0, clicks);
+                "floor (its JPEG %.1f ms + decoded and drawn in the page %.1f ms) %6.1f ms   ratio %.2f   (%d clicks)\n",
+                medianShown, most, encoding, pageDraw, floorClick, floorClick > 0 ? medianShown / floorClick : 0, clicks);
+    std::printf("  goal: a median within 20 ms, against a frame of the page's display (%.1f ms) and the JPEG: %.1f ms\n",
+                frame, frame + encoding);
     std::printf("  of which the picture came %.1f ms after the press, was drawn %.1f ms after it came, and shown "
                 "%.1f ms after that (medians)\n",
                 median(came), median(drawn) - median(came), medianShown - median(drawn));
