@@ -510,7 +510,7 @@ TEST_F(HttpClientTest, RequestsWithoutAnAnswerFail) {
     HttpFailure cause;
   };
   const std::vector<Case> cases = {
-      {url("/liveapi/closed"), plat::net::kHttpConnectionFailureError, HttpFailure::BadServerResponse},
+      {url("/liveapi/closed"), plat::net::kHttpConnectionFailureError, HttpFailure::ConnectionLost},
       {goneUrl, plat::net::kHttpConnectionFailureError, HttpFailure::CannotConnect},
       {"http://page.invalid/x", plat::net::kHttpConnectionFailureError, HttpFailure::HostNotFound},
       // Only web addresses: nothing else is read, local files included.
