@@ -4,9 +4,9 @@
 // Back lands in both; the controls keep their place whatever the state
 // line says; a burst of twenty handshakes gives eight viewers; a ninth tab
 // shows the phone's outline with why it waits, keeps trying past half a
-// minute (its clock the test's) and comes in by itself once a place is
-// free; and strangers holding hundreds of connections without the token
-// keep nobody from the page.
+// minute (its clock the test's), comes in by itself once a place is free
+// and says the host stopped once it did; and strangers holding hundreds of
+// connections without the token keep nobody from the page.
 #include "tests/tools/host/liveview/LiveViewE2eSupport.h"
 
 #include <poll.h>
@@ -317,6 +317,19 @@ TEST(HostLiveViewWindowE2eTest, TwentyHandshakesGiveEightViewersAndANinthTabSays
   ASSERT_TRUE(in) << "the ninth tab did not come in";
   ASSERT_EQ(browser.command("wait liveView.pictures > 0"), "ok");
   EXPECT_EQ(waitingLine(), "Connecting\u2026 (hidden)");
+
+  // The host stops: the tab says so over the phone, and goes on trying.
+  ASSERT_EQ(scene.host.command("quit"), "ok");
+  EXPECT_EQ(scene.host.waitForExit(), 0);
+  scene.started = false;
+  ASSERT_EQ(browser.command("wait !liveView.connected && testClock.pending > 0"), "ok");
+  EXPECT_EQ(waitingLine(), "The host stopped");
+  const auto before = liveviewe2e::valueIn(browser, folder.path, "liveView.tries");
+  ASSERT_TRUE(before);
+  ASSERT_EQ(browser.command("run testClock.fire()"), "ok");
+  ASSERT_EQ(browser.command("wait liveView.tries > " + std::to_string(before->asInt()) + " && testClock.pending > 0"),
+            "ok");
+  EXPECT_EQ(waitingLine(), "The host stopped");
 }
 
 // Programs of the machine without the token: hundreds of connections held
