@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
+#include "platform/TextMessages.h"
 #include "platform/net/HttpRequest.h"
 
 namespace plat::net {
@@ -314,6 +315,19 @@ struct HttpEngine::Impl {
     deliver(std::move(t), std::move(result));
   }
 
+  // A text for the phone in an answer from a server of this machine (the
+  // local test network's); a server elsewhere shows the phone nothing.
+  static void receiveText(CURL* easy) {
+    char* ip = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip);
+    const std::string address = ip ? ip : "";
+    if (address.rfind("127.", 0) != 0 && address != "::1") return;
+    curl_header* field = nullptr;
+    if (curl_easy_header(easy, TextMessages::kLocalTextField, 0, CURLH_HEADER, -1, &field) == CURLHE_OK && field) {
+      TextMessages::receive(field->value ? field->value : "");
+    }
+  }
+
   std::unique_ptr<Transfer> take(CURL* easy) {
     auto it = transfers.find(easy);
     if (it == transfers.end()) return nullptr;
@@ -342,6 +356,7 @@ struct HttpEngine::Impl {
     result.url = effective ? effective : t->request->url();
     result.charset = charset;
     if (!charset.empty()) result.encoding = charset;
+    if (code == CURLE_OK) receiveText(easy);
 
     if (code == CURLE_OK && t->file) {
       const bool flushed = std::fflush(t->file) == 0;

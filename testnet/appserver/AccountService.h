@@ -76,6 +76,14 @@ class AccountService {
   // refuses (nothing is kept then). Without one, uploads keep nothing.
   using UploadKeeper = std::function<bool(const RecordedRequest& request, std::string* why)>;
   void setUploadKeeper(UploadKeeper keeper);
+  // Whether the phone that asked for a code hears it as a text in the
+  // answer (plat::TextMessages' field: "your code is 123456"), as its SMS
+  // would reach it; none (the default): no answer carries one. The host
+  // lets only its own user's programs hear them.
+  using CodeToAsker = std::function<bool(const RecordedRequest& request)>;
+  void setCodeToAsker(CodeToAsker mayHear);
+  // The text of an SMS code.
+  static std::string codeText(const std::string& code);
   // The last SMS code recorded for the phone and purpose.
   std::optional<std::string> lastAuthCode(const std::string& purpose, const std::string& nationCode,
                                           const std::string& phone);
@@ -167,6 +175,7 @@ class AccountService {
   SignatureObserver signatureObserver_;
   CodeSender codeSender_;
   UploadKeeper uploadKeeper_;
+  CodeToAsker codeToAsker_;
 
   AppServer& server_;
   std::atomic<int64_t> clockOffsetMillis_{0};

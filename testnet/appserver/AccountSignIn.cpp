@@ -6,6 +6,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
+#include "platform/TextMessages.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "testnet/appserver/AccountService.h"
@@ -108,6 +109,13 @@ bool AccountService::ensureSignInSchema(std::string* error) {
        "PRIMARY KEY (purpose, nation_code, phone))"},
       error);
 }
+
+void AccountService::setCodeToAsker(CodeToAsker mayHear) {
+  std::lock_guard<std::mutex> lock(observerMutex_);
+  codeToAsker_ = std::move(mayHear);
+}
+
+std::string AccountService::codeText(const std::string& code) { return "your code is " + code; }
 
 void AccountService::setCodeSender(CodeSender sender) {
   std::lock_guard<std::mutex> lock(observerMutex_);
@@ -270,12 +278,16 @@ Answer AccountService::sendCode(const RecordedRequest& request, const char* purp
     return Answer::text(500, "store failed");
   }
   CodeSender sender;
+  CodeToAsker toAsker;
   {
     std::lock_guard<std::mutex> lock(observerMutex_);
     sender = codeSender_;
+    toAsker = codeToAsker_;
   }
   if (sender) sender(purpose, nation, phone, code);
-  return as::accepted();
+  Answer answer = as::accepted();
+  if (toAsker && toAsker(request)) answer.headers.emplace_back(plat::TextMessages::kLocalTextField, codeText(code));
+  return answer;
 }
 
 Answer AccountService::phoneSignIn(const RecordedRequest& request) {

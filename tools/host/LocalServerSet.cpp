@@ -17,6 +17,7 @@
 #include "platform/Text.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/LoopbackPeer.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tools/host/Host.h"
 
@@ -492,6 +493,11 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
       output(smsLine(nationCode, phone, code));
     });
   }
+  // The phone that asked for a code hears it as a text, also a host's
+  // that shares this set; no other user's program of the machine does.
+  accountService_->setCodeToAsker([](const testnet::RecordedRequest& request) {
+    return testnet::loopbackPeerIsThisUser(request.peerPort, request.localPort);
+  });
   testnet::ImServer* im = &imServer_;
   accountService_->setSignatureObserver([im](const testnet::LocalAccount& account, const std::string& sig) {
     testnet::LocalAccount issued = account;

@@ -159,6 +159,8 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   ASSERT_EQ(tavolen.command("tapbutton Recharge"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "\xC2\xA5" "6.00"), "ok");
   const Json::Value packages = lookAt(tavolen, "InAPPPurchaseViewController");
+  // The sign-in's SMS banner lies over the bar for its seconds.
+  ASSERT_TRUE(hoste2e::untilNoBanner(tavolen));
   ASSERT_EQ(tavolen.command("snapshot packages"), "ok");
   const auto title = rectOf(packages, "Recharge");
   const auto firstRow = rectOf(packages, "60 coins");
