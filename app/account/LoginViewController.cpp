@@ -80,6 +80,13 @@ void LoginViewController::viewDidLoad() {
   view()->addGestureRecognizer(std::make_shared<plat::ui::TapGestureRecognizer>(
       [weakSelf](plat::ui::GestureRecognizer&) { if (auto screen = weakSelf.lock()) screen->endEditing(); }));
 
+  // The table rests below the 64-point bar from its first layout on, where
+  // the keyboard's going leaves it: one layout, so a tap lands on the
+  // field it was aimed at before and after the keyboard.
+  if (auto table = tableView()) {
+    table->setContentInset({-phonesignin::kRestingOffset, 0, 0, 0});
+    table->setContentOffset({0, phonesignin::kRestingOffset});
+  }
   isChinese_ = LangUtil::isChinese();
   isChineseTranditional_ = isChinese_ && LangUtil::isChineseTranditional();
   loginModel_ = LoginMgr::sharedInstance().getLoginUserInfo();

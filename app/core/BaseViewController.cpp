@@ -130,7 +130,11 @@ void BaseViewController::viewWillAppear(bool animated) {
     if (nav) nav->setNavigationBarHidden(true, animated);
     if (navBackgroudView) navBackgroudView->setAlpha(0);
   }
-  if (!needStatusBar()) plat::ui::Application::sharedApplication().setStatusBarHidden(true);
+  if (!needStatusBar()) {
+    plat::ui::Application& app = plat::ui::Application::sharedApplication();
+    hidStatusBar_ = !app.isStatusBarHidden();
+    app.setStatusBarHidden(true);
+  }
   if (navBackgroudView) {
     Rect frame = navBackgroudView->frame();
     frame.size.height = needStatusBar() ? kNavBackgroundHeight : kNavBackgroundHeightWithoutStatusBar;
@@ -186,6 +190,11 @@ void BaseViewController::pushViewController(const Ptr& screen, bool animated) {
   // already set it); a screen without the base's hooks keeps the pusher's.
   auto* top = dynamic_cast<BaseViewController*>(nav->topViewController().get());
   nav->setNavigationBarHidden(!(top ? top->needTitleBar() : needTitleBar()), animated);
+}
+
+void BaseViewController::giveStatusBarBack() {
+  if (hidStatusBar_) plat::ui::Application::sharedApplication().setStatusBarHidden(false);
+  hidStatusBar_ = false;
 }
 
 void BaseViewController::setTitleBarHidden(bool hidden, bool needStatusBarHidden) {

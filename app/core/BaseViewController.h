@@ -52,6 +52,10 @@ class BaseViewController : public plat::ui::ViewController {
   // flag goes back to NO afterwards only on a screen that needs the tab bar.
   void pushViewController(const Ptr& screen, bool animated);
   void setTitleBarHidden(bool hidden, bool needStatusBarHidden);
+  // A screen without the status bar that hid it on appearing shows it
+  // again as it leaves, when it was showing then (a live class, left for
+  // whatever screen is under it).
+  void giveStatusBarBack();
   // 0 outside a navigation controller; else the bar's height plus 20.
   double viewTop() const;
   // 0 outside a tab-bar controller (also on a stack presented over one);
@@ -91,6 +95,8 @@ class BaseViewController : public plat::ui::ViewController {
   bool _isWillDisappear = false;
 
  private:
+  // The status bar showed when this screen hid it on appearing.
+  bool hidStatusBar_ = false;
   void setBarButtonItemsEnabled(bool enabled);
 };
 

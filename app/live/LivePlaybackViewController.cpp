@@ -334,6 +334,13 @@ void LivePlaybackViewController::setInfoComplete() {
   if (anchorView_) anchorView_->setHidden(ext && ext->wb_status > 0);
 }
 
+void LivePlaybackViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  // The playback hid the status bar: whatever screen comes next has it
+  // back.
+  giveStatusBarBack();
+}
+
 void LivePlaybackViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (isGoingPay_) {

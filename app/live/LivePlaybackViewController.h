@@ -106,6 +106,7 @@ class LivePlaybackViewController : public BaseViewController,
   bool needStatusBar() override { return false; }
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   // ---- Start-up and the player ----
   std::optional<CurrenPlayTime> getCurPlayTime() const;

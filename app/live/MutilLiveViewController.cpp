@@ -184,6 +184,8 @@ void MutilLiveViewController::viewDidAppear(bool animated) {
 void MutilLiveViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   plat::ui::Application::sharedApplication().setIdleTimerDisabled(false);
+  // The room hid the status bar: whatever screen comes next has it back.
+  giveStatusBarBack();
 }
 
 // ---- AV context and room ----

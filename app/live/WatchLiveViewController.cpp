@@ -212,6 +212,8 @@ void WatchLiveViewController::viewDidAppear(bool animated) {
 void WatchLiveViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   plat::ui::Application::sharedApplication().setIdleTimerDisabled(false);
+  // The room hid the status bar: whatever screen comes next has it back.
+  giveStatusBarBack();
 }
 
 void WatchLiveViewController::play(const std::string& url) {

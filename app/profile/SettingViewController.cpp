@@ -7,6 +7,8 @@
 #include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
 #include "app/account/UserUtil.h"
+#include "app/core/BQTabBarController.h"
+#include "app/core/BQTabbarButton.h"
 #include "app/core/LangUtil.h"
 #include "app/core/TimeUtil.h"
 #include "app/profile/MyInfoTableViewCell.h"
@@ -306,7 +308,14 @@ void SettingViewController::doLogOut() {
             if (!s) return;
             plat::ui::TabBarController* tabs = s->tabBarController();
             if (auto* nav = s->navigationController()) nav->popViewControllerAnimated(false);
-            if (tabs) tabs->setSelectedIndex(0);
+            // The first tab through its own button, as a tap selects it,
+            // so that the lit button is the tab shown.
+            auto* bar = dynamic_cast<BQTabBarController*>(tabs);
+            if (bar && !bar->tabButtons().empty()) {
+              bar->btnClick(*bar->tabButtons().front());
+            } else if (tabs) {
+              tabs->setSelectedIndex(0);
+            }
           });
         },
         [](const std::string&) { plat::ui::Toast::tip(sp::text("Fail for net")); });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/FileManager.h"
 #include "platform/MainLoop.h"
 #include "platform/StorageTrouble.h"
+#include "platform/TextMessages.h"
 #include "platform/net/HttpRequest.h"
 
 namespace plat::net {
@@ -46,6 +48,13 @@ std::string charsetOf(const char* contentType) {
   return cs;
 }
 
+// http or https, any case.
+bool isWebAddress(const std::string& url) {
+  std::string scheme = url.substr(0, 8);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme.rfind("http://", 0) == 0 || scheme.rfind("https://", 0) == 0;
+}
+
 // The finer cause of a failed transfer, as far as curl's code tells it.
 HttpFailure causeOf(CURLcode code) {
   switch (code) {
@@ -60,11 +69,18 @@ HttpFailure causeOf(CURLcode code) {
       return HttpFailure::TooManyRedirects;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return HttpFailure::BadServerResponse;
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
+      return HttpFailure::ConnectionLost;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return HttpFailure::UntrustedCertificate;
+    // curl's answer to a header line past its bound (it refuses to grow
+    // its buffer for it).
+    case CURLE_OUT_OF_MEMORY:
       return HttpFailure::BadServerResponse;
     default:
       return HttpFailure::Other;
@@ -87,6 +103,9 @@ struct HttpEngine::Impl {
     size_t bodyBytes = 0;
     size_t largestBody = 0;
     bool tooLarge = false;
+    // Whether the last answer's head ended (its blank line came): curl
+    // takes a connection closed inside a head for an answer.
+    bool headEnded = false;
     MonoTime lastActivity{};
     MonoTime deadline = MonoTime::max();
     curl_off_t lastUl = -1;
@@ -131,6 +150,16 @@ struct HttpEngine::Impl {
       cleanUp(*it->second, true);
       transfers.erase(it);
     }
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    // Each answer's head (a redirect's, an interim one's) starts with its
+    // status line and ends with a blank one.
+    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) t->headEnded = false;
+    if ((n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n')) t->headEnded = true;
+    return n;
   }
 
   static size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -207,6 +236,8 @@ struct HttpEngine::Impl {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
@@ -289,6 +320,19 @@ struct HttpEngine::Impl {
     deliver(std::move(t), std::move(result));
   }
 
+  // A text for the phone in an answer from a server of this machine (the
+  // local test network's); a server elsewhere shows the phone nothing.
+  static void receiveText(CURL* easy) {
+    char* ip = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip);
+    const std::string address = ip ? ip : "";
+    if (address.rfind("127.", 0) != 0 && address != "::1") return;
+    curl_header* field = nullptr;
+    if (curl_easy_header(easy, TextMessages::kLocalTextField, 0, CURLH_HEADER, -1, &field) == CURLHE_OK && field) {
+      TextMessages::receive(field->value ? field->value : "");
+    }
+  }
+
   std::unique_ptr<Transfer> take(CURL* easy) {
     auto it = transfers.find(easy);
     if (it == transfers.end()) return nullptr;
@@ -317,6 +361,7 @@ struct HttpEngine::Impl {
     result.url = effective ? effective : t->request->url();
     result.charset = charset;
     if (!charset.empty()) result.encoding = charset;
+    if (code == CURLE_OK) receiveText(easy);
 
     if (code == CURLE_OK && t->file) {
       const bool flushed = std::fflush(t->file) == 0;
@@ -330,10 +375,13 @@ struct HttpEngine::Impl {
         code = CURLE_WRITE_ERROR;
       }
     }
-    if (code != CURLE_OK) {
+    // A head cut off by the closed connection is no answer: curl answers
+    // it as an empty success.
+    const bool headCut = code == CURLE_OK && !t->headEnded && isWebAddress(t->request->url());
+    if (code != CURLE_OK || headCut) {
       int kind = kHttpConnectionFailureError;
       const char* text = kHttpConnectionFailureText;
-      HttpFailure cause = causeOf(code);
+      HttpFailure cause = headCut ? HttpFailure::ConnectionLost : causeOf(code);
       if (code == CURLE_OPERATION_TIMEDOUT) {
         kind = kHttpRequestTimedOutError;
         text = kHttpRequestTimedOutText;
@@ -348,6 +396,10 @@ struct HttpEngine::Impl {
         kind = kHttpFileManagementError;
         text = kHttpFileManagementText;
         cause = HttpFailure::File;
+      } else if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects == 0 && isWebAddress(t->request->url())) {
+        // A web address whose server answered without a status line: no
+        // HTTP (curl reads it as the HTTP/0.9 it refuses).
+        cause = HttpFailure::BadServerResponse;
       } else if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
         kind = kHttpUnableToCreateRequestError;
         text = kHttpUnableToCreateRequestText;

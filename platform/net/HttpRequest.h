@@ -61,6 +61,10 @@ enum class HttpFailure {
   TooManyRedirects,
   RedirectToOtherScheme,
   BadServerResponse,
+  // The connection closed before the answer ended.
+  ConnectionLost,
+  // The server's certificate is not trusted (https).
+  UntrustedCertificate,
   TooLarge,
   File,
 };

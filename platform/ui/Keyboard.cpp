@@ -4,7 +4,10 @@
 
 #include "platform/MainLoop.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace plat::ui {
@@ -118,6 +121,19 @@ void Keyboard::hide() {
       post(kKeyboardDidChangeFrameNotification, begin, end);
     }
   });
+}
+
+bool Keyboard::type(const std::string& text) {
+  Responder* responder = Responder::currentFirstResponder();
+  if (auto* field = dynamic_cast<TextField*>(responder)) {
+    field->insertText(text);
+    return true;
+  }
+  if (auto* view = dynamic_cast<TextView*>(responder)) {
+    view->insertText(text);
+    return true;
+  }
+  return false;
 }
 
 void Keyboard::resetForTesting() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/ui/Geometry.h"
 
@@ -50,6 +51,10 @@ class Keyboard {
   // an input view replaces the keys (the keyboard is as high as it).
   void inputDidBegin(const std::shared_ptr<View>& accessory, const std::shared_ptr<View>& inputView = nullptr);
   void inputDidEnd();
+  // Keys typed: the text goes into the input that is the first responder
+  // (a text field or a text view; "\n" is the return key), as the keys
+  // of the keyboard send it; false when no input has the keyboard.
+  bool type(const std::string& text);
 
   void resetForTesting();
 

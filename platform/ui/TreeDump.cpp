@@ -22,6 +22,10 @@ void dumpView(View& view, int depth, std::string& out) {
   if (view.tag() != 0) line += " tag=" + std::to_string(view.tag());
   if (view.isHidden()) line += " hidden";
   if (view.alpha() < 1) line += " alpha=" + text::textFromDouble(view.alpha());
+  // A scrolled view's bounds start elsewhere: its subviews' frames are
+  // in its content, shifted by that origin on the screen.
+  const Point origin = view.bounds().origin;
+  if (origin.x != 0 || origin.y != 0) line += " bounds=" + toString(origin);
   const std::string details = view.dumpDetails();
   if (!details.empty()) line += " " + details;
   out += line + "\n";

@@ -61,12 +61,8 @@ Parts partsOf(const RecordedRequest& request) {
 // answer starts from.
 bool putPublic(AppServerStore& store, const std::string& uid,
                const std::vector<std::pair<std::string, Json::Value>>& fields) {
-  LocalData data(store);
-  auto account = data.account(uid);
-  if (!account) return false;
-  for (const auto& [name, value] : fields) account->profile[name] = value;
   std::string error;
-  return data.putAccount(*account, &error);
+  return LocalData(store).setPublicFields(uid, fields, &error);
 }
 
 bool anyEmpty(const RecordedRequest& request, std::initializer_list<const char*> names) {

@@ -37,7 +37,7 @@ bool AccountService::install(std::string* error) {
   AppServerStore& store = server_.store();
   if (!LocalData(store).ensureSchema(error) || !LocalFollows(store).ensureSchema(error)) return false;
   if (!store.ensureSchema(kAccountModule, kAccountSchemaVersion,
-                          {"CREATE TABLE account_profile (uid TEXT NOT NULL, field TEXT NOT NULL, "
+                          {"CREATE TABLE IF NOT EXISTS account_profile (uid TEXT NOT NULL, field TEXT NOT NULL, "
                            "value TEXT NOT NULL, PRIMARY KEY (uid, field))",
                            "CREATE TABLE account_setting (uid TEXT NOT NULL, field TEXT NOT NULL, "
                            "value TEXT NOT NULL, PRIMARY KEY (uid, field))",
@@ -98,10 +98,6 @@ Json::Value AccountService::profileOf(const std::string& uid, const std::string&
   if (!account) return Json::Value();
   Json::Value profile = account->profile;
   profile["uid"] = account->uid;
-  for (const auto& row : server_.store().query(
-           "SELECT field, value FROM account_profile WHERE uid = ?", {Json::Value(uid)})) {
-    profile[row["field"].asString()] = row["value"];
-  }
   LocalFollows(server_.store()).decorate(profile, uid, viewerUid);
   return profile;
 }
@@ -155,7 +151,25 @@ Answer AccountService::storeUserFields(const RecordedRequest& request, const cha
 }
 
 Answer AccountService::modify(const RecordedRequest& request) {
-  return storeUserFields(request, "INSERT OR REPLACE INTO account_profile (uid, field, value) VALUES (?, ?, ?)");
+  Answer refusal;
+  LocalData data(server_.store());
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string uid = accountField(request, "login_uid");
+  if (uid.empty()) return Answer::envelope(kAccountNotSignedInCode, kAccountNotSignedIn, Json::nullValue);
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const auto& [name, value] : request.fields()) {
+    // What the server decides of an account (its kind, grade, badges,
+    // reviews) is no person's to change: such a field, as one the profile
+    // does not have, is passed over.
+    if (kAccountRequestFields.count(name) || !LocalData::personalField(name)) continue;
+    fields.emplace_back(name, value);
+  }
+  // An avatar comes with its pictures: kept under their names, so that
+  // the name the profile holds is served.
+  std::string why;
+  if (!keepUploadedPictures(request, &why)) return Answer::envelope(kLocalBadRequestCode, why, Json::nullValue);
+  if (!data.changeProfile(uid, fields, nullptr)) return Answer::text(500, "store failed");
+  return Answer::envelope(0, "", Json::Value(Json::objectValue));
 }
 
 Answer AccountService::settingGet(const RecordedRequest& request) {

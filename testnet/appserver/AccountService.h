@@ -7,7 +7,8 @@
 // the shared salt), SMS codes (recorded and handed to the code sender, the
 // stand-in for the SMS gateway), registration,
 // password reset, sign-out (the token ends) and the IM user signatures it
-// issues. Its own tables live in
+// issues. A registration's and an avatar change's pictures are kept by
+// the upload keeper (setUploadKeeper). Its own tables live in
 // the server's store (module "account"); it reads the seeded accounts of
 // LocalData. Tests install it on their server; answers run on the
 // server's threads.
@@ -68,6 +69,21 @@ class AccountService {
   using CodeSender = std::function<void(const std::string& purpose, const std::string& nationCode,
                                         const std::string& phone, const std::string& code)>;
   void setCodeSender(CodeSender sender);
+  // Keeps the pictures of an upload under their names where the resource
+  // base serves them (FeedService::keepUploads, as publishing keeps its
+  // files): a registration's and an avatar change's, so that the avatar
+  // the profile names is served. False, with the reason, for parts it
+  // refuses (nothing is kept then). Without one, uploads keep nothing.
+  using UploadKeeper = std::function<bool(const RecordedRequest& request, std::string* why)>;
+  void setUploadKeeper(UploadKeeper keeper);
+  // Whether the phone that asked for a code hears it as a text in the
+  // answer (plat::TextMessages' field: "your code is 123456"), as its SMS
+  // would reach it; none (the default): no answer carries one. The host
+  // lets only its own user's programs hear them.
+  using CodeToAsker = std::function<bool(const RecordedRequest& request)>;
+  void setCodeToAsker(CodeToAsker mayHear);
+  // The text of an SMS code.
+  static std::string codeText(const std::string& code);
   // The last SMS code recorded for the phone and purpose.
   std::optional<std::string> lastAuthCode(const std::string& purpose, const std::string& nationCode,
                                           const std::string& phone);
@@ -117,6 +133,9 @@ class AccountService {
   Answer feedbackWrite(const RecordedRequest& request);
   Answer reference(const RecordedRequest& request, const char* kind);
   Answer storeUserFields(const RecordedRequest& request, const char* insert);
+  // The request's file parts kept by the upload keeper (true when it has
+  // none or there is none); the reason of a refusal in `why`.
+  bool keepUploadedPictures(const RecordedRequest& request, std::string* why);
   // The user's public record with its follow counts and whether
   // `viewerUid` follows it.
   Json::Value profileOf(const std::string& uid, const std::string& viewerUid);
@@ -155,6 +174,8 @@ class AccountService {
   std::mutex observerMutex_;
   SignatureObserver signatureObserver_;
   CodeSender codeSender_;
+  UploadKeeper uploadKeeper_;
+  CodeToAsker codeToAsker_;
 
   AppServer& server_;
   std::atomic<int64_t> clockOffsetMillis_{0};

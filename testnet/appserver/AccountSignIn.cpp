@@ -6,6 +6,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
+#include "platform/TextMessages.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "testnet/appserver/AccountService.h"
@@ -109,9 +110,31 @@ bool AccountService::ensureSignInSchema(std::string* error) {
       error);
 }
 
+void AccountService::setCodeToAsker(CodeToAsker mayHear) {
+  std::lock_guard<std::mutex> lock(observerMutex_);
+  codeToAsker_ = std::move(mayHear);
+}
+
+std::string AccountService::codeText(const std::string& code) { return "your code is " + code; }
+
 void AccountService::setCodeSender(CodeSender sender) {
   std::lock_guard<std::mutex> lock(observerMutex_);
   codeSender_ = std::move(sender);
+}
+
+void AccountService::setUploadKeeper(UploadKeeper keeper) {
+  std::lock_guard<std::mutex> lock(observerMutex_);
+  uploadKeeper_ = std::move(keeper);
+}
+
+bool AccountService::keepUploadedPictures(const RecordedRequest& request, std::string* why) {
+  if (request.files.empty()) return true;
+  UploadKeeper keeper;
+  {
+    std::lock_guard<std::mutex> lock(observerMutex_);
+    keeper = uploadKeeper_;
+  }
+  return !keeper || keeper(request, why);
 }
 
 void AccountService::setSignatureObserver(SignatureObserver observer) {
@@ -205,7 +228,7 @@ Answer AccountService::signedIn(const std::string& uid, bool isNew) {
   auto account = data.account(uid);
   if (!account) return as::refused(as::kNoSuchUserCode, "no such user");
   account->loginToken = as::randomHex(as::kTokenBytes);
-  if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
+  if (!data.setLoginToken(uid, account->loginToken)) return Answer::text(500, "store failed");
   Json::Value content = profileOf(uid, uid);
   content["login_uid"] = static_cast<Json::Int64>(plat::text::integerValue(uid));
   content["login_token"] = account->loginToken;
@@ -255,12 +278,16 @@ Answer AccountService::sendCode(const RecordedRequest& request, const char* purp
     return Answer::text(500, "store failed");
   }
   CodeSender sender;
+  CodeToAsker toAsker;
   {
     std::lock_guard<std::mutex> lock(observerMutex_);
     sender = codeSender_;
+    toAsker = codeToAsker_;
   }
   if (sender) sender(purpose, nation, phone, code);
-  return as::accepted();
+  Answer answer = as::accepted();
+  if (toAsker && toAsker(request)) answer.headers.emplace_back(plat::TextMessages::kLocalTextField, codeText(code));
+  return answer;
 }
 
 Answer AccountService::phoneSignIn(const RecordedRequest& request) {
@@ -336,6 +363,10 @@ Answer AccountService::registerPhone(const RecordedRequest& request) {
   profile["phone"] = phone;
   profile["nickname"] = "";
   if (auto avatar = request.field("avatar")) profile["avatar"] = *avatar;
+  // The avatar's pictures before the account: one whose pictures cannot be
+  // kept is not made.
+  std::string why;
+  if (!keepUploadedPictures(request, &why)) return as::refused(kLocalBadRequestCode, why.c_str());
   const auto uid = createAccount(profile);
   if (!uid || !addPhoneAccount(*uid, nation, phone, password)) return Answer::text(500, "store failed");
   return signedIn(*uid, true);
@@ -356,6 +387,8 @@ Answer AccountService::registerOutside(const RecordedRequest& request) {
   for (const char* key : {"nickname", "gender", "avatar"}) {
     if (auto value = request.field(key)) profile[key] = *value;
   }
+  std::string why;
+  if (!keepUploadedPictures(request, &why)) return as::refused(kLocalBadRequestCode, why.c_str());
   const auto uid = createAccount(profile);
   if (!uid || !linkOutsideAccount(static_cast<int>(plat::text::integerValue(type)), openId, *uid)) {
     return Answer::text(500, "store failed");
@@ -403,8 +436,7 @@ Answer AccountService::signOut(const RecordedRequest& request) {
   auto account = signedInAccount(data, request, &refusal);
   if (!account) return refusal;
   // The token ends: no later request can carry it.
-  account->loginToken.clear();
-  if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
+  if (!data.setLoginToken(account->uid, "")) return Answer::text(500, "store failed");
   return as::accepted();
 }
 
@@ -415,7 +447,7 @@ Answer AccountService::userSig(const RecordedRequest& request) {
   auto account = signedInAccount(data, request, &refusal);
   if (!account) return refusal;
   account->imUserSig = "local-sig-" + account->uid + "-" + as::randomHex(as::kSigBytes);
-  if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
+  if (!data.setUserSig(account->uid, account->imUserSig)) return Answer::text(500, "store failed");
   SignatureObserver observer;
   {
     std::lock_guard<std::mutex> lock(observerMutex_);

@@ -280,6 +280,26 @@ struct AppServer::Impl {
     return MHD_YES;
   }
 
+  // The client's port and the server's own, of an IPv4 or IPv6 connection.
+  static void portsOf(MHD_Connection* connection, RecordedRequest* request) {
+    auto portOf = [](const sockaddr* address) -> uint16_t {
+      if (!address) return 0;
+      if (address->sa_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(address)->sin_port);
+      if (address->sa_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(address)->sin6_port);
+      return 0;
+    };
+    if (const MHD_ConnectionInfo* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
+      request->peerPort = portOf(client->client_addr);
+    }
+    if (const MHD_ConnectionInfo* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+      sockaddr_storage own{};
+      socklen_t length = sizeof own;
+      if (getsockname(fd->connect_fd, reinterpret_cast<sockaddr*>(&own), &length) == 0) {
+        request->localPort = portOf(reinterpret_cast<const sockaddr*>(&own));
+      }
+    }
+  }
+
   RecordedRequest parse(MHD_Connection* connection, const char* method, Exchange& exchange) {
     RecordedRequest request;
     request.method = method ? method : "";
@@ -288,6 +308,7 @@ struct AppServer::Impl {
     if (q != std::string::npos) request.query = exchange.rawUri.substr(q + 1);
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &Impl::collectHeader,
                               &request.headers);
+    portsOf(connection, &request);
     request.queryFields = parseQuery(request.query);
     request.body = std::move(exchange.body);
     const std::string contentType = request.header("Content-Type").value_or("");

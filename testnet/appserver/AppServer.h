@@ -53,6 +53,9 @@ struct RecordedRequest {
   std::string body;
   bool signatureChecked = false;
   bool signatureValid = false;
+  // The TCP ports of its connection: the client's and the server's own.
+  uint16_t peerPort = 0;
+  uint16_t localPort = 0;
 
   // Query fields, then body fields.
   Fields fields() const;

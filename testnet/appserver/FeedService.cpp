@@ -402,30 +402,43 @@ Answer FeedService::uploadMany(const RecordedRequest& request) {
   LocalData data(server_.store());
   Answer refusal;
   if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  if (request.files.empty()) return feedRefusal(kLocalBadRequestCode, "files expected");
+  std::vector<std::string> kept;
+  std::string why;
+  if (!keepUploads(request, &kept, &why)) return feedRefusal(kLocalBadRequestCode, why.c_str());
+  Json::Value names(Json::arrayValue);
+  for (const std::string& name : kept) names.append(name);
+  return Answer::envelope(0, "", names);
+}
+
+bool FeedService::keepUploads(const RecordedRequest& request, std::vector<std::string>* kept, std::string* why) const {
   std::vector<std::string> kinds, names;
   for (const auto& [key, value] : request.fields()) {
     if (key == "types") kinds.push_back(value);
     if (key == "filenames") names.push_back(value);
   }
-  if (request.files.empty()) return feedRefusal(kLocalBadRequestCode, "files expected");
   std::vector<std::pair<const char*, std::string>> places;
   for (size_t i = 0; i < request.files.size(); ++i) {
     const FilePart& file = request.files[i];
     const std::string name = i < names.size() && !names[i].empty() ? names[i] : file.fileName;
     if (file.data.empty() || file.data.size() > kMaxUploadBytes) {
-      return feedRefusal(kLocalBadRequestCode, "file size not allowed");
+      *why = "file size not allowed";
+      return false;
     }
-    if (!staysInside(name)) return feedRefusal(kLocalBadRequestCode, "file name not allowed");
+    if (!staysInside(name)) {
+      *why = "file name not allowed";
+      return false;
+    }
     places.emplace_back(i < kinds.size() && kinds[i] == "video" ? kVideoFolder : kImageFolder, name);
   }
-  Json::Value kept(Json::arrayValue);
   for (size_t i = 0; i < places.size(); ++i) {
     if (!keepFile(places[i].first, places[i].second, request.files[i].data)) {
-      return feedRefusal(kLocalBadRequestCode, "file not written");
+      *why = "file not written";
+      return false;
     }
-    kept.append(places[i].second);
+    if (kept) kept->push_back(places[i].second);
   }
-  return Answer::envelope(0, "", kept);
+  return true;
 }
 
 // "v2/dynamic/comment": a text or voice comment of the signed-in user on a

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testnet {
 
@@ -52,6 +53,13 @@ class FeedService {
   // content's handlers are on the server, whose publish answer it
   // replaces.
   void servePublishing();
+
+  // The file parts of an upload, the "types" and "filenames" values paired
+  // with them in order, each kept below "user/video/" (kind "video") or
+  // "user/image/" under its paired name (the part's own name when the
+  // values run out): none when a part is empty or oversized or a name
+  // would leave its folder, with the reason. `kept` receives the names.
+  bool keepUploads(const RecordedRequest& request, std::vector<std::string>* kept, std::string* why) const;
 
   // The praise of a post that a store's feed service keeps; none when no
   // service was installed on it.

@@ -445,14 +445,14 @@ Answer LessonService::stop(const RecordedRequest& request) {
         face["unpay_price"] = Json::Int64(end.unpayPrice);
         return face;
       };
-      MoneyLedger::Seeded payment;
+      MoneyLedger::Movement payment;
       payment.uid = studentUid;
       payment.delta = -covered;
       payment.kind = MoneyLedger::kLesson;
       payment.title = kLessonBillTitle;
       payment.reference = kLessonReferencePrefix + recordId;
       payment.face = faceShowing(teacherUid);
-      MoneyLedger::Seeded receipt = payment;
+      MoneyLedger::Movement receipt = payment;
       receipt.uid = teacherUid;
       receipt.delta = covered;
       receipt.reference = kLessonIncomeReferencePrefix + recordId;
@@ -635,8 +635,12 @@ Answer LessonService::studyList(const RecordedRequest& request) {
   // A student's lessons are theirs alone.
   const std::string target = request.field("target_uid").value_or(*uid);
   if (target != *uid) return Answer::envelope(kCourseNotFoundCode, kCourseNotFoundText, Json::nullValue);
+  const LocalData data(server_.store());
   std::vector<TimedRow> rows;
-  for (const LessonRecord& lesson : recordsOf(*uid)) rows.push_back({lesson.createTimeMs, courseRow(lesson.record)});
+  for (const LessonRecord& lesson : recordsOf(*uid)) {
+    rows.push_back({lesson.createTimeMs, courseRow(lesson.record)});
+    data.showTeacherAsNow(rows.back().row);
+  }
   return Answer::envelope(0, "", newestPage(std::move(rows), request, "create_time"));
 }
 
@@ -647,7 +651,9 @@ Answer LessonService::recordInfo(const RecordedRequest& request) {
   const std::string id = request.field("record_id").value_or("");
   const auto found = query("WHERE record_id = ? AND (student_uid = ? OR teacher_uid = ?)", {id, *uid, *uid});
   if (found.empty()) return Answer::envelope(kCourseNotFoundCode, kCourseNotFoundText, Json::nullValue);
-  return Answer::envelope(0, "", courseRow(found.front().record));
+  Json::Value row = courseRow(found.front().record);
+  LocalData(server_.store()).showTeacherAsNow(row);
+  return Answer::envelope(0, "", row);
 }
 
 Answer LessonService::evaluationList(const RecordedRequest& request) {

@@ -460,11 +460,13 @@ Answer LiveCourseService::recordList(const RecordedRequest& request) {
   if (!uid) return refusal;
   // A user's live-class records are theirs alone.
   if (request.field("target_uid").value_or(*uid) != *uid) return notFound();
+  const LocalData data(server_.store());
   std::vector<TimedRow> rows;
   for (const Json::Value& row :
        server_.store().query("SELECT create_time, record FROM live_record WHERE uid = ?", {*uid})) {
     const Json::Value record = plat::json::parse(liveText(row["record"])).value_or(Json::Value(Json::objectValue));
     rows.push_back({liveNumber(row, "create_time"), courseRow(record)});
+    data.showTeacherAsNow(rows.back().row);
   }
   return accepted(newestPage(std::move(rows), request, "create_time"));
 }
@@ -509,6 +511,14 @@ std::string LiveCourseService::lessonIncomeReference(const std::string& courseId
   return std::string(kLessonIncomePrefix) + courseId + ":" + uid;
 }
 
+namespace {
+// A live-class record with nothing paid or watched yet: the class's
+// minutes raise its figures (LiveCourseService::raiseRecord).
+void nothingPaidOrWatched(Json::Value& record) {
+  for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+}
+}  // namespace
+
 bool LiveCourseService::clearCopiedRecords(std::string* error) {
   AppServerStore& store = server_.store();
   const MoneyLedger ledger(store);
@@ -525,7 +535,7 @@ bool LiveCourseService::clearCopiedRecords(std::string* error) {
                         liveNumber(record, "duration") == liveNumber(course->record, "duration") &&
                         !ledger.billOfReference(lessonBillReference(id, uid));
     if (!copied) continue;
-    for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+    nothingPaidOrWatched(record);
     if (!addRecord(uid, record, error)) return false;
   }
   return true;
@@ -536,7 +546,7 @@ Json::Value LiveCourseService::newRecord(const LocalCourse& course) {
   record["record_id"] = course.recordId;
   record["teacher_uid"] = course.teacherUid;
   record["create_time"] = Json::Int64(nowMs());
-  for (const char* key : {"price", "original_price", "unpay_price", "duration"}) record[key] = 0;
+  nothingPaidOrWatched(record);
   return record;
 }
 

@@ -30,6 +30,9 @@ constexpr int kPlaybackSchemaVersion = 1;
 constexpr int kRoomEventBytesSchemaVersion = 2;
 // The seeded viewers are marked so that each is put in once.
 constexpr int kRoomSeededSchemaVersion = 3;
+// When each viewer's counted minute of a class began.
+constexpr int kRoomMinuteSchemaVersion = 4;
+constexpr int64_t kMinuteMs = 60000;
 // The marks of the viewers seeded once, of the builds before the record of
 // seeded entries (SeedRecord.h), and the kind of a seeded viewer there.
 constexpr const char* kRoomMarks = "live_room_seeded";
@@ -93,7 +96,11 @@ bool LiveRoomService::install(std::string* error) {
       server_.store().ensureSchema(kRoomModule, kRoomEventBytesSchemaVersion,
                                    {"ALTER TABLE live_event ADD COLUMN data_hex TEXT NOT NULL DEFAULT ''"}, error) &&
       server_.store().ensureSchema(kRoomModule, kRoomSeededSchemaVersion,
-                                   {std::string("CREATE TABLE ") + kRoomMarks + " (seed_key TEXT PRIMARY KEY)"}, error);
+                                   {std::string("CREATE TABLE ") + kRoomMarks + " (seed_key TEXT PRIMARY KEY)"}, error) &&
+      server_.store().ensureSchema(kRoomModule, kRoomMinuteSchemaVersion,
+                                   {"CREATE TABLE live_counted_minute (course_id TEXT NOT NULL, uid TEXT NOT NULL, "
+                                    "began_ms INTEGER NOT NULL, PRIMARY KEY (course_id, uid))"},
+                                   error);
   if (!schema) return false;
   // The viewers who bought the rest of a course's recording.
   if (!server_.store().ensureSchema(kPlaybackModule, kPlaybackSchemaVersion,
@@ -469,40 +476,71 @@ Answer LiveRoomService::studentReport(const RecordedRequest& request) {
   if (!course) return roomNotFound();
   const int64_t state = courseLiveStatus(server_.store(), *course);
   if (state == kEnded) return Answer::envelope(kCourseEnded, kCourseEndedText, Json::nullValue);
-  // Each report of a viewer in a class that is live counts a minute: the
-  // teacher watches his own for nothing, and a class still to begin
-  // counts none.
+  // A viewer's minute of a class that is live counts once: the teacher
+  // watches his own for nothing, and a class still to begin counts none.
   if (state != kLive || *uid == course->teacherUid) return roomAccepted();
-  const int64_t fen = roomNumber(course->record, "price");
-  std::string why;
-  if (fen <= 0) {
-    // A free class: the minute is watched, never paid.
-    return courses_.raiseRecord(*uid, *course, 0, 1, &why) ? roomAccepted() : storeFailed();
-  }
-  return chargeMinute(*uid, *course, fen);
+  return countMinute(*uid, *course, roomNumber(course->record, "price"));
 }
 
-Answer LiveRoomService::chargeMinute(const std::string& uid, const LocalCourse& course, int64_t fen) {
+Answer LiveRoomService::countMinute(const std::string& uid, const LocalCourse& course, int64_t fen) {
+  // The room reports at once on every entry and every return from getting
+  // coins, and each device of the viewer reports on its own: a report
+  // within the minute that began at the last counted one is that minute
+  // again, counted and never paid twice. The check and the minute's
+  // movement are one transaction, so two reports at once count one.
+  const int64_t now = roomNowMs();
+  MoneyMove moved = MoneyMove::kFailed;
+  const bool committed = server_.store().transaction([&] {
+    const auto rows = server_.store().query(
+        "SELECT began_ms FROM live_counted_minute WHERE course_id = ? AND uid = ?", {course.recordId, uid});
+    const int64_t began = rows.empty() ? 0 : roomNumber(rows.front(), "began_ms");
+    if (!rows.empty() && now >= began && now < began + kMinuteMs) {
+      moved = MoneyMove::kRepeated;
+      return true;
+    }
+    std::string why;
+    // A free class's minute is watched, never paid.
+    moved = fen > 0 ? chargeMinute(uid, course, fen, now)
+                    : (courses_.raiseRecord(uid, course, 0, 1, &why) ? MoneyMove::kMoved : MoneyMove::kFailed);
+    if (moved != MoneyMove::kMoved) return false;
+    if (!server_.store().execute(
+            "INSERT OR REPLACE INTO live_counted_minute (course_id, uid, began_ms) VALUES (?, ?, ?)",
+            {course.recordId, uid, Json::Int64(now)})) {
+      moved = MoneyMove::kFailed;
+      return false;
+    }
+    return true;
+  });
+  // A minute the store did not keep was not counted.
+  if (moved == MoneyMove::kMoved && !committed) moved = MoneyMove::kFailed;
+  if (moved == MoneyMove::kFailed) return storeFailed();
+  if (fen <= 0) return roomAccepted();
+  Json::Value content(Json::objectValue);
+  content["balance"] = Json::Int64(MoneyLedger(server_.store()).balance(uid).available);
+  if (moved == MoneyMove::kShort) return Answer::envelope(kNotEnoughCoins, kNotEnoughCoinsText, content);
+  return roomAccepted(content);
+}
+
+MoneyMove LiveRoomService::chargeMinute(const std::string& uid, const LocalCourse& course, int64_t fen, int64_t now) {
   MoneyLedger ledger(server_.store());
   // One live-lesson bill per viewer and class, and the teacher's income of
   // it, each growing by the minute.
-  MoneyLedger::Seeded payment;
+  MoneyLedger::Movement payment;
   payment.uid = uid;
   payment.delta = -fen;
   payment.kind = MoneyLedger::kLiveLesson;
   payment.title = roomText(course.record["title"]);
   payment.reference = LiveCourseService::lessonBillReference(course.recordId, uid);
   payment.face = billFace(course, course.teacherUid, MoneyLedger::kLiveLesson);
-  MoneyLedger::Seeded receipt = payment;
+  MoneyLedger::Movement receipt = payment;
   receipt.uid = course.teacherUid;
   receipt.delta = fen;
   receipt.reference = LiveCourseService::lessonIncomeReference(course.recordId, uid);
   receipt.face = billFace(course, uid, MoneyLedger::kLiveLesson);
-  const int64_t now = roomNowMs();
   payment.createTimeMs = now;
   receipt.createTimeMs = now;
   std::string why;
-  const MoneyMove moved = ledger.payIntoBills(payment, receipt, [&] {
+  return ledger.payIntoBills(payment, receipt, [&] {
     // The minute's course-fee entry of the viewer's bill, and the class's
     // record of what it cost and how long it ran.
     Json::Value fee(Json::objectValue);
@@ -514,11 +552,6 @@ Answer LiveRoomService::chargeMinute(const std::string& uid, const LocalCourse& 
     return BillDetailService::addEntry(server_.store(), uid, course.recordId, kCourseFeeList, fee) &&
            courses_.raiseRecord(uid, course, fen, 1, &why);
   });
-  Json::Value content(Json::objectValue);
-  content["balance"] = Json::Int64(ledger.balance(uid).available);
-  if (moved == MoneyMove::kShort) return Answer::envelope(kNotEnoughCoins, kNotEnoughCoinsText, content);
-  if (moved != MoneyMove::kMoved) return storeFailed();
-  return roomAccepted(content);
 }
 
 Json::Value LiveRoomService::billFace(const LocalCourse& course, const std::string& partyUid, const char* kind) {
@@ -548,7 +581,7 @@ Json::Value LiveRoomService::billFace(const LocalCourse& course, const std::stri
 Answer LiveRoomService::charge(const std::string& uid, const LocalCourse& course, int64_t fen, const char* kind,
                                bool toTeacher) {
   MoneyLedger ledger(server_.store());
-  MoneyLedger::Seeded payment;
+  MoneyLedger::Movement payment;
   payment.uid = uid;
   payment.delta = -fen;
   payment.kind = kind;
@@ -558,13 +591,13 @@ Answer LiveRoomService::charge(const std::string& uid, const LocalCourse& course
   if (fen > 0 && fen <= MoneyLedger::kMaxMove) {
     if (toTeacher) {
       // The teacher's income of it, in the same transaction.
-      MoneyLedger::Seeded receipt = payment;
+      MoneyLedger::Movement receipt = payment;
       receipt.uid = course.teacherUid;
       receipt.delta = fen;
       receipt.face = billFace(course, uid, kind);
       moved = ledger.pay(payment, receipt);
     } else {
-      moved = ledger.seed(payment);
+      moved = ledger.move(payment);
     }
   }
   Json::Value content(Json::objectValue);

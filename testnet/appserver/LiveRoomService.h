@@ -16,14 +16,18 @@
 // in it, and an observer hears each viewer who comes or goes), the
 // viewer's report
 // ("v3/multilive/record/studentReport": 503 once the course has ended;
-// while it is live, each report of a viewer who is not its teacher counts
-// a minute: at the course's minute price, debited into the viewer's
-// live-lesson bill of the class, one bill a class with a course-fee entry
-// a minute, and credited to the teacher's income of it, the viewer's
-// live-class record raised by the price and the minute, all in one
-// transaction (MoneyLedger::payIntoBills); 306 with the balance, and
+// while it is live, a report of a viewer who is not its teacher counts a
+// minute once: the one that comes a minute or more after the viewer's
+// last counted minute of the class begins the next, at the course's
+// minute price, debited into the viewer's live-lesson bill of the class,
+// one bill a class with a course-fee entry a minute, and credited to the
+// teacher's income of it, the viewer's live-class record raised by the
+// price and the minute, all in one transaction with the minute's mark
+// (MoneyLedger::payIntoBills); a report within that minute, from any
+// device, is answered 0 and moves nothing; 306 with the balance, and
 // nothing moved, when it is short; a free course's minute is counted in
-// the record and never paid; no arrears limit, so never 507 or 508),
+// the record, once, and never paid; no arrears limit, so never 507 or
+// 508),
 // coins through the money ledger, each as a bill of its own kind whose row
 // shows the course's teacher (the barrage charge, rewards, a playback's
 // purchase: the minute price times the seeded "remain_buy_time" moved once
@@ -55,6 +59,7 @@ class LiveCourseService;
 struct Answer;
 struct LocalCourse;
 struct RecordedRequest;
+enum class MoneyMove;
 
 class LiveRoomService {
  public:
@@ -139,8 +144,12 @@ class LiveRoomService {
   // `toTeacher`) as a bill of the ledger kind `kind`: 0, or 306 when
   // short; the viewer's balance after it.
   Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const char* kind, bool toTeacher);
-  // One minute of a paid live class, as studentReport counts it.
-  Answer chargeMinute(const std::string& uid, const LocalCourse& course, int64_t fen);
+  // A viewer's report of a live class: the minute it falls in counted
+  // once (paid at `fen` when above 0), or, within the minute counted last,
+  // nothing more.
+  Answer countMinute(const std::string& uid, const LocalCourse& course, int64_t fen);
+  // One minute of a paid live class, moved at `now` (ms).
+  MoneyMove chargeMinute(const std::string& uid, const LocalCourse& course, int64_t fen, int64_t now);
   // The face of a bill of the course whose row shows `partyUid`: the
   // party's public fields, the course as "order_id" and "title", and for a
   // playback the description its bill reads the party and course from.

@@ -1,6 +1,7 @@
 #include "testnet/appserver/LocalData.h"
 
 #include <map>
+#include <set>
 
 #include "platform/Json.h"
 #include "testnet/appserver/AppServerStore.h"
@@ -22,6 +23,11 @@ constexpr int kLocalFeedOrderVersion = 1;
 // of seeded entries (SeedRecord): read for a store that one of those made.
 constexpr const char* kLocalSeededModule = "local_seeded";
 constexpr int kLocalSeededVersion = 1;
+// The changes each account's person made to the public profile, over the
+// record the seed or the registration wrote: a module of its own (the
+// account service made the table first, in a store of an earlier build).
+constexpr const char* kLocalProfileModule = "local_profile";
+constexpr int kLocalProfileVersion = 1;
 // The kinds of seeded entries, in the record and in those marks.
 constexpr const char* kSeededAccount = "account";
 constexpr const char* kSeededCourse = "course";
@@ -76,6 +82,10 @@ bool LocalData::ensureSchema(std::string* error) {
          store_.ensureSchema(
              kLocalSeededModule, kLocalSeededVersion,
              {"CREATE TABLE local_seeded (what TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (what, id))"}, error) &&
+         store_.ensureSchema(kLocalProfileModule, kLocalProfileVersion,
+                             {"CREATE TABLE IF NOT EXISTS account_profile (uid TEXT NOT NULL, field TEXT NOT NULL, "
+                              "value TEXT NOT NULL, PRIMARY KEY (uid, field))"},
+                             error) &&
          store_.ensureSchema(
              kLocalFeedOrderModule, kLocalFeedOrderVersion,
              {"CREATE INDEX IF NOT EXISTS local_feed_by_owner ON local_feed (kind, owner_uid, created_ms, id)",
@@ -106,6 +116,57 @@ std::vector<Json::Value> feedRow(const LocalFeedItem& item) {
 
 bool LocalData::putAccount(const LocalAccount& account, std::string* error) {
   return store_.execute(std::string(kInsertReplacingRow) + kAccountColumnsInto, accountRow(account), error);
+}
+
+bool LocalData::personalField(const std::string& field) {
+  static const std::set<std::string> kPersonal = {
+      "nickname",   "avatar",   "birthday",      "gender",           "nationality", "nation",
+      "province",   "city",     "job_title",     "good_topic",       "singlelive_unit_price",
+      "labelV3",    "label",    "teaching_direction", "introduce",   "introduce_v3", "identify_video"};
+  return kPersonal.count(field) > 0;
+}
+
+bool LocalData::changeProfile(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& fields,
+                              std::string* error) {
+  for (const auto& field : fields) {
+    if (!personalField(field.first)) {
+      if (error) *error = "\"" + field.first + "\" is no field a person changes";
+      return false;
+    }
+  }
+  return store_.transaction([&] {
+    if (store_.query("SELECT 1 AS held FROM local_accounts WHERE uid = ?", {uid}).empty()) return false;
+    for (const auto& [name, value] : fields) {
+      if (!store_.execute("INSERT OR REPLACE INTO account_profile (uid, field, value) VALUES (?, ?, ?)",
+                          {uid, name, value}, error)) {
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+bool LocalData::setPublicFields(const std::string& uid, const std::vector<std::pair<std::string, Json::Value>>& fields,
+                                std::string* error) {
+  return store_.transaction([&] {
+    const auto rows = store_.query("SELECT profile FROM local_accounts WHERE uid = ?", {uid});
+    if (rows.empty()) return false;
+    Json::Value profile = recordOf(rows.front(), "profile");
+    for (const auto& [name, value] : fields) {
+      profile[name] = value;
+      // The newest word on a field is the record's now.
+      if (!store_.execute("DELETE FROM account_profile WHERE uid = ? AND field = ?", {uid, name}, error)) return false;
+    }
+    return store_.execute("UPDATE local_accounts SET profile = ? WHERE uid = ?", {recordText(profile), uid}, error);
+  });
+}
+
+bool LocalData::setLoginToken(const std::string& uid, const std::string& token) {
+  return store_.execute("UPDATE local_accounts SET login_token = ? WHERE uid = ?", {token, uid});
+}
+
+bool LocalData::setUserSig(const std::string& uid, const std::string& sig) {
+  return store_.execute("UPDATE local_accounts SET im_user_sig = ? WHERE uid = ?", {sig, uid});
 }
 
 bool LocalData::putCourse(const LocalCourse& course, std::string* error) {
@@ -153,8 +214,10 @@ bool LocalData::seed(const std::vector<LocalAccount>& accounts, const std::vecto
     accountEntries.push_back({a.uid, accountContent(a.imIdentifier, a.imTinyId, a.profile)});
   }
   SeedRecord::Rows accountRows;
+  // The rows as they were written, without the person's changes, which
+  // stay whatever the seed does.
   accountRows.read = [this](const std::string& uid) -> std::optional<Json::Value> {
-    const auto held = account(uid);
+    const auto held = storedAccount(uid);
     if (!held) return std::nullopt;
     return accountContent(held->imIdentifier, held->imTinyId, held->profile);
   };
@@ -253,21 +316,41 @@ LocalAccount localAccountOfRow(const Json::Value& row) {
 }
 }  // namespace
 
-std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
+std::optional<LocalAccount> LocalData::storedAccount(const std::string& uid) const {
   const auto rows = store_.query(std::string(kLocalAccountColumns) + " WHERE uid = ?", {uid});
   if (rows.empty()) return std::nullopt;
   return localAccountOfRow(rows.front());
 }
 
+std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
+  auto account = storedAccount(uid);
+  if (!account) return std::nullopt;
+  for (const Json::Value& row : store_.query("SELECT field, value FROM account_profile WHERE uid = ?", {uid})) {
+    // (A change an earlier build kept of another field counts for nothing.)
+    if (personalField(textOf(row, "field"))) account->profile[textOf(row, "field")] = row["value"];
+  }
+  return account;
+}
+
 std::vector<LocalAccount> LocalData::accounts() const {
+  std::map<std::string, std::vector<std::pair<std::string, Json::Value>>> changes;
+  for (const Json::Value& row : store_.query("SELECT uid, field, value FROM account_profile")) {
+    if (personalField(textOf(row, "field"))) changes[textOf(row, "uid")].emplace_back(textOf(row, "field"), row["value"]);
+  }
   std::vector<LocalAccount> out;
   for (const Json::Value& row : store_.query(std::string(kLocalAccountColumns) + " ORDER BY uid")) {
     out.push_back(localAccountOfRow(row));
+    for (const auto& [field, value] : changes[out.back().uid]) out.back().profile[field] = value;
   }
   return out;
 }
 
 std::vector<LocalCourse> LocalData::courses() const {
+  // A course shows its teacher by the nickname the teacher chose since.
+  std::map<std::string, Json::Value> chosen;
+  for (const Json::Value& row : store_.query("SELECT uid, value FROM account_profile WHERE field = 'nickname'")) {
+    chosen[textOf(row, "uid")] = row["value"];
+  }
   std::vector<LocalCourse> out;
   for (const Json::Value& row :
        store_.query("SELECT record_id, teacher_uid, record FROM local_courses ORDER BY record_id")) {
@@ -275,9 +358,18 @@ std::vector<LocalCourse> LocalData::courses() const {
     course.recordId = textOf(row, "record_id");
     course.teacherUid = textOf(row, "teacher_uid");
     course.record = recordOf(row, "record");
+    if (const auto name = chosen.find(course.teacherUid); name != chosen.end()) course.record["nickname"] = name->second;
     out.push_back(std::move(course));
   }
   return out;
+}
+
+void LocalData::showTeacherAsNow(Json::Value& record) const {
+  const Json::Value* teacher = plat::json::find(record, "teacher_uid");
+  if (!teacher) return;
+  const auto account = this->account(plat::json::textForm(*teacher));
+  const Json::Value* nickname = account ? plat::json::find(account->profile, "nickname") : nullptr;
+  if (nickname && nickname->isString()) record["nickname"] = *nickname;
 }
 
 // ---- Feed and notes ----

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/value.h>
@@ -116,11 +117,40 @@ class LocalData {
   bool seed(const std::vector<LocalAccount>& accounts, const std::vector<LocalCourse>& courses,
             const std::vector<LocalFeedItem>& feed, const LocalSeedShifts& shifts, std::string* error);
 
+  // The account with its one public profile: the record the seed or the
+  // registration wrote with the changes its person made over it
+  // (changeProfile), which every answer that shows the user reads.
   std::optional<LocalAccount> account(const std::string& uid) const;
-  // Every account, by uid.
+  // Every account, by uid, as account() gives it.
   std::vector<LocalAccount> accounts() const;
-  // Every course, by record id.
+  // Whether a person may change the field of the public profile: those the
+  // application's profile changes send (the name, the picture, the
+  // personal and teaching details, the introduction and its video), never
+  // what the server decides (the kind of account, its grade, badges and
+  // reviews).
+  static bool personalField(const std::string& field);
+  // The person's changes of the account's public profile (each a field and
+  // its text, "account/info/modify"), in one transaction; false for an
+  // account the store does not hold or a field no person may change
+  // (nothing is kept then).
+  bool changeProfile(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& fields,
+                     std::string* error);
+  // Fields the server itself writes into the account's record (a teacher's
+  // application under review), each in place of a change the person made
+  // of it before; in one transaction.
+  bool setPublicFields(const std::string& uid, const std::vector<std::pair<std::string, Json::Value>>& fields,
+                       std::string* error);
+  // The token a sign-in issued (empty: signed out) and the IM user
+  // signature, each on its own: the profile stays as it is.
+  bool setLoginToken(const std::string& uid, const std::string& token);
+  bool setUserSig(const std::string& uid, const std::string& sig);
+  // Every course, by record id, showing its teacher ("nickname") as the
+  // teacher's profile does now.
   std::vector<LocalCourse> courses() const;
+  // A record that shows a course's teacher by "nickname" and names it by
+  // "teacher_uid" (a lesson's, a live class's record): the nickname the
+  // teacher's profile holds now.
+  void showTeacherAsNow(Json::Value& record) const;
 
   // ---- Feed and notes ----
   // Adds or replaces by kind and id.
@@ -152,6 +182,8 @@ class LocalData {
   std::vector<LocalFeedItem> doingsOnPostsOf(const std::string& ownerUid, const LocalFeedQuery& query) const;
 
  private:
+  // The account's row as written, without its person's changes.
+  std::optional<LocalAccount> storedAccount(const std::string& uid) const;
   // Whether a build before the record of seeded entries marked `id` of
   // `kind` seeded.
   bool markedBefore(const std::string& kind, const std::string& id) const;

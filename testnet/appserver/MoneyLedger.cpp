@@ -30,6 +30,14 @@ Json::Value referenceValue(const std::string& reference) {
   return reference.empty() ? Json::Value() : Json::Value(reference);
 }
 
+// What one movement may be: a signed amount of fen, not 0, at most
+// kMaxMove either way, of a known account.
+bool movable(const std::string& uid, int64_t delta) {
+  return delta != 0 && delta <= MoneyLedger::kMaxMove && delta >= -MoneyLedger::kMaxMove && !uid.empty();
+}
+// An amount a credit, debit or withdrawal takes: above 0, at most kMaxMove.
+bool takes(int64_t amount) { return amount > 0 && amount <= MoneyLedger::kMaxMove; }
+
 int64_t integerColumn(const Json::Value& row, const char* name) {
   const Json::Value& v = row[name];
   return v.isInt64() ? v.asInt64() : 0;
@@ -71,7 +79,7 @@ bool MoneyLedger::ensureSchema(std::string* error) {
 MoneyMove MoneyLedger::moveLocked(const std::string& uid, int64_t delta, const std::string& kind,
                                   const std::string& title, const std::string& reference, int64_t createTimeMs,
                                   const Json::Value& face) {
-  if (delta == 0 || delta > kMaxMove || delta < -kMaxMove || uid.empty()) return MoneyMove::kRefused;
+  if (!movable(uid, delta)) return MoneyMove::kRefused;
   if (!reference.empty() &&
       !store_.query("SELECT 1 AS taken FROM money_bill WHERE reference = ?", {text(reference)}).empty()) {
     return MoneyMove::kRepeated;
@@ -93,11 +101,13 @@ MoneyMove MoneyLedger::moveLocked(const std::string& uid, int64_t delta, const s
 
 bool MoneyLedger::insertBillLocked(const std::string& uid, int64_t delta, const std::string& kind,
                                    const std::string& title, const std::string& reference, int64_t createTimeMs,
-                                   const Json::Value& face, int64_t balanceAfter) {
-  if (!store_.execute("INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                      {text(uid), text(kind), number(delta), number(balanceAfter), referenceValue(reference),
-                       text(title),
+                                   const Json::Value& face, int64_t balanceAfter, int64_t serial) {
+  // A serial of 0 is the next one; another is the place of a bill that
+  // went.
+  if (!store_.execute("INSERT INTO money_bill (serial_id, uid, kind, amount, balance, reference, title, create_time) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                      {serial > 0 ? number(serial) : Json::Value(), text(uid), text(kind), number(delta),
+                       number(balanceAfter), referenceValue(reference), text(title),
                        number(createTimeMs > 0 ? createTimeMs : plat::Clock::current().unixMillis())})) {
     return false;
   }
@@ -106,26 +116,31 @@ bool MoneyLedger::insertBillLocked(const std::string& uid, int64_t delta, const 
                         {text(plat::json::write(face, plat::json::Style::kCompact))});
 }
 
-MoneyMove MoneyLedger::moveOne(const std::string& uid, int64_t delta, const std::string& kind,
-                               const std::string& title, const std::string& reference) {
+MoneyMove MoneyLedger::movedInTransaction(const std::function<MoneyMove()>& body) {
   MoneyMove result = MoneyMove::kFailed;
   const bool committed = store_.transaction([&] {
-    result = moveLocked(uid, delta, kind, title, reference);
+    result = body();
     return result == MoneyMove::kMoved;
   });
+  // A movement the store did not keep did not happen.
   if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
   return result;
 }
 
+MoneyMove MoneyLedger::moveOne(const std::string& uid, int64_t delta, const std::string& kind,
+                               const std::string& title, const std::string& reference) {
+  return movedInTransaction([&] { return moveLocked(uid, delta, kind, title, reference); });
+}
+
 MoneyMove MoneyLedger::credit(const std::string& uid, int64_t amount, const std::string& kind,
                               const std::string& title, const std::string& reference) {
-  if (amount <= 0) return MoneyMove::kRefused;
+  if (!takes(amount)) return MoneyMove::kRefused;
   return moveOne(uid, amount, kind, title, reference);
 }
 
 MoneyMove MoneyLedger::debit(const std::string& uid, int64_t amount, const std::string& kind,
                              const std::string& title, const std::string& reference) {
-  if (amount <= 0 || amount > kMaxMove) return MoneyMove::kRefused;
+  if (!takes(amount)) return MoneyMove::kRefused;
   return moveOne(uid, -amount, kind, title, reference);
 }
 
@@ -135,7 +150,7 @@ std::vector<MoneyMove> MoneyLedger::creditAll(const std::vector<Credit>& credits
   const bool committed = store_.transaction([&] {
     for (const Credit& c : credits) {
       const MoneyMove move =
-          c.amount <= 0 ? MoneyMove::kRefused : moveLocked(c.uid, c.amount, c.kind, c.title, c.reference);
+          !takes(c.amount) ? MoneyMove::kRefused : moveLocked(c.uid, c.amount, c.kind, c.title, c.reference);
       if (move == MoneyMove::kFailed) {
         failed = true;
         return false;
@@ -158,38 +173,32 @@ MoneyMove MoneyLedger::open(const std::string& uid, int64_t availableFen) {
 }
 
 MoneyMove MoneyLedger::openWithdrawable(const std::string& uid, int64_t fen) {
-  if (fen <= 0 || fen > kMaxMove) return MoneyMove::kRefused;
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = moveLocked(uid, fen, kEarning, kEarningTitle, std::string("withdrawable:") + uid);
-    return result == MoneyMove::kMoved &&
-           store_.execute("UPDATE money_account SET withdraw = withdraw + ? WHERE uid = ?", {number(fen), text(uid)});
+  if (!takes(fen)) return MoneyMove::kRefused;
+  return movedInTransaction([&] {
+    const MoneyMove result = moveLocked(uid, fen, kEarning, kEarningTitle, std::string("withdrawable:") + uid);
+    if (result != MoneyMove::kMoved) return result;
+    return store_.execute("UPDATE money_account SET withdraw = withdraw + ? WHERE uid = ?", {number(fen), text(uid)})
+               ? result
+               : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 MoneyMove MoneyLedger::withdraw(const std::string& uid, int64_t amount, const std::string& title,
                                 const Json::Value& face) {
-  if (amount <= 0 || amount > kMaxMove) return MoneyMove::kRefused;
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
+  if (!takes(amount)) return MoneyMove::kRefused;
+  return movedInTransaction([&] {
     const auto rows = store_.query("SELECT available, withdraw FROM money_account WHERE uid = ?", {text(uid)});
     if (rows.empty() || integerColumn(rows.front(), "withdraw") < amount ||
         integerColumn(rows.front(), "available") < amount) {
-      result = MoneyMove::kShort;
-      return false;
+      return MoneyMove::kShort;
     }
-    result = moveLocked(uid, -amount, kWithdrawal, title, "", 0, face);
-    if (result != MoneyMove::kMoved) return false;
-    if (!store_.execute("UPDATE money_account SET withdraw = withdraw - ? WHERE uid = ?", {number(amount), text(uid)})) {
-      result = MoneyMove::kFailed;
-      return false;
-    }
-    return true;
+    const MoneyMove result = moveLocked(uid, -amount, kWithdrawal, title, "", 0, face);
+    if (result != MoneyMove::kMoved) return result;
+    return store_.execute("UPDATE money_account SET withdraw = withdraw - ? WHERE uid = ?",
+                          {number(amount), text(uid)})
+               ? result
+               : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 bool MoneyLedger::knows(const std::string& uid) const {
@@ -215,73 +224,68 @@ std::vector<Json::Value> MoneyLedger::bills(const std::string& uid) const {
       {text(uid)});
 }
 
-MoneyMove MoneyLedger::seedLocked(const Seeded& bill) {
+bool MoneyLedger::addPendingLocked(const std::string& uid, int64_t delta, int64_t pending) {
+  if (pending == 0) return true;
+  // An expense's open part is still to pay, an income's still to come.
+  const char* figure = delta < 0 ? "UPDATE money_account SET unpay = MAX(unpay + ?, 0) WHERE uid = ?"
+                                 : "UPDATE money_account SET duein = MAX(duein + ?, 0) WHERE uid = ?";
+  return store_.execute(figure, {number(std::clamp(pending, -kMaxMove, kMaxMove)), text(uid)});
+}
+
+bool MoneyLedger::moveLaterBalancesLocked(const std::string& uid, int64_t serial, int64_t delta) {
+  // A bill's balance is what its account held after it: the running sum
+  // of the account's bills up to it, in the order they were made.
+  return delta == 0 || store_.execute("UPDATE money_bill SET balance = balance + ? WHERE uid = ? AND serial_id > ?",
+                                      {number(delta), text(uid), number(serial)});
+}
+
+MoneyMove MoneyLedger::moveWithFaceLocked(const Movement& bill) {
   const MoneyMove result =
       moveLocked(bill.uid, bill.delta, bill.kind, bill.title, bill.reference, bill.createTimeMs, bill.face);
   if (result != MoneyMove::kMoved || bill.pending <= 0) return result;
-  const char* figure = bill.delta < 0 ? "UPDATE money_account SET unpay = unpay + ? WHERE uid = ?"
-                                      : "UPDATE money_account SET duein = duein + ? WHERE uid = ?";
-  return store_.execute(figure, {number(std::min(bill.pending, kMaxMove)), text(bill.uid)}) ? result
-                                                                                              : MoneyMove::kFailed;
+  return addPendingLocked(bill.uid, bill.delta, bill.pending) ? result : MoneyMove::kFailed;
 }
 
-MoneyMove MoneyLedger::seed(const Seeded& bill) {
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = seedLocked(bill);
-    return result == MoneyMove::kMoved;
-  });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
+MoneyMove MoneyLedger::move(const Movement& bill) {
+  return movedInTransaction([&] { return moveWithFaceLocked(bill); });
 }
 
-MoneyMove MoneyLedger::addToBillLocked(const Seeded& part) {
-  if (part.delta == 0 || part.delta > kMaxMove || part.delta < -kMaxMove || part.uid.empty() ||
-      part.reference.empty()) {
-    return MoneyMove::kRefused;
-  }
+MoneyMove MoneyLedger::addToBillLocked(const Movement& part) {
+  if (!movable(part.uid, part.delta) || part.reference.empty()) return MoneyMove::kRefused;
   const auto rows = store_.query("SELECT serial_id, uid FROM money_bill WHERE reference = ?", {text(part.reference)});
-  if (rows.empty()) return seedLocked(part);
+  if (rows.empty()) return moveWithFaceLocked(part);
   if (textColumn(rows.front(), "uid") != part.uid) return MoneyMove::kRefused;
   const int64_t after = balance(part.uid).available + part.delta;
   if (after < 0) return MoneyMove::kShort;
-  const int64_t time = part.createTimeMs > 0 ? part.createTimeMs : plat::Clock::current().unixMillis();
+  // The bill keeps its place and its time (the list pages by it); it and
+  // every bill after it hold the part.
+  const int64_t serial = integerColumn(rows.front(), "serial_id");
   const bool ok =
       store_.execute("UPDATE money_account SET available = ? WHERE uid = ?", {number(after), text(part.uid)}) &&
-      store_.execute("UPDATE money_bill SET amount = amount + ?, balance = ?, create_time = ? WHERE serial_id = ?",
-                     {number(part.delta), number(after), number(time), rows.front()["serial_id"]});
+      store_.execute("UPDATE money_bill SET amount = amount + ?, balance = balance + ? WHERE serial_id = ?",
+                     {number(part.delta), number(part.delta), number(serial)}) &&
+      moveLaterBalancesLocked(part.uid, serial, part.delta);
   return ok ? MoneyMove::kMoved : MoneyMove::kFailed;
 }
 
-MoneyMove MoneyLedger::payIntoBills(const Seeded& payment, const Seeded& receipt,
+MoneyMove MoneyLedger::payIntoBills(const Movement& payment, const Movement& receipt,
                                     const std::function<bool()>& alongside) {
   if (payment.delta >= 0) return MoneyMove::kRefused;
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = addToBillLocked(payment);
-    if (result != MoneyMove::kMoved) return false;
-    if (addToBillLocked(receipt) != MoneyMove::kMoved || (alongside && !alongside())) {
-      result = MoneyMove::kFailed;
-      return false;
-    }
-    return true;
+  return movedInTransaction([&] {
+    const MoneyMove result = addToBillLocked(payment);
+    if (result != MoneyMove::kMoved) return result;
+    return addToBillLocked(receipt) == MoneyMove::kMoved && (!alongside || alongside()) ? result
+                                                                                        : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
-MoneyMove MoneyLedger::pay(const Seeded& payment, const Seeded& receipt) {
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = seedLocked(payment);
-    if (result != MoneyMove::kMoved) return false;
-    const MoneyMove received = seedLocked(receipt);
-    if (received == MoneyMove::kMoved || received == MoneyMove::kRepeated) return true;
-    result = MoneyMove::kFailed;
-    return false;
+MoneyMove MoneyLedger::pay(const Movement& payment, const Movement& receipt) {
+  return movedInTransaction([&] {
+    const MoneyMove result = moveWithFaceLocked(payment);
+    if (result != MoneyMove::kMoved) return result;
+    const MoneyMove received = moveWithFaceLocked(receipt);
+    return received == MoneyMove::kMoved || received == MoneyMove::kRepeated ? result : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 namespace {
@@ -292,90 +296,69 @@ int64_t pendingOfFace(const Json::Value& faceText) {
   return pending && pending->isIntegral() && pending->asInt64() > 0 ? std::min(pending->asInt64(), MoneyLedger::kMaxMove)
                                                                     : 0;
 }
-
-// The figure an open part of a movement of `delta` counts in.
-const char* pendingFigureOf(int64_t delta) {
-  return delta < 0 ? "UPDATE money_account SET unpay = MAX(unpay - ?, 0) WHERE uid = ?"
-                   : "UPDATE money_account SET duein = MAX(duein - ?, 0) WHERE uid = ?";
-}
 }  // namespace
 
-MoneyMove MoneyLedger::takeBackLocked(const std::string& reference, const std::string& uidAfter, int64_t deltaAfter) {
+std::optional<MoneyLedger::HeldBill> MoneyLedger::heldBillLocked(const std::string& reference) const {
   const auto rows = store_.query(
       "SELECT b.serial_id, b.uid, b.amount, f.face FROM money_bill b LEFT JOIN money_bill_face f "
       "ON f.serial_id = b.serial_id WHERE b.reference = ?",
       {text(reference)});
-  if (rows.empty()) return MoneyMove::kRefused;
-  const Json::Value& old = rows.front();
-  const int64_t serial = integerColumn(old, "serial_id");
-  const std::string uid = textColumn(old, "uid");
-  const int64_t amount = integerColumn(old, "amount");
-  // The balance as it stands once the bill is gone and its successor (on
-  // the same account) is there, checked before anything changes.
-  const int64_t change = -amount + (uidAfter == uid ? deltaAfter : 0);
-  if (balance(uid).available + change < 0) return MoneyMove::kShort;
-  const int64_t pending = pendingOfFace(old["face"]);
-  const bool ok =
-      store_.execute("DELETE FROM money_bill_face WHERE serial_id = ?", {number(serial)}) &&
-      store_.execute("DELETE FROM money_bill WHERE serial_id = ?", {number(serial)}) &&
-      store_.execute("UPDATE money_account SET available = available + ? WHERE uid = ?", {number(change), text(uid)}) &&
-      // The bills after it were written on a balance that held it.
-      store_.execute("UPDATE money_bill SET balance = balance - ? WHERE uid = ? AND serial_id > ?",
-                     {number(amount), text(uid), number(serial)}) &&
-      (pending == 0 || store_.execute(pendingFigureOf(amount), {number(pending), text(uid)}));
-  return ok ? MoneyMove::kMoved : MoneyMove::kFailed;
+  if (rows.empty()) return std::nullopt;
+  const Json::Value& row = rows.front();
+  return HeldBill{integerColumn(row, "serial_id"), textColumn(row, "uid"), integerColumn(row, "amount"),
+                  pendingOfFace(row["face"])};
+}
+
+bool MoneyLedger::takeBackLocked(const HeldBill& old) {
+  return store_.execute("DELETE FROM money_bill_face WHERE serial_id = ?", {number(old.serial)}) &&
+         store_.execute("DELETE FROM money_bill WHERE serial_id = ?", {number(old.serial)}) &&
+         store_.execute("UPDATE money_account SET available = available - ? WHERE uid = ?",
+                        {number(old.amount), text(old.uid)}) &&
+         // The bills after it were written on a balance that held it.
+         moveLaterBalancesLocked(old.uid, old.serial, -old.amount) &&
+         addPendingLocked(old.uid, old.amount, -old.pending);
 }
 
 MoneyMove MoneyLedger::reverseSeeded(const std::string& reference) {
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    result = takeBackLocked(reference, "", 0);
-    return result == MoneyMove::kMoved;
+  return movedInTransaction([&] {
+    const auto old = heldBillLocked(reference);
+    if (!old) return MoneyMove::kRefused;
+    if (balance(old->uid).available - old->amount < 0) return MoneyMove::kShort;
+    return takeBackLocked(*old) ? MoneyMove::kMoved : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
-MoneyMove MoneyLedger::rewriteSeeded(const Seeded& bill) {
-  if (bill.delta == 0 || bill.delta > kMaxMove || bill.delta < -kMaxMove || bill.uid.empty()) {
-    return MoneyMove::kRefused;
-  }
-  MoneyMove result = MoneyMove::kFailed;
-  const bool committed = store_.transaction([&] {
-    // The old bill goes with its part of the balance; the new one comes
-    // with its own. On one account the balance moves by the difference
-    // at once, so that a change it can take is never refused on the way.
-    const std::string previous = [&] {
-      const auto rows = store_.query("SELECT uid FROM money_bill WHERE reference = ?", {text(bill.reference)});
-      return rows.empty() ? std::string() : textColumn(rows.front(), "uid");
-    }();
-    const bool sameAccount = previous == bill.uid;
-    if (!sameAccount && !store_.execute("INSERT OR IGNORE INTO money_account (uid) VALUES (?)", {text(bill.uid)})) {
-      return false;
-    }
-    if (!sameAccount && balance(bill.uid).available + bill.delta < 0) {
-      result = MoneyMove::kShort;
-      return false;
-    }
-    result = takeBackLocked(bill.reference, bill.uid, bill.delta);
-    if (result != MoneyMove::kMoved) return false;
-    if (!sameAccount && !store_.execute("UPDATE money_account SET available = available + ? WHERE uid = ?",
-                                        {number(bill.delta), text(bill.uid)})) {
-      result = MoneyMove::kFailed;
-      return false;
-    }
+MoneyMove MoneyLedger::rewriteSeeded(const Movement& bill) {
+  if (!movable(bill.uid, bill.delta)) return MoneyMove::kRefused;
+  return movedInTransaction([&] {
+    const auto old = heldBillLocked(bill.reference);
+    if (!old) return MoneyMove::kRefused;
+    // Every balance as it stands once the old bill is gone and the new one
+    // is there, checked before anything changes: on one account the
+    // difference alone, so that a change it can take is never refused on
+    // the way.
+    const bool sameAccount = old->uid == bill.uid;
+    const bool fits = sameAccount ? balance(bill.uid).available - old->amount + bill.delta >= 0
+                                  : balance(old->uid).available - old->amount >= 0 &&
+                                        balance(bill.uid).available + bill.delta >= 0;
+    if (!fits) return MoneyMove::kShort;
+    // The new bill takes the old one's place among its account's bills
+    // (its serial), so that every bill after it holds the new amount as
+    // the bills before it do.
+    const auto before = store_.query(
+        "SELECT balance FROM money_bill WHERE uid = ? AND serial_id < ? ORDER BY serial_id DESC LIMIT 1",
+        {text(bill.uid), number(old->serial)});
     const bool written =
+        takeBackLocked(*old) &&
+        store_.execute("INSERT OR IGNORE INTO money_account (uid) VALUES (?)", {text(bill.uid)}) &&
+        store_.execute("UPDATE money_account SET available = available + ? WHERE uid = ?",
+                       {number(bill.delta), text(bill.uid)}) &&
         insertBillLocked(bill.uid, bill.delta, bill.kind, bill.title, bill.reference, bill.createTimeMs, bill.face,
-                         balance(bill.uid).available) &&
-        (bill.pending <= 0 ||
-         store_.execute(bill.delta < 0 ? "UPDATE money_account SET unpay = unpay + ? WHERE uid = ?"
-                                       : "UPDATE money_account SET duein = duein + ? WHERE uid = ?",
-                        {number(std::min(bill.pending, kMaxMove)), text(bill.uid)}));
-    if (!written) result = MoneyMove::kFailed;
-    return written;
+                         (before.empty() ? 0 : integerColumn(before.front(), "balance")) + bill.delta, old->serial) &&
+        moveLaterBalancesLocked(bill.uid, old->serial, bill.delta) &&
+        (bill.pending <= 0 || addPendingLocked(bill.uid, bill.delta, bill.pending));
+    return written ? MoneyMove::kMoved : MoneyMove::kFailed;
   });
-  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
-  return result;
 }
 
 std::vector<Json::Value> MoneyLedger::billsOfOrder(const std::string& uid, const std::string& orderId) const {

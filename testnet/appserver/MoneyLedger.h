@@ -125,17 +125,18 @@ class MoneyLedger {
   std::vector<MoneyMove> creditAll(const std::vector<Credit>& credits);
 
   // The account's bills, newest first: {"serial_id", "uid", "kind",
-  // "amount" (signed fen), "balance" (available after it), "reference",
-  // "title", "create_time" (ms)}.
+  // "amount" (signed fen), "balance" (what the account held after it: the
+  // sum of its bills up to it, by serial), "reference", "title",
+  // "create_time" (ms)}.
   std::vector<Json::Value> bills(const std::string& uid) const;
 
   // A movement with the face its bill shows in the client's list (an
-  // object of bill fields, kept as JSON), such as a seeded bill or a room
-  // charge: `delta` signed fen and its own time (0: now). Its reference
-  // moves coins once, like any other. `pending` fen of it are still open:
-  // an expense's join the account's unpaid figure, an income's its due-in
-  // figure, in the same transaction.
-  struct Seeded {
+  // object of bill fields, kept as JSON): a seeded bill, a room's charge, a
+  // lesson's payment, a live class's minute. `delta` signed fen and its own
+  // time (0: now). Its reference moves coins once, like any other.
+  // `pending` fen of it are still open: an expense's join the account's
+  // unpaid figure, an income's its due-in figure, in the same transaction.
+  struct Movement {
     std::string uid;
     int64_t delta = 0;
     std::string kind;
@@ -145,29 +146,33 @@ class MoneyLedger {
     Json::Value face;
     int64_t pending = 0;
   };
-  MoneyMove seed(const Seeded& bill);
+  MoneyMove move(const Movement& bill);
   // A payment and its receipt (a viewer's gift and the teacher's income of
   // it) in one transaction: both bills or neither. Answers the payment's
   // outcome; a receipt whose reference moved before is left out.
-  MoneyMove pay(const Seeded& payment, const Seeded& receipt);
+  MoneyMove pay(const Movement& payment, const Movement& receipt);
   // One more part of a running payment (a live class's minute): the
   // payment (`delta` below 0) joins the bill of its reference (or opens
   // it with its face), the receipt (the teacher's income of it) the bill of
   // its own reference, and `alongside` (what else the part writes, such as
   // the bill's entry and the class's record) runs, all in one transaction:
-  // all of it or nothing. Each bill takes the time of its newest part.
-  // kShort when the payer's balance does not cover it, kFailed when the
-  // store or `alongside` failed; nothing moved then.
-  MoneyMove payIntoBills(const Seeded& payment, const Seeded& receipt, const std::function<bool()>& alongside);
+  // all of it or nothing. Each bill keeps its place and the time it was
+  // made with (the bill list pages by it); it and the bills after it hold
+  // the part in their balances. kShort when the payer's balance does not
+  // cover it, kFailed when the store or `alongside` failed; nothing moved
+  // then.
+  MoneyMove payIntoBills(const Movement& payment, const Movement& receipt, const std::function<bool()>& alongside);
   // A seeded movement written again from a seed that changed it: the bill
-  // of its reference goes and one with the new amount, time, title and
-  // face comes, and the balance (and the figure of an open part) moves by
-  // the difference, in one transaction. kShort when a balance cannot take
-  // it (nothing changes), kRefused when no bill holds the reference.
-  MoneyMove rewriteSeeded(const Seeded& bill);
+  // of its reference takes the new amount, time, title, face and account
+  // in its place among the bills, the balances of the bills after it and
+  // of the accounts (and the figure of an open part) move by the
+  // difference, in one transaction. kShort when a balance cannot take it
+  // (nothing changes), kRefused when no bill holds the reference.
+  MoneyMove rewriteSeeded(const Movement& bill);
   // A seeded movement the seed dropped, taken back: its bill goes and the
-  // balance (and the figure of its open part) moves back by its amount,
-  // in one transaction; kShort when the balance cannot take it back.
+  // balance (and the figure of its open part) and those of the bills after
+  // it move back by its amount, in one transaction; kShort when the
+  // balance cannot take it back.
   MoneyMove reverseSeeded(const std::string& reference);
   // The account's bills whose face names `orderId` as its "order_id" (the
   // bills of one course), oldest first: the rows of billPage().
@@ -205,22 +210,37 @@ class MoneyLedger {
   MoneyMove moveLocked(const std::string& uid, int64_t delta, const std::string& kind,
                        const std::string& title, const std::string& reference, int64_t createTimeMs = 0,
                        const Json::Value& face = Json::Value());
-  // Inside a transaction: a seeded movement with its face and open part.
-  MoneyMove seedLocked(const Seeded& bill);
+  // Inside a transaction: a movement with its face and open part.
+  MoneyMove moveWithFaceLocked(const Movement& bill);
   // Inside a transaction: `part` added to the bill of its reference, or a
   // new bill of it when there is none.
-  MoneyMove addToBillLocked(const Seeded& part);
+  MoneyMove addToBillLocked(const Movement& part);
   // Inside a transaction: the row of a bill and its face, on a balance
-  // already moved to `balanceAfter`.
+  // already moved, showing `balanceAfter`; at `serial` when above 0 (the
+  // place of a bill that went), else the next.
   bool insertBillLocked(const std::string& uid, int64_t delta, const std::string& kind, const std::string& title,
                         const std::string& reference, int64_t createTimeMs, const Json::Value& face,
-                        int64_t balanceAfter);
-  // Inside a transaction: the bill of `reference` and its part of its
-  // account's balance and figures taken out, the balance moved at once by
-  // `deltaAfter` more when that is a movement of the same account
-  // (`uidAfter`) that follows it; kShort when the balance would fall
-  // below 0.
-  MoneyMove takeBackLocked(const std::string& reference, const std::string& uidAfter, int64_t deltaAfter);
+                        int64_t balanceAfter, int64_t serial = 0);
+  // Inside a transaction: the balances of the account's bills after
+  // `serial` moved by `delta`.
+  bool moveLaterBalancesLocked(const std::string& uid, int64_t serial, int64_t delta);
+  // Inside a transaction: `pending` fen (below 0: taken out, never below
+  // 0) of the open figure a movement of `delta` counts in.
+  bool addPendingLocked(const std::string& uid, int64_t delta, int64_t pending);
+  // A bill as it is held: its place, account, amount and open part.
+  struct HeldBill {
+    int64_t serial = 0;
+    std::string uid;
+    int64_t amount = 0;
+    int64_t pending = 0;
+  };
+  std::optional<HeldBill> heldBillLocked(const std::string& reference) const;
+  // Inside a transaction: the bill goes, with its part of its account's
+  // balance, of the bills after it and of its open figure.
+  bool takeBackLocked(const HeldBill& old);
+  // `body` in a transaction that commits when it answers kMoved; kFailed
+  // when the commit failed.
+  MoneyMove movedInTransaction(const std::function<MoneyMove()>& body);
   MoneyMove moveOne(const std::string& uid, int64_t delta, const std::string& kind,
                     const std::string& title, const std::string& reference);
   static std::optional<MoneyOrder> orderOf(const std::vector<Json::Value>& rows);

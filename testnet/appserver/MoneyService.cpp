@@ -188,7 +188,7 @@ bool MoneyService::openBalancesFromFile(const std::string& path, std::string* er
 namespace {
 // A seeded bill as the ledger moves it: its reference and face from the
 // seed's fields (the other party's "party_uid" as the face's "uid").
-std::optional<MoneyLedger::Seeded> seededBillOf(const Json::Value& bill) {
+std::optional<MoneyLedger::Movement> seededBillOf(const Json::Value& bill) {
   const Json::Value* uid = bill.isObject() ? plat::json::find(bill, "uid") : nullptr;
   const Json::Value* amount = bill.isObject() ? plat::json::find(bill, "amount") : nullptr;
   const Json::Value* reference = bill.isObject() ? plat::json::find(bill, "reference") : nullptr;
@@ -198,7 +198,7 @@ std::optional<MoneyLedger::Seeded> seededBillOf(const Json::Value& bill) {
       time->asInt64() <= 0) {
     return std::nullopt;
   }
-  MoneyLedger::Seeded s;
+  MoneyLedger::Movement s;
   s.uid = uid->asString();
   s.delta = amount->asInt64();
   s.kind = kSeededKind;
@@ -258,9 +258,9 @@ bool MoneyService::seedBills(const Json::Value& bills, std::string* error, int64
   SeedRecord::Rows rows;
   rows.read = [&book](const std::string& reference) { return seedEntryOfBill(book, reference); };
   rows.write = [&book, &why](const SeedRecord::Entry& entry) {
-    const MoneyLedger::Seeded s = *seededBillOf(entry.content);
+    const MoneyLedger::Movement s = *seededBillOf(entry.content);
     const bool held = book.billOfReference(s.reference).has_value();
-    const MoneyMove move = held ? book.rewriteSeeded(s) : book.seed(s);
+    const MoneyMove move = held ? book.rewriteSeeded(s) : book.move(s);
     if (move == MoneyMove::kMoved) return SeedRecord::Outcome::kDone;
     // A bill written before stays when the balance cannot take the new one.
     if (held && move == MoneyMove::kShort) return SeedRecord::Outcome::kKept;
@@ -467,6 +467,28 @@ Json::Value MoneyService::billOf(const Json::Value& row, int64_t payType) {
   return bill;
 }
 
+namespace {
+// A bill's row shows its other party (the face's "uid") as the party's one
+// profile is now, not as the bill was made; so does a description that
+// names the party (a playback's).
+void showPartyAsNow(const LocalData& people, const Json::Value& row, Json::Value& bill) {
+  const auto face = row["face"].isString() ? plat::json::parse(row["face"].asString()) : std::nullopt;
+  const Json::Value* uid = face && face->isObject() ? plat::json::find(*face, "uid") : nullptr;
+  const auto party = uid ? people.account(plat::json::textForm(*uid)) : std::nullopt;
+  if (!party) return;
+  const Json::Value now = MoneyLedger::partyFace(party->uid, party->profile);
+  for (const std::string& name : now.getMemberNames()) bill[name] = now[name];
+  const auto description = bill["order_desc"].isString() ? plat::json::parse(bill["order_desc"].asString())
+                                                         : std::nullopt;
+  if (!description || !description->isObject()) return;
+  Json::Value told = *description;
+  for (const char* key : {"nickname", "avatar"}) {
+    if (told.isMember(key) && now.isMember(key)) told[key] = now[key];
+  }
+  if (told != *description) bill["order_desc"] = plat::json::write(told, plat::json::Style::kCompact);
+}
+}  // namespace
+
 Answer MoneyService::billList(const RecordedRequest& request) {
   Answer refusal;
   const auto uid = signedInUid(request, &refusal);
@@ -476,11 +498,14 @@ Answer MoneyService::billList(const RecordedRequest& request) {
   if (pageSize <= 0) pageSize = kDefaultPageSize;
   if (pageSize > kMaxPageSize) pageSize = kMaxPageSize;
   MoneyLedger book = ledger();
+  const LocalData people(server_.store());
   Json::Value content(Json::arrayValue);
   for (const Json::Value& row : book.billPage(*uid, cursor > 0 ? std::optional<int64_t>(cursor) : std::nullopt,
                                               pageSize)) {
     const std::string reference = row["reference"].isString() ? row["reference"].asString() : "";
-    content.append(billOf(row, book.payTypeOfReference(reference)));
+    Json::Value bill = billOf(row, book.payTypeOfReference(reference));
+    showPartyAsNow(people, row, bill);
+    content.append(std::move(bill));
   }
   return Answer::envelope(0, "", content);
 }

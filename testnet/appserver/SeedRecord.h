@@ -4,15 +4,19 @@
 //
 // Every kind of seeded entry (an account, a course, a post, a bill, ...)
 // goes through apply() at each start with its seed's entries. For each
-// entry the record keeps two digests: that of the seed content that wrote
-// it, as the seed file gives it, and that of the content written, with
-// its times reduced to their time of day (the day a folder's times were
-// moved to, SeedTime.h, changes nothing there). At a start:
-// - an entry seeded before whose seed is as it was stays as it is;
+// entry the record keeps the digest of the seed content that wrote it, as
+// the seed file gives it, and two of the content written: exactly, on the
+// folder's calendar, and with its times reduced to their time of day (the
+// day a folder's times were moved to, SeedTime.h, changes nothing there),
+// which a record an earlier build made holds alone. At a start:
+// - an entry seeded before whose seed is as it was stays as it is (a
+//   record without the exact digest gains it: what that seed wrote);
 // - one whose seed changed is written again where its row still holds
-//   what was written (nobody changed it since), and kept where it does
-//   not (a person's or the server's change wins); one deleted stays
-//   deleted;
+//   exactly what was written (nobody changed it since; a date a person
+//   moved by whole days is a change), or, for a record that has only the
+//   digest of its times of day, what that digest tells; it is kept where
+//   it does not (a person's or the server's change wins); one deleted
+//   stays deleted;
 // - an entry the store holds with no record (a store made before the
 //   record) counts as unchanged where its row equals an earlier seed's
 //   content (the content keeps the digests of its earlier seeds,
@@ -90,12 +94,15 @@ class SeedRecord {
   // The digest of an entry's content with its times reduced to their time
   // of day: lower-case hexadecimal SHA-1 of its compact JSON text.
   static std::string contentDigest(const Json::Value& content);
-  // The record of the store: kind, id and the two digests of each entry.
+  // The record of the store: kind, id and the digests of each entry (the
+  // written one empty where an earlier build recorded the entry and no
+  // start since knew what it wrote).
   struct Recorded {
     std::string kind;
     std::string id;
     std::string seedDigest;
     std::string contentDigest;
+    std::string writtenDigest;
   };
   std::vector<Recorded> recorded() const;
   // Whether the store records the entry `id` of `kind` (seeded through

@@ -169,13 +169,13 @@ Answer ShareActivityService::addShareRecord(const RecordedRequest& request) {
   int64_t credited = 0;
   if (counted && reward > 0) {
     // The cycle's reward, once per user and cycle, as a share bill.
-    MoneyLedger::Seeded bill;
+    MoneyLedger::Movement bill;
     bill.uid = *uid;
     bill.delta = reward;
     bill.kind = MoneyLedger::kShare;
     bill.title = MoneyLedger::kShare;
     bill.reference = "share:" + *uid + ":" + std::to_string(cycles);
-    const MoneyMove move = MoneyLedger(store).seed(bill);
+    const MoneyMove move = MoneyLedger(store).move(bill);
     if (move == MoneyMove::kFailed) return Answer::text(500, "store failed");
     if (move == MoneyMove::kMoved) credited = reward;
   }

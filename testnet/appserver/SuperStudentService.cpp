@@ -178,7 +178,7 @@ Answer SuperStudentService::buyProduct(const RecordedRequest& request) {
   if (isSuperStudent(teacher, student)) return Answer::envelope(kAlreadyCode, "already a super student", Json::nullValue);
   const int64_t price = product.front()["money_amount"].asInt64();
   // One purchase per teacher and student: a repeated request moves nothing.
-  MoneyLedger::Seeded purchase;
+  MoneyLedger::Movement purchase;
   purchase.uid = student;
   purchase.delta = -price;
   purchase.kind = MoneyLedger::kSuperStudent;
@@ -187,7 +187,7 @@ Answer SuperStudentService::buyProduct(const RecordedRequest& request) {
   // The row reads "Become <teacher>'s VIP student".
   const auto teacherAccount = data.account(teacher);
   purchase.face = MoneyLedger::partyFace(teacher, teacherAccount ? teacherAccount->profile : Json::Value());
-  const MoneyMove move = MoneyLedger(server_.store()).seed(purchase);
+  const MoneyMove move = MoneyLedger(server_.store()).move(purchase);
   if (move == MoneyMove::kShort) return Answer::envelope(kBalanceTooLowCode, "balance too low", Json::nullValue);
   if (move != MoneyMove::kMoved && move != MoneyMove::kRepeated) return Answer::text(500, "store failed");
   const int64_t now = plat::Clock::current().unixMillis();

@@ -132,7 +132,7 @@ TEST_F(CourseServicesTest, TheEndPagesBillIsWhatTheLedgerHoldsOfTheCourse) {
                         Move{seeded::kStudent, -700, testnet::MoneyLedger::kGift, "300005", 0, 0},
                         Move{"200003", 1800, testnet::MoneyLedger::kGift, "300004", 0, 0},
                         Move{"200003", 600, testnet::MoneyLedger::kGift, "300005", 0, 0}}) {
-    testnet::MoneyLedger::Seeded bill;
+    testnet::MoneyLedger::Movement bill;
     bill.uid = m.uid;
     bill.delta = m.delta;
     bill.kind = m.kind;
@@ -140,7 +140,7 @@ TEST_F(CourseServicesTest, TheEndPagesBillIsWhatTheLedgerHoldsOfTheCourse) {
     bill.face["order_id"] = m.course;
     if (m.unpaid > 0) bill.face["unpay_price"] = Json::Int64(m.unpaid);
     if (m.original > 0) bill.face["original_price"] = Json::Int64(m.original);
-    ASSERT_EQ(ledger.seed(bill), testnet::MoneyMove::kMoved) << reference;
+    ASSERT_EQ(ledger.move(bill), testnet::MoneyMove::kMoved) << reference;
   }
   // Course 300004 of teacher 200003, 45 minutes.
   struct Case {

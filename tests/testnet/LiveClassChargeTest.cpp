@@ -1,10 +1,16 @@
-// A paid live class is charged by the minute on the server: each minute
-// report of a viewer debits the minute price into the viewer's bill of the
-// class, with its course-fee entry, credits the teacher's income of it and
-// raises the viewer's record of the class, so that the wallet, the bill,
-// its details, the record and the class's end page agree; a short balance
-// is answered 306 with nothing moved; a free class, the teacher himself
-// and a class not live are never charged.
+// A paid live class is charged by the minute on the server: the report
+// that begins a viewer's minute debits the minute price into the viewer's
+// bill of the class, with its course-fee entry, credits the teacher's
+// income of it and raises the viewer's record of the class, so that the
+// wallet, the bill, its details, the record and the class's end page
+// agree; a report within that minute (the room entered again, a return
+// from the wallet, a second device) is counted and moves nothing; a short
+// balance is answered 306 with nothing moved; a free class, the teacher
+// himself and a class not live are never charged.
+#include <algorithm>
+#include <thread>
+
+#include "platform/Clock.h"
 #include "testnet/appserver/BillDetailService.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/LiveRoomService.h"
@@ -50,6 +56,10 @@ class LiveClassCharge : public LocalContentServed {
     return Json::Value();
   }
 
+  // The server's clock, moved by the test from the content's start.
+  std::shared_ptr<plat::ManualClock> clock_ = std::make_shared<plat::ManualClock>(
+      plat::WallTime(std::chrono::milliseconds(testnet::seedtime::startMillis())));
+  plat::ScopedClock scopedClock_{clock_};
   testnet::MoneyService money_{server_};
   testnet::LiveCourseService courses_{server_};
   testnet::LiveRoomService rooms_{server_, courses_};
@@ -68,12 +78,29 @@ TEST_F(LiveClassCharge, TwoMinuteReportsChargeTwoMinutesAndEveryScreenAgrees) {
   EXPECT_EQ(record["price"].asInt64(), 0);
   EXPECT_EQ(record["duration"].asInt64(), 0);
 
-  // The join's report and the one a minute later.
-  for (int minute = 1; minute <= 2; ++minute) {
-    SCOPED_TRACE(minute);
+  // The join's report, reports within its minute, the next minute's.
+  struct Report {
+    const char* what;
+    int64_t atSeconds;  // after the join's report
+    int64_t minutes;    // paid by then
+  };
+  const Report reports[] = {
+      {"the join's report", 0, 1},
+      {"the room entered again at once", 0, 1},
+      {"a return from the wallet", 25, 1},
+      {"a second device, just within the minute", 59, 1},
+      {"the next minute's report", 60, 2},
+      {"a second device within that minute", 90, 2},
+  };
+  int64_t at = 0;
+  for (const Report& r : reports) {
+    SCOPED_TRACE(r.what);
+    clock_->advanceSeconds(static_cast<double>(r.atSeconds - at));
+    at = r.atSeconds;
     const Json::Value answer = report(kStudent, kLiveClass);
     ASSERT_EQ(answer["code"].asInt(), 0) << plat::json::write(answer);
-    EXPECT_EQ(answer["content"]["balance"].asInt64(), before - minute * kMinuteFen);
+    EXPECT_EQ(answer["content"]["balance"].asInt64(), before - r.minutes * kMinuteFen);
+    EXPECT_EQ(available(kStudent), before - r.minutes * kMinuteFen);
   }
   EXPECT_EQ(available(kStudent), before - 2 * kMinuteFen) << "the wallet";
   EXPECT_EQ(available(kStudent), sumOfBills(kStudent));
@@ -211,9 +238,75 @@ TEST_F(LiveClassCharge, AFreeClassTheTeacherAndAClassNotLiveAreNeverCharged) {
     EXPECT_EQ(money_.ledger().bills(kStudent).size(), studentBills);
     EXPECT_EQ(money_.ledger().bills(kTeacher).size(), teacherBills);
   }
-  // The free class's minute is watched all the same.
+  // The free class's minute is watched all the same, once a minute.
   EXPECT_EQ(recordOf(kStudent, "300099")["duration"].asInt64(), 1);
   EXPECT_EQ(recordOf(kStudent, "300099")["price"].asInt64(), 0);
+  EXPECT_EQ(report(kStudent, "300099")["code"].asInt(), 0);
+  EXPECT_EQ(recordOf(kStudent, "300099")["duration"].asInt64(), 1) << "within its minute";
+  clock_->advanceSeconds(60);
+  EXPECT_EQ(report(kStudent, "300099")["code"].asInt(), 0);
+  EXPECT_EQ(recordOf(kStudent, "300099")["duration"].asInt64(), 2);
+}
+
+// Two devices reporting at the same moment pay one minute: the check and
+// the charge are one transaction.
+TEST_F(LiveClassCharge, ReportsAtOnceFromTwoDevicesPayOneMinute) {
+  const int64_t before = available(kStudent);
+  const auto route = server_.route("/liveapi/v3/multilive/record/studentReport");
+  ASSERT_TRUE(route && route->handler);
+  testnet::RecordedRequest request;
+  const testnet::LocalAccount& student = account(kStudent);
+  request.queryFields = {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"course_id", kLiveClass}};
+  std::vector<int> codes(4, -1);
+  std::vector<std::thread> devices;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    devices.emplace_back([&, i] {
+      const auto answer = plat::json::parse(route->handler(request).body);
+      codes[i] = answer ? (*answer)["code"].asInt() : -1;
+    });
+  }
+  for (std::thread& device : devices) device.join();
+  for (int code : codes) EXPECT_EQ(code, 0);
+  EXPECT_EQ(available(kStudent), before - kMinuteFen);
+  EXPECT_EQ(handle("/liveapi/v2/multilive/course/loadClassBillsList", account(kStudent),
+                   {{"order_id", kLiveClass}, {"current_count", "0"}, {"page_size", "20"}})["content"]
+                .size(),
+            1u)
+      << "one course fee";
+  EXPECT_EQ(recordOf(kStudent, kLiveClass)["duration"].asInt64(), 1);
+}
+
+// The wallet pages the bills by the last one's time while the class goes
+// on: the class's bill keeps the time it was made with, so the pages show
+// every bill once, the class's among them.
+TEST_F(LiveClassCharge, BillsPagedDuringAClassShowEachBillOnce) {
+  clock_->advanceSeconds(1);
+  ASSERT_EQ(report(kStudent, kLiveClass)["code"].asInt(), 0);
+  clock_->advanceSeconds(10);
+  ASSERT_EQ(handle("/liveapi/v2/multilive/gift/present", account(kStudent),
+                   {{"course_id", kLiveClass}, {"from_uid", kStudent}, {"gift_id", "1"}, {"gift_number", "1"}})["code"]
+                .asInt(),
+            0);
+  std::vector<std::string> seen;
+  std::string cursor = "-1";
+  for (int page = 0; page < 50; ++page) {
+    const Json::Value bills = handle("/liveapi/bank/account/serialDetailList", account(kStudent),
+                                     {{"create_time", cursor}, {"page_size", "1"}})["content"];
+    if (bills.empty()) break;
+    for (const Json::Value& bill : bills) seen.push_back(bill["serial_id"].asString());
+    cursor = plat::json::textForm(bills[bills.size() - 1]["create_time"]);
+    // The class's next minute comes between two pages.
+    clock_->advanceSeconds(60);
+    ASSERT_EQ(report(kStudent, kLiveClass)["code"].asInt(), 0);
+  }
+  std::vector<std::string> all;
+  for (const Json::Value& bill : money_.ledger().bills(kStudent)) all.push_back(plat::json::textForm(bill["serial_id"]));
+  std::sort(seen.begin(), seen.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(seen, all) << "each bill once, none left out";
+  const auto classBill = money_.ledger().billOfReference(testnet::LiveCourseService::lessonBillReference(kLiveClass, kStudent));
+  ASSERT_TRUE(classBill);
+  EXPECT_LT((*classBill)["amount"].asInt64(), -kMinuteFen) << "minutes came while the list was paged";
 }
 
 }  // namespace localcontenttest

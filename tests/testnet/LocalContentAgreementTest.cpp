@@ -3,12 +3,14 @@
 // note from a class is dated within that class; a reminder is dated five
 // minutes before its course, and comes only then; the home lists' course
 // fields are the course store's, with the live state of the rooms; a
-// group counts its owner among its members.
+// group counts its owner among its members; a red-packet notice has its
+// bill; a note's picture shows whole in its box.
 #include <regex>
 
 #include "platform/Clock.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/LiveRoomService.h"
+#include "testnet/appserver/SeedTime.h"
 #include "tests/testnet/LocalContentServed.h"
 
 namespace localcontenttest {
@@ -37,7 +39,8 @@ int64_t numberOf(const Json::Value& value) { return plat::text::longLongValue(pl
 }  // namespace
 
 // A page's link to a live class that says "free" opens a course priced 0,
-// and the rows that name a course with a price name the store's.
+// one to a paid class names its price a minute, and the rows that name a
+// course with a price name the store's.
 TEST_F(LocalContentServed, WhatTheContentCallsFreeIsACoursePricedZero) {
   const std::regex link(R"re(<a [^>]*href="fernwickopen://live\?([^"]*)"[^>]*>([^<]*)</a>)re");
   size_t links = 0;
@@ -53,7 +56,16 @@ TEST_F(LocalContentServed, WhatTheContentCallsFreeIsACoursePricedZero) {
       const std::string text = plat::text::lowercaseAscii((*it)[2].str());
       if (text.find("free") != std::string::npos) {
         EXPECT_EQ(numberOf(course->record["price"]), 0) << entry.path() << ": \"" << (*it)[2].str() << "\"";
+        continue;
       }
+      // A link to a paid class says what its room takes a minute.
+      const int64_t fen = numberOf(course->record["price"]);
+      if (fen <= 0) continue;
+      std::smatch price;
+      const std::string said = (*it)[2].str();
+      const bool named = std::regex_search(said, price, std::regex(R"re(([0-9]+) coins? a minute)re"));
+      EXPECT_TRUE(named) << entry.path() << ": \"" << said << "\" opens a class of " << fen << " fen a minute";
+      if (named) EXPECT_EQ(plat::text::longLongValue(price[1].str()) * 100, fen) << entry.path();
     }
   }
   EXPECT_GT(links, 0u) << "the pages link live classes";
@@ -258,6 +270,54 @@ TEST_F(LocalContentServed, AGroupCountsItsOwnerAmongItsMembers) {
     EXPECT_EQ(uids.size(), members.size()) << "each once";
     for (const auto& m : seeded.members) EXPECT_TRUE(uids.count(m.uid)) << m.uid;
   }
+}
+
+// Each red-packet notice (type 8) has its bill in its receiver's wallet: a
+// red packet (order_src 4) of the notice's amount, on its day at or before
+// it.
+TEST_F(LocalContentServed, EachRedPacketNoticeHasItsBillInTheWallet) {
+  const Json::Value money = seedFile("money.json");
+  Json::Value listed(Json::arrayValue);
+  for (const auto& answer : content_.answers()) {
+    if (answer.path == "/liveapi/im/busiNotify/load") {
+      listed = plat::json::parse(answer.route.answer.body).value_or(Json::Value())["content"];
+    }
+  }
+  size_t notices = 0;
+  for (const Json::Value& notice : listed) {
+    if (numberOf(notice["type"]) != 8) continue;
+    ++notices;
+    const int64_t at = numberOf(notice["create_time"]);
+    bool found = false;
+    for (const Json::Value& bill : money["bills"]) {
+      const int64_t time = numberOf(bill["create_time"]);
+      found = found || (bill["uid"] == notice["to_uid"] && numberOf(bill["order_src"]) == 4 &&
+                        numberOf(bill["amount"]) == -numberOf(notice["amount"]) && time <= at &&
+                        time / testnet::seedtime::kDayMillis == at / testnet::seedtime::kDayMillis);
+    }
+    EXPECT_TRUE(found) << plat::json::write(notice);
+  }
+  EXPECT_GT(notices, 0u);
+}
+
+// A note's picture shows whole in its box: the box shows at most 170
+// points of a picture as wide as the screen less 106, so a picture is at
+// most that high for its width on a screen up to 414 points wide.
+TEST_F(LocalContentServed, EveryNotesPictureShowsWholeInItsBox) {
+  const Json::Value feed = seedFile("feed.json");
+  size_t pictures = 0;
+  for (const char* kind : {"favorites", "courseware"}) {
+    for (const Json::Value& note : feed[kind]) {
+      if (numberOf(note["content_type"]) != 1) continue;
+      ++pictures;
+      const Json::Value& c = note["content"];
+      const double w = static_cast<double>(numberOf(c.isMember("weith") ? c["weith"] : c["width"]));
+      const double h = static_cast<double>(numberOf(c.isMember("heigh") ? c["heigh"] : c["height"]));
+      ASSERT_GT(w, 0) << plat::json::write(note);
+      EXPECT_LE((414 - 106) * h / w, 170) << note["id"].asString() << ": " << w << " x " << h;
+    }
+  }
+  EXPECT_GT(pictures, 1u);
 }
 
 }  // namespace localcontenttest

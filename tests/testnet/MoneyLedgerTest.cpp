@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,131 @@ TEST_F(MoneyLedgerTest, AnOrdersNoticeCreditsItOnceAndBindsItsPaypalId) {
   EXPECT_TRUE(ledger_.order("O1")->paid);
   EXPECT_FALSE(ledger_.order("O2")->paid);
   EXPECT_FALSE(ledger_.orderWithPaypalId(""));
+}
+
+// Each bill's balance is what its account held after it: the sum of the
+// account's bills up to it, in the order they were made. A seeded bill
+// written again keeps its place, one taken back leaves it, and a running
+// payment's bill grows where it is; every later bill follows, whatever
+// came after them.
+TEST_F(MoneyLedgerTest, EveryBillsBalanceIsTheSumOfTheBillsUpToIt) {
+  // The balances, oldest bill first, with the account's figure.
+  const auto balances = [&](const std::string& uid) {
+    std::vector<int64_t> out;
+    auto bills = ledger_.bills(uid);
+    for (auto it = bills.rbegin(); it != bills.rend(); ++it) out.push_back((*it)["balance"].asInt64());
+    out.push_back(ledger_.balance(uid).available);
+    return out;
+  };
+  const auto sumsHold = [&](const std::string& uid) {
+    auto bills = ledger_.bills(uid);
+    int64_t sum = 0;
+    for (auto it = bills.rbegin(); it != bills.rend(); ++it) {
+      sum += (*it)["amount"].asInt64();
+      if ((*it)["balance"].asInt64() != sum) return false;
+    }
+    return sum == ledger_.balance(uid).available;
+  };
+  MoneyLedger::Movement seeded;
+  seeded.uid = "u1";
+  seeded.delta = 100;
+  seeded.kind = "seeded";
+  seeded.reference = "seed:a";
+  seeded.createTimeMs = 1000;
+  MoneyLedger::Movement minute;
+  minute.uid = "u1";
+  minute.delta = -60;
+  minute.kind = MoneyLedger::kLiveLesson;
+  minute.reference = "live:1:u1";
+  minute.createTimeMs = 5000;
+  MoneyLedger::Movement income = minute;
+  income.uid = "t1";
+  income.delta = 60;
+  income.reference = "live-income:1:u1";
+
+  struct Step {
+    const char* what;
+    std::function<MoneyMove()> act;
+    MoneyMove expected;
+    std::vector<int64_t> u1;  // oldest bill first, then the account
+  };
+  const Step steps[] = {
+      {"the opening", [&] { return ledger_.open("u1", 1000); }, MoneyMove::kMoved, {1000, 1000}},
+      {"a seeded bill", [&] { return ledger_.move(seeded); }, MoneyMove::kMoved, {1000, 1100, 1100}},
+      {"a gift after it", [&] { return ledger_.debit("u1", 30, MoneyLedger::kGift, "gift"); }, MoneyMove::kMoved,
+       {1000, 1100, 1070, 1070}},
+      {"the seed rewritten to 200",
+       [&] {
+         MoneyLedger::Movement again = seeded;
+         again.delta = 200;
+         return ledger_.rewriteSeeded(again);
+       },
+       MoneyMove::kMoved, {1000, 1200, 1170, 1170}},
+      {"a live class's first minute", [&] { return ledger_.payIntoBills(minute, income, nullptr); }, MoneyMove::kMoved,
+       {1000, 1200, 1170, 1110, 1110}},
+      {"a gift during the class", [&] { return ledger_.debit("u1", 10, MoneyLedger::kGift, "gift"); },
+       MoneyMove::kMoved, {1000, 1200, 1170, 1110, 1100, 1100}},
+      {"the class's second minute",
+       [&] {
+         MoneyLedger::Movement later = minute;
+         later.createTimeMs = 65000;
+         return ledger_.payIntoBills(later, income, nullptr);
+       },
+       MoneyMove::kMoved, {1000, 1200, 1170, 1050, 1040, 1040}},
+      {"the seed taken back", [&] { return ledger_.reverseSeeded("seed:a"); }, MoneyMove::kMoved,
+       {1000, 970, 850, 840, 840}},
+      {"a rewrite of a bill nobody holds",
+       [&] {
+         MoneyLedger::Movement gone = seeded;
+         gone.reference = "seed:b";
+         return ledger_.rewriteSeeded(gone);
+       },
+       MoneyMove::kRefused, {1000, 970, 850, 840, 840}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.act(), step.expected);
+    EXPECT_EQ(balances("u1"), step.u1);
+    EXPECT_TRUE(sumsHold("u1"));
+    EXPECT_TRUE(sumsHold("t1"));
+  }
+  // The class's bill kept the time it was made with.
+  const auto bill = ledger_.billOfReference("live:1:u1");
+  ASSERT_TRUE(bill);
+  EXPECT_EQ((*bill)["create_time"].asInt64(), 5000);
+  EXPECT_EQ((*bill)["amount"].asInt64(), -120);
+}
+
+// A seeded bill written again for another account leaves the first
+// account's later bills without it and takes its place in the second's.
+TEST_F(MoneyLedgerTest, ASeededBillMovedToAnotherAccountLeavesBothAccountsSums) {
+  ASSERT_EQ(ledger_.open("u1", 500), MoneyMove::kMoved);
+  ASSERT_EQ(ledger_.open("u2", 300), MoneyMove::kMoved);
+  MoneyLedger::Movement seeded;
+  seeded.uid = "u1";
+  seeded.delta = 100;
+  seeded.kind = "seeded";
+  seeded.reference = "seed:x";
+  ASSERT_EQ(ledger_.move(seeded), MoneyMove::kMoved);
+  ASSERT_EQ(ledger_.debit("u1", 50, MoneyLedger::kGift, "gift"), MoneyMove::kMoved);
+  ASSERT_EQ(ledger_.debit("u2", 20, MoneyLedger::kGift, "gift"), MoneyMove::kMoved);
+  seeded.uid = "u2";
+  seeded.delta = 40;
+  ASSERT_EQ(ledger_.rewriteSeeded(seeded), MoneyMove::kMoved);
+  const auto amountsAndBalances = [&](const std::string& uid) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    auto bills = ledger_.bills(uid);
+    for (auto it = bills.rbegin(); it != bills.rend(); ++it) {
+      out.emplace_back((*it)["amount"].asInt64(), (*it)["balance"].asInt64());
+    }
+    return out;
+  };
+  EXPECT_EQ(amountsAndBalances("u1"), (std::vector<std::pair<int64_t, int64_t>>{{500, 500}, {-50, 450}}));
+  EXPECT_EQ(amountsAndBalances("u2"),
+            (std::vector<std::pair<int64_t, int64_t>>{{300, 300}, {40, 340}, {-20, 320}}))
+      << "in the place the bill had among the bills";
+  EXPECT_EQ(ledger_.balance("u1").available, 450);
+  EXPECT_EQ(ledger_.balance("u2").available, 320);
 }
 
 TEST(MoneyLedgerStoreTest, BalancesBillsAndOrdersSurviveAReopen) {

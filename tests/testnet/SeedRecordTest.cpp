@@ -2,7 +2,8 @@
 // changes reaches the rows nobody changed and leaves the others; a store
 // with no record tells its unchanged rows by the digests of earlier seeds;
 // what the seed drops goes where it is unchanged; every write keeps to the
-// folder's calendar.
+// folder's calendar; a date a person moved by whole days is the person's;
+// a record an earlier build made goes on telling its unchanged rows.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/Crypto.h"
 #include "platform/Json.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/SeedRecord.h"
@@ -195,6 +197,111 @@ TEST_F(SeedRecordTest, WhatALaterStartWritesKeepsTheFirstStartsCalendar) {
   std::string error;
   ASSERT_TRUE(SeedRecord(store_).apply("item", {{"a", a}, {"b", b}}, 10 * kDay, rows_, &error)) << error;
   EXPECT_EQ(timeOf("b"), kWritten + 3 * kDay + kDay);
+}
+
+// A person's change by whole days is a change: a date moved two days at
+// the same hour and an expiry extended by 30 days stay when the seed
+// changes, as a changed title does, while the seed's own shift by days
+// (another start, another day) reads as the seed's.
+TEST_F(SeedRecordTest, ADateAPersonMovedByWholeDaysStaysWhenTheSeedChanges) {
+  auto entry = [](const std::string& text, int64_t expiry) {
+    Json::Value c = content(text);
+    c["expire_time"] = Json::Int64(expiry);
+    return c;
+  };
+  auto start = [&](std::map<std::string, Json::Value> seed, int64_t shift) {
+    std::vector<SeedRecord::Entry> entries;
+    for (auto& [id, c] : seed) {
+      testnet::seedtime::shiftTimes(c, shift);
+      entries.push_back({id, c});
+    }
+    std::string error;
+    ASSERT_TRUE(SeedRecord(store_).apply("item", entries, shift, rows_, &error)) << error;
+  };
+  const int64_t expiry = kWritten + 90 * kDay;
+  const std::map<std::string, Json::Value> first = {
+      {"moved", entry("M1", expiry)}, {"extended", entry("E1", expiry)}, {"retitled", entry("R1", expiry)},
+      {"untouched", entry("U1", expiry)}};
+  start(first, 5 * kDay);
+  // The person's changes, by whole days and of a title.
+  Json::Value moved = *rows_.read("moved");
+  moved["create_time"] = Json::Int64(moved["create_time"].asInt64() + 2 * kDay);
+  put("moved", moved);
+  Json::Value extended = *rows_.read("extended");
+  extended["expire_time"] = Json::Int64(extended["expire_time"].asInt64() + 30 * kDay);
+  put("extended", extended);
+  Json::Value retitled = *rows_.read("retitled");
+  retitled["text"] = "a person's title";
+  put("retitled", retitled);
+  // A later start, days later, with the same seed: nothing to write.
+  writes_ = 0;
+  start(first, 9 * kDay);
+  EXPECT_EQ(writes_, 0);
+  // The seed changes every entry.
+  start({{"moved", entry("M2", expiry)},
+         {"extended", entry("E2", expiry)},
+         {"retitled", entry("R2", expiry)},
+         {"untouched", entry("U2", expiry)}},
+        12 * kDay);
+  EXPECT_EQ(*rows_.read("moved"), moved) << "the date moved two days";
+  EXPECT_EQ(*rows_.read("extended"), extended) << "the expiry extended";
+  EXPECT_EQ(*rows_.read("retitled"), retitled);
+  Json::Value untouched = entry("U2", expiry);
+  testnet::seedtime::shiftTimes(untouched, 5 * kDay);
+  EXPECT_EQ(*rows_.read("untouched"), untouched) << "written again on the folder's calendar";
+}
+
+// A record an earlier build made holds only the digest of what it wrote in
+// its times of day. A changed seed still reaches its unchanged rows by it;
+// while the seed is as it was, a start learns what that seed wrote, and
+// from then on a change of whole days is told too (one made under the
+// earlier build as well).
+TEST_F(SeedRecordTest, ARecordOfAnEarlierBuildKeepsTellingItsUnchangedRows) {
+  // The store as that build left it: the first version of the record.
+  std::string error;
+  ASSERT_TRUE(store_.ensureSchema(
+      "seed_record", 1,
+      {"CREATE TABLE seed_record (kind TEXT NOT NULL, id TEXT NOT NULL, seed_digest TEXT NOT NULL, "
+       "content_digest TEXT NOT NULL, PRIMARY KEY (kind, id))",
+       "CREATE TABLE seed_earlier (kind TEXT NOT NULL, id TEXT NOT NULL, digest TEXT NOT NULL, "
+       "PRIMARY KEY (kind, id, digest))",
+       "CREATE TABLE seed_folder (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"},
+      &error))
+      << error;
+  ASSERT_TRUE(store_.execute("INSERT INTO seed_folder (key, value) VALUES ('day_shift', ?)", {Json::Int64(4 * kDay)}));
+  const auto written = [](const std::string& text) {
+    Json::Value c = content(text);
+    testnet::seedtime::shiftTimes(c, 4 * kDay);
+    return c;
+  };
+  for (const char* id : {"a", "b", "c"}) {
+    const Json::Value c = written(std::string("seeded ") + id);
+    put(id, c);
+    ASSERT_TRUE(store_.execute(
+        "INSERT INTO seed_record (kind, id, seed_digest, content_digest) VALUES ('item', ?, ?, ?)",
+        {id, plat::Crypto::sha1Hex(plat::json::write(content(std::string("seeded ") + id), plat::json::Style::kCompact)),
+         SeedRecord::contentDigest(c)}));
+  }
+  // Under that build a person moved b by a day, which its digest cannot
+  // tell.
+  Json::Value b = written("seeded b");
+  b["create_time"] = Json::Int64(b["create_time"].asInt64() + kDay);
+  put("b", b);
+
+  // The first start of this build: a's seed changed, b's and c's not.
+  seed({{"a", "A2"}, {"b", "seeded b"}, {"c", "seeded c"}}, 7 * kDay);
+  EXPECT_EQ(texts()["a"], "A2") << "an unchanged row, told by its times of day";
+  EXPECT_EQ(timeOf("a"), kWritten + 4 * kDay) << "on the folder's calendar";
+  for (const auto& r : SeedRecord(store_).recorded()) {
+    EXPECT_FALSE(r.writtenDigest.empty()) << r.id << ": what its seed wrote is known now";
+  }
+  // Now a person moves c by two days; then the seed changes b and c.
+  Json::Value c = *rows_.read("c");
+  c["create_time"] = Json::Int64(c["create_time"].asInt64() + 2 * kDay);
+  put("c", c);
+  seed({{"a", "A2"}, {"b", "B3"}, {"c", "C3"}}, 8 * kDay);
+  EXPECT_EQ(*rows_.read("c"), c) << "the person's date stays";
+  EXPECT_EQ(*rows_.read("b"), b) << "and the day moved under the earlier build: its seed wrote another";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/LocalStoreKit.h"
 #include "platform/MainLoop.h"
 #include "platform/StorageTrouble.h"
+#include "platform/TextMessages.h"
 #include "platform/UserDefaults.h"
 #include "platform/net/HttpQueue.h"
 #include "platform/net/Reachability.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
+#include "tools/host/HostBanner.h"
 
 namespace host {
 
@@ -187,7 +189,8 @@ bool Host::start(std::string* error) {
   if (!options_.liveView.empty()) {
     // A port that is taken (another host's live view) is reported, and
     // the host carries on without one.
-    liveView_ = std::make_unique<LiveView>();
+    // It pictures the screen as the host's pictures do.
+    liveView_ = std::make_unique<LiveView>(LiveView::WindowSource{}, &hostsnapshots::screenPicture);
     std::string why;
     if (liveView_->start(liveViewPortFor(options_), &why)) {
       std::cout << ("live view: " + liveView_->address() + "\n") << std::flush;
@@ -239,6 +242,13 @@ int Host::run() {
       if (snapshots) snapshots->flush();
     });
   }
+  // A text the phone receives shows in the system's banner, in the live
+  // view too.
+  plat::TextMessages::setListener([](const std::string& text) { HostBanner::shared().show("SMS: " + text); });
+  LiveView* liveView = liveView_.get();
+  HostBanner::shared().setChanged([liveView] {
+    if (liveView) liveView->redraw();
+  });
   commands_->startReading(std::cin);
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));
@@ -246,6 +256,8 @@ int Host::run() {
     loop.run();
   }
   commands_.reset();
+  plat::TextMessages::setListener({});
+  HostBanner::shared().setChanged({});
   if (liveView_) liveView_->stop();
   app.terminate();
   if (snapshots_) snapshots_->writeExitPicture();

@@ -12,7 +12,7 @@
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostSnapshots.h"
 #include "tools/host/HostStopSignals.h"
-#include "tools/host/LiveView.h"
+#include "tools/host/liveview/LiveView.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace host {

@@ -48,6 +48,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -59,6 +60,7 @@
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/web/WebView.h"
+#include "tools/host/HostBanner.h"
 #include "tools/host/HostSight.h"
 
 namespace host {
@@ -121,20 +123,6 @@ plat::ui::Responder* firstInputIn(plat::ui::View& view) {
   if (auto* field = dynamic_cast<plat::ui::TextField*>(&view)) return field->isEnabled() ? field : nullptr;
   if (auto* text = dynamic_cast<plat::ui::TextView*>(&view)) return text->isEditable() ? text : nullptr;
   return nullptr;
-}
-
-// Types into the input with the keyboard; false when none has it.
-bool typeIntoFirstResponder(const std::string& text) {
-  plat::ui::Responder* responder = plat::ui::Responder::currentFirstResponder();
-  if (auto* field = dynamic_cast<plat::ui::TextField*>(responder)) {
-    field->insertText(text);
-    return true;
-  }
-  if (auto* view = dynamic_cast<plat::ui::TextView*>(responder)) {
-    view->insertText(text);
-    return true;
-  }
-  return false;
 }
 
 // Every visible view under `view` that shows the text, front first.
@@ -220,7 +208,7 @@ void HostCommands::startReading(std::istream& in) {
   }).detach();
 }
 
-bool HostCommands::typeIntoKeyboardInput(const std::string& text) { return hostcommands::typeIntoFirstResponder(text); }
+bool HostCommands::typeIntoKeyboardInput(const std::string& text) { return plat::ui::Keyboard::shared().type(text); }
 
 plat::ui::View* HostCommands::findShowing(const std::string& text) {
   const auto found = hostcommands::allShowing(text);
@@ -266,7 +254,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "type" || command == "return") {
     const std::string text = command == "type" ? argument : std::string("\n");
     if (beforeAction_) beforeAction_();
-    if (!hostcommands::typeIntoFirstResponder(text)) return answer("error: no input has the keyboard");
+    if (!plat::ui::Keyboard::shared().type(text)) return answer("error: no input has the keyboard");
     return answer("ok");
   }
   if (command == "focus") {
@@ -290,7 +278,11 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     const std::vector<std::string> missing(notFound.begin() + static_cast<std::ptrdiff_t>(std::min(missingTold_, notFound.size())),
                                            notFound.end());
     missingTold_ = notFound.size();
-    return answer("look " + sightJson(lookAt(*key, sightMemory_.get()), missing));
+    // The system's banner is none of the application's: told apart.
+    auto sight = plat::json::parse(sightJson(lookAt(*key, sightMemory_.get()), missing));
+    if (!sight) return answer("error: no look");
+    (*sight)["banner"] = HostBanner::shared().text();
+    return answer("look " + plat::json::write(*sight, plat::json::Style::kCompact));
   }
   if (command == "chat" || command == "groupchat") {
     return openChat(argument, command == "groupchat", std::move(answer));

@@ -32,6 +32,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/host/Host.h"
+#include "tools/host/HostBanner.h"
 #include "tools/host/HostSight.h"
 
 namespace host {
@@ -195,17 +196,20 @@ plat::ui::Window* keyboardWindowOver(const plat::ui::Window& key) {
   return any ? keys : nullptr;
 }
 
-// What a person sees: the key window with the keyboard's window over it.
+// What a person sees: the key window with the keyboard's window over it,
+// and the system's banner over both.
 std::shared_ptr<plat::ui::Image> screenPicture(plat::ui::Window& key) {
   plat::ui::Window* keys = keyboardWindowOver(key);
-  if (!keys) return plat::ui::snapshotImage(key);
+  const HostBanner& banner = HostBanner::shared();
+  if (!keys && banner.text().empty()) return plat::ui::snapshotImage(key);
   key.layoutTree();
-  keys->layoutTree();
+  if (keys) keys->layoutTree();
   const plat::ui::Size size = key.bounds().size;
   if (size.width <= 0 || size.height <= 0) return nullptr;
   return plat::ui::drawImage(size, false, 0, [&](plat::ui::GraphicsContext& ctx) {
     key.renderInContext(ctx);
-    keys->renderInContext(ctx);
+    if (keys) keys->renderInContext(ctx);
+    banner.drawOver(ctx, size);
   });
 }
 

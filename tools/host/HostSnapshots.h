@@ -49,7 +49,8 @@ namespace host {
 
 namespace hostsnapshots {
 // What a person sees: the window with the keyboard's window over it while
-// that shows something over it (the pictures' and the live view's).
+// that shows something over it, and the system's banner (HostBanner) over
+// both while it shows (the pictures' and the live view's).
 std::shared_ptr<plat::ui::Image> screenPicture(plat::ui::Window& key);
 }  // namespace hostsnapshots
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
@@ -12,20 +13,55 @@ namespace host {
 
 namespace {
 
-// The pipe's writing end for the handler; -1 while no host listens.
-std::atomic<int> stopPipe{-1};
+// The pipe the handler writes into: made once and never closed, so that a
+// handler that read its writing end never writes into a descriptor that
+// was closed meanwhile and given to another file. -1 until the first host
+// listens.
+std::atomic<int> stopPipeRead{-1};
+std::atomic<int> stopPipeWrite{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads it");
+// Whether a host listens: a signal that comes while none does is no stop.
+std::atomic<bool> listening{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads it");
 
-// Only what is safe in a signal handler: an atomic load and a write(2).
+// Only what is safe in a signal handler: atomic loads and a write(2).
 void onStopSignal(int signal) {
   const int saved = errno;
-  const int fd = stopPipe.load();
-  if (fd >= 0) {
+  const int fd = stopPipeWrite.load();
+  if (fd >= 0 && listening.load()) {
     const auto number = static_cast<unsigned char>(signal);
     // A full pipe already holds a stop.
     (void)!::write(fd, &number, 1);
   }
   errno = saved;
+}
+
+// The process's stop pipe, made the first time; false when it cannot be.
+bool openStopPipe(std::string* error) {
+  static std::mutex made;
+  std::lock_guard<std::mutex> lock(made);
+  if (stopPipeWrite.load() >= 0) return true;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (error) *error = std::string("no pipe for the stop signals: ") + std::strerror(errno);
+    return false;
+  }
+  // The handler never blocks.
+  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  stopPipeRead.store(fds[0]);
+  stopPipeWrite.store(fds[1]);
+  return true;
+}
+
+// What an earlier host left in the pipe (a signal after its end, its
+// watcher's end) is no stop of this one.
+void drainStopPipe(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  unsigned char stale[64];
+  while (::read(fd, stale, sizeof stale) > 0) {
+  }
+  ::fcntl(fd, F_SETFL, flags);
 }
 
 // The byte that tells the watcher to end: no signal has the number 0.
@@ -44,17 +80,12 @@ std::string HostStopSignals::nameOf(int signal) {
 
 bool HostStopSignals::install(std::function<void(int)> stop, std::string* error) {
   if (installed_) return true;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    if (error) *error = std::string("no pipe for the stop signals: ") + std::strerror(errno);
-    return false;
-  }
-  readFd_ = fds[0];
-  writeFd_ = fds[1];
-  // The handler never blocks.
-  ::fcntl(writeFd_, F_SETFL, ::fcntl(writeFd_, F_GETFL) | O_NONBLOCK);
+  if (!openStopPipe(error)) return false;
+  readFd_ = stopPipeRead.load();
+  writeFd_ = stopPipeWrite.load();
+  drainStopPipe(readFd_);
   stop_ = std::move(stop);
-  stopPipe.store(writeFd_);
+  listening.store(true);
   watcher_ = std::thread([this] { watch(); });
   struct sigaction action {};
   action.sa_handler = onStopSignal;
@@ -102,14 +133,15 @@ void HostStopSignals::restoreHandlers(size_t count) {
 
 void HostStopSignals::endWatching() {
   if (readFd_ < 0) return;
-  stopPipe.store(-1);
+  listening.store(false);
   const unsigned char end = kEndWatching;
   (void)!::write(writeFd_, &end, 1);
   if (watcher_.joinable()) watcher_.join();
-  ::close(readFd_);
-  ::close(writeFd_);
+  // The pipe stays open: a handler may still hold its writing end.
   readFd_ = writeFd_ = -1;
 }
+
+int HostStopSignals::handlerDescriptor() { return stopPipeWrite.load(); }
 
 HostStopSignals::~HostStopSignals() {
   restoreHandlers(kSignals.size());

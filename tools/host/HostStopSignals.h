@@ -4,7 +4,9 @@
 // runs (the application's termination, the settings still to be written,
 // the exit picture, the local servers' stop). The handler does no work: it
 // writes the signal's number into a pipe, and a thread of its own reads it
-// and tells `stop`, once: a signal that comes while the run ends (two sent
+// and tells `stop`, once (the pipe is the process's, made once and never
+// closed, so a handler never writes into a descriptor closed under it and
+// given to another file): a signal that comes while the run ends (two sent
 // together, a hang-up passed on by the shell after the terminal's own) is
 // the same stop, and the end it asked for is not cut short. A stop that
 // hangs is ended by SIGKILL. A SIGHUP that the host's starter ignores
@@ -36,6 +38,8 @@ class HostStopSignals {
   // The signals that stop the host, and a signal's name ("SIGTERM").
   static constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
   static std::string nameOf(int signal);
+  // The descriptor the handler writes into; -1 before the first install.
+  static int handlerDescriptor();
 
  private:
   void watch();

@@ -17,6 +17,7 @@
 #include "platform/Text.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/LoopbackPeer.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tools/host/Host.h"
 
@@ -492,6 +493,11 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
       output(smsLine(nationCode, phone, code));
     });
   }
+  // The phone that asked for a code hears it as a text, also a host's
+  // that shares this set; no other user's program of the machine does.
+  accountService_->setCodeToAsker([](const testnet::RecordedRequest& request) {
+    return testnet::loopbackPeerIsThisUser(request.peerPort, request.localPort);
+  });
   testnet::ImServer* im = &imServer_;
   accountService_->setSignatureObserver([im](const testnet::LocalAccount& account, const std::string& sig) {
     testnet::LocalAccount issued = account;
@@ -503,8 +509,13 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
   feedService_ = std::make_unique<testnet::FeedService>(appServer_);
   if (!feedService_->install(feedFolder, error)) return false;
   if (!content.applyTo(appServer_, error)) return false;
-  // Published pictures and videos are kept where the resource base serves them.
+  // Published pictures and videos are kept where the resource base serves
+  // them, and so are a registration's and an avatar change's pictures.
   feedService_->servePublishing();
+  testnet::FeedService* feed = feedService_.get();
+  accountService_->setUploadKeeper([feed](const testnet::RecordedRequest& request, std::string* why) {
+    return feed->keepUploads(request, nullptr, why);
+  });
   for (const testnet::LocalAccount& account : content.accounts()) {
     const Json::Value* phone = plat::json::find(account.profile, "phone");
     if (phone && phone->isString() && !phone->asString().empty()) {

@@ -1193,16 +1193,20 @@ void drawPostCoffee(GraphicsContext& ctx) {
   }
 }
 
-// Note 500002 (640 x 480): a slide of the small-talk lesson, its opening
+// The note pictures are at most 0.55 as high as wide: a note's box shows
+// at most 170 points of a picture as wide as the screen less 106 (on a
+// screen up to 414 points wide), so such a picture shows whole, its foot
+// too.
+// Note 500002 (640 x 352): a slide of the small-talk lesson, its opening
 // lines as a question and its answer.
 void drawNoteOpeners(GraphicsContext& ctx) {
-  fillRect(ctx, Rect(0, 0, 640, 480), kPaper);
-  fillRect(ctx, Rect(0, 0, 640, 84), kTeacherBlue);
-  drawWords(ctx, "Opening lines", Rect(0, 22, 640, 42), ui::Font::boldSystemFontOfSize(34), kWhite,
+  fillRect(ctx, Rect(0, 0, 640, 352), kPaper);
+  fillRect(ctx, Rect(0, 0, 640, 72), kTeacherBlue);
+  drawWords(ctx, "Opening lines", Rect(0, 15, 640, 42), ui::Font::boldSystemFontOfSize(34), kWhite,
             ui::TextAlignment::Center);
-  speechBubble(ctx, Rect(56, 112, 370, 78), 110, Color::fromBytes(0xD4, 0xE6, 0xF1), "Lovely day, isn't it?", 28, kInk);
-  speechBubble(ctx, Rect(214, 292, 370, 78), 530, Color::fromBytes(0xFA, 0xD6, 0xCB), "It really is!", 28, kInk);
-  drawWords(ctx, "Ask, listen, follow up.", Rect(0, 420, 640, 36), ui::Font::systemFontOfSize(26), kTeacherBlue,
+  speechBubble(ctx, Rect(56, 90, 370, 66), 110, Color::fromBytes(0xD4, 0xE6, 0xF1), "Lovely day, isn't it?", 28, kInk);
+  speechBubble(ctx, Rect(214, 192, 370, 66), 530, Color::fromBytes(0xFA, 0xD6, 0xCB), "It really is!", 28, kInk);
+  drawWords(ctx, "Ask, listen, follow up.", Rect(0, 298, 640, 36), ui::Font::systemFontOfSize(26), kTeacherBlue,
             ui::TextAlignment::Center);
 }
 
@@ -1228,15 +1232,15 @@ void drawNoteSteps(GraphicsContext& ctx) {
   }
 }
 
-// Note 550002 (800 x 600): the course's page of useful phrases.
+// Note 550002 (800 x 440): the course's page of useful phrases.
 void drawNotePhrases(GraphicsContext& ctx) {
-  fillRect(ctx, Rect(0, 0, 800, 600), kPaper);
-  fillRect(ctx, Rect(0, 0, 800, 96), kInk);
-  drawWords(ctx, "Useful phrases", Rect(0, 24, 800, 48), ui::Font::boldSystemFontOfSize(38), kWhite,
+  fillRect(ctx, Rect(0, 0, 800, 440), kPaper);
+  fillRect(ctx, Rect(0, 0, 800, 80), kInk);
+  drawWords(ctx, "Useful phrases", Rect(0, 16, 800, 48), ui::Font::boldSystemFontOfSize(38), kWhite,
             ui::TextAlignment::Center);
   drawListRows(ctx, {{"Start: How's it going?", "Ask: What do you do?", "Follow up: Oh, really?", "Share: Me too!",
                       "Close: Nice talking to you!"},
-                     100, 180, 80, 30, 0});
+                     100, 130, 68, 30, 0});
 }
 
 // The introduction video's still: Daniel beside the class board, the
@@ -1471,12 +1475,12 @@ const ContentPicture kContentPictures[] = {
     {"label/speaking.jpg", {120, 120}, {120, 120}, drawLabelSpeaking},
     {"label/exams.jpg", {120, 120}, {120, 120}, drawLabelExams},
     {"label/beginners.jpg", {120, 120}, {120, 120}, drawLabelBeginners},
-    {"note/500002.jpg", {640, 480}, {640, 480}, drawNoteOpeners},
-    {"note/500002-s.jpg", {160, 120}, {640, 480}, drawNoteOpeners},
+    {"note/500002.jpg", {640, 352}, {640, 352}, drawNoteOpeners},
+    {"note/500002-s.jpg", {160, 88}, {640, 352}, drawNoteOpeners},
     {"note/500004.jpg", {900, 300}, {900, 300}, drawNoteSteps},
     {"note/500004-s.jpg", {225, 75}, {900, 300}, drawNoteSteps},
-    {"note/550002.jpg", {800, 600}, {800, 600}, drawNotePhrases},
-    {"note/550002-s.jpg", {200, 150}, {800, 600}, drawNotePhrases},
+    {"note/550002.jpg", {800, 440}, {800, 440}, drawNotePhrases},
+    {"note/550002-s.jpg", {200, 110}, {800, 440}, drawNotePhrases},
     {"post/400001.jpg", {640, 640}, {640, 640}, drawPostPhrases},
     {"post/400001-s.jpg", {320, 320}, {640, 640}, drawPostPhrases},
     {"post/400002.jpg", {640, 640}, {640, 640}, drawPostChecklist},

@@ -47,6 +47,12 @@ Result failure(const net::HttpError& error) {
     case net::HttpFailure::BadServerResponse:
       r.error = kWebErrorBadServerResponse;
       break;
+    case net::HttpFailure::ConnectionLost:
+      r.error = kWebErrorNetworkConnectionLost;
+      break;
+    case net::HttpFailure::UntrustedCertificate:
+      r.error = kWebErrorServerCertificateUntrusted;
+      break;
     case net::HttpFailure::TooLarge:
       r.error = kWebErrorDataLengthExceedsMaximum;
       break;

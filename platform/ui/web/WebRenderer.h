@@ -8,7 +8,9 @@
 // process: it starts them, writes the requests (their bodies in shared
 // memory once they are large), reads the answers, decodes them and posts
 // them to the main loop, so the main thread never writes into a socket
-// that can fill and never waits on a page. A process that is gone makes
+// that can fill and never waits on a page; it also logs what each process
+// writes on its error output, line by line with the process's prefix,
+// bounded. A process that is gone makes
 // no SIGPIPE (every send is MSG_NOSIGNAL).
 //
 // The thread also holds each process to its budget (Budget below) and
@@ -38,24 +40,31 @@ namespace plat::ui::webrenderer {
 // The budget of a page's process:
 // - CPU time: 3 s for the page's load (from the page handed over to the
 //   answer that finished it; the process's own start is not counted), and
-//   as much for each answer after it. An ordinary page costs milliseconds
-//   (the user agreement about 12 ms read, laid out and its part in sight
-//   drawn at scale 2; some 50 ms under ThreadSanitizer); 3 s leaves a page
-//   far more than any the application's server has, and bounds what a
-//   page that never ends holds a core for.
-// - Resident memory: 512 MiB, read from /proc while it works (an
-//   address-space limit would stop a sanitizer build, which reserves
-//   terabytes of shadow memory, at its start). A page needs tens (the
-//   agreement's process about 95 MB under ThreadSanitizer).
+//   as much for each answer after it, and for the time it waits between
+//   them (a process asked for nothing has nothing to spend it on). An
+//   ordinary page costs milliseconds (the user agreement about 12 ms read,
+//   laid out and its part in sight drawn at scale 2; some 50 ms under
+//   ThreadSanitizer); 3 s leaves a page far more than any the
+//   application's server has, and bounds what a page that never ends
+//   holds a core for.
+// - Memory: 512 MiB held, read from /proc every 20 ms whether it works or
+//   waits: its resident private memory and every piece of shared memory it
+//   holds a descriptor of or maps, its pages counted whether mapped or not
+//   (an address-space limit would stop a sanitizer build, which reserves
+//   terabytes of shadow memory, at its start). A page needs tens of MB
+//   (the agreement's process about 95 under ThreadSanitizer).
 // - Real time for each answer: 10 s, ended from here. A process that waits
 //   (stopped, or starved on a loaded machine) costs no CPU; this bounds
 //   how long a page may keep the view waiting.
-// - A CPU-time limit of the process's own (RLIMIT_CPU, twice the budget
-//   per batch of requests) backstops the watch.
+// - Limits of the process's own, hard (it cannot raise them): 120 s of
+//   CPU time in its life (RLIMIT_CPU), shared memory of at most the
+//   largest answer each (RLIMIT_FSIZE), and a few hundred descriptors:
+//   backstops of the watch, and what makes the memory it holds countable.
 struct Budget {
   double cpuSeconds = 3;
-  size_t residentBytes = size_t{512} << 20;
+  size_t memoryBytes = size_t{512} << 20;
   double answerSeconds = 10;
+  double lifetimeCpuSeconds = 120;
 };
 const Budget& budget();
 // Where the page process's program is (compiled in by the build).
@@ -102,7 +111,13 @@ class Listener {
 // the link ends the process.
 class Link : public std::enable_shared_from_this<Link> {
  public:
-  static std::shared_ptr<Link> start(std::weak_ptr<Listener> listener);
+  // `program` is a stand-in page process of a test; empty: the page
+  // process (a process started ahead serves it), or the stand-in a test
+  // set for every page (below).
+  static std::shared_ptr<Link> start(std::weak_ptr<Listener> listener, std::string program = {});
+  // Tests: every later page's process is `program` (empty: the page
+  // process again). Main thread.
+  static void setStandInForTesting(std::string program);
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -121,7 +136,7 @@ class Link : public std::enable_shared_from_this<Link> {
   pid_t processId() const { return pid_; }
 
  private:
-  friend class Host;
+  friend class PageProcesses;
   Link() = default;
   uint64_t id_ = 0;
   uint64_t sequence_ = 0;

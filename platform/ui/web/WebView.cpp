@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/ConsoleLog.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/web/WebFetch.h"
@@ -22,10 +24,20 @@
 namespace plat::ui {
 
 const char* const kWebErrorDomain = "WebErrorDomain";
+const char* const kWebFailureCannotConnect = "Cannot connect to the server.";
+const char* const kWebFailureTimedOut = "The page took too long to load.";
+const char* const kWebFailureTooLarge = "The page is too large to show.";
+const char* const kWebFailureNotShown = "The page could not be shown.";
 
 namespace {
 namespace webview {
 constexpr const char* kTitleScript = "document.title";
+// The failure's words: centred, within the view's sides.
+constexpr double kFailureFontSize = 16;
+constexpr double kFailureInset = 24;
+constexpr double kFailureHeight = 60;
+// The most hosts a page's text is taken to name.
+constexpr size_t kMostNamedHosts = 4096;
 
 // The text with its runs of white space read as one space, none at its ends.
 std::string collapsed(const std::string& in) {
@@ -82,6 +94,16 @@ struct WebView::Page final : webrenderer::Listener, std::enable_shared_from_this
   URLRequest request;
   // A page of a file may name files; a page from the web may not.
   bool ofFile = false;
+  // The HTML it was given (loadHTMLString), kept to load it again.
+  std::optional<std::string> html;
+  // The hosts its page and sheets name, and its own: the only hosts its
+  // process may have the view fetch from.
+  std::set<std::string> hosts;
+  bool toldOfInvented = false;
+  // Loaded again by the view itself, its first process having ended after
+  // it was shown: the delegate is neither asked nor told, and it is not
+  // loaded again a second time.
+  bool again = false;
   std::shared_ptr<webrenderer::Link> process;
   bool ready = false;
   // The page's bytes until they are handed to its process.
@@ -128,6 +150,25 @@ struct WebView::Page final : webrenderer::Listener, std::enable_shared_from_this
     process.reset();
   }
 
+  void nameHostsOf(const std::string& url, std::string_view text) {
+    if (const std::string own = webaddress::hostOf(url); !own.empty()) hosts.insert(own);
+    webaddress::addNamedHosts(text, &hosts, webview::kMostNamedHosts);
+  }
+
+  // Whether its process may have the view fetch `url`: a web address of a
+  // host the page or its sheets name (a file's address is the fetch's to
+  // judge). A process taken over by its page could otherwise make the
+  // application ask any server anything.
+  bool mayAsk(const std::string& url) {
+    if (!webaddress::isWebAddress(url) || hosts.count(webaddress::hostOf(url))) return true;
+    if (!toldOfInvented) {
+      toldOfInvented = true;
+      ConsoleLog::logf("web view: the page process of %s asked for an address on a host its page does not name",
+                       request.url.c_str());
+    }
+    return false;
+  }
+
   double secondsLeft() const { return std::max(0.0, webview::secondsOf(deadlineAt - Clock::current().monotonicNow())); }
 
   uint64_t send(webwire::Kind kind, std::function<std::string(uint64_t)> encode) {
@@ -157,6 +198,13 @@ WebView::WebView(const Rect& frame) : View(frame) {
   pageView_->setFrame(Rect(Point(), frame.size));
   scrollView_->addSubview(pageView_);
   addSubview(scrollView_);
+  failure_ = std::make_shared<Label>();
+  failure_->setFont(Font::systemFontOfSize(webview::kFailureFontSize));
+  failure_->setTextColor(Color::fromBytes(110, 110, 115));
+  failure_->setTextAlignment(TextAlignment::Center);
+  failure_->setNumberOfLines(0);
+  failure_->setHidden(true);
+  addSubview(failure_);
   auto tap = std::make_shared<TapGestureRecognizer>([](GestureRecognizer& g) {
     if (g.state() != GestureState::Recognized || !g.view()) return;
     for (View* v = g.view()->superview(); v; v = v->superview()) {
@@ -225,10 +273,12 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
   auto d = delegate_.lock();
   if (d && !d->webViewShouldStartLoadWithRequest(*this, request, type)) return;
   if (loading_) {
-    // The load under way gives way to the new one.
+    // The load under way gives way to the new one (the delegate hears it
+    // only of a load it heard begin).
+    const bool told = pending_ && !pending_->again;
     dropPending();
     loading_ = false;
-    if (d) d->webViewDidFailLoadWithError(*this, {kWebErrorCancelled, kWebErrorDomain, "cancelled"});
+    if (d && told) d->webViewDidFailLoadWithError(*this, {kWebErrorCancelled, kWebErrorDomain, "cancelled"});
   }
   request_ = request;
   if (record) history_.push_back(request);
@@ -236,11 +286,16 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
   state_ = "loading";
   if (d) d->webViewDidStartLoad(*this);
   if (!loading_ || request_->url != request.url) return;
+  begin(request, html, false);
+}
 
+void WebView::begin(const URLRequest& request, const std::string* html, bool again) {
   auto page = std::make_shared<Page>();
   page->owner = this;
   page->request = request;
   page->ofFile = webaddress::isFileAddress(request.url);
+  page->again = again;
+  if (html) page->html = *html;
   page->deadlineAt = Clock::current().monotonicNow() + seconds(std::max(0.0, request.timeoutInterval));
   pending_ = page;
   std::weak_ptr<Page> weak = page;
@@ -256,7 +311,9 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
     // turn, as any load.
     MainLoop::main().post([weak] {
       auto p = weak.lock();
-      if (p && p->owner->pending_ == p) p->owner->failLoad(kWebErrorUnsupportedURL, "The address is not a web page's.");
+      // A page shown stays: nothing was asked of any server (a link to a
+      // telephone number, say), as a browser leaves its page for one.
+      if (p && p->owner->pending_ == p) p->owner->failLoad(kWebErrorUnsupportedURL, "The address is not a web page's.", true);
     });
     return;
   }
@@ -267,6 +324,7 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
     given.status = 200;
     given.url = request.url;
     given.bytes = *html;
+    page->nameHostsOf(request.url, given.bytes);
     page->bytes = std::move(given);
     return;
   }
@@ -275,6 +333,8 @@ void WebView::start(const URLRequest& request, WebViewNavigationType type, bool 
     if (!p || p->owner->pending_ != p) return;
     p->pageFetch.reset();
     if (!r.ok) return p->owner->failLoad(r.error, r.description);
+    p->nameHostsOf(p->request.url, r.bytes);
+    p->nameHostsOf(r.url, "");
     p->bytes = std::move(r);
     p->owner->sendSight(*p);
   });
@@ -297,12 +357,46 @@ void WebView::forgetShown() {
   pageView_->setNeedsDisplay();
 }
 
-void WebView::failLoad(int code, const std::string& description) {
+void WebView::failLoad(int code, const std::string& description, bool keepShown) {
   auto keep = shared();
+  const bool told = !(pending_ && pending_->again);
+  const bool pageStays = keepShown && shown_ && shown_ != pending_;
   dropPending();
   loading_ = false;
   state_ = "failed(" + std::to_string(code) + ")";
-  if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, {code, kWebErrorDomain, description});
+  if (!pageStays) showFailure(code);
+  if (auto d = delegate_.lock(); d && told) d->webViewDidFailLoadWithError(*this, {code, kWebErrorDomain, description});
+}
+
+// The view's own words for a failed load, shown where the page would be
+// (a page that fails is never a white page): no page is shown with them.
+void WebView::showFailure(int code) {
+  const char* text = kWebFailureNotShown;
+  switch (code) {
+    case kWebErrorCannotFindHost:
+    case kWebErrorCannotConnectToHost:
+    case kWebErrorNetworkConnectionLost:
+    case kWebErrorServerCertificateUntrusted:
+      text = kWebFailureCannotConnect;
+      break;
+    case kWebErrorTimedOut:
+      text = kWebFailureTimedOut;
+      break;
+    case kWebErrorDataLengthExceedsMaximum:
+      text = kWebFailureTooLarge;
+      break;
+    default:
+      break;
+  }
+  forgetShown();
+  failure_->setText(text);
+  failure_->setHidden(false);
+  setNeedsLayout();
+}
+
+const std::string& WebView::failureMessage() const {
+  static const std::string none;
+  return failure_->isHidden() ? none : failure_->text();
 }
 
 void WebView::pageEnded(Page& page, webrenderer::Ending why) {
@@ -313,9 +407,21 @@ void WebView::pageEnded(Page& page, webrenderer::Ending why) {
     return;
   }
   if (ended == shown_) {
-    // The page's process is gone: its page is no longer shown.
+    // The page's process is gone, and its page with it: loaded again once,
+    // by the view itself; a second time, the view says it is gone.
     ConsoleLog::logf("web view: %s is no longer shown (%s)", page.request.url.c_str(), webrenderer::describe(why));
+    const URLRequest request = page.request;
+    const std::optional<std::string> html = page.html;
+    const bool again = page.again;
     forgetShown();
+    if (again) {
+      state_ = "failed(" + std::to_string(kWebErrorPageProcessEnded) + ")";
+      showFailure(kWebErrorPageProcessEnded);
+      return;
+    }
+    loading_ = true;
+    state_ = "loading";
+    begin(request, html ? &*html : nullptr, true);
   }
 }
 
@@ -383,10 +489,17 @@ void WebView::answered(Page& page, webrenderer::Answer answer) {
       page.sheetsHad.clear();
       for (const std::string& url : answer.sheets) {
         if (page.sheetFetches.count(url)) continue;
+        if (!page.mayAsk(url)) {
+          page.sheetsHad.push_back(webview::resourceOf(url, webfetch::Result()));
+          continue;
+        }
         page.sheetFetches[url] = webfetch::fetch(url, page.ofFile, kLargestSheet, page.secondsLeft(),
                                                  [weak, url](webfetch::Result r) {
           auto p = weak.lock();
           if (!p || !p->sheetFetches.erase(url)) return;
+          // What a sheet names may be asked for too (its imports, its
+          // pictures).
+          p->nameHostsOf(url, r.bytes);
           p->sheetsHad.push_back(webview::resourceOf(url, std::move(r)));
           if (p->sheetFetches.empty()) p->owner->sendSheets(*p);
         });
@@ -405,7 +518,7 @@ void WebView::answered(Page& page, webrenderer::Answer answer) {
       page.asked.clear();
       for (auto& tile : answer.tiles) page.tiles[tile.key] = std::move(tile.picture);
       for (const std::string& url : answer.laid.pictures) {
-        if (page.picturesAsked >= webwire::kMostPictures || page.pictureFetches.count(url)) continue;
+        if (page.picturesAsked >= webwire::kMostPictures || page.pictureFetches.count(url) || !page.mayAsk(url)) continue;
         ++page.picturesAsked;
         page.pictureFetches[url] = webfetch::fetch(url, page.ofFile, kLargestPicture, page.secondsLeft(),
                                                    [weak, url](webfetch::Result r) {
@@ -474,6 +587,7 @@ void WebView::sendPictures(Page& page) {
 void WebView::show(Page& page) {
   if (shown_ && shown_.get() != &page) shown_->close();
   shown_ = page.shared_from_this();
+  if (!failure_->isHidden()) failure_->setHidden(true);
   scrollView_->setContentOffset(scrollView_->minimumContentOffset());
 }
 
@@ -490,12 +604,18 @@ void WebView::checkFinish() {
   if (page->deadline) MainLoop::main().cancel(page->deadline);
   page->deadline = 0;
   if (page->process) page->process->loaded();
+  const bool told = !page->again;
   pending_.reset();
-  if (auto delegate = delegate_.lock()) delegate->webViewDidFinishLoad(*this);
+  if (auto delegate = delegate_.lock(); delegate && told) delegate->webViewDidFinishLoad(*this);
 }
 
 void WebView::layoutSubviews() {
   scrollView_->setFrame(Rect(Point(), bounds().size));
+  const double inset = webview::kFailureInset;
+  const double height = webview::kFailureHeight;
+  const Rect words(inset, std::max(0.0, (bounds().height() - height) / 2), std::max(0.0, bounds().width() - 2 * inset),
+                   height);
+  if (failure_->frame() != words) failure_->setFrame(words);
   if (shown_) sendSight(*shown_);
   if (pending_ && pending_ != shown_) sendSight(*pending_);
 }

@@ -12,7 +12,12 @@
 // links and texts are), so a load, a new width, a picture's arrival, a
 // tap, a scroll and the host's look are answered from here within one
 // turn, and a page that costs too much, or crashes the engine, fails its
-// load (kWebErrorPageProcessEnded) and is no longer shown.
+// load (kWebErrorPageProcessEnded). A load that fails shows the view's
+// own words for it in place of a page (never a white page). A page shown
+// whose process ends later (ended from outside, or past its budget on a
+// later answer) is loaded again once by the view itself, the delegate
+// neither asked nor told; if that fails, or its process ends too, the
+// view shows the failure.
 //
 // The page is drawn in a scroll view (scrollView()) as tall as the page. A
 // tap on a link follows it as a navigation the delegate is asked about;
@@ -35,6 +40,7 @@
 namespace plat::ui {
 
 class Image;
+class Label;
 class ScrollView;
 class WebView;
 
@@ -74,14 +80,29 @@ class WebViewDelegate {
 };
 
 extern const char* const kWebErrorDomain;  // "WebErrorDomain"
+// What the view shows in place of a page whose load failed (a load
+// cancelled shows nothing): it could not reach the server (-1003, -1004,
+// -1005, -1202), the load took too long (-1001), the page was too large
+// (-1103), or any other failure.
+extern const char* const kWebFailureCannotConnect;
+extern const char* const kWebFailureTimedOut;
+extern const char* const kWebFailureTooLarge;
+extern const char* const kWebFailureNotShown;
 // The load failed, as a phone's web view tells it:
 inline constexpr int kWebErrorCancelled = -999;          // a new load, or stopLoading
 inline constexpr int kWebErrorTimedOut = -1001;          // past the request's timeoutInterval
 inline constexpr int kWebErrorUnsupportedURL = -1002;    // not http, https or file (a redirect to one too)
 inline constexpr int kWebErrorCannotFindHost = -1003;    // the host's name does not resolve
 inline constexpr int kWebErrorCannotConnectToHost = -1004;  // refused, or a file that cannot be read
+// The server closed the connection before its answer ended (its head, or
+// a body shorter than it said).
+inline constexpr int kWebErrorNetworkConnectionLost = -1005;
 inline constexpr int kWebErrorHTTPTooManyRedirects = -1007;
-inline constexpr int kWebErrorBadServerResponse = -1011;  // an answer that does not read as HTTP
+// An answer that does not read as HTTP (no status line, a header line
+// past the HTTP engine's bound, a body that does not decode).
+inline constexpr int kWebErrorBadServerResponse = -1011;
+// An https server whose certificate is not trusted.
+inline constexpr int kWebErrorServerCertificateUntrusted = -1202;
 // A page from the web asked for a file of the device.
 inline constexpr int kWebErrorNoPermissionsToReadFile = -1102;
 // The page is larger than a page may be (kLargestPage).
@@ -154,6 +175,9 @@ class WebView : public View {
   // Where the last load stands: "" before any, "loading", "finished",
   // "stopped", or "failed(CODE)".
   std::string loadState() const;
+  // The words the view shows for its last load's failure; empty while it
+  // shows a page (or nothing yet).
+  const std::string& failureMessage() const;
   // The process of the page being loaded (else of the page shown), 0 when
   // there is none yet or any more: tests end it from outside.
   pid_t pageProcess() const;
@@ -166,7 +190,11 @@ class WebView : public View {
  private:
   struct Page;
   void start(const URLRequest& request, WebViewNavigationType type, bool record, const std::string* html);
-  void failLoad(int code, const std::string& description);
+  void begin(const URLRequest& request, const std::string* html, bool again);
+  // `keepShown`: a page shown stays (else the failure's words take its
+  // place).
+  void failLoad(int code, const std::string& description, bool keepShown = false);
+  void showFailure(int code);
   void dropPending();
   void forgetShown();
   void answered(Page& page, webrenderer::Answer answer);
@@ -192,6 +220,8 @@ class WebView : public View {
   std::vector<std::string> scripts_;
   std::shared_ptr<ScrollView> scrollView_;
   std::shared_ptr<View> pageView_;
+  // The failure's words, over the page's place.
+  std::shared_ptr<Label> failure_;
   uint64_t scrollObserver_ = 0;
   // The page being loaded, and the page shown (one page once it is laid out).
   std::shared_ptr<Page> pending_;

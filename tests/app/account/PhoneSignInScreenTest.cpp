@@ -1,7 +1,8 @@
 // The phone sign-in screen driven as a user does: region row, send button
 // and its countdown on the manual clock, the sign-in with the SMS code the
-// loopback account service recorded, the server's refusals and the new
-// account's way to the nickname editor.
+// loopback account service recorded, the server's refusals, the new
+// account's way to the nickname editor, and one layout before and after
+// the keyboard.
 #include <gtest/gtest.h>
 
 #include "app/account/CountryListViewController.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
@@ -195,6 +198,40 @@ TEST_F(PhoneSignInScreenTest, BackFromTheRegionListTheKeyboardNoLongerMovesTheTa
   NotificationUtil::postNotification(plat::ui::kKeyboardWillHideNotification);
   NotificationUtil::postNotification(plat::ui::kKeyboardDidShowNotification);
   EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+// One layout: the form starts where the keyboard's going leaves it, below
+// the bar (its title clear of the back arrow), so each field is at the
+// same place before and after the keyboard.
+TEST_F(PhoneSignInScreenTest, TheFieldsStandWhereTheyAreBeforeAndAfterTheKeyboard) {
+  show();
+  pass(0.5);
+  auto table = screen_->tableView();
+  ASSERT_TRUE(table);
+  const auto inWindow = [](const std::shared_ptr<plat::ui::View>& view) {
+    return view->convertRectToView(view->bounds(), nullptr);
+  };
+  const std::vector<std::shared_ptr<plat::ui::View>> parts = {cell().titleLabel(), cell().phoneText(),
+                                                              cell().codeText(), cell().sendBtn(), cell().loginBtn()};
+  std::vector<plat::ui::Rect> before;
+  for (const auto& part : parts) {
+    ASSERT_TRUE(part);
+    before.push_back(inWindow(part));
+  }
+  const auto bar = nav_->navigationBar();
+  EXPECT_GE(before[0].minY(), inWindow(bar).maxY()) << "the title below the bar";
+  // The keyboard comes with a tap on the number and goes with the end of
+  // editing.
+  typeInto(*cell().phoneText(), kPhone);
+  NotificationUtil::postNotification(plat::ui::kKeyboardDidShowNotification);
+  pass(0.5);
+  screen_->endEditing();
+  NotificationUtil::postNotification(plat::ui::kKeyboardWillHideNotification);
+  pass(0.5);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(inWindow(parts[i]), before[i]) << "part " << i;
+  }
+  EXPECT_EQ(table->contentOffset().y, -64);
 }
 
 TEST_F(PhoneSignInScreenTest, AChosenRegionSetsTheCallingCodeAndTheNameByLanguage) {

@@ -124,6 +124,52 @@ TEST_F(ScreenBaseTest, NavigationBackgroundFollowsTheStatusBarHook) {
   }
 }
 
+// A screen without the status bar that gives it back as it leaves (a live
+// class): the bar shows again on the screen under it when it showed there
+// before, and stays hidden when it was hidden; one that does not give it
+// back leaves it hidden.
+TEST_F(ScreenBaseTest, AScreenWithoutTheStatusBarGivesItBackAsItFoundIt) {
+  class Room : public CountingScreen {
+   public:
+    void viewWillDisappear(bool animated) override {
+      CountingScreen::viewWillDisappear(animated);
+      if (givesBack) giveStatusBarBack();
+    }
+    bool givesBack = true;
+  };
+  struct Case {
+    const char* what;
+    bool hiddenBefore;
+    bool givesBack;
+    bool hiddenAfter;
+  };
+  const Case cases[] = {
+      {"shown before, given back", false, true, false},
+      {"hidden before, given back", true, true, true},
+      {"shown before, kept", false, false, true},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_shared<CountingScreen>();
+    auto nav = showInNavigation(list);
+    plat::ui::Application::sharedApplication().setStatusBarHidden(c.hiddenBefore);
+    auto room = std::make_shared<Room>();
+    room->statusBar = false;
+    room->givesBack = c.givesBack;
+    list->pushViewController(room, false);
+    settle();
+    EXPECT_TRUE(plat::ui::Application::sharedApplication().isStatusBarHidden()) << c.what;
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(plat::ui::Application::sharedApplication().isStatusBarHidden(), c.hiddenAfter) << c.what;
+    // In again and out again: the same.
+    list->pushViewController(room, false);
+    settle();
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(plat::ui::Application::sharedApplication().isStatusBarHidden(), c.hiddenAfter) << c.what;
+  }
+}
+
 // Content that reaches up under the bar (a table at the top of the view):
 // the painted bar comes in front of it when the screen appears, so the bar's
 // white title and items stand on the painted ground, not on the content.

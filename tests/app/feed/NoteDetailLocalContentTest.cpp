@@ -90,9 +90,11 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   ASSERT_TRUE(wide);
   EXPECT_EQ(picture->pictureAddress(), stored("local/note/500002.jpg"));
   EXPECT_EQ(wide->thumbnailAddress(), stored("local/note/500004-s.jpg"));
-  // 900 × 300 given as "width" and "height": a third of the box's width.
+  // 900 × 300 given as "width" and "height": a third of the box's width;
+  // 640 × 352 whole in its box, below the 170 points a box shows at most.
   EXPECT_NEAR(wide->picture()->frame().height(), (375 - 106) / 3.0, 1e-9);
-  EXPECT_DOUBLE_EQ(picture->picture()->frame().height(), 170);
+  EXPECT_NEAR(picture->picture()->frame().height(), (375 - 106) * 352 / 640.0, 1e-9);
+  EXPECT_LT(picture->picture()->frame().height(), 170);
   ASSERT_TRUE(runUntil([&] {
     return picture->picturebig()->image() && picture->pictureview()->image() && wide->picturebig()->image() &&
            screen_->headImage()->image() && screen_->headImage()->image()->pixelWidth() == 480;
@@ -120,8 +122,8 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   const ui::Color panel = pixelOf(*text, {20, 10});
   EXPECT_TRUE(apptest::nearColour(panel, 0xF7F7F7)) << apptest::describeColour(panel);
   EXPECT_TRUE(apptest::nearColour(pixelOf(*screen_->headerView(), {300, 8}), 0xFFFFFF));
-  // Below the box of the 640 × 480 picture (its top 170 points shown): the row's grey.
-  EXPECT_TRUE(apptest::nearColour(pixelOf(*picture, {100, 10 + 170 + 5}), 0xF7F7F7));
+  // Below the box of the 640 × 352 picture, shown whole: the row's grey.
+  EXPECT_TRUE(apptest::nearColour(pixelOf(*picture, {100, 10 + (375 - 106) * 352 / 640.0 + 5}), 0xF7F7F7));
 
   // A finger on the second picture (the row's middle is in its box): the
   // viewer at it.
@@ -161,6 +163,17 @@ TEST_F(NoteDetailLocalContentTest, TheLiveClassesCoursewareAndTheSharePageAreSer
   ASSERT_EQ(screen_->notes().size(), 2u);
   EXPECT_EQ(screen_->notes()[1]["id"].asString(), "550002");
   EXPECT_NE(screen_->timeLabel()->text(), "");
+  // The courseware's picture shows whole in its box, its last line too:
+  // the box is as high as the picture at the box's width, below the 170
+  // points that cut a taller one, and the picture view no higher than it.
+  window_->layoutIfNeeded();
+  auto page = std::dynamic_pointer_cast<NoteDetailCell>(
+      screen_->tableview()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+  ASSERT_TRUE(page);
+  const double height = (375 - 106) * 440 / 800.0;
+  EXPECT_NEAR(page->picture()->frame().height(), height, 1e-9);
+  EXPECT_LT(height, 170);
+  EXPECT_LE(page->picturebig()->frame().height(), page->picture()->frame().height() + 1e-9);
 
   screen_->share();
   ASSERT_TRUE(runUntil([&] { return screen_->shareRequest() && screen_->shareRequest()->isFinished(); }));

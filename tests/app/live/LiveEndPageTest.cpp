@@ -62,14 +62,14 @@ class LiveEndPageTest : public livetest::LiveTest {
   void billCourse() {
     for (const auto& [uid, delta] : {std::pair{std::string(moneytest::kUid), int64_t{-800}},
                                      std::pair{std::string(moneytest::kTeacherUid), int64_t{800}}}) {
-      testnet::MoneyLedger::Seeded bill;
+      testnet::MoneyLedger::Movement bill;
       bill.uid = uid;
       bill.delta = delta;
       bill.kind = testnet::MoneyLedger::kLiveLesson;
       bill.reference = "end-page:" + uid;
       bill.face["order_id"] = livetest::kCourse;
       bill.face["original_price"] = 1000;
-      ASSERT_EQ(money_.ledger().seed(bill), testnet::MoneyMove::kMoved);
+      ASSERT_EQ(money_.ledger().move(bill), testnet::MoneyMove::kMoved);
     }
   }
   // The course as the rooms hold it once it ended.

@@ -312,7 +312,8 @@ TEST_F(WalletScreenTest, TheSeededStudentsWalletShowsBalanceAndDaysAndOpensRecha
   settle();
   EXPECT_EQ(wallet_->usermoneyCell()->cashLabel()->text(), "300");
   // The opening and the seeded bills by day, newest first: the two
-  // one-to-one lessons, the live class, then the share and the recharges.
+  // one-to-one lessons, the red packets around the live class, then the
+  // share and the recharges.
   // The opening is dated by the wall clock, so it shares a header with a
   // seeded bill on that bill's day: the headers expected are the distinct
   // Shanghai days of the bills the ledger holds, whatever today is.
@@ -342,13 +343,15 @@ TEST_F(WalletScreenTest, TheSeededStudentsWalletShowsBalanceAndDaysAndOpensRecha
       if (bill->order_src != BillCell::kKindBenefit) seededBills.push_back(bill);
     }
   }
-  ASSERT_EQ(seededBills.size(), 6u);
+  ASSERT_EQ(seededBills.size(), 9u);
   std::vector<int> kinds;
   for (const auto& bill : seededBills) kinds.push_back(static_cast<int>(bill->order_src));
-  EXPECT_EQ(kinds, (std::vector<int>{BillCell::kKindOneToOne, BillCell::kKindOneToOne, BillCell::kKindLive,
+  EXPECT_EQ(kinds, (std::vector<int>{BillCell::kKindOneToOne, BillCell::kKindOneToOne, BillCell::kKindHongbao,
+                                     BillCell::kKindHongbao, BillCell::kKindLive, BillCell::kKindHongbao,
                                      BillCell::kKindShare, BillCell::kKindRecharge, BillCell::kKindRecharge}));
   EXPECT_EQ(seededBills[0]->nickname, "Oliver Hayes");
-  EXPECT_EQ(seededBills[1]->nickname, "Daniel Brooks");
+  // The teacher this server holds, as his profile names him now.
+  EXPECT_EQ(seededBills[1]->nickname, "Dan");
   EXPECT_FLOAT_EQ(seededBills[1]->original_price, 2400);
   EXPECT_EQ(seededBills.back()->recharge_type, 1) << "the oldest: a WeChat recharge";
 

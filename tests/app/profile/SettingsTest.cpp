@@ -1,7 +1,8 @@
 // The settings pages: the rows and their taps (the language list and its
 // preselection, feedback through the text editor within its 400
 // characters, the notice switches following the server's account
-// settings), signing out and its failures, cache clearing in a test data
+// settings), signing out and its failures (and the first tab, shown and
+// lit, after it), cache clearing in a test data
 // folder with its overlay, the about page's build-set number, and the
 // settings page pictured.
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include "platform/ui/ImageView.h"
 #include "app/account/LoginMgr.h"
+#include "app/core/BQTabBarController.h"
+#include "app/core/BQTabbarButton.h"
 #include "app/core/LangUtil.h"
 #include "app/profile/MyInfoTableViewCell.h"
 #include "app/profile/SetNoticeViewController.h"
@@ -176,6 +179,32 @@ TEST_F(SettingsTest, SigningOutAsksFirstAndReportsItsFailures) {
   EXPECT_EQ(nav_->topViewController(), page);
   pass(1.6);
   ASSERT_TRUE(runUntil([&] { return nav_->topViewController() != page; }));
+}
+
+// Signed out from the "me" tab, the tab bar goes back to its first tab
+// through that tab's own button: the lit button is the tab shown.
+TEST_F(SettingsTest, SigningOutFromTheMeTabShowsAndLightsTheFirstTab) {
+  answer(kLogout, 0);
+  auto tabs = std::make_shared<BQTabBarController>();
+  window_->setRootViewController(tabs);
+  pass();
+  ASSERT_TRUE(finger_->tapView(*tabs->tabButtons()[3]));
+  ASSERT_EQ(tabs->selectedIndex(), 3u);
+  auto page = std::make_shared<SettingViewController>();
+  tabs->getVc(3)->pushViewController(page, false);
+  pass();
+  ASSERT_TRUE(tapText(loc("Logout")));
+  ASSERT_TRUE(tapText(loc("Exit")));
+  ASSERT_TRUE(runUntil([&] { return tabs->presentedViewController() != nullptr; })) << "the sign-in screen";
+  pass(1.6);
+  ASSERT_TRUE(runUntil([&] { return tabs->getVc(3)->topViewController() != page; }));
+  EXPECT_EQ(tabs->selectedIndex(), 0u);
+  EXPECT_EQ(tabs->mybtn(), tabs->tabButtons()[0].get());
+  for (size_t i = 0; i < tabs->tabButtons().size(); ++i) {
+    EXPECT_EQ(tabs->tabButtons()[i]->isSelected(), i == 0) << "button " << i;
+  }
+  EXPECT_EQ(tabs->tabButtons()[0]->currentImage()->name(), "live2_v2");
+  EXPECT_EQ(tabs->tabButtons()[3]->currentImage()->name(), "center_v2");
 }
 
 TEST_F(SettingsTest, ClearingKeepsTheMessageStoreAndEmptiesTheTemporaryFolder) {

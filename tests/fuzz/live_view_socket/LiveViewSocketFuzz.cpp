@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzCheck.h"
-#include "tools/host/LiveViewEvent.h"
-#include "tools/host/LiveViewMedia.h"
-#include "tools/host/WebSocketReader.h"
+#include "tools/host/liveview/LiveViewEvent.h"
+#include "tools/host/liveview/LiveViewMedia.h"
+#include "tools/host/liveview/WebSocketReader.h"
 
 namespace {
 constexpr size_t kLimit = 64 * 1024;
 
 bool sendable(uint16_t code) {
-  return code == 1005 || (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) ||
+  return code == 1005 || (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) ||
          (code >= 3000 && code <= 4999);
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // Fuzz target: the page process's reading of a page's character set. The
 // first byte chooses the set an answer names (none, UTF-8, a Latin set, a
-// Chinese set, UTF-16, an unknown name), the rest is the page. The set
+// Chinese set, UTF-16, an unknown name, UTF-7 which is read as UTF-8, the
+// user-defined set, a set read as one replacement, a Japanese set of
+// escapes), the rest is the page. The set
 // chosen is lower case; the text comes out as valid UTF-8 (no stray or
 // overlong sequence, no surrogate, nothing past U+10FFFF).
 #include <cstddef>
@@ -34,7 +36,9 @@ bool validUtf8(const std::string& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace charset = plat::ui::webcharset;
   if (size == 0) return 0;
-  static const char* const kNamed[] = {"", "utf-8", "iso-8859-1", "gb2312", "utf-16le", "x-no-such-set", "Shift_JIS"};
+  static const char* const kNamed[] = {"",         "utf-8",          "iso-8859-1",  "gb2312",     "utf-16le",
+                                       "x-no-such-set", "Shift_JIS", "utf-7", "x-user-defined", "iso-2022-kr",
+                                       "iso-2022-jp"};
   const std::string declared = kNamed[data[0] % (sizeof kNamed / sizeof kNamed[0])];
   const std::string page(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string set = charset::charsetOf(page, declared);

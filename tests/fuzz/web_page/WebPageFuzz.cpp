@@ -6,7 +6,9 @@
 // by an address resolved to a scheme; a link's address has a scheme and
 // boxes of finite size; every block's words lie within its text. Every
 // address the page names (and each of its sheets) is also read as a file
-// address: a path it gives is absolute and holds no NUL.
+// address: a path it gives is absolute and holds no NUL. The hosts the
+// application reads the page's text to name are lower case, of a host's
+// bytes, each once, within their bound.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/ui/GraphicsContext.h"
+#include "platform/Text.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/web/engine/WebDocument.h"
 #include "platform/ui/web/wire/WebAddress.h"
@@ -51,6 +54,12 @@ void checkLaidOut(const plat::ui::Size& laid, const plat::ui::Size& viewport) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace ui = plat::ui;
   const std::string html(reinterpret_cast<const char*>(data), size);
+  std::set<std::string> hosts;
+  plat::ui::webaddress::addNamedHosts(html, &hosts, 64);
+  FUZZ_CHECK(hosts.size() <= 64);
+  for (const std::string& host : hosts) {
+    FUZZ_CHECK(!host.empty() && host == plat::text::lowercaseAscii(host) && host.find('/') == std::string::npos);
+  }
   Recorder resources;
   ui::WebDocument page(html, "http://page.invalid/advert/page.html?from=chat", &resources);
   const ui::Size viewport{320, 480};

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "platform/MainLoop.h"
+#include "platform/TextMessages.h"
 #include "platform/net/HttpFormRequest.h"
 #include "platform/net/HttpQueue.h"
 #include "platform/net/HttpRequest.h"
@@ -450,6 +452,46 @@ TEST_F(HttpClientTest, AnswersOfAnyStatusAndTheirEncoding) {
   EXPECT_EQ(latin->responseData().size(), 4u);
 }
 
+// A server of this machine hands the phone a text in an answer's field:
+// the phone receives it before the answer completes; a field that holds
+// no text is passed over, and the answer is the same either way.
+TEST_F(HttpClientTest, ATextInAnAnswerOfThisMachinesServerReachesThePhone) {
+  std::vector<std::string> heard;
+  plat::TextMessages::setListener([&heard](const std::string& text) { heard.push_back(text); });
+  struct Case {
+    const char* path;
+    const char* field;
+    std::vector<std::string> heard;
+  };
+  const std::string tooLong(plat::TextMessages::kLargestText + 1, 'a');
+  const std::vector<Case> cases = {
+      {"/liveapi/text", "your code is 123456", {"your code is 123456"}},
+      {"/liveapi/long", tooLong.c_str(), {}},
+      {"/liveapi/none", nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    heard.clear();
+    Answer answer = Answer::envelope(0, "", Json::Value("sent"));
+    if (c.field) answer.headers = {{plat::TextMessages::kLocalTextField, c.field}};
+    server_.setAnswer(c.path, answer, false);
+    auto request = HttpRequest::requestWithURL(url(c.path));
+    Outcome outcome;
+    std::vector<std::string> heardBeforeTheAnswer;
+    request->setCompletionBlock([&](HttpRequest& r) {
+      heardBeforeTheAnswer = heard;
+      outcome.completed++;
+      outcome.body = r.responseString();
+    });
+    request->startAsynchronous();
+    ASSERT_TRUE(runUntil([&] { return outcome.completed > 0; })) << c.path;
+    plat::MainLoop::main().runUntilIdle();
+    EXPECT_EQ(heard, c.heard) << c.path;
+    EXPECT_EQ(heardBeforeTheAnswer, c.heard) << c.path;
+    EXPECT_NE(outcome.body.find("sent"), std::string::npos) << c.path;
+  }
+  plat::TextMessages::setListener({});
+}
+
 TEST_F(HttpClientTest, RequestsWithoutAnAnswerFail) {
   server_.setAnswer("/liveapi/closed", Answer::closed(), false);
   testnet::AppServer gone;
@@ -468,7 +510,7 @@ TEST_F(HttpClientTest, RequestsWithoutAnAnswerFail) {
     HttpFailure cause;
   };
   const std::vector<Case> cases = {
-      {url("/liveapi/closed"), plat::net::kHttpConnectionFailureError, HttpFailure::BadServerResponse},
+      {url("/liveapi/closed"), plat::net::kHttpConnectionFailureError, HttpFailure::ConnectionLost},
       {goneUrl, plat::net::kHttpConnectionFailureError, HttpFailure::CannotConnect},
       {"http://page.invalid/x", plat::net::kHttpConnectionFailureError, HttpFailure::HostNotFound},
       // Only web addresses: nothing else is read, local files included.

@@ -4,6 +4,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/ShapeLayer.h"
@@ -122,7 +123,16 @@ TEST_F(SnapshotTest, TreeDumpNamesScreensViewsTextsAndImages) {
   auto hidden = make<ImageView>(filled({4, 4}, Color::redColor()));
   hidden->setHidden(true);
   root->view->addSubview(hidden);
+  // A scrolled view names where its bounds start; one at rest does not.
+  auto scrolled = make<ScrollView>(Rect(0, 100, 320, 200));
+  scrolled->setContentInset({64, 0, 0, 0});
+  scrolled->setContentOffset({0, -64});
+  root->view->addSubview(scrolled);
+  auto resting = make<ScrollView>(Rect(0, 300, 320, 100));
+  root->view->addSubview(resting);
   const std::string dump = dumpWindow(*window);
+  EXPECT_NE(dump.find("ScrollView {{0, 100}, {320, 200}} bounds={0, -64}"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("ScrollView {{0, 300}, {320, 100}}\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("window {{0, 0}, {320, 480}} key"), std::string::npos) << dump;
   EXPECT_NE(dump.find("root screen Screen1"), std::string::npos) << dump;
   EXPECT_NE(dump.find("screen Pushed"), std::string::npos) << dump;

@@ -372,12 +372,42 @@ inline void signInByPhone(HostProcess& tavolen, const std::string& phone, const 
   ASSERT_TRUE(signedIn) << tree;
 }
 
-// The same with the code the account service of the test's own set
-// recorded, until the IM kit signed in as `tinyId` too.
+// The code of the SMS banner on the phone's screen, as the look tells it
+// apart ("SMS: your code is 123456"); "" when none came.
+inline std::string codeOnTheScreen(HostProcess& tavolen) {
+  static const std::string kText = "SMS: your code is ";
+  std::string banner;
+  until([&] {
+    const std::string answer = tavolen.command("look");
+    const auto sight = answer.rfind("look ", 0) == 0 ? plat::json::parse(answer.substr(5)) : std::nullopt;
+    banner = sight ? (*sight)["banner"].asString() : std::string();
+    return banner.rfind(kText, 0) == 0 || answer.empty();
+  });
+  return banner.rfind(kText, 0) == 0 ? banner.substr(kText.size()) : std::string();
+}
+
+// Until the phone's SMS banner is gone (its seconds over): a picture of
+// the bar under it then shows the bar.
+inline bool untilNoBanner(HostProcess& tavolen) {
+  return until([&] {
+    const std::string answer = tavolen.command("look");
+    const auto sight = answer.rfind("look ", 0) == 0 ? plat::json::parse(answer.substr(5)) : std::nullopt;
+    return answer.empty() || (sight && (*sight)["banner"].asString().empty());
+  });
+}
+
+// The same beside the test's own set: the code read from the phone's
+// screen, the one its account service recorded, until the IM kit signed
+// in as `tinyId` too.
 inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
                           uint64_t tinyId) {
   signInByPhone(
-      tavolen, phone, [&] { return set.accountService()->lastAuthCode("login", "86", phone).value_or(""); },
+      tavolen, phone,
+      [&] {
+        const std::string shown = codeOnTheScreen(tavolen);
+        EXPECT_EQ(shown, set.accountService()->lastAuthCode("login", "86", phone).value_or(""));
+        return shown;
+      },
       [&] { return set.imServer().issuedExchange(tinyId).has_value(); });
 }
 

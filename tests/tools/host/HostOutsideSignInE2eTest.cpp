@@ -2,10 +2,17 @@
 // host's share kit answers QQ and Weibo with an outside account of its
 // own, so the first sign-in with each registers a new account (the
 // nickname editor shows the outside nickname, the registration carries
-// the outside avatar fetched from the local content) and the second one,
+// the outside avatar fetched from the local content, whose pictures the
+// server keeps: the new account's avatar is served) and the second one,
 // after signing out, signs straight in; no "Authorisation failed" on the
 // way.
 #include "tests/tools/host/HostE2eSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Image.h"
+#include "tests/testnet/LocalContentPictures.h"
 
 namespace hostoutsidesignine2etest {
 
@@ -19,11 +26,12 @@ struct Service {
   const char* button;
   const char* platformType;  // as the sign-in sends it
   const char* nickname;      // the outside account's
+  const char* picture;       // its avatar, a file of the local content
 };
 
 const Service kServices[] = {
-    {"QQ", "3", "Sam Rivers"},
-    {"Weibo", "1", "Nora Lind"},
+    {"QQ", "3", "Sam Rivers", "user/image/local/avatar/outside-sam.jpg"},
+    {"Weibo", "1", "Nora Lind", "user/image/local/avatar/outside-nora.jpg"},
 };
 
 std::vector<testnet::RecordedRequest> registrations(host::LocalServerSet& set) {
@@ -32,6 +40,23 @@ std::vector<testnet::RecordedRequest> registrations(host::LocalServerSet& set) {
     if (r.path == kRegisterPath) found.push_back(r);
   }
   return found;
+}
+
+// The requests for a picture of that name (or its thumbnail) below the
+// resource base, with the statuses they were answered.
+std::vector<int> pictureAnswers(host::LocalServerSet& set, const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const std::string thumbnail = dot == std::string::npos ? name : name.substr(0, dot) + "-s" + name.substr(dot);
+  std::vector<int> statuses;
+  for (const auto& r : set.appServer().recordedRequests()) {
+    for (const std::string& wanted : {name, thumbnail}) {
+      const std::string end = "/user/image/" + wanted;
+      if (r.path.size() >= end.size() && r.path.compare(r.path.size() - end.size(), end.size(), end) == 0) {
+        statuses.push_back(r.status);
+      }
+    }
+  }
+  return statuses;
 }
 
 // Whether a picture of the local content's avatars was fetched and found.
@@ -61,13 +86,16 @@ bool signedIn(hoste2e::HostProcess& tavolen, std::string* tree) {
   return in;
 }
 
-// From the settings (which stay where they were, under the sign-in that
-// follows).
+// From the settings, which leave under the sign-in.
 void signOut(hoste2e::HostProcess& tavolen) {
   ASSERT_EQ(tavolen.command("screen settings"), "ok");
   ASSERT_EQ(tavolen.command("tap Logout"), "ok");
   ASSERT_EQ(tavolen.command("tap Exit"), "ok");
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
+  // The settings leave under the sign-in (a moment later), back on the
+  // first tab.
+  std::string tree;
+  ASSERT_TRUE(hoste2e::treeLacks(tavolen, "screen SettingViewController", &tree)) << tree.substr(0, 3000);
 }
 
 TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraightIn) {
@@ -113,6 +141,51 @@ TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraig
     // The nickname taken, the user is in.
     ASSERT_EQ(tavolen.command("tap Next"), "ok");
     ASSERT_TRUE(signedIn(tavolen, &tree)) << tree;
+    // The new account's avatar is served from the pictures it came with:
+    // the "me" tab shows it, no placeholder for a missing one.
+    const std::string avatar = made.field("avatar").value_or("");
+    ASSERT_FALSE(avatar.empty());
+    // (The tab bar may still be under the first sign-in's zoom to the find
+    // tab: the tap is tried until the bar takes it.)
+    std::string tapped;
+    hoste2e::until([&] { return (tapped = tavolen.command("tap center_v2")) == "ok" || tapped.empty(); });
+    ASSERT_EQ(tapped, "ok");
+    std::vector<int> answered;
+    EXPECT_TRUE(hoste2e::until([&] {
+      answered = pictureAnswers(servers.set, avatar);
+      return std::find(answered.begin(), answered.end(), 200) != answered.end();
+    })) << avatar << " was not served";
+    for (int status : pictureAnswers(servers.set, avatar)) EXPECT_EQ(status, 200) << avatar;
+    // The page's header is drawn from it: its middle in the outside
+    // picture's colours, no placeholder's grey.
+    const bool still = hoste2e::until([&] {
+      const std::string answer = tavolen.command("look");
+      if (answer.rfind("look ", 0) != 0) return answer.empty();
+      const Json::Value seen = plat::json::parse(answer.substr(5)).value_or(Json::Value());
+      bool loading = false;
+      for (const Json::Value& p : seen["pictures"]) loading = loading || p["loading"].asBool();
+      return seen["screen"].asString() == "MyViewController" && seen["settled"].asBool() &&
+             seen["unanswered"].asUInt64() == 0 && !loading;
+    });
+    ASSERT_TRUE(still) << "the page does not stand with its pictures in";
+    ASSERT_EQ(tavolen.command(std::string("snapshot avatar-") + service.button), "ok");
+    const auto picture = plat::ui::Image::imageWithContentsOfFile(
+        hoste2e::newestPicture(servers.folder / "shots", std::string("avatar-") + service.button + ".png").string());
+    ASSERT_TRUE(picture);
+    const double scale = picture->pixelWidth() / 375.0;
+    const plat::ui::Color middle = picture->pixelAt(static_cast<int>(187 * scale), static_cast<int>(150 * scale));
+    // The header darkens the blurred picture: its middle keeps the
+    // picture's hue (the ratios of its colours), which a grey placeholder
+    // has not.
+    const uint32_t expected = localcontentpictures::centreRgb(service.picture);
+    const double red = (expected >> 16 & 0xFF) / 255.0, green = (expected >> 8 & 0xFF) / 255.0,
+                 blue = (expected & 0xFF) / 255.0;
+    EXPECT_NEAR(middle.red / middle.green, red / green, 0.08)
+        << "the avatar's middle " << middle.red * 255 << "," << middle.green * 255 << "," << middle.blue * 255;
+    EXPECT_NEAR(middle.green / middle.blue, green / blue, 0.08)
+        << "the avatar's middle " << middle.red * 255 << "," << middle.green * 255 << "," << middle.blue * 255;
+    EXPECT_GT(middle.red - middle.blue, 0.08) << "no grey";
+    ASSERT_EQ(tavolen.command("tap live_v2"), "ok");
     ASSERT_NO_FATAL_FAILURE(signOut(tavolen));
 
     // The second time the server knows the account: signed in at once.
@@ -127,7 +200,8 @@ TEST(HostOutsideSignInE2eTest, EachOutsideAccountRegistersOnceAndThenSignsStraig
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
   for (const Service& service : kServices) {
-    for (const std::string& name : {std::string("registered-") + service.button, std::string("signed-in-") + service.button}) {
+    for (const std::string& name : {std::string("registered-") + service.button, std::string("signed-in-") + service.button,
+                                     std::string("avatar-") + service.button}) {
       EXPECT_TRUE(hoste2e::hasPicture(servers.folder / "shots", name)) << name;
     }
   }

@@ -16,8 +16,11 @@
 // report is charged, with a gift and a chat line, the live list after it,
 // the wallet after them with the class's bill and the gift's, and the bill
 // details of each, the room entered again, an ended course's playback with
-// its whiteboard and a lesson's waiting room; then a second start on the
-// signed-in data folder. Once each stands still (no screen coming or
+// its whiteboard, the wallet after it (the class's bill of the minutes the
+// server counted, each once) and its red packets, a rename in the profile
+// editor and a lesson's waiting room; then a second start on the
+// signed-in data folder with the new name, a sign-out and a second
+// sign-in to Home, its tab lit. Once each stands still (no screen coming or
 // going, the HTTP requests answered) it is looked at (the host's "look")
 // and pictured, and checked as a person would see it: the picture is more
 // than one colour, the look's findings (HostPictureChecks.h: texts, text
@@ -113,6 +116,9 @@ constexpr const char* kRoomTeacher = "Oliver Hayes";
 constexpr const char* kRoomTeacherPicture = "local/avatar/200003";
 constexpr const char* kMinuteReport = "/liveapi/v3/multilive/record/studentReport";
 constexpr const char* kOwnLine = "Hello from the walk";
+// The student's nickname after the walk's rename (the editor keeps it
+// without blanks).
+constexpr const char* kNewName = "MiaChenRivera";
 
 // What the local content's live classes go on saying while they are live:
 // the lines of the "talk" of their chat rooms in the seed, none when they
@@ -221,9 +227,12 @@ class HostScreenWalkE2eTest : public ::testing::Test {
   // as it loads), "tapuntil SCREEN TEXT" taps the text until the screen
   // is on top (entries still rising let a tap through), "reported
   // COURSE" waits for the server to answer a minute report of the live
-  // course and sees its ledger hold each minute answered in the viewer's
-  // bill of the class, "restart" quits the program and its local servers
-  // and starts them again on their folders.
+  // course and sees the viewer's bill of the class hold one minute at
+  // least and at most one a report, "gone SCREEN" waits until the screen
+  // has left every stack, "typecode PHONE" types the SMS code the server
+  // recorded for the phone's sign-in, "tablit PICTURE" sees the tab bar
+  // light that tab's button alone, "restart" quits the program and its
+  // local servers and starts them again on their folders.
   bool run(const std::string& command) {
     const auto argument = [&](const char* prefix) -> std::optional<std::string> {
       const std::string p = prefix;
@@ -282,18 +291,46 @@ class HostScreenWalkE2eTest : public ::testing::Test {
       return false;
     }
     if (const auto course = argument("reported ")) {
-      // A report is answered once the ledger moved its minute (the next
-      // comes a minute later).
+      // A report is answered once the ledger moved its minute; a report
+      // within the minute counted last (an entry again, a return from the
+      // wallet) pays nothing more, so the bill holds a minute at most for
+      // each report and at least the first.
       const bool answered = hoste2e::until([&] { return minutesReported(*course) > 0; });
       EXPECT_TRUE(answered) << "no minute report of " << *course << " was answered";
       if (!answered) return false;
-      const auto bill = set_.moneyService()->ledger().billOfReference(
-          testnet::LiveCourseService::lessonBillReference(*course, kStudentUid));
-      const size_t minutes = minutesReported(*course);
-      const bool charged = bill && (*bill)["amount"].asInt64() == -static_cast<int64_t>(minutes) * kRoomMinuteFen;
-      EXPECT_TRUE(charged) << minutes << " minute reports of " << *course << " answered; the viewer's bill of it: "
-                           << (bill ? plat::json::write(*bill) : std::string("none"));
+      const size_t reports = minutesReported(*course);
+      const int64_t minutes = minutesCharged(*course);
+      const bool charged = minutes >= 1 && minutes <= static_cast<int64_t>(reports);
+      EXPECT_TRUE(charged) << reports << " minute reports of " << *course << " answered; " << minutes
+                           << " minutes in the viewer's bill of it";
       return charged;
+    }
+    if (const auto screen = argument("gone ")) {
+      // Until the screen has left every stack.
+      std::string tree;
+      const bool gone = hoste2e::treeLacks(host(), "screen " + *screen + "\n", &tree);
+      EXPECT_TRUE(gone) << *screen << " does not leave";
+      return gone;
+    }
+    if (const auto phone = argument("typecode ")) {
+      // The SMS code the server recorded for the phone's sign-in.
+      const std::string code = set_.accountService()->lastAuthCode("login", "86", *phone).value_or("");
+      EXPECT_FALSE(code.empty()) << "no code for " << *phone;
+      return !code.empty() && run("type " + code);
+    }
+    if (const auto selected = argument("tablit ")) {
+      // The tab bar lights the one tab: its button alone selected, showing
+      // its selected picture.
+      const std::string tree = hoste2e::dumpOf(host().command("tree"));
+      std::vector<std::string> lit;
+      std::istringstream lines(tree);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find("BQTabbarButton ") == std::string::npos) continue;
+        if (line.size() >= 9 && line.compare(line.size() - 9, 9, " selected") == 0) lit.push_back(line);
+      }
+      const bool one = lit.size() == 1 && lit.front().find("image=\"" + *selected + "\"") != std::string::npos;
+      EXPECT_TRUE(one) << "the lit tab buttons: " << lit.size() << (lit.empty() ? "" : ": " + lit.front());
+      return one;
     }
     if (command == "restart") {
       // As a person's next run: the program and the local servers quit
@@ -320,9 +357,15 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     }
     return n;
   }
+  // The minutes the viewer's bill of the live course holds.
+  int64_t minutesCharged(const std::string& course) {
+    const auto bill = set_.moneyService()->ledger().billOfReference(
+        testnet::LiveCourseService::lessonBillReference(course, kStudentUid));
+    return bill ? -(*bill)["amount"].asInt64() / kRoomMinuteFen : 0;
+  }
   // What those minutes cost, as the wallet shows an expense.
   std::string minutesCoins(const std::string& course) {
-    return "-" + std::to_string(static_cast<int64_t>(minutesReported(course)) * kRoomMinuteFen / 100) + "coins";
+    return "-" + std::to_string(minutesCharged(course) * kRoomMinuteFen / 100) + "coins";
   }
 
   // Runs the commands in order up to the first that fails (what follows
@@ -615,11 +658,34 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
       {"live-room-again", {"course " + std::string(kRoomCourse)}, room, "You are watching：*", leaveRoom, liveList, nullptr, {}, true},
       {"playback-whiteboard", {"course 300005"}, "LivePlaybackViewController", nullptr,
        {"tapbutton Exit2", "tapbutton Leave"}, "BQLiveListViewController", "WBDrawView {{0, 0}"},
+      // The wallet after the room entered again: the class's bill holds
+      // the minutes the server counted, each once.
+      {"wallet-after-room-again", {"screen wallet"}, wallet, "Balance", back, liveList, nullptr, {}, false,
+       [&] { return std::vector<hostpictures::Row>{{{roomBill, minutesCoins(kRoomCourse)}, kRoomPicture}}; }},
+      // The wallet's red packets, each the bill of a notice of the list.
+      {"wallet-red-packets", {"screen wallet", "stand MoneyViewController", "scrollto Added to your red packets"},
+       wallet, "Added to your red packets", back, liveList, nullptr,
+       {{{"Red envelope", "-12.99coins"}}, {{"Added to your red packets", "-12.99coins"}}}},
+      // A rename in the profile editor: its nickname editor, and the
+      // editor after it with the new name.
+      {"rename", {"screen profile-editor", "stand EditProfileViewController", "tap Nickname",
+                  "stand SingleEditViewController", "focus", "type  Rivera"},
+       "SingleEditViewController", nullptr, {"tap Done"}, "EditProfileViewController"},
+      {"profile-editor-renamed", {}, "EditProfileViewController", kNewName, back, liveList},
       {"waiting-room", {"call 200001"}, "ChatViewController", "Waiting to connect...", {}, nullptr},
-      // A second start on the signed-in data folder: Home, signed in (the
-      // "me" tab opens), no question in front.
-      {"second-start", {"restart"}, home, "Hot", {}, nullptr},
+      // A second start on the signed-in data folder: Home, signed in, with
+      // the new name on her card (the "me" tab opens), no question in
+      // front.
+      {"second-start", {"restart"}, home, kNewName, {}, nullptr},
       {"second-start-me", {"tap center_v2"}, me, "My learning notes", {}, nullptr},
+      // Signed out from the settings and in again: the tab bar shows Home
+      // and lights its button.
+      {"sign-out", {"screen settings", "stand SettingViewController", "tap Logout", "tap Exit"},
+       "LoginMainViewController", "Choose how to sign in", {}, nullptr},
+      {"second-sign-in", {"gone SettingViewController", "tap Phone", "stand LoginViewController", "tap Send",
+                          "wait The code was sent", "tap SMS code", std::string("typecode ") + kStudentPhone, "tap Sign in",
+                          "stand " + std::string(home), "tablit live2_v2"},
+       home, "Hot", {}, nullptr},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.name);

@@ -455,7 +455,6 @@ TEST_P(DamagedServerStoreTest, IsSetAsideAndTheSetStartsOnANewOne) {
   EXPECT_NE(host.waitForErrorLine("local server set: application server"), "") << "the set runs";
   std::string tree;
   EXPECT_TRUE(hoste2e::treeShows(host, "root screen BQTabBarController", &tree));
-  EXPECT_EQ(tree.find("\u7cfb\u7edf\u7e41\u5fd9"), std::string::npos);
   EXPECT_EQ(tree.find("系统繁忙"), std::string::npos) << "no busy dialog";
   ASSERT_NO_FATAL_FAILURE(quit(host));
   const auto aside = besides(store, ".damaged-");

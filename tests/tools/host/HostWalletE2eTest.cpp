@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPhone = "13800000001";  // the seeded student's
 constexpr uint64_t kStudentTinyId = 1100001;
-// A bill of the seeded recharges' later day (seed/money.json), and the
-// live lesson's.
-constexpr int64_t kLaterDayBill = 1797386700000;
+// The live lesson's bill (seed/money.json); the two one-to-one lessons',
+// the newest seeded days (in sight at the top of the list).
 constexpr int64_t kLiveLessonBill = 1798881000000;
+constexpr int64_t kNewestLessonBill = 1799497800000;
+constexpr int64_t kEarlierLessonBill = 1799324700000;
 
 TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   hoste2e::SetInFolder run("wallet-e2e");
@@ -38,8 +39,8 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   // were paid in full) and the seeded days.
   ASSERT_EQ(tavolen.command("wait 300"), "ok");
   ASSERT_EQ(tavolen.command("wait To pay: 0coin"), "ok");
-  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLaterDayBill)), "ok");
-  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
+  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kNewestLessonBill)), "ok");
+
   EXPECT_GT(hoste2e::requestsTo(run.set, "/liveapi/bank/account/serialDetailList"), 0u);
   ASSERT_EQ(tavolen.command("snapshot wallet"), "ok");
   // A recharge bill's row reads "Recharge" too: the card's button.
@@ -54,7 +55,16 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   // A wallet again: its live-lesson row opens the bill detail with the
   // seeded gifts and course fees.
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
-  ASSERT_EQ(tavolen.command("wait " + seeded::servedDay(kLiveLessonBill)), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, seeded::servedDay(kNewestLessonBill)), "ok");
+  // The live lesson's day below the fold: the list pulled up until it
+  // shows.
+  const std::string liveDay = seeded::servedDay(kLiveLessonBill);
+  bool liveDayShown = false;
+  for (int pull = 0; pull < 8 && !liveDayShown; ++pull) {
+    liveDayShown = tavolen.command("look").find("\"" + liveDay + "\"") != std::string::npos;
+    if (!liveDayShown) ASSERT_EQ(tavolen.command("drag 187 500 187 350"), "ok");
+  }
+  ASSERT_TRUE(liveDayShown) << liveDay;
   ASSERT_EQ(tavolen.command("scroll \xE3\x80\x8A" "Conversation starters\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("tap \xE3\x80\x8A" "Conversation starters\xE3\x80\x8B"), "ok");
   ASSERT_EQ(tavolen.command("wait Transaction details"), "ok");
@@ -136,11 +146,11 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
 
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "300"), "ok");
-  ASSERT_EQ(hoste2e::waitShown(tavolen, seeded::servedDay(kLiveLessonBill)), "ok");
+  ASSERT_EQ(hoste2e::waitShown(tavolen, seeded::servedDay(kEarlierLessonBill)), "ok");
   const Json::Value before = lookAt(tavolen, "MoneyViewController");
   const auto balanceBefore = rectOf(before, "Balance");
-  const auto laterBefore = rectOf(before, seeded::servedDay(kLaterDayBill));
-  const auto dayBefore = rectOf(before, seeded::servedDay(kLiveLessonBill));
+  const auto laterBefore = rectOf(before, seeded::servedDay(kNewestLessonBill));
+  const auto dayBefore = rectOf(before, seeded::servedDay(kEarlierLessonBill));
   const auto todayBefore = firstDay(before);
   ASSERT_TRUE(balanceBefore && laterBefore && dayBefore) << plat::json::write(before).substr(0, 3000);
 
@@ -149,6 +159,8 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   ASSERT_EQ(tavolen.command("tapbutton Recharge"), "ok");
   ASSERT_EQ(hoste2e::waitShown(tavolen, "\xC2\xA5" "6.00"), "ok");
   const Json::Value packages = lookAt(tavolen, "InAPPPurchaseViewController");
+  // The sign-in's SMS banner lies over the bar for its seconds.
+  ASSERT_TRUE(hoste2e::untilNoBanner(tavolen));
   ASSERT_EQ(tavolen.command("snapshot packages"), "ok");
   const auto title = rectOf(packages, "Recharge");
   const auto firstRow = rectOf(packages, "60 coins");
@@ -198,19 +210,23 @@ TEST(HostWalletE2eTest, ARechargeIsConfirmedOnTheStoresDialogAndTheWalletStandsA
   ASSERT_EQ(tavolen.command("snapshot wallet-after-recharge"), "ok");
   const auto balanceAfter = rectOf(after, "Balance");
   const auto todayAfter = firstDay(after);
-  const auto laterAfter = rectOf(after, seeded::servedDay(kLaterDayBill));
-  const auto dayAfter = rectOf(after, seeded::servedDay(kLiveLessonBill));
+  const auto laterAfter = rectOf(after, seeded::servedDay(kNewestLessonBill));
+  const auto dayAfter = rectOf(after, seeded::servedDay(kEarlierLessonBill));
   const auto newBill = rectOf(after, "+60coins");
   ASSERT_TRUE(balanceAfter && laterAfter && dayAfter && newBill) << plat::json::write(after).substr(0, 3000);
   EXPECT_EQ(*balanceAfter, *balanceBefore);
   // Today's day (the account's opening bill, written when the server
   // started) stays the first header right under the balance, the new bill
-  // its first row: every earlier day moves down by one 55-point row.
+  // its first row: every earlier day moves down by one 55-point row. Where
+  // midnight came between the opening and the purchase, the purchase is the
+  // first bill of a later day, under a 25-point header of its own.
   ASSERT_TRUE(todayBefore && todayAfter);
-  EXPECT_EQ(todayAfter->first, todayBefore->first);
+  const bool dayTurned = todayAfter->first != todayBefore->first;
+  if (dayTurned) EXPECT_GT(todayAfter->first, todayBefore->first) << "a later day";
+  const double moved = 55 + (dayTurned ? 25 : 0);
   EXPECT_EQ(todayAfter->second, todayBefore->second) << "the first day header right under the balance";
-  EXPECT_DOUBLE_EQ((*laterAfter)[1], (*laterBefore)[1] + 55) << "one more 55-point row above";
-  EXPECT_DOUBLE_EQ((*dayAfter)[1], (*dayBefore)[1] + 55) << "one more 55-point row above";
+  EXPECT_DOUBLE_EQ((*laterAfter)[1], (*laterBefore)[1] + moved) << "one more 55-point row above";
+  EXPECT_DOUBLE_EQ((*dayAfter)[1], (*dayBefore)[1] + moved) << "one more 55-point row above";
   EXPECT_GT((*newBill)[1], todayAfter->second[1]) << "the new bill in today's day";
   EXPECT_LT((*newBill)[1], (*laterAfter)[1]);
   ASSERT_EQ(tavolen.command("quit"), "ok");

@@ -3,7 +3,8 @@
 // the while (a page is read in its own process, never on the main thread),
 // each load ends in the failure its web view's line names, the host's
 // memory stays what it was; an ordinary page after them reads with its
-// words apart, and a file of the device opens nothing.
+// words apart, a page that cannot be reached shows the view's words for
+// it (pictured), and a file of the device opens nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/web/WebView.h"
+#include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/ui/web/WebTestSupport.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
@@ -165,6 +167,25 @@ TEST(HostWebPagesE2eTest, HostilePagesEndInTheirFailureWhileTheHostAnswersAndAnO
   ASSERT_TRUE(picture) << "a picture of the page in " << run.shots();
   EXPECT_GT(inkPoints(*picture, 0, 64, 180, 120), 500) << "the paragraph is drawn";
   EXPECT_EQ(inkPoints(*picture, 200, 64, 175, 400), 0) << "nothing beside the paragraph's 140 points";
+
+  // A server that cannot be reached: the view's words for it, drawn in the
+  // middle of the page's place, and the tree's state names the failure.
+  nettest::LoopbackPort refusing(false);
+  const std::string unreachable = refusing.url("/page.html");
+  ASSERT_EQ(tavolen.command("web " + unreachable), "ok");
+  ASSERT_TRUE(hoste2e::until([&] {
+    tree = tavolen.command("tree");
+    return stateOf(tree, unreachable).rfind("failed", 0) == 0;
+  })) << hoste2e::dumpOf(tree).substr(0, 3000);
+  EXPECT_EQ(stateOf(tree, unreachable), "failed(" + std::to_string(plat::ui::kWebErrorCannotConnectToHost) + ")");
+  EXPECT_NE(tavolen.command("look").find(plat::ui::kWebFailureCannotConnect), std::string::npos);
+  ASSERT_EQ(tavolen.command("snapshot web-unreachable"), "ok");
+  const auto failed =
+      plat::ui::Image::imageWithContentsOfFile(hoste2e::newestPicture(run.shots(), "-web-unreachable.png").string());
+  ASSERT_TRUE(failed) << "a picture of the failed page in " << run.shots();
+  const double middle = 64 + (failed->pixelHeight() * 375.0 / failed->pixelWidth() - 64) / 2;
+  EXPECT_GT(inkPoints(*failed, 0, middle - 40, 375, 80), 200) << "the words are drawn in the middle";
+  EXPECT_EQ(inkPoints(*failed, 0, 64, 375, middle - 64 - 40), 0) << "nothing of a page above them";
 
   // A file of the device opens nothing and shows nothing of itself.
   EXPECT_EQ(tavolen.command("web file:///etc/passwd").rfind("error: ", 0), 0u);

@@ -22,7 +22,9 @@
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/MoneyLedger.h"
 #include "testnet/appserver/SeedRecord.h"
+#include "testnet/appserver/SeedTime.h"
 #include "testnet/localcontent/LocalContent.h"
+#include "tests/tools/host/LocalServerSetFolder.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace host {
@@ -33,7 +35,7 @@ namespace fs = std::filesystem;
 // The earlier seeds the content keeps the digests of, oldest first; the
 // first is of a build that marked no seeded entry of the local data (it
 // wrote them again at every start).
-constexpr const char* kEarlierSeeds[] = {"ec8fa011", "75801978"};
+constexpr const char* kEarlierSeeds[] = {"ec8fa011", "75801978", "489478aa"};
 constexpr const char* kBeforeTheMarks = "ec8fa011";
 // Set to write the content's digests of the earlier seeds instead of
 // checking them (scripts/gen-earlier-seeds).
@@ -48,19 +50,9 @@ fs::path earlierSeedsFile() {
   return fs::path(testnet::LocalContent::defaultFolder()) / "seed/earlier-seeds.json";
 }
 
-class LocalServerSetSeedsTest : public ::testing::Test {
+class LocalServerSetSeedsTest : public hosttest::LocalServerSetFolder {
  protected:
-  void SetUp() override {
-    std::random_device device;
-    folder_ = fs::temp_directory_path() / ("tavolen-seeds-" + std::to_string(device()) + std::to_string(device()));
-    fs::create_directories(folder_);
-    LocalServerSet::usePorts(LocalServerSet::portsFrom(0));
-  }
-  void TearDown() override {
-    plat::BuildSettings::shared().resetForTesting();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  LocalServerSetSeedsTest() : LocalServerSetFolder("seeds") {}
   // The content an earlier build served, as far as its store goes: its
   // seed files (and no answers).
   fs::path contentOf(const std::string& commit) {
@@ -116,7 +108,6 @@ class LocalServerSetSeedsTest : public ::testing::Test {
                               {beforeTheMarks ? "local_seeded" : ""}, &error))
         << error;
   }
-  fs::path folder_;
 };
 
 // What a fresh seeding of each earlier seed records is what the content
@@ -156,6 +147,50 @@ TEST_F(LocalServerSetSeedsTest, TheContentKeepsTheDigestsOfItsEarlierSeeds) {
   const auto kept = plat::json::parse(*text);
   ASSERT_TRUE(kept);
   EXPECT_EQ((*kept)["seeds"], seeds) << "run scripts/gen-earlier-seeds after adding an earlier seed";
+}
+
+// Every kind's rows read back exactly as they were written: a row nobody
+// changed is told by the exact digest of what its seed wrote, so a seed
+// that changes (here: every record says another seed wrote its entry)
+// reaches each of them at the next start, and a row a person moved by
+// whole days stays.
+TEST_F(LocalServerSetSeedsTest, EverySeededRowReadsAsItWasWrittenAndADayMovedStays) {
+  const fs::path data = folder_ / "data";
+  std::string error;
+  std::string movedCourse;
+  Json::Value movedRecord;
+  {
+    LocalServerSet set;
+    ASSERT_TRUE(set.start(data.string(), &error)) << error;
+    testnet::AppServerStore& store = set.appServer().store();
+    // A seeded course moved two days on at the same hour.
+    testnet::LocalData local(store);
+    auto course = local.courses().front();
+    movedCourse = course.recordId;
+    ASSERT_TRUE(course.record.isMember("course_time")) << plat::json::write(course.record);
+    course.record["course_time"] = Json::Int64(testnet::seedtime::shifted(
+        plat::json::integerValue(course.record["course_time"]), 2 * testnet::seedtime::kDayMillis));
+    ASSERT_TRUE(local.putCourse(course, &error)) << error;
+    movedRecord = course.record;
+    ASSERT_TRUE(store.execute("UPDATE seed_record SET seed_digest = 'another seed'", {}, &error)) << error;
+    set.stop();
+  }
+  LocalServerSet set;
+  ASSERT_TRUE(set.start(data.string(), &error)) << error;
+  size_t entries = 0;
+  for (const auto& r : testnet::SeedRecord(set.appServer().store()).recorded()) {
+    ++entries;
+    if (r.kind == "course" && r.id == movedCourse) {
+      EXPECT_EQ(r.seedDigest, "another seed") << "the moved course is the person's";
+      continue;
+    }
+    EXPECT_NE(r.seedDigest, "another seed") << r.kind << " " << r.id << " reads otherwise than it was written";
+  }
+  EXPECT_GT(entries, 50u);
+  for (const auto& course : testnet::LocalData(set.appServer().store()).courses()) {
+    if (course.recordId == movedCourse) EXPECT_EQ(course.record, movedRecord);
+  }
+  set.stop();
 }
 
 // Each case: a folder an earlier build made, where the student did what a

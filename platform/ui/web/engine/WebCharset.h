@@ -2,7 +2,8 @@
 // character set is the one a byte order mark gives, else the one the
 // answer's Content-Type names, else the one a <meta> within the page's
 // first 1024 bytes names, else UTF-8; a set the machine does not know
-// reads as UTF-8. Whatever the bytes, the text comes out as valid UTF-8:
+// reads as UTF-8, and so does a set HTML does not name (UTF-7 among
+// them): only the Encoding Standard's labels are read. Whatever the bytes, the text comes out as valid UTF-8:
 // a sequence that reads as no character is one U+FFFD.
 #pragma once
 
@@ -17,5 +18,9 @@ std::string charsetOf(const std::string& bytes, const std::string& declared);
 std::string metaCharset(const std::string& bytes);
 // The bytes read in `charset` as UTF-8 (a byte order mark dropped).
 std::string toUtf8(const std::string& bytes, const std::string& charset);
+// Opens the converter of every set a page may name, kept for the
+// process's life: the page process does it before it confines itself,
+// since each converter is a module the C library loads from a file.
+void readyConverters();
 
 }  // namespace plat::ui::webcharset

@@ -126,6 +126,102 @@ BezierPath roundedPath(const Rect& r, const litehtml::border_radiuses& radii) {
   return path;
 }
 
+// How deep a style sheet's blocks may nest (@media inside @media ...),
+// and how many combinators one selector may chain ("p p p ...", "a>b>c"):
+// the engine reads both by recursion, one frame a level, and a sheet of
+// a megabyte nesting either without end overflows its stack. No sheet a
+// person's page has comes near either.
+constexpr int kDeepestBlock = 32;
+constexpr int kMostCombinators = 256;
+// How deep @imports may chain, and how many a page may make in all: an
+// import already in its own chain (a sheet importing itself, or two
+// importing each other) is cut there, as a browser cuts it, and a few
+// sheets importing one another many times over make no more imports.
+constexpr size_t kDeepestImport = 16;
+constexpr int kMostImports = 64;
+// What a selector of too many combinators becomes: a type that matches no
+// element, so that its rule is read and applies nowhere.
+constexpr const char* kDroppedSelector = "x-tavolen-dropped";
+
+// A style sheet as the engine is given it: its blocks cut where they nest
+// deeper than kDeepestBlock (the rest of the sheet dropped, the blocks
+// left open closed), and each selector of more than kMostCombinators
+// combinators made one that matches nothing. Strings, escapes and
+// comments are read as CSS reads them, and kept.
+std::string boundedSheet(std::string_view sheet) {
+  std::string out;
+  out.reserve(sheet.size());
+  int depth = 0;
+  size_t prelude = 0;     // where the text before the next '{' starts in `out`
+  int combinators = 0;    // between compound selectors of that text
+  bool inCombinator = false;
+  bool sawSelector = false;
+  const auto startPrelude = [&] {
+    prelude = out.size();
+    combinators = 0;
+    inCombinator = false;
+    sawSelector = false;
+  };
+  for (size_t i = 0; i < sheet.size(); ++i) {
+    const char c = sheet[i];
+    if (c == '/' && i + 1 < sheet.size() && sheet[i + 1] == '*') {
+      const size_t end = sheet.find("*/", i + 2);
+      const size_t stop = end == std::string_view::npos ? sheet.size() : end + 2;
+      out.append(sheet.substr(i, stop - i));
+      i = stop - 1;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      size_t j = i + 1;
+      while (j < sheet.size() && sheet[j] != c && sheet[j] != '\n') j += sheet[j] == '\\' ? 2 : 1;
+      j = std::min(j, sheet.size() - 1);
+      out.append(sheet.substr(i, j - i + 1));
+      i = j;
+      sawSelector = true;
+      inCombinator = false;
+      continue;
+    }
+    if (c == '\\' && i + 1 < sheet.size()) {
+      out.append(sheet.substr(i, 2));
+      ++i;
+      sawSelector = true;
+      inCombinator = false;
+      continue;
+    }
+    if (c == '{') {
+      if (depth + 1 > kDeepestBlock) {
+        out.resize(prelude);
+        break;
+      }
+      if (combinators > kMostCombinators) {
+        out.resize(prelude);
+        out += kDroppedSelector;
+      }
+      out += c;
+      ++depth;
+      startPrelude();
+      continue;
+    }
+    if (c == '}' || c == ';') {
+      if (c == '}') depth = std::max(0, depth - 1);
+      out += c;
+      startPrelude();
+      continue;
+    }
+    const bool joins = c == '>' || c == '+' || c == '~' || std::isspace(static_cast<unsigned char>(c));
+    if (joins) {
+      if (sawSelector && !inCombinator) inCombinator = true;
+    } else {
+      if (inCombinator) ++combinators;
+      inCombinator = false;
+      sawSelector = true;
+    }
+    out += c;
+  }
+  out.append(static_cast<size_t>(depth), '}');
+  return out;
+}
+
 struct FontRecord {
   Font font;
   double ascent = 0;
@@ -393,10 +489,27 @@ class Container final : public litehtml::document_container {
     const std::string address =
         absolute(importedAddress(url).c_str(), baseurl.empty() ? nullptr : baseurl.c_str());
     if (address.empty() || !resources_) return;
+    // The engine reads an imported sheet before the rest of the one that
+    // imports it, and names the importing sheet by the base address given
+    // it here (a page's own sheets by none): the chain of imports being
+    // read is the one up to that sheet.
+    const auto parent = std::find(importing_.begin(), importing_.end(), baseurl);
+    if (parent != importing_.end()) {
+      importing_.erase(parent + 1, importing_.end());
+    } else {
+      importing_.clear();
+      if (!baseurl.empty()) importing_.push_back(baseurl);
+    }
+    if (std::find(importing_.begin(), importing_.end(), address) != importing_.end() ||
+        importing_.size() >= kDeepestImport || imports_ >= kMostImports) {
+      return;
+    }
     if (auto sheet = resources_->styleSheet(address)) {
-      text = *sheet;
+      ++imports_;
+      text = boundedSheet(*sheet);
       // Addresses in the sheet start from the sheet's own.
       baseurl = address;
+      importing_.push_back(address);
     }
   }
 
@@ -542,6 +655,10 @@ class Container final : public litehtml::document_container {
   }
 
   WebDocument::Resources* resources_;
+  // The sheets whose imports are being read, outermost first; the imports
+  // made so far.
+  std::vector<std::string> importing_;
+  int imports_ = 0;
   std::vector<FontRecord> fonts_;
   std::map<std::string, std::shared_ptr<const Image>> images_;
   std::vector<ClipRecord> clips_;
@@ -616,6 +733,21 @@ Reading read(std::string_view text) {
       const size_t at = element.start_pos.offset;
       if (!reading.cut || at < *reading.cut) reading.cut = at;
       continue;
+    }
+    if (element.tag == GUMBO_TAG_STYLE) {
+      // The page's own sheets, bounded as a fetched sheet is.
+      for (unsigned i = 0; i < element.children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
+        if (child->type != GUMBO_NODE_TEXT && child->type != GUMBO_NODE_CDATA && child->type != GUMBO_NODE_WHITESPACE) {
+          continue;
+        }
+        const size_t from = child->v.text.start_pos.offset;
+        const size_t length = child->v.text.original_text.length;
+        if (length == 0 || from + length > text.size()) continue;
+        const std::string_view sheet = text.substr(from, length);
+        std::string bounded = boundedSheet(sheet);
+        if (bounded != sheet) reading.rewrites.push_back({from, from + length, std::move(bounded)});
+      }
     }
     if (element.tag == GUMBO_TAG_TD || element.tag == GUMBO_TAG_TH) {
       for (unsigned i = 0; i < element.attributes.length; ++i) {

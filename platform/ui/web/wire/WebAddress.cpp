@@ -149,6 +149,48 @@ std::optional<std::string> filePath(const std::string& url) {
 }
 
 
+namespace {
+namespace webaddresses {
+bool isHostByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return std::isalnum(b) || c == '.' || c == '-' || c == '_';
+}
+// The host at the start of an authority (after any user, before any
+// port), lower case.
+std::string hostAt(std::string_view authority) {
+  if (const size_t at = authority.find('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority.front() == '[') {
+    const size_t close = authority.find(']');
+    return close == std::string_view::npos ? std::string() : plat::text::lowercaseAscii(std::string(authority.substr(0, close + 1)));
+  }
+  size_t end = 0;
+  while (end < authority.size() && isHostByte(authority[end])) ++end;
+  std::string host = plat::text::lowercaseAscii(std::string(authority.substr(0, end)));
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  return host;
+}
+}  // namespace webaddresses
+}  // namespace
+
+std::string hostOf(const std::string& url) {
+  if (!isWebAddress(url)) return std::string();
+  const webaddresses::Address address = webaddresses::Address::split(url);
+  return address.authority ? webaddresses::hostAt(*address.authority) : std::string();
+}
+
+void addNamedHosts(std::string_view text, std::set<std::string>* hosts, size_t most) {
+  for (size_t at = text.find("//"); at != std::string_view::npos && hosts->size() < most; at = text.find("//", at + 2)) {
+    // The authority ends at the first byte no host, user or port holds.
+    size_t end = at + 2;
+    while (end < text.size() && (webaddresses::isHostByte(text[end]) || text[end] == '@' || text[end] == ':' ||
+                                 text[end] == '[' || text[end] == ']' || text[end] == '%')) {
+      ++end;
+    }
+    const std::string host = webaddresses::hostAt(text.substr(at + 2, end - at - 2));
+    if (!host.empty()) hosts->insert(host);
+  }
+}
+
 bool isFileAddress(const std::string& url) { return plat::text::lowercaseAscii(url.substr(0, 5)) == "file:"; }
 
 bool isWebAddress(const std::string& url) {

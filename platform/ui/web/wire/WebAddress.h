@@ -4,7 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace plat::ui::webaddress {
 
@@ -17,6 +19,17 @@ std::string resolve(const std::string& base, const std::string& reference);
 // own (empty or "localhost"), a path that is not absolute, or one with a
 // broken escape or a NUL.
 std::optional<std::string> filePath(const std::string& url);
+
+// The host of an http or https address, lower case, without its port or
+// user; empty for another address.
+std::string hostOf(const std::string& url);
+
+// The hosts a text names after a "//" (an address's authority: absolute
+// and scheme-relative addresses alike), lower case, each once, added to
+// `hosts` (at most `most` of them): how the application knows, without
+// reading the page as its engine does, which hosts a page or a sheet
+// could lead its page process to ask for.
+void addNamedHosts(std::string_view text, std::set<std::string>* hosts, size_t most);
 
 // The address's scheme is file, or http or https (any case).
 bool isFileAddress(const std::string& url);

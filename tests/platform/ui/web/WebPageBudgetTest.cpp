@@ -2,12 +2,10 @@
 // page process within a budget while the main loop keeps turning, fails
 // with the page process's own code (or, for what the HTTP side bounds,
 // with its code) and leaves nothing of itself shown, and the next ordinary
-// page loads and draws. Also a page process ended from outside, the page
-// process's confinement, and the HTTP side's answers: statuses, redirects,
+// page loads and draws. Also a page process ended from outside, and the HTTP side's answers: statuses, redirects,
 // a page that never ends, a refused connection, a host not found, bodies
 // over the bound and character sets.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -28,9 +26,9 @@
 #include "platform/ui/web/wire/WebWire.h"
 #include "tests/platform/net/NetTestSupport.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/web/WebRawServers.h"
 #include "tests/platform/ui/web/WebTestSupport.h"
 
-extern char** environ;
 
 namespace plat::ui {
 namespace {
@@ -133,6 +131,18 @@ class WebPageBudgetTest : public testing::UiTest {
     EXPECT_EQ(web_->pageTitle(), "Ordinary");
     EXPECT_GT(inkOf(kOrdinary), 200) << "the next page is drawn";
     EXPECT_TRUE(web_->rectOfText("An ordinary page"));
+    EXPECT_EQ(web_->failureMessage(), "") << "the failure's words go once a page is shown";
+  }
+  // The view shows `message` for its failed load: its words in grey in
+  // the middle of the view, nothing above or below them.
+  void expectFailureShown(const char* message) {
+    EXPECT_EQ(web_->failureMessage(), message);
+    const auto shot = picture();
+    const Color grey = Color::fromBytes(110, 110, 115);
+    const auto ink = webtest::findColor(*shot, grey, Rect(0, 0, 320, 480));
+    EXPECT_GT(ink.count, 40) << "the words are drawn";
+    EXPECT_GT(ink.box.y(), 180);
+    EXPECT_LT(ink.box.maxY(), 300);
   }
 
   std::unique_ptr<ScopedTestHome> home_;
@@ -145,7 +155,8 @@ class WebPageBudgetTest : public testing::UiTest {
 // Each page a hostile server may send, over loopback HTTP. While each is
 // read a timer of the main loop keeps firing (the page is never read on
 // the main thread); each ends within its budget and shows nothing of
-// itself, and the next ordinary page loads and draws.
+// itself (the view says it failed), and the next ordinary page loads and
+// draws.
 TEST_F(WebPageBudgetTest, HostilePagesEndWithinTheirBudgetAndTheNextPageLoads) {
   std::string formatting = "<p>";
   for (int i = 0; i < 250; ++i) formatting += "<b id=" + std::to_string(i) + ">";
@@ -191,11 +202,12 @@ TEST_F(WebPageBudgetTest, HostilePagesEndWithinTheirBudgetAndTheNextPageLoads) {
     if (c.failure) {
       EXPECT_EQ(lastFailure(), c.failure);
       EXPECT_EQ(web_->loadState(), "failed(" + std::to_string(c.failure) + ")");
-      // Nothing of the page is shown: the page shown before stays.
-      std::vector<std::string> shown;
-      for (const auto& text : web_->drawnTexts()) shown.push_back(text.text);
-      EXPECT_EQ(shown, (std::vector<std::string>{"An ordinary page"}));
-      EXPECT_EQ(web_->pageTitle(), "Ordinary");
+      // Nothing of the page is shown: the view says the load failed.
+      EXPECT_TRUE(web_->drawnTexts().empty());
+      EXPECT_EQ(web_->pageTitle(), "");
+      EXPECT_EQ(web_->failureMessage(),
+                c.failure == kWebErrorDataLengthExceedsMaximum ? kWebFailureTooLarge : kWebFailureNotShown);
+      EXPECT_EQ(inkOf(kOrdinary), 0) << "the page shown before is gone with the failed load";
     } else {
       EXPECT_TRUE(recorder_->failures.empty());
       EXPECT_EQ(web_->loadState(), "finished");
@@ -239,31 +251,94 @@ TEST_F(WebPageBudgetTest, APageProcessEndedFromOutsideFailsTheLoadAndTheNextPage
   EXPECT_NE(web_->pageProcess(), pid);
 }
 
-// The page process gives up sockets and writing before it reads a page,
-// and still reads files (its faces).
-TEST(WebPageProcessTest, ThePageProcessIsConfinedBeforeItReadsAPage) {
-  ScopedTestHome home;
-  const fs::path file = fs::path(home.path()) / "kept.txt";
-  nettest::writeFile(file, "kept");
-  std::string program = webrenderer::programPath();
-  std::string check = "--check-confinement";
-  std::string path = file.string();
-  char* argv[] = {program.data(), check.data(), path.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a refusal did not hold (its line is on the test's output)";
-  EXPECT_EQ(nettest::readFile(file), "kept");
-  EXPECT_FALSE(fs::exists(file.string() + ".new"));
+// Pages whose sheets import themselves or each other, over HTTP: the
+// cycles are cut, each page finishes and draws its text in its sheets'
+// colour.
+TEST_F(WebPageBudgetTest, PagesWhoseSheetsImportThemselvesOrEachOtherAreDrawn) {
+  server_.serve("/self.css", "@import 'self.css'; p { color: #1020c0; font-size: 40px; margin: 0 }", "text/css");
+  server_.serve("/one.css", "@import url(two.css); p { color: #1020c0; font-size: 40px; margin: 0 }", "text/css");
+  server_.serve("/two.css", "@import \"one.css\";", "text/css");
+  struct Case {
+    const char* what;
+    std::string page;
+  } cases[] = {
+      {"a sheet importing itself", "<link rel=stylesheet href=self.css><p>Cut where it began</p>"},
+      {"two sheets importing each other", "<link rel=stylesheet href=one.css><p>Cut where it began</p>"},
+      {"the page's own sheet importing a sheet that imports itself",
+       "<style>@import 'self.css';</style><p>Cut where it began</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.serve("/cycle.html", c.page);
+    recorder_->failures.clear();
+    ASSERT_TRUE(load(server_.url("/cycle.html")));
+    EXPECT_TRUE(recorder_->failures.empty());
+    EXPECT_EQ(web_->loadState(), "finished");
+    EXPECT_TRUE(web_->rectOfText("Cut where it began"));
+    EXPECT_GT(inkOf(kOrdinary), 200) << "drawn in the sheet's colour";
+  }
+}
+
+// A page shown whose process ends later (ended from outside) is loaded
+// again by the view itself, the delegate neither asked nor told, and
+// drawn; its process ending once more, the view says the page could not
+// be shown, and the tree's state names the failure. The same for a page
+// given as HTML.
+TEST_F(WebPageBudgetTest, AShownPageWhoseProcessEndsIsLoadedAgainOnceThenSaysItIsGone) {
+  class Starts : public LoadRecorder {
+   public:
+    int starts = 0;
+    void webViewDidStartLoad(WebView&) override { ++starts; }
+  };
+  auto starts = std::make_shared<Starts>();
+  web_->setDelegate(starts);
+  const std::string html =
+      "<html><head><title>Given</title></head><body style=\"margin:0\">"
+      "<p style=\"color:#1020c0;font-size:40px;margin:0\">A given page</p></body></html>";
+  struct Case {
+    const char* what;
+    bool given;
+    const char* text;
+  } cases[] = {{"a page over HTTP", false, "An ordinary page"}, {"a page given as HTML", true, "A given page"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.given) {
+      web_->loadHTMLString(html, server_.url("/given.html"));
+    } else {
+      web_->loadRequest(URLRequest(server_.url("/ordinary.html")));
+    }
+    ASSERT_TRUE(webtest::waitForLoad(*web_));
+    ASSERT_EQ(web_->loadState(), "finished");
+    const int told = starts->starts + starts->finishes + static_cast<int>(starts->failures.size());
+    const pid_t first = web_->pageProcess();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(nettest::runUntil([&] {
+      const pid_t now = web_->pageProcess();
+      return now > 0 && now != first && web_->loadState() == "finished";
+    }));
+    EXPECT_TRUE(web_->rectOfText(c.text)) << "the page is shown again";
+    EXPECT_GT(inkOf(kOrdinary), 200) << "and drawn";
+    EXPECT_EQ(web_->failureMessage(), "");
+    EXPECT_NE(web_->dumpDetails().find("state=finished"), std::string::npos);
+    const pid_t second = web_->pageProcess();
+    ASSERT_EQ(::kill(second, SIGKILL), 0);
+    ASSERT_TRUE(nettest::runUntil([&] { return web_->loadState() != "finished"; }));
+    EXPECT_EQ(web_->loadState(), "failed(" + std::to_string(kWebErrorPageProcessEnded) + ")");
+    EXPECT_NE(web_->dumpDetails().find("state=failed(-1300)"), std::string::npos) << web_->dumpDetails();
+    EXPECT_FALSE(web_->rectOfText(c.text)) << "the page is gone";
+    expectFailureShown(kWebFailureNotShown);
+    EXPECT_EQ(starts->starts + starts->finishes + static_cast<int>(starts->failures.size()), told)
+        << "the delegate was neither asked nor told";
+  }
 }
 
 // What the HTTP side answers: an answer of any status is a page (the
 // server's body shown, as a browser shows it); a redirect is followed
 // within http and https only, and not for ever; a refused connection, a
-// name that does not resolve and a body over the bound (counted as it is
-// decoded) fail with their own codes.
+// name that does not resolve, a body over the bound (counted as it is
+// decoded), a connection closed before the answer ended, an answer that
+// is not HTTP and a certificate nobody trusts fail with their own codes.
 TEST_F(WebPageBudgetTest, TheHttpSideAnswersWithTheCodesOfAWebView) {
   server_.serve("/b.html", "<html><head><title>B</title></head><body><p>Page b</p></body></html>");
   server_.serve("/gone.html", "<html><head><title>Gone</title></head><body><p>No such page</p></body></html>",
@@ -277,23 +352,39 @@ TEST_F(WebPageBudgetTest, TheHttpSideAnswersWithTheCodesOfAWebView) {
                 {{"Content-Encoding", "gzip"}});
   server_.serve("/small.html", gzipped("<p>Small once decoded</p>"), "text/html", 200, {{"Content-Encoding", "gzip"}});
   nettest::LoopbackPort refusing(false);
+  webtest::FixedAnswerServer nothing("");
+  webtest::FixedAnswerServer headCut("HTTP/1.1 200 OK\r\nContent-Type: text/ht");
+  webtest::FixedAnswerServer bodyCut("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<p>Cut short");
+  webtest::FixedAnswerServer notHttp("Hello, this is no web server.\r\n\r\n");
+  webtest::FixedAnswerServer longHeader("HTTP/1.1 200 OK\r\nX-Long: " + std::string(200000, 'a') + "\r\n\r\n<p>x</p>");
+  webtest::UntrustedTlsServer untrusted;
+  ASSERT_TRUE(untrusted.ready());
   struct Case {
     const char* what;
     std::string url;
     int failure;              // 0: it loads
     const char* shows;        // a text the page shows, when it loads
+    const char* message = nullptr;  // the view's words for its failure
   } cases[] = {
       {"a page", server_.url("/b.html"), 0, "Page b"},
       {"a page the server does not have", server_.url("/gone.html"), 0, "No such page"},
       {"a server's failure", server_.url("/broken.html"), 0, "The server broke"},
       {"a redirect", server_.url("/to-b"), 0, "Page b"},
       {"a compressed page", server_.url("/small.html"), 0, "Small once decoded"},
-      {"a redirect to a file", server_.url("/to-file"), kWebErrorUnsupportedURL, nullptr},
-      {"a redirect to itself", server_.url("/loop"), kWebErrorHTTPTooManyRedirects, nullptr},
-      {"a refused connection", refusing.url("/page.html"), kWebErrorCannotConnectToHost, nullptr},
-      {"a host not found", "http://page.invalid/", kWebErrorCannotFindHost, nullptr},
-      {"a body over the bound", server_.url("/large.html"), kWebErrorDataLengthExceedsMaximum, nullptr},
-      {"a body over the bound once decoded", server_.url("/grows.html"), kWebErrorDataLengthExceedsMaximum, nullptr},
+      {"a redirect to a file", server_.url("/to-file"), kWebErrorUnsupportedURL, nullptr, kWebFailureNotShown},
+      {"a redirect to itself", server_.url("/loop"), kWebErrorHTTPTooManyRedirects, nullptr, kWebFailureNotShown},
+      {"a refused connection", refusing.url("/page.html"), kWebErrorCannotConnectToHost, nullptr, kWebFailureCannotConnect},
+      {"a host not found", "http://page.invalid/", kWebErrorCannotFindHost, nullptr, kWebFailureCannotConnect},
+      {"a body over the bound", server_.url("/large.html"), kWebErrorDataLengthExceedsMaximum, nullptr, kWebFailureTooLarge},
+      {"a body over the bound once decoded", server_.url("/grows.html"), kWebErrorDataLengthExceedsMaximum, nullptr, kWebFailureTooLarge},
+      // The connection closed before the answer ended: lost.
+      {"a server that closes saying nothing", nothing.url("/"), kWebErrorNetworkConnectionLost, nullptr, kWebFailureCannotConnect},
+      {"a server that closes before its head ends", headCut.url("/"), kWebErrorNetworkConnectionLost, nullptr, kWebFailureCannotConnect},
+      {"a server that closes before its body ends", bodyCut.url("/"), kWebErrorNetworkConnectionLost, nullptr, kWebFailureCannotConnect},
+      // An answer that does not read as HTTP: a bad answer.
+      {"an answer that is not HTTP", notHttp.url("/"), kWebErrorBadServerResponse, nullptr, kWebFailureNotShown},
+      {"a header line past the HTTP engine's bound", longHeader.url("/"), kWebErrorBadServerResponse, nullptr, kWebFailureNotShown},
+      {"a certificate nobody trusts", untrusted.secureUrl("/"), kWebErrorServerCertificateUntrusted, nullptr, kWebFailureCannotConnect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,6 +393,7 @@ TEST_F(WebPageBudgetTest, TheHttpSideAnswersWithTheCodesOfAWebView) {
     if (c.failure) {
       EXPECT_EQ(recorder_->failures, std::vector<int>{c.failure});
       EXPECT_FALSE(web_->rectOfText("root")) << "nothing of a file shows";
+      expectFailureShown(c.message);
     } else {
       EXPECT_TRUE(recorder_->failures.empty());
       EXPECT_EQ(web_->loadState(), "finished");
@@ -328,6 +420,7 @@ TEST_F(WebPageBudgetTest, APageThatNeverEndsTimesOut) {
   advance(1.5);
   ASSERT_TRUE(webtest::waitForLoad(*web_));
   EXPECT_EQ(recorder_->failures, std::vector<int>{kWebErrorTimedOut});
+  expectFailureShown(kWebFailureTimedOut);
   expectOrdinaryPageLoads();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ TEST(WebCharsetTest, APageIsReadInTheSetItsBytesAnswerOrMetaName) {
       {"a meta past the first 1024 bytes", std::string(1100, ' ') + "<meta charset=\"koi8-r\">", "", "utf-8"},
       {"a meta naming two-byte units", "<meta charset=\"utf-16\">", "", "utf-8"},
       {"nothing named", "<p>x</p>", "", "utf-8"},
+      {"an answer naming UTF-7", "+ADw-script+AD4-", "utf-7", "utf-8"},
+      {"a meta naming UTF-7", "<meta charset=\"utf-7\"><p>+ADw-b+AD4-</p>", "", "utf-8"},
+      {"an answer naming a set HTML leaves out", "<p>x</p>", "ebcdic-us", "utf-8"},
+      {"a label of Latin under another name", "<p>x</p>", " Latin1 ", "latin1"},
+      {"a meta naming the user-defined set", "<meta charset=\"x-user-defined\">", "", "windows-1252"},
   };
   for (const Case& c : cases) EXPECT_EQ(webcharset::charsetOf(c.bytes, c.declared), c.charset) << c.what;
 }
@@ -62,6 +68,11 @@ TEST(WebCharsetTest, TheTextComesOutAsValidUtf8) {
       {"a character cut at the end", "x\xE4\xB8", "utf-8", "x\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"a byte of no character in a set", "a\xFFz", "gb18030", "a\xEF\xBF\xBDz"},
       {"an unknown set", "caf\xC3\xA9", "x-no-such-set", "caf\xC3\xA9"},
+      // UTF-7 would read this as "<script>": it reads as the ASCII it is.
+      {"UTF-7, not honoured", "+ADw-script+AD4-", "utf-7", "+ADw-script+AD4-"},
+      {"a set of the replacement encoding", "<p>hidden</p>", "iso-2022-kr", "\xEF\xBF\xBD"},
+      {"the user-defined set", "a\x80", "x-user-defined", "a\xEF\x9E\x80"},
+      {"Japanese under its Windows name", "\x93\xFA\x96\x7B", "shift_jis", "\xE6\x97\xA5\xE6\x9C\xAC"},
   };
   for (const Case& c : cases) EXPECT_EQ(webcharset::toUtf8(c.bytes, c.charset), c.text) << c.what;
 }
@@ -139,6 +150,97 @@ TEST(WebDocumentTest, APageIsHeldToBoundsWhateverItAsks) {
   };
   EXPECT_EQ(ends(200), (std::vector<std::string>{"Shown", "End"}));
   EXPECT_EQ(ends(5000), (std::vector<std::string>{"Shown"}));
+}
+
+// Sheets that the engine would read without end, each cut in our code
+// and the page drawn with the rules read before the cut: an @import
+// cycle (a sheet importing itself, two importing each other, a page's own
+// sheet importing one that imports itself), blocks nested without end,
+// selectors of endless combinators, and sheets importing one another many
+// times over.
+class SheetsOfTheTest final : public WebDocument::Resources {
+ public:
+  explicit SheetsOfTheTest(std::map<std::string, std::string> sheets) : sheets_(std::move(sheets)) {}
+  void fetchImage(const std::string&) override {}
+  std::optional<std::string> styleSheet(const std::string& url) override {
+    ++asked;
+    auto it = sheets_.find(url);
+    if (it == sheets_.end()) return std::nullopt;
+    return it->second;
+  }
+  int asked = 0;
+
+ private:
+  std::map<std::string, std::string> sheets_;
+};
+
+std::string timesOver(const std::string& part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+TEST(WebDocumentTest, SheetsTheEngineWouldReadWithoutEndAreCutAndThePageDrawn) {
+  const std::string red = "p { color: #c00000; font-size: 40px; margin: 0 }";
+  const std::string base = "http://page.invalid/";
+  struct Case {
+    const char* what;
+    std::string page;
+    std::map<std::string, std::string> sheets;
+    int mostAsked;  // imports the engine asks for at most
+  } cases[] = {
+      {"a sheet importing itself", "<link rel=stylesheet href=a.css><p>Shown</p>",
+       {{base + "a.css", "@import 'a.css'; " + red}}, 2},
+      {"two sheets importing each other", "<link rel=stylesheet href=a.css><p>Shown</p>",
+       {{base + "a.css", "@import url(b.css); " + red}, {base + "b.css", "@import \"a.css\";"}}, 3},
+      {"the page's own sheet importing a sheet that imports itself",
+       "<style>@import 'a.css'; " + red + "</style><p>Shown</p>", {{base + "a.css", "@import 'a.css';"}}, 2},
+      {"blocks nested fifty thousand deep in the page's sheet",
+       "<style>" + red + timesOver("@media screen{", 50000) + "p{color:blue}" + timesOver("}", 50000) +
+           "</style><p>Shown</p>",
+       {}, 0},
+      {"blocks nested fifty thousand deep in a linked sheet", "<link rel=stylesheet href=a.css><p>Shown</p>",
+       {{base + "a.css", red + timesOver("@media screen{", 50000) + "p{color:blue}" + timesOver("}", 50000)}}, 1},
+      {"a selector of a hundred thousand descendants",
+       "<style>" + red + timesOver("p ", 100000) + "{color:blue}</style><p>Shown</p>", {}, 0},
+      {"a selector of a hundred thousand children in a linked sheet", "<link rel=stylesheet href=a.css><p>Shown</p>",
+       {{base + "a.css", red + timesOver("p>", 100000) + "p{color:blue}"}}, 1},
+      {"sheets importing one another many times over", "<link rel=stylesheet href=s0.css><p>Shown</p>",
+       [&] {
+         std::map<std::string, std::string> lattice;
+         for (int i = 0; i < 16; ++i) {
+           const std::string next = "s" + std::to_string(i + 1) + ".css";
+           lattice[base + "s" + std::to_string(i) + ".css"] =
+               (i < 15 ? "@import '" + next + "'; @import '" + next + "'; " : std::string()) + red;
+         }
+         return lattice;
+       }(),
+       65},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SheetsOfTheTest sheets(c.sheets);
+    WebDocument page(c.page, base + "page.html", &sheets);
+    page.layout({320, 480});
+    std::vector<std::string> texts;
+    for (const auto& t : page.texts()) texts.push_back(t.text);
+    EXPECT_EQ(texts, std::vector<std::string>{"Shown"});
+    EXPECT_LE(sheets.asked, c.mostAsked);
+    // Drawn, in the rules read before the cut.
+    GraphicsContext context(Size{320, 60}, true, 1);
+    context.setFillColor(Color::whiteColor());
+    context.fillRect(Rect(0, 0, 320, 60));
+    page.draw(context, Rect(0, 0, 320, 60));
+    const auto picture = context.makeImage();
+    int redInk = 0;
+    for (int y = 0; y < picture->pixelHeight(); ++y) {
+      for (int x = 0; x < picture->pixelWidth(); ++x) {
+        const Color px = picture->pixelAt(x, y);
+        if (px.red > 0.6 && px.green < 0.2 && px.blue < 0.2) ++redInk;
+      }
+    }
+    EXPECT_GT(redInk, 100) << "the text is drawn in the sheet's colour";
+  }
 }
 
 // ---- The page session ----
