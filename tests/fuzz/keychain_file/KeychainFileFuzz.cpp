@@ -7,31 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileManager.h"
 #include "platform/Keychain.h"
-#include "platform/StorageTrouble.h"
-#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzDataFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    plat::StorageTrouble::setReportSink([](const std::string&) {});
-    return plat::FileManager::createUniqueFolder("", "tavolen-fuzz-keychain-");
-  }();
-  FUZZ_CHECK(!folder.empty());
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::string path = folder + "/keychain.json";
-  FUZZ_CHECK(plat::FileManager::writeAtomically(path, bytes));
+  const std::string path = FuzzDataFileWrite("tavolen-fuzz-keychain-", "keychain.json", data, size);
   plat::Keychain keychain(path);
   plat::KeychainQuery any;
   plat::KeychainItem item;
   const plat::KeychainStatus status = keychain.find(any, &item);
   FUZZ_CHECK(status == plat::KeychainStatus::success || status == plat::KeychainStatus::itemNotFound);
-  const auto names = plat::FileManager::contentsOfDirectory(folder);
-  FUZZ_CHECK(names && names->size() == 1);
-  const std::string kept = folder + "/" + names->front();
-  FUZZ_CHECK(kept == path || kept.rfind(path + ".damaged-", 0) == 0);
-  FUZZ_CHECK((kept != path) == keychain.damagedFileSetAside());
-  FUZZ_CHECK(plat::FileManager::contentsOfFile(kept) == bytes);
-  plat::FileManager::removeItem(kept);
+  FUZZ_CHECK(FuzzDataFileKept(path, data, size) == keychain.damagedFileSetAside());
   return 0;
 }

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
 #include "testnet/appserver/MoneyService.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
@@ -262,15 +263,32 @@ struct SettingsCase {
   const char* why;
 };
 
+// A copy of the signed-in folder whose file `file` (of its data folder)
+// holds what the case makes of it; what it holds.
+std::string damagedCopy(const char* kind, const SettingsCase& c, const std::function<fs::path(const fs::path&)>& file,
+                        fs::path* folder, fs::path* damaged) {
+  *folder = copyOf(folders().quitFolder, std::string(kind) + c.name);
+  *damaged = file(*folder / "data");
+  const std::string bytes = c.damaged(readAll(*damaged));
+  writeAll(*damaged, bytes);
+  return bytes;
+}
+
+// The one copy of `file` set aside beside it holds `bytes`.
+void keptAside(const fs::path& file, const std::string& bytes) {
+  const auto aside = besides(file, ".damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(readAll(aside[0]), bytes);
+}
+
 class DamagedSettingsTest : public SickDiskTest, public ::testing::WithParamInterface<SettingsCase> {};
 
 // The application goes on as without the file (a new phone's first start)
 // and says nothing false; the file stays beside, as it was.
 TEST_P(DamagedSettingsTest, AreSetAsideWithOneLineAndTheProgramStartsAsNew) {
-  const fs::path folder = copyOf(folders().quitFolder, std::string("settings-") + GetParam().name);
-  const fs::path file = settingsFile(folder / "data");
-  const std::string bytes = GetParam().damaged(readAll(file));
-  writeAll(file, bytes);
+  fs::path folder;
+  fs::path file;
+  const std::string bytes = damagedCopy("settings-", GetParam(), settingsFile, &folder, &file);
   hoste2e::HostProcess host;
   ASSERT_NO_FATAL_FAILURE(start(host, folder, folders().base));
   std::string tree;
@@ -281,9 +299,7 @@ TEST_P(DamagedSettingsTest, AreSetAsideWithOneLineAndTheProgramStartsAsNew) {
   EXPECT_EQ(errorLinesWith(host, std::string("(") + GetParam().why + ") set aside as " + file.filename().string() +
                                      ".damaged-"),
             1u);
-  const auto aside = besides(file, ".damaged-");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(readAll(aside[0]), bytes);
+  ASSERT_NO_FATAL_FAILURE(keptAside(file, bytes));
   EXPECT_TRUE(plat::json::parse(readAll(file))) << "a new settings file";
 }
 
@@ -312,10 +328,9 @@ class DamagedKeychainTest : public SickDiskTest, public ::testing::WithParamInte
 // The sign-in's secrets went with the keychain: the person is told so and
 // signs in again, not told that another device signed in; no start hangs.
 TEST_P(DamagedKeychainTest, SignsThePersonOutSayingTheSignInWasLost) {
-  const fs::path folder = copyOf(folders().quitFolder, std::string("keychain-") + GetParam().name);
-  const fs::path file = keychainFile(folder / "data");
-  const std::string bytes = GetParam().damaged(readAll(file));
-  writeAll(file, bytes);
+  fs::path folder;
+  fs::path file;
+  const std::string bytes = damagedCopy("keychain-", GetParam(), keychainFile, &folder, &file);
   hoste2e::HostProcess host;
   ASSERT_NO_FATAL_FAILURE(start(host, folder, folders().base));
   std::string tree;
@@ -327,9 +342,7 @@ TEST_P(DamagedKeychainTest, SignsThePersonOutSayingTheSignInWasLost) {
   ASSERT_TRUE(host.sendSignal(SIGTERM));
   EXPECT_EQ(host.waitForExit(), 0);
   EXPECT_EQ(errorLinesWith(host, "damaged file " + file.string() + " (" + GetParam().why), 1u);
-  const auto aside = besides(file, ".damaged-");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(readAll(aside[0]), bytes);
+  ASSERT_NO_FATAL_FAILURE(keptAside(file, bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -457,9 +470,7 @@ TEST_P(DamagedServerStoreTest, IsSetAsideAndTheSetStartsOnANewOne) {
   EXPECT_TRUE(hoste2e::treeShows(host, "root screen BQTabBarController", &tree));
   EXPECT_EQ(tree.find("系统繁忙"), std::string::npos) << "no busy dialog";
   ASSERT_NO_FATAL_FAILURE(quit(host));
-  const auto aside = besides(store, ".damaged-");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(readAll(aside[0]), damaged);
+  ASSERT_NO_FATAL_FAILURE(keptAside(store, damaged));
   EXPECT_EQ(query(store, "PRAGMA integrity_check"), "ok");
 }
 
@@ -470,6 +481,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerStoreCase{"aPageZeroed", [](const fs::path& s) { zeroBytes(s, 4096 * 5, 4096); },
                                       "PRAGMA quick_check"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The response cache across starts ----
+
+// The files of the response cache's folder.
+size_t cachedFiles(const fs::path& data) {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(data / "Documents/mirandel/Data", ec); it != fs::directory_iterator(); ++it) ++n;
+  return n;
+}
+
+// Each start of the host's own set takes ports of its own (the answers'
+// addresses change with them): the answers kept for the ports of earlier
+// starts are removed, so the folder does not grow with every start.
+TEST_F(SickDiskTest, StartsOnOtherPortsDoNotGrowTheResponseCache) {
+  const fs::path& made = ownSetFolder();
+  ASSERT_FALSE(::testing::Test::HasFailure()) << "the folder could not be made";
+  const fs::path folder = copyOf(made, "cache-growth");
+  std::vector<size_t> counts;
+  for (int run = 0; run < 3; ++run) {
+    hoste2e::HostProcess host;
+    ASSERT_TRUE(host.start(hostArgs(folder, 0), {}, true));
+    ASSERT_NO_FATAL_FAILURE(waitForHome(host));
+    // The home tab's lists are in once its teachers show.
+    ASSERT_EQ(hoste2e::waitShown(host, "Daniel Brooks"), "ok");
+    ASSERT_NO_FATAL_FAILURE(quit(host));
+    counts.push_back(cachedFiles(folder / "data"));
+  }
+  const fs::path probe = folder / "data/Documents/mirandel/Data";
+  if (!plat::FileManager::setTag(probe.string(), "probe", "1")) GTEST_SKIP() << "this file system keeps no tags";
+  EXPECT_GT(counts[0], 0u);
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+}
 
 // ---- A second host ----
 

@@ -115,6 +115,15 @@ ssize_t allowed(size_t size) {
 
 bool writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
 
+// An open for writing below a read-only folder fails; anything else opens.
+int opened(int (*real)(const char*, int, ...), const char* path, int flags, mode_t mode) {
+  if (writes(flags) && readOnly() && under(path)) {
+    errno = EROFS;
+    return -1;
+  }
+  return real(path, flags, mode);
+}
+
 // The room left as the file system's free space (both names: a caller
 // built with 64-bit offsets calls the second).
 template <class Stat>
@@ -167,11 +176,7 @@ int open(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
   va_end(args);
-  if (writes(flags) && readOnly() && under(path)) {
-    errno = EROFS;
-    return -1;
-  }
-  return real(path, flags, mode);
+  return opened(real, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -180,11 +185,7 @@ int open64(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
   va_end(args);
-  if (writes(flags) && readOnly() && under(path)) {
-    errno = EROFS;
-    return -1;
-  }
-  return real(path, flags, mode);
+  return opened(real, path, flags, mode);
 }
 
 int mkdir(const char* path, mode_t mode) {
