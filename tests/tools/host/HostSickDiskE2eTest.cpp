@@ -853,6 +853,7 @@ TEST_P(FullDiskTest, FailsWhatItRefusedUpToTheScreenAndLosesNothingOnceThereIsRo
       << "only the purchase made with room";
   ASSERT_NO_FATAL_FAILURE(quit(host));
   EXPECT_EQ(errorLinesWith(host, "storage full: cannot write "), 1u) << "one line in all";
+  EXPECT_EQ(errorLinesWith(host, "cannot write"), 1u) << "and no other refusal's";
   EXPECT_EQ(set.moneyService()->ledger().balance(kUid).available, openingFen + 6000) << "credited once";
   // Kept at the stop: every text (the refused ones failed), the settings
   // as they were (signed in) with what was changed once there was room.
