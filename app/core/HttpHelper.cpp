@@ -130,14 +130,17 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
     const std::string stored = cache.getCacheDataFilePath(url);
     if (plat::FileManager::fileExists(stored)) plat::FileManager::removeItem(stored);
   } else if (cache.isLoadCache(url, cacheTime)) {
-    plat::ConsoleLog::logf("-------------->请求缓存数据:%s", ApiRequest::maskSecrets(url).c_str());
     const auto stored = cache.readCacheFileWithUrl(url);
-    if (complete) {
-      std::optional<Json::Value> envelope;
-      if (stored) envelope = formatResultWithDic(decodeObject(*stored));
-      complete(getResult(info, envelope));
+    const auto envelope = stored ? decodeObject(*stored) : std::nullopt;
+    if (envelope) {
+      plat::ConsoleLog::logf("-------------->请求缓存数据:%s", ApiRequest::maskSecrets(url).c_str());
+      if (complete) complete(getResult(info, envelope));
+      return nullptr;
     }
-    return nullptr;
+    // A stored copy that is no answer (not a text, not a JSON object) is
+    // damaged: set aside with a word, and the request goes out as if there
+    // were none, rather than answering a busy server from a broken file.
+    plat::FileManager::setAsideDamaged(cache.getCacheDataFilePath(url), stored ? "not a JSON answer" : "not a text");
   }
 
   plat::ConsoleLog::logf("-------------->请求网络数据:%s", ApiRequest::maskSecrets(url).c_str());
