@@ -173,14 +173,18 @@ TEST_P(DamagedSettingsTest, IsSetAsideAndTheStoreGoesOnEmpty) {
   EXPECT_EQ(defaults.stringForKey("userLanguage"), "zh-Hans");
 }
 
+// Bytes of a program with its zero byte; the length comes from the literal so
+// that the zero does not end it.
+constexpr char kGarbageBytes[] = "\x7f\x45\x4c\x46\x00\x01 not a settings file";
+const std::string kGarbage(kGarbageBytes, sizeof kGarbageBytes - 1);
+
 std::string nested(size_t depth) { return R"({"values": )" + std::string(depth, '[') + std::string(depth, ']') + "}"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, DamagedSettingsTest,
     ::testing::Values(DamagedSettingsCase{"truncated", kSoundSettings.substr(0, 20), "not JSON"},
                       DamagedSettingsCase{"halfCut", kSoundSettings.substr(0, kSoundSettings.size() / 2), "not JSON"},
-                      DamagedSettingsCase{"garbage", std::string("\x7f\x45\x4c\x46\x00\x01 not a settings file", 29),
-                                          "not JSON"},
+                      DamagedSettingsCase{"garbage", kGarbage, "not JSON"},
                       DamagedSettingsCase{"empty", "", "not JSON"},
                       DamagedSettingsCase{"aListForItsRoot", R"(["BQSTART", "1"])", "its top level is not an object"},
                       DamagedSettingsCase{"valuesAList", R"({"values": ["BQSTART", "1"]})", "\"values\" is not an object"},
