@@ -128,10 +128,11 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::string& folder, std::str
   }
   ::close(probeFd);
   ::unlink(probe.c_str());
-  // A folder of an earlier build was made readable by others; this build
-  // makes its folder 0700, so a private one needs no walk.
-  struct stat st;
-  if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & 0077) != 0) narrowModes(folder);
+  // A folder of an earlier build was made readable by others, and not
+  // always at its top: under a narrow umask its folders were private while
+  // the files it set 0644 were not. The walk is one stat an entry, once a
+  // start.
+  narrowModes(folder);
   return std::unique_ptr<DataFolder>(new DataFolder(folder, fd));
 }
 

@@ -100,18 +100,29 @@ TEST_F(DataFolderTest, OneProcessHoldsTheFolderAndAKillFreesIt) {
 // A folder that an earlier build made readable by others is narrowed:
 // every folder 0700, every file 0600, links left alone; what the process
 // makes from then on is private whatever the umask it started with.
-TEST_F(DataFolderTest, AnEarlierBuildsFolderIsNarrowedAndNewFilesArePrivate) {
+// An earlier build made its folders 0777 less the umask and set some files
+// 0644 whatever the umask: under a narrow umask its folders were private
+// and those files were not.
+struct EarlierBuild {
+  const char* name;
+  mode_t umask;
+};
+
+class EarlierBuildsFolderTest : public DataFolderTest, public ::testing::WithParamInterface<EarlierBuild> {};
+
+TEST_P(EarlierBuildsFolderTest, IsNarrowedAndNewFilesArePrivate) {
   const std::string folder = path("earlier");
-  const mode_t previous = ::umask(022);
+  const mode_t previous = ::umask(GetParam().umask);
   fs::create_directories(folder + "/Library/Caches");
   for (const char* file : {"Library/Caches/store.sqlite", "Library/notes.json", "top.txt"}) {
     ASSERT_TRUE(FileManager::writeAtomically(folder + "/" + file, "x", nullptr, 0644));
+    ::chmod((folder + "/" + file).c_str(), 0644);
   }
-  ::chmod(folder.c_str(), 0755);
-  ::chmod((folder + "/Library").c_str(), 0755);
-  ::chmod((folder + "/Library/Caches").c_str(), 0775);
+  const mode_t folderMode = 0777 & ~GetParam().umask;
+  for (const char* sub : {"", "/Library", "/Library/Caches"}) ::chmod((folder + sub).c_str(), folderMode);
   const std::string outside = path("outside.txt");
   ASSERT_TRUE(FileManager::writeAtomically(outside, "x", nullptr, 0644));
+  ::chmod(outside.c_str(), 0644);
   fs::create_symlink(outside, folder + "/link");
   std::string error;
   auto held = DataFolder::open(folder, &error);
@@ -130,6 +141,10 @@ TEST_F(DataFolderTest, AnEarlierBuildsFolderIsNarrowedAndNewFilesArePrivate) {
   EXPECT_EQ(modeOf(folder + "/made-by-a-kit"), 0600u);
   EXPECT_EQ(modeOf(folder + "/folder-of-a-kit"), 0700u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Umasks, EarlierBuildsFolderTest,
+                         ::testing::Values(EarlierBuild{"usual022", 022}, EarlierBuild{"narrow077", 077}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A full disk is told once (one line with the path and the error, one
 // notice for the application) until a write succeeds with room again; a
