@@ -83,15 +83,13 @@ uint64_t AppPaths::generation() { return state().generation.load(); }
 
 bool AppPaths::ensureFolders(std::string* error) {
   const std::string base = home();
+  // Each standard folder is made in turn (0700; a link in the place of one
+  // is replaced, so that nothing written below it lands elsewhere).
   for (const char* name : kStandardFolders) {
-    std::error_code ec;
     const std::string folder = joined(base, name);
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
-      if (error) {
-        *error = "cannot create folder " + folder + ": " +
-                 (ec ? ec.message() : std::string("a file is in the way"));
-      }
+    std::string why;
+    if (!FileManager::createDirectory(folder, true, &why)) {
+      if (error) *error = why;
       return false;
     }
   }

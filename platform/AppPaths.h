@@ -22,7 +22,8 @@ class AppPaths {
   // creates the standard folders inside it. The folder is used even when a standard folder cannot be made; then
   // the answer is false and `error` says why.
   static bool setHome(const std::string& folder, std::string* error = nullptr);
-  // Creates the standard folders of the current data folder when missing.
+  // Creates the standard folders of the current data folder when missing
+  // (0700), replacing a symbolic link in the place of one.
   static bool ensureFolders(std::string* error = nullptr);
   // Grows by one with every setHome(): stores that keep a file below the
   // data folder reopen when it changes.

@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/StorageTrouble.h"
 
 namespace plat {
 namespace fs = std::filesystem;
@@ -70,6 +73,32 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// What the data folder's owner alone may read and enter.
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+
+// Makes one folder; a folder already there is a success only when
+// `existingIsFine`, and a symbolic link in its place (whatever it points
+// at) is replaced by the folder: nothing made below it may land elsewhere.
+int makeOneFolder(const std::string& path, bool existingIsFine) {
+  if (::mkdir(path.c_str(), kPrivateFolderMode) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) {
+    if (::unlink(path.c_str()) != 0) return errno;
+    return ::mkdir(path.c_str(), kPrivateFolderMode) == 0 ? 0 : errno;
+  }
+  if (!S_ISDIR(st.st_mode)) return EEXIST;
+  return existingIsFine ? 0 : EEXIST;
+}
+
+// A write the system refused, told to StorageTrouble and answered.
+bool refusedWrite(std::string* error, const std::string& what, const std::string& path, int code) {
+  StorageTrouble::writeRefused(path, code);
+  return fail(error, what, path, code);
+}
+
 }  // namespace
 
 bool FileManager::fileExists(const std::string& path) {
@@ -97,15 +126,28 @@ bool FileManager::createDirectory(const std::string& path, bool withIntermediate
   };
   if (path.empty()) return failWith(ENOENT);
   if (!withIntermediates) {
-    // 0777 narrowed by the umask, as for the intermediate folders.
-    if (::mkdir(path.c_str(), 0777) != 0) return failWith(errno);
-    return true;
+    const int code = makeOneFolder(path, false);
+    return code == 0 ? true : failWith(code);
   }
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) return failWith(ec.value());
-  if (!isDirectory(path)) return failWith(EEXIST);
-  return true;
+  // Each missing folder on the way is made in turn; those above the last
+  // one are used as they are (a link among them is the owner's choice of
+  // where the data folder lives).
+  size_t at = path.find_first_not_of('/');
+  while (at != std::string::npos && at < path.size()) {
+    const size_t slash = path.find('/', at);
+    const std::string prefix = path.substr(0, slash);
+    const bool last = slash == std::string::npos || path.find_first_not_of('/', slash) == std::string::npos;
+    if (last) {
+      const int code = makeOneFolder(prefix, true);
+      return code == 0 ? true : failWith(code);
+    }
+    if (!isDirectory(prefix)) {
+      const int code = makeOneFolder(prefix, true);
+      if (code != 0) return failWith(code);
+    }
+    at = path.find_first_not_of('/', slash);
+  }
+  return isDirectory(path) ? true : failWith(EEXIST);
 }
 
 bool FileManager::removeItem(const std::string& path, std::string* error) {
@@ -225,7 +267,7 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   // mkostemp creates the file with mode 0600, so it is never readable by
   // others, whatever `permissions` finally grants.
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(error, "cannot write", path, errno);
+  if (fd < 0) return refusedWrite(error, "cannot write", path, errno);
   int code = 0;
   if (::fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0 ||
       !writeAll(fd, bytes.data(), bytes.size()) || (flush && ::fsync(fd) != 0)) {
@@ -235,26 +277,87 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) code = errno;
   if (code != 0) {
     ::unlink(temp.c_str());
-    return fail(error, "cannot write", path, code);
+    return refusedWrite(error, "cannot write", path, code);
   }
   if (flush) {
-    // Make the rename itself durable.
+    // Make the rename itself durable: until then a power loss may bring
+    // the old content back, which the caller asked not to happen.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      ::fsync(dirFd);
-      ::close(dirFd);
-    }
+    if (dirFd < 0 || ::fsync(dirFd) != 0) code = errno;
+    if (dirFd >= 0) ::close(dirFd);
+    if (code != 0) return refusedWrite(error, "cannot flush", path, code);
   }
+  StorageTrouble::writeDone(path);
   return true;
 }
 
 bool FileManager::appendToFile(const std::string& path, std::string_view bytes, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(error, "cannot append to", path, errno);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode);
+  if (fd < 0) {
+    // A link at the path is refused, not a write the disk refused.
+    if (errno == ELOOP) return fail(error, "cannot append to", path, errno);
+    return refusedWrite(error, "cannot append to", path, errno);
+  }
   int code = writeAll(fd, bytes.data(), bytes.size()) ? 0 : errno;
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code != 0) return fail(error, "cannot append to", path, code);
+  if (code != 0) return refusedWrite(error, "cannot append to", path, code);
+  StorageTrouble::writeDone(path);
   return true;
+}
+
+std::FILE* FileManager::openStream(const std::string& path, const char* mode) {
+  int flags = O_CLOEXEC | O_NOFOLLOW;
+  std::string plain;  // the mode fdopen takes: without "x" and "e"
+  bool plus = false;
+  bool exclusive = false;
+  for (const char* c = mode; *c; ++c) {
+    if (*c == '+') plus = true;
+    if (*c == 'x') {
+      exclusive = true;
+      continue;
+    }
+    if (*c == 'e') continue;
+    plain.push_back(*c);
+  }
+  switch (mode[0]) {
+    case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  if (exclusive) flags |= O_EXCL;
+  const int fd = ::open(path.c_str(), flags, kPrivateFileMode);
+  if (fd < 0) {
+    if ((flags & O_CREAT) != 0 && errno != ELOOP && errno != EEXIST) StorageTrouble::writeRefused(path, errno);
+    return nullptr;
+  }
+  std::FILE* stream = ::fdopen(fd, plain.c_str());
+  if (stream == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+  }
+  return stream;
+}
+
+std::optional<std::string> FileManager::setAsideDamaged(const std::string& path, const std::string& why) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  const std::time_t now = std::chrono::system_clock::to_time_t(Clock::current().wallNow());
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  std::string kept = path + ".damaged-" + stamp;
+  for (int n = 2; exists(kept); ++n) kept = path + ".damaged-" + stamp + "-" + std::to_string(n);
+  if (::rename(path.c_str(), kept.c_str()) != 0) {
+    const int code = errno;
+    StorageTrouble::report("damaged file " + path + " (" + why + ") kept where it is: cannot move it: " +
+                           std::generic_category().message(code));
+    return std::nullopt;
+  }
+  StorageTrouble::report("damaged file " + path + " (" + why + ") set aside as " + nameOf(kept));
+  return kept;
 }
 
 bool FileManager::writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
@@ -339,6 +442,24 @@ std::optional<std::string> FileManager::contentsOfRegularFile(const std::string&
   return readAndClose(fd, path, largest, static_cast<size_t>(st.st_size), error);
 }
 
+std::optional<std::string> FileManager::contentsOfDataFile(const std::string& path, size_t largest,
+                                                           std::string* why) {
+  auto content = contentsOfRegularFile(path, largest);
+  if (content || !why) return content;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    *why = std::generic_category().message(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = "not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > largest) {
+    *why = largest >= (1u << 20) ? "larger than " + std::to_string(largest >> 20) + " MiB"
+                                 : "larger than " + std::to_string(largest) + " bytes";
+  } else {
+    *why = "unreadable";
+  }
+  return content;
+}
+
 std::optional<std::vector<uint8_t>> FileManager::dataOfFile(const std::string& path,
                                                             std::string* error) {
   auto content = contentsOfFile(path, error);
@@ -359,6 +480,24 @@ bool FileManager::setExcludedFromBackup(const std::string& path, bool excluded,
     return fail(error, "cannot mark", path, errno);
   }
   return true;
+}
+
+namespace {
+// Where an item's named texts live: beside the backup mark.
+std::string tagAttribute(const std::string& name) { return "user.tavolen." + name; }
+// A tag is short; a longer attribute is none of ours.
+constexpr size_t kLongestTag = 1024;
+}  // namespace
+
+bool FileManager::setTag(const std::string& path, const std::string& name, const std::string& value) {
+  return ::lsetxattr(path.c_str(), tagAttribute(name).c_str(), value.data(), value.size(), 0) == 0;
+}
+
+std::optional<std::string> FileManager::tagOf(const std::string& path, const std::string& name) {
+  char value[kLongestTag];
+  const ssize_t n = ::lgetxattr(path.c_str(), tagAttribute(name).c_str(), value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return std::string(value, static_cast<size_t>(n));
 }
 
 bool FileManager::isExcludedFromBackup(const std::string& path) {

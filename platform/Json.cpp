@@ -12,6 +12,7 @@
 
 #include <json/reader.h>
 
+#include "platform/FileManager.h"
 #include "platform/Text.h"
 
 namespace plat::json {
@@ -229,8 +230,35 @@ Int integerOf(const Json::Value& v, Int (*fromText)(std::string_view)) {
 
 }  // namespace
 
+bool nestsAtMost(std::string_view text, size_t depth) {
+  size_t open = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++open > depth) return false;
+    } else if ((c == ']' || c == '}') && open > 0) {
+      --open;
+    }
+  }
+  return true;
+}
+
 std::optional<Json::Value> parse(std::string_view text) {
   if (!plat::text::isValidUtf8(text)) return std::nullopt;
+  // Refused before the parser sees it: the parser's own limit is met by
+  // throwing from deep inside its recursion.
+  if (!nestsAtMost(text)) return std::nullopt;
   Json::CharReaderBuilder builder;
   Json::CharReaderBuilder::strictMode(&builder.settings_);
   // The phone's decoder accepts a repeated key (the later one counts).
@@ -238,9 +266,8 @@ std::optional<Json::Value> parse(std::string_view text) {
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  // The reader throws instead of answering false for some refusals (nesting
-  // deeper than its stack limit); every text comes from outside, so each
-  // refusal is an answer of none, never an exception.
+  // The reader may still throw for a refusal of its own; every text comes
+  // from outside, so each refusal is an answer of none, never an exception.
   try {
     if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
   } catch (const std::exception&) {
@@ -248,6 +275,22 @@ std::optional<Json::Value> parse(std::string_view text) {
   }
   if (!root.isObject() && !root.isArray()) return std::nullopt;
   return root;
+}
+
+std::optional<Json::Value> readDataFile(const std::string& path, size_t largest) {
+  if (!FileManager::fileExists(path)) return std::nullopt;
+  std::string why;
+  const auto text = FileManager::contentsOfDataFile(path, largest, &why);
+  if (!text) {
+    FileManager::setAsideDamaged(path, why);
+    return std::nullopt;
+  }
+  auto document = parse(*text);
+  if (!document) {
+    FileManager::setAsideDamaged(path, nestsAtMost(*text) ? "not JSON" : "nested deeper than " +
+                                                                          std::to_string(kDeepestNesting) + " levels");
+  }
+  return document;
 }
 
 std::string write(const Json::Value& value, Style style) {

@@ -22,10 +22,30 @@ enum class Style {
   kCompact,  // no white space at all
 };
 
+// The deepest nesting of arrays and objects any reader of ours takes: the
+// documents the system reads (server answers, its own files) stay far
+// below it, and a reader's recursion stays well within its stack.
+inline constexpr size_t kDeepestNesting = 512;
+
+// Whether the arrays and objects of the text nest at most `depth` deep,
+// counted over its brackets outside strings in one pass (for any text:
+// what it is otherwise is the parser's to say).
+bool nestsAtMost(std::string_view text, size_t depth = kDeepestNesting);
+
 // The text read as JSON whose top level is an object or an array. None
 // when it is not JSON (also for trailing text, comments or bytes that are
-// not UTF-8) or when its top level is a bare number, text, boolean or null.
+// not UTF-8), when its top level is a bare number, text, boolean or null,
+// or when it nests deeper than kDeepestNesting.
 std::optional<Json::Value> parse(std::string_view text);
+
+// What a JSON file of the data folder may weigh by default.
+inline constexpr size_t kLargestDataFile = 16u << 20;
+
+// The JSON document kept in a file of the data folder: none when there is
+// no such file. A file that does not read as one (larger than `largest`,
+// not JSON, nested too deep) is damaged: it is set aside beside itself with
+// a word (FileManager::setAsideDamaged) and reads as none.
+std::optional<Json::Value> readDataFile(const std::string& path, size_t largest = kLargestDataFile);
 
 // Any value written as JSON. Keys come in JsonCpp's order (sorted by their
 // bytes), so equal values give equal texts. Doubles are written with the

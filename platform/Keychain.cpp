@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <memory>
 
 #include <json/reader.h>
@@ -14,6 +16,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
 #include "platform/FileManager.h"
+#include "platform/Json.h"
 
 namespace plat {
 namespace {
@@ -90,6 +93,43 @@ bool ensurePrivateFolder(const std::string& folder) {
   return true;
 }
 
+// What a keychain file may weigh: a few dozen small items, far below it.
+constexpr size_t kLargestKeychainFile = 4u << 20;
+
+// The items of the keychain file at `path` into `items`; otherwise why the
+// file does not read as a keychain.
+std::optional<std::string> readItems(const std::string& path, std::vector<KeychainItem>* items) {
+  std::string why;
+  const auto content = FileManager::contentsOfDataFile(path, kLargestKeychainFile, &why);
+  if (!content) return why;
+  if (!json::nestsAtMost(*content)) return "nested deeper than " + std::to_string(json::kDeepestNesting) + " levels";
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  bool parsed = false;
+  try {
+    parsed = reader->parse(content->data(), content->data() + content->size(), &root, &errors);
+  } catch (const std::exception&) {
+    parsed = false;
+  }
+  if (!parsed) return std::string("not JSON");
+  if (!root.isObject() || !root["items"].isArray()) return std::string("no list of items");
+  for (const auto& entry : root["items"]) {
+    if (!entry.isObject()) return std::string("an item is not a dictionary");
+    KeychainItem item;
+    for (const auto& field : fields()) {
+      const Json::Value* text = entry.find(field.name, field.name + std::strlen(field.name));
+      if (text == nullptr || !text->isString() || !base64Decode(text->asString(), &(item.*field.member))) {
+        return std::string("an item's ") + field.name + " is not Base64 text";
+      }
+    }
+    items->push_back(std::move(item));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Keychain& Keychain::shared() {
@@ -146,6 +186,12 @@ std::optional<Keychain::FileIdentity> Keychain::identityOf(const std::string& pa
 }
 
 bool Keychain::loadLocked(std::vector<KeychainItem>* items) const {
+  if (followsDataFolder_ && generation_ != AppPaths::generation()) {
+    // Another data folder: what was lost with the last one's file is not
+    // this one's.
+    generation_ = AppPaths::generation();
+    setAside_ = false;
+  }
   const std::string path = currentPathLocked();
   unsigned mode = 0;
   std::optional<FileIdentity> id = identityOf(path, &mode);
@@ -169,27 +215,16 @@ bool Keychain::loadLocked(std::vector<KeychainItem>* items) const {
     return true;
   }
   cachedFile_.reset();
-  auto content = FileManager::contentsOfFile(path);
-  if (!content) return false;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(content->data(), content->data() + content->size(), &root, &errors) ||
-      !root.isObject() || !root["items"].isArray()) {
-    // A damaged keychain is left as it is for the owner to look at; writing
-    // over it would lose every item.
-    return false;
-  }
   std::vector<KeychainItem> loaded;
-  for (const auto& entry : root["items"]) {
-    if (!entry.isObject()) return false;
-    KeychainItem item;
-    for (const auto& field : fields()) {
-      const Json::Value& text = entry[field.name];
-      if (!text.isString() || !base64Decode(text.asString(), &(item.*field.member))) return false;
-    }
-    loaded.push_back(std::move(item));
+  if (const auto damage = readItems(path, &loaded)) {
+    // A keychain that does not read is set aside with a word, never written
+    // over (its owner may still want what it held), and the keychain goes
+    // on empty: what it held is lost to the application, which tells the
+    // person (damagedFileSetAside()).
+    if (!FileManager::setAsideDamaged(path, *damage)) return false;
+    setAside_ = true;
+    items->clear();
+    return true;
   }
   // The identity taken before reading: a change made meanwhile gives the
   // file another one, and the next call reads it again.
@@ -221,6 +256,14 @@ bool Keychain::storeLocked(const std::vector<KeychainItem>& items) const {
   cachedFile_.reset();
   return FileManager::writeAtomically(path, Json::writeString(builder, root) + "\n", nullptr,
                                       kFilePermissions, WriteDurability::flushToDisk);
+}
+
+bool Keychain::damagedFileSetAside() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<KeychainItem> items;
+  // Read (once) if not read yet, so that the answer is the file's.
+  loadLocked(&items);
+  return setAside_;
 }
 
 KeychainStatus Keychain::add(const KeychainItem& input) {

@@ -15,6 +15,11 @@
 // file system's time stamps would go unseen). Item data never reaches a
 // log. Thread-safe. The process-wide
 // keychain is shared(); owned by the platform layer.
+//
+// A file that does not read as a keychain (bad syntax, wrong shape, too
+// large or too deep) is set aside beside itself with a word
+// (FileManager::setAsideDamaged), never written over, and the keychain goes
+// on empty; damagedFileSetAside() tells it afterwards.
 #pragma once
 
 #include <cstdint>
@@ -95,11 +100,16 @@ class Keychain {
 
   std::string filePath() const;
 
+  // Whether this keychain set a damaged file aside since it was made, so
+  // that the items the application kept in it are gone.
+  bool damagedFileSetAside() const;
+
  private:
   struct Follow {};
   explicit Keychain(Follow);
-  // Reads the file; false (and `items` untouched) when it exists but cannot
-  // be read as a keychain.
+  // Reads the file (none: no items); a damaged one is set aside and reads
+  // as none. False (and `items` untouched) when the file cannot be read
+  // nor moved away.
   bool loadLocked(std::vector<KeychainItem>* items) const;
   bool storeLocked(const std::vector<KeychainItem>& items) const;
   std::string currentPathLocked() const;
@@ -117,6 +127,8 @@ class Keychain {
   mutable std::vector<KeychainItem> cachedItems_;
 
   mutable std::mutex mutex_;
+  mutable bool setAside_ = false;  // under mutex_
+  mutable uint64_t generation_ = 0;  // the data folder's, for setAside_
   const bool followsDataFolder_ = false;
   std::string path_;
 };

@@ -8,11 +8,14 @@
 // - a payment goes to "purchasing" and then to its outcome: the one a test
 //   scripted for it, on a later turn; else, with a sheet (StoreSheet, the
 //   store's own dialogs), the user's answer to the sheet's confirmation of
-//   the product and its price (buy: "purchased", followed by the sheet's
-//   "purchase complete" notice; cancel: "failed" as cancelled); else
+//   the product and its price (buy: "purchased", and the sheet's "purchase
+//   complete" notice once the application has finished that transaction,
+//   i.e. delivered what was bought; cancel: "failed" as cancelled); else
 //   "purchased" on a later turn. A product outside the catalogue, or a
 //   device that cannot pay, fails as invalid without asking. A purchase is
-//   written into the receipt file before its observers hear of it;
+//   written into the queue and the receipt file before its observers hear
+//   of it; one that cannot be written there (a full disk) is not taken, and
+//   fails uncharged with kStoreNotRecordedText;
 // - transactions stay in the queue until finished; the queue is kept in the
 //   data folder ("StoreKit/queue.json"), so a new start of the application
 //   finds the unfinished ones, and an observer that is added hears them;
@@ -27,6 +30,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,8 +106,9 @@ class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this
   };
   // Reads the queue of the current data folder when it changed.
   void loadQueueLocked() const;
-  void saveQueueLocked() const;
-  void appendToReceipt(const StoreTransaction& transaction) const;
+  // False when the file could not be written.
+  bool saveQueueLocked() const;
+  bool appendToReceipt(const StoreTransaction& transaction) const;
   // Updates the kept transaction and tells every observer on the main loop.
   void deliver(StoreTransaction transaction);
   // Ends the payment; a purchase of `product` the user confirmed on the
@@ -122,6 +127,13 @@ class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this
   // The payments this store has still to settle: asked on the sheet, or
   // their outcome on its way.
   std::set<std::string> asking_;
+  // The purchases confirmed on a sheet, by transaction, whose notice waits
+  // for the application to finish them.
+  struct Completion {
+    std::weak_ptr<StoreSheet> sheet;
+    StoreProduct product;
+  };
+  std::map<std::string, Completion> completions_;
   mutable std::vector<StoreTransaction> queue_;
   mutable uint64_t queueGeneration_ = 0;
   mutable bool queueLoaded_ = false;

@@ -136,6 +136,9 @@ plist_t jsonToPlist(const Json::Value& value) {
   return nullptr;
 }
 
+// What a list file of the application may weigh: its lists are small.
+constexpr size_t kLargestListFile = 16u << 20;
+
 }  // namespace
 
 std::optional<Json::Value> PropertyList::parse(const std::string& bytes) {
@@ -151,9 +154,12 @@ std::optional<Json::Value> PropertyList::parse(const std::string& bytes) {
 }
 
 std::optional<Json::Value> PropertyList::readFile(const std::string& path) {
-  std::optional<std::string> bytes = FileManager::contentsOfFile(path);
-  if (!bytes) return std::nullopt;
-  return parse(*bytes);
+  if (!FileManager::fileExists(path)) return std::nullopt;
+  std::string why;
+  std::optional<std::string> bytes = FileManager::contentsOfDataFile(path, kLargestListFile, &why);
+  std::optional<Json::Value> list = bytes ? parse(*bytes) : std::nullopt;
+  if (!list) FileManager::setAsideDamaged(path, bytes ? std::string("not a property list") : why);
+  return list;
 }
 
 std::string PropertyList::xmlText(const Json::Value& value) {

@@ -17,7 +17,8 @@ namespace plat {
 class PropertyList {
  public:
   // The file's root value; nothing when the file is missing or is not an
-  // XML property list.
+  // XML property list (such a file is damaged: it is set aside beside
+  // itself with a word, FileManager::setAsideDamaged).
   static std::optional<Json::Value> readFile(const std::string& path);
   // The value of an XML property list; nothing when the bytes are not one.
   static std::optional<Json::Value> parse(const std::string& bytes);

@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kStoreFolder = "StoreKit";
 constexpr const char* kReceiptFile = "receipt";
 constexpr const char* kQueueFile = "queue.json";
+// What the queue or the receipt may weigh: far above what a person buys.
+constexpr size_t kLargestStoreKitFile = 16u << 20;
 constexpr const char* kProductsSetting = "store.products";
 
 std::string storeFolder() { return (std::filesystem::path(AppPaths::home()) / kStoreFolder).string(); }
@@ -240,9 +242,15 @@ void LocalStoreKit::loadQueueLocked() const {
   queueLoaded_ = true;
   queueGeneration_ = AppPaths::generation();
   queue_.clear();
-  const auto text = FileManager::contentsOfFile(queuePath());
-  const auto doc = text ? json::parse(*text) : std::nullopt;
-  if (!doc || !doc->isArray()) return;
+  const std::string path = queuePath();
+  // A damaged queue is set aside with a word: the transactions it held are
+  // the owner's to look at, and the store goes on with none.
+  const auto doc = json::readDataFile(path, kLargestStoreKitFile);
+  if (!doc) return;
+  if (!doc->isArray()) {
+    FileManager::setAsideDamaged(path, "not a list of transactions");
+    return;
+  }
   for (const Json::Value& v : *doc) {
     if (v.isObject()) queue_.push_back(transactionFromJson(v));
   }
@@ -262,24 +270,31 @@ void LocalStoreKit::loadQueueLocked() const {
   if (settled) saveQueueLocked();
 }
 
-void LocalStoreKit::saveQueueLocked() const {
+bool LocalStoreKit::saveQueueLocked() const {
   Json::Value list(Json::arrayValue);
   for (const StoreTransaction& t : queue_) list.append(transactionToJson(t));
   FileManager::createDirectory(storeFolder(), true);
-  FileManager::writeAtomically(queuePath(), json::write(list, json::Style::kCompact));
+  return FileManager::writeAtomically(queuePath(), json::write(list, json::Style::kCompact));
 }
 
-void LocalStoreKit::appendToReceipt(const StoreTransaction& transaction) const {
+bool LocalStoreKit::appendToReceipt(const StoreTransaction& transaction) const {
   const std::string path = appStoreReceiptPath();
   StoreReceipt receipt;
-  if (const auto bytes = FileManager::contentsOfFile(path)) {
-    if (auto kept = StoreReceipt::parse(*bytes)) receipt = std::move(*kept);
+  if (FileManager::fileExists(path)) {
+    std::string why;
+    const auto bytes = FileManager::contentsOfDataFile(path, kLargestStoreKitFile, &why);
+    auto kept = bytes ? StoreReceipt::parse(*bytes) : std::nullopt;
+    if (kept) {
+      receipt = std::move(*kept);
+    } else {
+      FileManager::setAsideDamaged(path, bytes ? "not a receipt" : why);
+    }
   }
   receipt.bundleIdentifier = Bundle::main().bundleIdentifier();
   receipt.transactions.push_back({transaction.transactionIdentifier, transaction.productIdentifier,
                                   transaction.quantity, transaction.transactionDateMs});
   FileManager::createDirectory(storeFolder(), true);
-  FileManager::writeAtomically(path, receipt.serialize());
+  return FileManager::writeAtomically(path, receipt.serialize());
 }
 
 void LocalStoreKit::addPayment(const std::string& productIdentifier, int quantity) {
@@ -300,7 +315,7 @@ void LocalStoreKit::addPayment(const std::string& productIdentifier, int quantit
     loadQueueLocked();
     queue_.push_back(transaction);
     asking_.insert(transaction.transactionIdentifier);
-    saveQueueLocked();
+    const bool kept = saveQueueLocked();
     const auto sold = std::find_if(catalogue_.begin(), catalogue_.end(), [&](const StoreProduct& p) {
       return p.productIdentifier == productIdentifier;
     });
@@ -313,6 +328,11 @@ void LocalStoreKit::addPayment(const std::string& productIdentifier, int quantit
     }
     if (!product || !canMakePayments_) {
       outcome = {StoreTransactionState::kFailed, kStoreErrorPaymentInvalid, "Invalid product identifier"};
+      ask.reset();
+    } else if (!kept) {
+      // A payment the store cannot record is not taken: nothing is asked
+      // and nothing charged.
+      outcome = StorePaymentOutcome::failed(kStoreNotRecordedText);
       ask.reset();
     }
   }
@@ -352,14 +372,26 @@ void LocalStoreKit::settle(const std::string& transactionIdentifier, StorePaymen
     it->state = outcome.state;
     it->errorCode = outcome.errorCode;
     it->errorText = outcome.errorText;
+    // A purchase is charged only once both the queue and the receipt hold
+    // it: one the store cannot record fails, uncharged.
+    bool recorded = saveQueueLocked();
+    if (recorded && it->state == StoreTransactionState::kPurchased) recorded = appendToReceipt(*it);
+    if (!recorded && it->state == StoreTransactionState::kPurchased) {
+      const StorePaymentOutcome refused = StorePaymentOutcome::failed(kStoreNotRecordedText);
+      it->state = refused.state;
+      it->errorCode = refused.errorCode;
+      it->errorText = refused.errorText;
+      saveQueueLocked();
+    }
     transaction = *it;
-    saveQueueLocked();
+    // The notice follows a purchase the user confirmed on that sheet (not
+    // a scripted one) once the application has finished it, that is
+    // delivered what was bought.
+    if (asked && product && transaction.state == StoreTransactionState::kPurchased) {
+      completions_[transactionIdentifier] = {asked, *product};
+    }
   }
-  if (transaction.state == StoreTransactionState::kPurchased) appendToReceipt(transaction);
   deliver(transaction);
-  // The notice follows a purchase the user confirmed on that sheet, not a
-  // scripted one.
-  if (asked && product && transaction.state == StoreTransactionState::kPurchased) asked->purchaseCompleted(*product);
 }
 
 void LocalStoreKit::deliver(StoreTransaction transaction) {
@@ -421,7 +453,14 @@ void LocalStoreKit::finishTransaction(const StoreTransaction& transaction) {
                                        t.state != StoreTransactionState::kPurchasing;
                               }),
                queue_.end());
-  if (queue_.size() != before) saveQueueLocked();
+  if (queue_.size() == before) return;
+  saveQueueLocked();
+  const auto told = completions_.find(transaction.transactionIdentifier);
+  if (told == completions_.end()) return;
+  const std::shared_ptr<StoreSheet> sheet = told->second.sheet.lock();
+  const StoreProduct product = told->second.product;
+  completions_.erase(told);
+  if (sheet) postToMain([sheet, product] { sheet->purchaseCompleted(product); });
 }
 
 void LocalStoreKit::restoreCompletedTransactions() { recorder_.record("restoreCompletedTransactions"); }

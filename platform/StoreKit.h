@@ -60,6 +60,8 @@ enum class StoreTransactionState {
 inline constexpr int kStoreErrorUnknown = 0;
 inline constexpr int kStoreErrorPaymentCancelled = 2;
 inline constexpr int kStoreErrorPaymentInvalid = 3;
+// The error text of a payment the store could not record on the device.
+inline constexpr const char* kStoreNotRecordedText = "The purchase could not be recorded on this device";
 
 struct StoreTransaction {
   std::string transactionIdentifier;

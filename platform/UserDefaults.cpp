@@ -6,6 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
+
+#include <exception>
+
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -13,6 +17,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/FileManager.h"
+#include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
 
@@ -30,6 +35,9 @@ constexpr size_t kOwnFileBytes = 64 * 1024;
 // Longer names are cut and end in a hash of the key.
 constexpr size_t kLongestName = 160;
 const char kLanguagesKey[] = "AppleLanguages";
+// The store's files are their owner's alone: they hold the person's name,
+// phone number and what they last typed.
+constexpr unsigned kStoreFileMode = 0600;
 const char kLocaleKey[] = "AppleLocale";
 
 std::string numberText(const Json::Value& v) {
@@ -131,6 +139,56 @@ void UserDefaults::followDataFolderLocked() const {
   if (!loaded_) loadLocked();
 }
 
+namespace {
+
+// What a settings file may weigh: far above what the store writes (long
+// texts live in files of their own), so that only a damaged file meets it.
+constexpr size_t kLargestSettingsFile = 64u << 20;
+// What a long text's own file may weigh.
+constexpr size_t kLargestOwnFile = 256u << 20;
+
+// The store's file read into `root`; otherwise why it does not read as
+// one (none when there is no file).
+std::optional<std::string> readStoreFile(const std::string& path, Json::Value* root) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;  // none yet
+  std::string why;
+  auto content = FileManager::contentsOfDataFile(path, kLargestSettingsFile, &why);
+  if (!content) return why;
+  if (!json::nestsAtMost(*content)) return "nested deeper than " + std::to_string(json::kDeepestNesting) + " levels";
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  bool parsed = false;
+  try {
+    parsed = reader->parse(content->data(), content->data() + content->size(), root, &errors);
+  } catch (const std::exception&) {
+    parsed = false;
+  }
+  if (!parsed) return std::string("not JSON");
+  if (!root->isObject()) return std::string("its top level is not an object");
+  const Json::Value* values = root->find(kValuesMember, kValuesMember + sizeof kValuesMember - 1);
+  if (values != nullptr && !values->isObject()) return std::string("\"values\" is not an object");
+  const Json::Value* dates = root->find(kDatesMember, kDatesMember + sizeof kDatesMember - 1);
+  if (dates != nullptr) {
+    if (!dates->isObject()) return std::string("\"dates\" is not an object");
+    for (auto it = dates->begin(); it != dates->end(); ++it) {
+      if (!it->isNumeric()) return "the date of \"" + it.name() + "\" is not a number";
+    }
+  }
+  const Json::Value* files = root->find(kOwnFilesMember, kOwnFilesMember + sizeof kOwnFilesMember - 1);
+  if (files != nullptr) {
+    if (!files->isArray()) return std::string("\"files\" is not a list");
+    for (const Json::Value& key : *files) {
+      if (!key.isString()) return std::string("\"files\" names a key that is not a text");
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void UserDefaults::loadLocked() const {
   loaded_ = true;
   dirty_ = false;
@@ -139,24 +197,18 @@ void UserDefaults::loadLocked() const {
   ownFiles_.clear();
   changed_.clear();
   dropped_.clear();
-  auto content = FileManager::contentsOfFile(path_);
-  if (!content) return;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  // A damaged file reads as an empty store, as on the phone; the next
-  // change replaces it.
-  if (!reader->parse(content->data(), content->data() + content->size(), &root, &errors) ||
-      !root.isObject()) {
+  // A damaged file is set aside with a word and the store starts empty, as
+  // on a new phone; what the file held stays beside it for its owner.
+  if (const auto damage = readStoreFile(path_, &root)) {
+    FileManager::setAsideDamaged(path_, *damage);
     return;
   }
-  content.reset();
+  if (!root.isObject()) return;
   if (root[kValuesMember].isObject()) values_.swap(root[kValuesMember]);
   if (root[kDatesMember].isObject()) {
     for (const auto& key : root[kDatesMember].getMemberNames()) {
-      const Json::Value& seconds = root[kDatesMember][key];
-      if (seconds.isNumeric()) dates_[key] = seconds.asDouble();
+      dates_[key] = root[kDatesMember][key].asDouble();
     }
   }
   // A long text that an earlier build kept in the store's own file moves
@@ -166,10 +218,17 @@ void UserDefaults::loadLocked() const {
   }
   if (!root[kOwnFilesMember].isArray()) return;
   for (const Json::Value& key : root[kOwnFilesMember]) {
-    if (!key.isString() || values_.isMember(key.asString())) continue;
-    // A file that is gone loses its key alone.
-    auto text = FileManager::contentsOfFile(ownFilesFolder() + "/" + ownFileName(key.asString()));
-    if (!text) continue;
+    if (values_.isMember(key.asString())) continue;
+    // A file that is gone loses its key alone; one that does not read is
+    // set aside and loses its key too.
+    const std::string own = ownFilesFolder() + "/" + ownFileName(key.asString());
+    std::string why;
+    auto text = FileManager::contentsOfDataFile(own, kLargestOwnFile, &why);
+    if (!text) {
+      struct stat st;
+      if (::lstat(own.c_str(), &st) == 0) FileManager::setAsideDamaged(own, why);
+      continue;
+    }
     values_[key.asString()] = Json::Value(text->data(), text->data() + text->size());
     ownFiles_.insert(key.asString());
   }
@@ -232,7 +291,7 @@ bool UserDefaults::writeLocked(WriteDurability durability) const {
       const std::string own = ownFilesFolder();
       if (!FileManager::isDirectory(own)) FileManager::createDirectory(own, true);
       if (!FileManager::writeAtomically(own + "/" + ownFileName(key), std::string_view(begin, end - begin), nullptr,
-                                        0644, durability)) {
+                                        kStoreFileMode, durability)) {
         dirty_ = true;
         return false;
       }
@@ -260,7 +319,7 @@ bool UserDefaults::writeLocked(WriteDurability durability) const {
     builder["emitUTF8"] = true;
     std::string text = Json::writeString(builder, root);
     text.push_back('\n');
-    if (!FileManager::writeAtomically(path_, text, nullptr, 0644, durability)) {
+    if (!FileManager::writeAtomically(path_, text, nullptr, kStoreFileMode, durability)) {
       dirty_ = true;
       return false;
     }

@@ -11,6 +11,7 @@
 #include "app/core/BQTabBarController.h"
 #include "app/core/BugMgr.h"
 #include "app/core/DeviceMgr.h"
+#include "app/core/HttpHelper.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
 #include "app/core/PushMgr.h"
@@ -48,6 +49,11 @@ constexpr const char* kCheckFindPwdCodeApi = "account/login/verifyRetrievePasswo
 constexpr const char* kSetPasswordApi = "account/login/setNewPassword";
 
 constexpr const char* kContent = "content";
+// The answers that carry the account's secrets (its login token, its IM
+// signature) are kept out of the response cache, so that the secrets stay
+// in the keychain alone (no reader used those copies: the cache does not
+// answer at a cache time of 0).
+constexpr int64_t kSecretAnswer = HttpHelper::kNotKept;
 constexpr const char* kCode = "code";
 constexpr const char* kTargetUid = "target_uid";
 constexpr const char* kPhone = "phone";
@@ -276,7 +282,7 @@ void LoginMgr::getSgnSign(CompletionBlock succ, FaildBlock faild) {
   };
   const uint64_t epoch = signInEpoch_;
   queryApiName(
-      ls::kSgnSigApi, &params, 0, 0,
+      ls::kSgnSigApi, &params, ls::kSecretAnswer, 0,
       [succ, failed, epoch](const Json::Value& envelope) {
         // A signature for a user who signed out since is not stored.
         if (sharedInstance().signInEpoch_ != epoch) return;
@@ -381,7 +387,7 @@ void LoginMgr::login(const Json::Value& given, CompletionBlock completion, Faild
   namespace ls = loginsignin;
   Json::Value params = given.isObject() ? given : Json::Value(Json::objectValue);
   queryApiName(
-      ls::kPhoneLoginApi, &params, 0, 0,
+      ls::kPhoneLoginApi, &params, ls::kSecretAnswer, 0,
       [given, completion](const Json::Value& envelope) {
         if (!isAccepted(envelope)) {
           if (ls::codeOf(envelope) == kSignInTooManyTriesCode) {
@@ -416,7 +422,7 @@ void LoginMgr::loginWithParams(const Json::Value& given, CompletionBlock complet
   namespace ls = loginsignin;
   Json::Value params = given.isObject() ? given : Json::Value(Json::objectValue);
   queryApiName(
-      ls::kPasswordLoginApi, &params, 0, 0,
+      ls::kPasswordLoginApi, &params, ls::kSecretAnswer, 0,
       [completion](const Json::Value& envelope) {
         if (!isAccepted(envelope)) {
           ls::postRefused(kNotificationSignInRefused);
@@ -455,7 +461,7 @@ void LoginMgr::loginWithType(int type, const Json::Value& info, CompletionBlock 
   params[ls::kKeyToken] = getThreePartyMD5(params);
   ls::addOutsideAccountParams(type, info, params);
   queryApiName(
-      ls::kOtherLoginApi, &params, 0, 0,
+      ls::kOtherLoginApi, &params, ls::kSecretAnswer, 0,
       [completion](const Json::Value& envelope) {
         if (isAccepted(envelope)) {
           LoginMgr& self = sharedInstance();

@@ -30,6 +30,7 @@
 
 namespace {
 constexpr const char* kSignedInElsewhereKey = "您的账号已经在其他地方登录！";
+constexpr const char* kSignInLostKey = "本设备上的登录信息无法读取，请重新登录。";
 constexpr const char* kConfirmKey = "comfirm_btn_tip";
 constexpr const char* kConfirmTable = "quilm";
 constexpr int64_t kHomeUserPageType = 3;
@@ -124,6 +125,14 @@ void UserUtil::alertShodErodi() {
   if (auto room = std::dynamic_pointer_cast<MutilLiveViewController>(top)) room->closeVc();
   else if (auto watch = std::dynamic_pointer_cast<WatchLiveViewController>(top)) watch->closeVc();
   auto alert = plat::ui::AlertView::create("", LangUtil::langForKey(kSignedInElsewhereKey), asDelegate_,
+                                           LangUtil::langForKey(kConfirmKey, kConfirmTable));
+  alert->setTag(kSignedInElsewhereAlertTag);
+  alert->show();
+}
+
+void UserUtil::alertSignInLost() {
+  LoginMgr::sharedInstance().logout();
+  auto alert = plat::ui::AlertView::create("", LangUtil::langForKey(kSignInLostKey), asDelegate_,
                                            LangUtil::langForKey(kConfirmKey, kConfirmTable));
   alert->setTag(kSignedInElsewhereAlertTag);
   alert->show();

@@ -61,6 +61,10 @@ class UserUtil : public plat::ui::AlertViewDelegate {
   // is closed first, then an alert of tag 1000001 whose button opens the
   // sign-in stack.
   void alertShodErodi();
+  // Tells the user that the sign-in kept on this device could not be read
+  // (its keychain was damaged and set aside): signs out locally, then an
+  // alert of the same tag whose button opens the sign-in stack.
+  void alertSignInLost();
   // Signed in: signs out locally, then alertShodErodi.
   void handlerImSignError();
   // The signed-in-elsewhere alert's button (any) runs shodErodi().

@@ -11,6 +11,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/BugMgr.h"
 #include "app/core/NotificationUtil.h"
+#include "app/core/StorageNotices.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
@@ -97,4 +98,5 @@ ZELConnListenerImpl::ZELConnListenerImpl() {
   };
   onForceOffline = [] { plat::runOnMain(chatlisteners::signOutAndPrompt); };
   onUserSigExpired = [] { plat::runOnMain(chatlisteners::signOutAndPrompt); };
+  onLocalStorageReset = [] { plat::runOnMain([] { StorageNotices::sharedInstance().showHistoryUnreadable(); }); };
 }

@@ -18,6 +18,7 @@
 #include "app/core/PushMgr.h"
 #include "app/core/SpotlightMgr.h"
 #include "app/core/TimeUtil.h"
+#include "app/core/StorageNotices.h"
 #include "app/core/VersionMgr.h"
 #include "app/core/shareView.h"
 #include "app/core/threeDtouchUitl.h"
@@ -34,6 +35,7 @@
 #include "platform/MainLoop.h"
 #include "platform/PaymentKit.h"
 #include "platform/QQKit.h"
+#include "platform/Keychain.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Image.h"
@@ -83,6 +85,7 @@ void AppDelegate::makeSelfVisible() {
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(plat::ui::Application& app,
                                                            const Json::Value& launchOptions) {
   installFailureHook();
+  StorageNotices::sharedInstance().start();
   startAnalytics();
   setAppLaunchOptions(launchOptions);
   shareView::sharedInstance()->initglimra();
@@ -162,6 +165,14 @@ void AppDelegate::createWindow() {
 void AppDelegate::restoreSignIn() {
   if (!LoginMgr::sharedInstance().isLogin()) {
     UserUtil::sharedInstance().shodErodi(window_->rootViewController());
+    return;
+  }
+  // The sign-in's secrets live in the keychain: one that was damaged and
+  // set aside took them along, and the person signs in again (told so,
+  // not told that another device signed in).
+  if (plat::Keychain::shared().damagedFileSetAside() &&
+      LoginMgr::sharedInstance().getLoginUserInfo().login_token.empty()) {
+    UserUtil::sharedInstance().alertSignInLost();
     return;
   }
   UserUtil::sharedInstance().checkNickNameWhenAppStart();

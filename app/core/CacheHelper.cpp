@@ -1,5 +1,7 @@
 #include "app/core/CacheHelper.h"
 
+#include <algorithm>
+
 #include "app/core/FileHelper.h"
 #include "app/ui/NSStringUtils.h"
 #include "platform/Calendar.h"
@@ -9,6 +11,8 @@
 
 namespace {
 constexpr const char* kLeftOutPieces[] = {"current", "sign", "qrzt_ct"};
+// The tag of a GET answer's file: its server's origin.
+constexpr const char* kOriginTag = "answer-origin";
 }  // namespace
 
 CacheHelper& CacheHelper::sharedInstance() {
@@ -63,4 +67,30 @@ std::optional<std::string> CacheHelper::readCacheFileWithUrl(const std::string& 
   std::string text(data->begin(), data->end());
   if (!plat::text::isValidUtf8(text)) return std::nullopt;
   return text;
+}
+
+std::string CacheHelper::originOf(const std::string& address) {
+  const size_t scheme = address.find("://");
+  if (scheme == std::string::npos) return std::string();
+  const size_t end = address.find_first_of("/?#", scheme + 3);
+  return address.substr(0, end);
+}
+
+void CacheHelper::markAnswer(const std::string& address) const {
+  const std::string origin = originOf(address);
+  if (!origin.empty()) plat::FileManager::setTag(getCacheDataFilePath(address), kOriginTag, origin);
+}
+
+size_t CacheHelper::removeAnswersNotFrom(const std::vector<std::string>& origins) const {
+  const std::string folder = FileHelper::sharedInstance().getDocumentPath() + kFolder;
+  const auto names = plat::FileManager::contentsOfDirectory(folder);
+  if (!names) return 0;
+  size_t removed = 0;
+  for (const std::string& name : *names) {
+    const std::string path = folder + name;
+    const auto origin = plat::FileManager::tagOf(path, kOriginTag);
+    if (!origin || std::find(origins.begin(), origins.end(), *origin) != origins.end()) continue;
+    if (plat::FileManager::removeItem(path)) ++removed;
+  }
+  return removed;
 }

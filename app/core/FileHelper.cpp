@@ -80,11 +80,13 @@ bool FileHelper::archiverModel(const Json::Value& model, const std::string& file
 }
 
 std::optional<Json::Value> FileHelper::unArchiverModel(const std::string& filePath) const {
-  if (!plat::FileManager::fileExists(filePath)) return std::nullopt;
-  const auto text = plat::FileManager::contentsOfFile(filePath);
-  if (!text) return std::nullopt;
-  const auto archive = plat::json::parse(*text);
-  if (!archive || !archive->isObject() || !archive->isMember(kArchiveRootKey)) return std::nullopt;
+  // A file that is no archive is damaged: set aside with a word.
+  const auto archive = plat::json::readDataFile(filePath);
+  if (!archive) return std::nullopt;
+  if (!archive->isObject() || !archive->isMember(kArchiveRootKey)) {
+    plat::FileManager::setAsideDamaged(filePath, "not an archive");
+    return std::nullopt;
+  }
   return (*archive)[kArchiveRootKey];
 }
 

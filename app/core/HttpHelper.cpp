@@ -2,6 +2,7 @@
 
 #include "app/core/ApiRequest.h"
 #include "app/core/BugMgr.h"
+#include "app/core/AppServerMgr.h"
 #include "app/core/CacheHelper.h"
 #include "app/core/FileHelper.h"
 #include "app/core/LangUtil.h"
@@ -129,14 +130,17 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
     const std::string stored = cache.getCacheDataFilePath(url);
     if (plat::FileManager::fileExists(stored)) plat::FileManager::removeItem(stored);
   } else if (cache.isLoadCache(url, cacheTime)) {
-    plat::ConsoleLog::logf("-------------->请求缓存数据:%s", ApiRequest::maskSecrets(url).c_str());
     const auto stored = cache.readCacheFileWithUrl(url);
-    if (complete) {
-      std::optional<Json::Value> envelope;
-      if (stored) envelope = formatResultWithDic(decodeObject(*stored));
-      complete(getResult(info, envelope));
+    const auto envelope = stored ? decodeObject(*stored) : std::nullopt;
+    if (envelope) {
+      plat::ConsoleLog::logf("-------------->请求缓存数据:%s", ApiRequest::maskSecrets(url).c_str());
+      if (complete) complete(getResult(info, envelope));
+      return nullptr;
     }
-    return nullptr;
+    // A stored copy that is no answer (not a text, not a JSON object) is
+    // damaged: set aside with a word, and the request goes out as if there
+    // were none, rather than answering a busy server from a broken file.
+    plat::FileManager::setAsideDamaged(cache.getCacheDataFilePath(url), stored ? "not a JSON answer" : "not a text");
   }
 
   plat::ConsoleLog::logf("-------------->请求网络数据:%s", ApiRequest::maskSecrets(url).c_str());
@@ -169,7 +173,16 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
       for (const char* folder : {kAppFolder, CacheHelper::kFolder}) {
         if (!files.isExistPath(documents + folder)) files.createDirectory(documents + folder);
       }
-      CacheHelper::sharedInstance().writeCacheWithData(text, address);
+      CacheHelper& cache = CacheHelper::sharedInstance();
+      // Once a run, before its first answer is kept: those kept for servers
+      // this run does not talk to are never read again.
+      HttpHelper& self = HttpHelper::sharedInstance();
+      if (!self.sweptOtherServers_) {
+        self.sweptOtherServers_ = true;
+        const AppServerMgr& servers = AppServerMgr::sharedInstance();
+        cache.removeAnswersNotFrom({CacheHelper::originOf(servers.getApiUrl()), CacheHelper::originOf(servers.getResUrl())});
+      }
+      if (cache.writeCacheWithData(text, address)) cache.markAnswer(address);
     }
     if (complete) complete(getResult(info, HttpHelper::sharedInstance().formatResultWithDic(envelope)));
     hideNetworkActivityIndicator();

@@ -114,4 +114,7 @@ class HttpHelper {
 
   std::unique_ptr<plat::net::HttpQueue> downlist_;
   std::string lang_ = "cn";
+  // The answers kept for other servers are removed before the first one
+  // this instance keeps.
+  bool sweptOtherServers_ = false;
 };

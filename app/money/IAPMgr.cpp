@@ -153,8 +153,12 @@ void IAPMgr::paymentQueueUpdatedTransactions(const std::vector<plat::StoreTransa
         break;
       case State::kPurchased:
         restore();
-        verifyPruchase(transaction.transactionIdentifier);
-        finishTransactions(transaction);
+        // Finished once the server has credited it: until then the store
+        // keeps the paid transaction and hands it to the next observer,
+        // also after a new start, whether or not the record above reached
+        // the disk (the next sign-in verifies the record when it did).
+        verifyPruchase(transaction.transactionIdentifier,
+                       [transaction] { sharedInstance().finishTransactions(transaction); });
         postStatus(kIapStatusPurchased);
         break;
       case State::kFailed:
@@ -182,7 +186,7 @@ std::string IAPMgr::receiptJson(const std::string& uid, const std::optional<std:
   return plat::text::format(kIapReceiptFormat, uid.c_str(), receiptBase64 ? receiptBase64->c_str() : kIapNilText);
 }
 
-void IAPMgr::verifyPruchase(const std::string& transactionIdentifier) {
+void IAPMgr::verifyPruchase(const std::string& transactionIdentifier, std::function<void()> credited) {
   std::optional<std::string> base64;
   if (const auto bytes = plat::FileManager::contentsOfFile(plat::StoreKit::appStoreReceiptPath())) {
     base64 = plat::Crypto::base64(*bytes);
@@ -203,7 +207,8 @@ void IAPMgr::verifyPruchase(const std::string& transactionIdentifier) {
 
   MoneyMgr::sharedInstance().verifyApplePruchase(
       record.receipt, transactionIdentifier,
-      [](const Json::Value&) {
+      [credited = std::move(credited)](const Json::Value&) {
+        if (credited) credited();
         NotificationUtil::postNotification(kNotificationMoneyUpdateBalance);
         NotificationUtil::postNotification(kNotificationMoneyUpdateList);
       },

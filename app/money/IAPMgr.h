@@ -80,8 +80,8 @@ class IAPMgr : public BaseMgr {
   void finishTransactions(const plat::StoreTransaction& transaction);
   // Keeps the receipt record of the transaction under "APPLEID" and has
   // the server verify it; the verification's success posts
-  // "MONEY_UPDATE_BANANCE" then "MONEY_UPDATE_LIST".
-  void verifyPruchase(const std::string& transactionIdentifier);
+  // "MONEY_UPDATE_BANANCE" then "MONEY_UPDATE_LIST", after `credited`.
+  void verifyPruchase(const std::string& transactionIdentifier, std::function<void()> credited = {});
   // The price in the product's price locale as a currency amount.
   static std::string productFormattedPrice(const plat::StoreProduct& product);
   void removeTransactionObserver();

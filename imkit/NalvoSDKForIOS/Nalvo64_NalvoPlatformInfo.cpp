@@ -88,13 +88,13 @@ bool Nalvo64_NalvoPlatformInfo::writeJsonFile(const char* name, const Json::Valu
 }
 
 Json::Value Nalvo64_NalvoPlatformInfo::readJsonFile(const char* name) const {
-  const auto text = plat::FileManager::contentsOfFile(pathOf(name));
-  if (!text) return Json::Value(Json::objectValue);
-  auto value = plat::json::parse(*text);
-  if (!value || !value->isObject()) {
-    NALVO64_LOG(1, std::string(name) + " is damaged, ignored");
-    return Json::Value(Json::objectValue);
+  // A damaged file is set aside with a word and reads as none.
+  auto value = plat::json::readDataFile(pathOf(name));
+  if (value && !value->isObject()) {
+    plat::FileManager::setAsideDamaged(pathOf(name), "not a dictionary");
+    value.reset();
   }
+  if (!value) return Json::Value(Json::objectValue);
   return *value;
 }
 

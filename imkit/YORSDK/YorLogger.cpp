@@ -13,7 +13,8 @@ constexpr const char* kReleaseLine = "release yorlog";
 constexpr const char* kLevelNames[] = {"FATAL", "EVENT", "ERROR",  "WARN",  "NOTICE",
                                        "INFO",  "DEBUG", "TRACE", "METHOD"};
 constexpr const char* kUnknownLevel = "UNKNOWN";
-constexpr mode_t kFileMode = 0666;
+// The log files are their owner's alone.
+constexpr mode_t kFileMode = 0600;
 }  // namespace
 
 YorLogger& YorLogger::sharedInstance() {
@@ -92,7 +93,8 @@ bool YorLogger::write(Channel channel, int64_t unixTime, const std::string& text
   if (text.empty()) return false;
   const std::string path = fileFor(channel, unixTime);
   if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kFileMode);
+  // Never through a link left in the log's place.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
   if (fd < 0) return false;
   size_t done = 0;
   bool ok = true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/FileManager.h"
 #include "platform/MainLoop.h"
+#include "platform/StorageTrouble.h"
 #include "platform/TextMessages.h"
 #include "platform/net/HttpRequest.h"
 
@@ -171,6 +174,7 @@ struct HttpEngine::Impl {
     }
     if (t->file) {
       if (std::fwrite(data, 1, n, t->file) != n) {
+        StorageTrouble::writeRefused(t->tempPath, errno);
         t->writeFailed = true;
         return 0;
       }
@@ -273,7 +277,8 @@ struct HttpEngine::Impl {
 
     if (!r.downloadDestinationPath().empty()) {
       t->tempPath = r.downloadDestinationPath() + ".download";
-      t->file = std::fopen(t->tempPath.c_str(), "wb");
+      // Never through a link left in its place.
+      t->file = FileManager::openStream(t->tempPath, "wb");
       if (!t->file) {
         fail(std::move(t), kHttpFileManagementError, kHttpFileManagementText);
         return;
@@ -360,6 +365,7 @@ struct HttpEngine::Impl {
 
     if (code == CURLE_OK && t->file) {
       const bool flushed = std::fflush(t->file) == 0;
+      if (!flushed) StorageTrouble::writeRefused(t->tempPath, errno);
       std::fclose(t->file);
       t->file = nullptr;
       std::error_code ec;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
@@ -85,25 +84,11 @@ ImageBytes ImageCache::imageFromDisk(const std::string& key) {
 
 bool ImageCache::storeOnDisk(const std::string& key, const ImageBytes& image) {
   if (!image) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  const std::string path = cachePathForKey(key);
-  std::random_device device;
-  const std::string temp = path + ".tmp" + std::to_string(device());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(image->data()),
-              static_cast<std::streamsize>(image->size()));
-    if (!out.good()) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
+  // The folder is made (a link in its place replaced) and the picture
+  // replaces its file whole: nothing is written through a link, so no
+  // picture lands outside the data folder.
+  if (!FileManager::createDirectory(folder_, true)) return false;
+  return FileManager::writeAtomically(cachePathForKey(key), *image);
 }
 
 bool ImageCache::diskImageExists(const std::string& key) const {
@@ -121,7 +106,7 @@ void ImageCache::clearMemory() {
 void ImageCache::clearDisk() {
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
-  std::filesystem::create_directories(folder_, ec);
+  FileManager::createDirectory(folder_, true);
 }
 
 void ImageCache::cleanDisk(double maxAgeSeconds) {

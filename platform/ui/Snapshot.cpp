@@ -1,7 +1,6 @@
 #include "platform/ui/Snapshot.h"
 
-#include <fstream>
-
+#include "platform/FileManager.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
@@ -25,10 +24,8 @@ std::vector<uint8_t> snapshot(View& view, double scale) {
 bool writeSnapshot(View& view, const std::string& path, double scale) {
   const auto png = snapshot(view, scale);
   if (png.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return static_cast<bool>(out);
+  // Replaces the file whole, never writing through a link in its place.
+  return FileManager::writeAtomically(path, png);
 }
 
 }  // namespace plat::ui

@@ -503,7 +503,13 @@ struct AppServer::Impl {
       markAnswered(sequence, refused.status);
       return send(connection, refused);
     }
+    AppServerStore::takeRefusedWrite();
     Answer reply = route->handler ? route->handler(request) : route->answer;
+    // What the handler could not store was not done, whatever it answered.
+    if (AppServerStore::takeRefusedWrite()) {
+      reply = Answer::envelope(kWriteRefusedStatus, kWriteRefusedMessage, Json::nullValue);
+      reply.status = kWriteRefusedStatus;
+    }
     if (reply.delay.count() > 0) {
       std::unique_lock<std::mutex> lock(mutex);
       stopCv.wait_for(lock, reply.delay, [this] { return stopping; });

@@ -30,6 +30,10 @@ namespace testnet {
 
 // The envelope code and HTTP status of a request refused for its signature.
 inline constexpr int kSignatureRefusedStatus = 403;
+// The envelope code and HTTP status ("Insufficient Storage") of a request
+// whose change the server's store could not write.
+inline constexpr int kWriteRefusedStatus = 507;
+inline constexpr const char* kWriteRefusedMessage = "the server could not store the change";
 extern const char* const kSignatureRefusedMessage;  // "sign error"
 
 struct RecordedRequest {

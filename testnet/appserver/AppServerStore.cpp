@@ -2,32 +2,54 @@
 
 #include <sqlite3.h>
 
+#include "platform/SqliteFiles.h"
+#include "platform/StorageTrouble.h"
+
 namespace testnet {
 namespace {
 constexpr const char* kSchemaTable =
     "CREATE TABLE IF NOT EXISTS schema_versions (module TEXT PRIMARY KEY, version INTEGER NOT NULL)";
+constexpr const char* kMemory = ":memory:";
+
+// Whether a write was refused on this thread since it last asked.
+thread_local bool writeRefusedHere = false;
 }  // namespace
 
 AppServerStore::~AppServerStore() { close(); }
 
+bool AppServerStore::takeRefusedWrite() {
+  const bool refused = writeRefusedHere;
+  writeRefusedHere = false;
+  return refused;
+}
+
 bool AppServerStore::open(const std::string& path, std::string* error) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   close();
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    if (error) *error = db_ ? sqlite3_errmsg(db_) : "cannot open database";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
+  // A store whose files do not read whole is set aside (with a line of the
+  // report) and the server starts on a new one, which its owner seeds
+  // again: SQLite would read past the damage and write on into it.
+  if (path != kMemory) {
+    if (const auto damage = plat::sqlite_files::damageBeforeOpen(path)) {
+      plat::sqlite_files::setAsideDamaged(path, *damage);
+    }
   }
-  sqlite3_busy_timeout(db_, 2000);
+  if (!openChecked(path, error)) return false;
+  if (path != kMemory) {
+    if (const auto finding = plat::sqlite_files::quickCheckFailure(db_)) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      plat::sqlite_files::setAsideDamaged(path, {true, "PRAGMA quick_check: " + *finding});
+      if (!openChecked(path, error)) return false;
+    }
+  }
   path_ = path;
   // The local server set's data is made again from its content at need: a
   // write never waits for the disk (a crash of the server keeps the file
   // whole; only a power loss may lose the last writes), also while the file
   // is turned to the write-ahead log.
   run("PRAGMA synchronous=OFF", {}, nullptr, nullptr);
-  if (path != ":memory:") run("PRAGMA journal_mode=WAL", {}, nullptr, nullptr);
+  if (path != kMemory) run("PRAGMA journal_mode=WAL", {}, nullptr, nullptr);
   if (!run(kSchemaTable, {}, nullptr, error)) {
     close();
     return false;
@@ -35,11 +57,26 @@ bool AppServerStore::open(const std::string& path, std::string* error) {
   return true;
 }
 
+bool AppServerStore::openChecked(const std::string& path, std::string* error) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (error) *error = db_ ? sqlite3_errmsg(db_) : "cannot open database";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  return true;
+}
+
 void AppServerStore::close() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   statements_.clear();
-  if (db_) sqlite3_close(db_);
+  if (db_) {
+    // The store file alone holds what was written once it closes.
+    if (path_ != kMemory) plat::sqlite_files::checkpoint(db_);
+    sqlite3_close(db_);
+  }
   db_ = nullptr;
 }
 
@@ -123,6 +160,13 @@ bool AppServerStore::run(const std::string& sql, const std::vector<Json::Value>&
   }
   const bool ok = rc == SQLITE_DONE;
   if (!ok && error) *error = sqlite3_errmsg(db_);
+  if (!ok && plat::sqlite_files::isRefusedWrite(rc)) {
+    // The request that made it is answered as failed, never as done.
+    writeRefusedHere = true;
+    plat::StorageTrouble::writeRefused(path_, plat::sqlite_files::isFull(rc), sqlite3_errstr(rc));
+  } else if (ok && !sqlite3_stmt_readonly(stmt)) {
+    plat::StorageTrouble::writeDone(path_);
+  }
   return ok;
 }
 

@@ -2,6 +2,12 @@
 // like) in one embedded SQLite file, so that a host runs against the server
 // with no other set-up. Each feature of the server creates its own tables
 // through ensureSchema(); statements take bound parameters only.
+// A file whose store does not read whole (checked before it opens and by
+// PRAGMA quick_check after) is set aside beside itself, with its log and
+// index, and a new store starts. A write the disk refuses fails its
+// statement, is told to plat::StorageTrouble and marks the calling thread
+// (takeRefusedWrite), so that the request that made it is answered as a
+// failure. The log is folded into the store file when it closes.
 // Thread-safe (the server answers on several threads).
 #pragma once
 
@@ -48,12 +54,17 @@ class AppServerStore {
                                  const std::vector<Json::Value>& params = {},
                                  std::string* error = nullptr);
   int64_t lastInsertRowId();
+  // Whether a write of a store was refused on the calling thread since its
+  // last call (which clears it).
+  static bool takeRefusedWrite();
+
   // Runs `body` in a transaction; commits when it returns true. Inside
   // another transaction (on the same thread) it is a part of that one:
   // false takes back only what `body` did, and the outer one decides.
   bool transaction(const std::function<bool()>& body);
 
  private:
+  bool openChecked(const std::string& path, std::string* error);
   bool run(const std::string& sql, const std::vector<Json::Value>& params,
            std::vector<Json::Value>* rows, std::string* error);
   mutable std::recursive_mutex mutex_;

@@ -125,14 +125,29 @@ TEST_F(FileManagerTest, AtomicWriteFailsWithoutItsFolderAndOnAFolder) {
       << "a failed write leaves no temporary file behind";
 }
 
-TEST_F(FileManagerTest, AtomicWriteSetsThePermissions) {
-  write("Documents/public", "x");
-  ASSERT_TRUE(FileManager::writeAtomically(path("Documents/private"), "x", nullptr, 0600));
-  struct stat st;
-  ASSERT_EQ(::stat(path("Documents/public").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
-  ASSERT_EQ(::stat(path("Documents/private").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+// What the file manager makes is its owner's alone, whatever the umask;
+// a mode a caller asks for is kept.
+TEST_F(FileManagerTest, FilesAndFoldersAreTheOwnersAloneWhateverTheUmask) {
+  const mode_t previous = ::umask(022);
+  write("Documents/private", "x");
+  ASSERT_TRUE(FileManager::writeAtomically(path("Documents/asked"), "x", nullptr, 0640));
+  ASSERT_TRUE(FileManager::appendToFile(path("Documents/log"), "x"));
+  ASSERT_TRUE(FileManager::createDirectory(path("Documents/a/b"), true));
+  ASSERT_TRUE(FileManager::createDirectory(path("Documents/c"), false));
+  std::FILE* stream = FileManager::openStream(path("Documents/stream"), "wb");
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+  ::umask(previous);
+  const std::pair<const char*, unsigned> expected[] = {
+      {"Documents/private", 0600}, {"Documents/asked", 0640}, {"Documents/log", 0600},
+      {"Documents/a", 0700},       {"Documents/a/b", 0700},   {"Documents/c", 0700},
+      {"Documents/stream", 0600},
+  };
+  for (const auto& [name, mode] : expected) {
+    struct stat st;
+    ASSERT_EQ(::stat(path(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, mode) << name;
+  }
 }
 
 TEST_F(FileManagerTest, AppendCreatesTheFileAndAddsAtItsEnd) {

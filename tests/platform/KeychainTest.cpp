@@ -4,12 +4,14 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FileManager.h"
 #include "platform/Keychain.h"
+#include "platform/StorageTrouble.h"
 
 namespace plat {
 namespace {
@@ -214,23 +216,66 @@ TEST_F(KeychainTest, AnotherWritersChangeShowsOnTheNextCall) {
   ASSERT_EQ(other.add(deviceMarker("third")), KeychainStatus::success);
   ASSERT_EQ(Keychain::shared().find(byGeneric(), &found), KeychainStatus::success);
   EXPECT_EQ(found.data, "third");
-  {
-    std::ofstream inPlace(path, std::ios::trunc);
-    inPlace << "{ \"items\": [ broken";
-  }
-  EXPECT_EQ(Keychain::shared().find(byGeneric()), KeychainStatus::io);
   ASSERT_TRUE(FileManager::removeItem(path));
   EXPECT_EQ(Keychain::shared().find(byGeneric()), KeychainStatus::itemNotFound);
 }
 
-TEST_F(KeychainTest, ADamagedFileIsReportedAndLeftAlone) {
+// A keychain file that does not read as one: set aside beside itself with
+// a line saying which and why, never written over, and the keychain goes
+// on empty (new items are kept in a new file), saying it lost its file.
+struct DamagedKeychainCase {
+  const char* name;
+  std::string content;  // the file's bytes
+  const char* why;      // what the report line says
+};
+
+class DamagedKeychainTest : public KeychainTest, public ::testing::WithParamInterface<DamagedKeychainCase> {};
+
+TEST_P(DamagedKeychainTest, IsSetAsideAndTheKeychainGoesOnEmpty) {
   const std::string path = Keychain::shared().filePath();
-  ASSERT_EQ(Keychain::shared().add(deviceMarker("x")), KeychainStatus::success);
-  ASSERT_TRUE(FileManager::writeAtomically(path, "{ \"items\": [ broken", nullptr, 0600));
-  EXPECT_EQ(Keychain::shared().find(byGeneric()), KeychainStatus::io);
-  EXPECT_EQ(Keychain::shared().add(deviceMarker("y")), KeychainStatus::io);
-  EXPECT_EQ(*FileManager::contentsOfFile(path), "{ \"items\": [ broken");
+  ASSERT_EQ(Keychain::shared().add(deviceMarker("kept")), KeychainStatus::success);
+  EXPECT_FALSE(Keychain::shared().damagedFileSetAside());
+  const std::string& content = GetParam().content;
+  // Written in place, as a damaged disk leaves it.
+  {
+    std::ofstream inPlace(path, std::ios::binary | std::ios::trunc);
+    inPlace << content;
+  }
+  std::vector<std::string> lines;
+  StorageTrouble::setReportSink([&lines](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(Keychain::shared().find(byGeneric()), KeychainStatus::itemNotFound);
+  StorageTrouble::setReportSink({});
+  EXPECT_TRUE(Keychain::shared().damagedFileSetAside());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(GetParam().why), std::string::npos) << lines[0];
+  const auto names = FileManager::contentsOfDirectory(path.substr(0, path.find_last_of('/')));
+  ASSERT_TRUE(names && names->size() == 1) << "the damaged file alone";
+  const std::string aside = path.substr(0, path.find_last_of('/') + 1) + names->front();
+  EXPECT_EQ(aside.rfind(path + ".damaged-", 0), 0u) << aside;
+  EXPECT_EQ(*FileManager::contentsOfFile(aside), content) << "kept as it was";
+  EXPECT_EQ(modeOf(aside), 0600u);
+  ASSERT_EQ(Keychain::shared().add(deviceMarker("new")), KeychainStatus::success);
+  KeychainItem found;
+  ASSERT_EQ(Keychain(path).find(byGeneric(), &found), KeychainStatus::success);
+  EXPECT_EQ(found.data, "new");
 }
+
+std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DamagedKeychainTest,
+    ::testing::Values(DamagedKeychainCase{"truncated", "{ \"items\": [ ", "not JSON"},
+                      DamagedKeychainCase{"empty", std::string(), "not JSON"},
+                      DamagedKeychainCase{"garbage", "\x89\x01\xfe garbage \x00 bytes", "not JSON"},
+                      DamagedKeychainCase{"aListForItsRoot", "[1, 2, 3]", "no list of items"},
+                      DamagedKeychainCase{"itemsNotAList", R"({"version": 1, "items": {"a": 1}})", "no list of items"},
+                      DamagedKeychainCase{"anItemNotADictionary", R"({"items": ["text"]})", "not a dictionary"},
+                      DamagedKeychainCase{"aFieldOfTheWrongType", R"({"items": [{"service": 5}]})", "not Base64"},
+                      DamagedKeychainCase{"tenMegabytesNested", nestedArrays(5'000'000), "larger than 4 MiB"},
+                      DamagedKeychainCase{"nestedDeeperThanTheBound", R"({"items": )" + nestedArrays(600) + "}",
+                                          "nested deeper"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeychainTest, TheSharedKeychainFollowsTheDataFolder) {
   ASSERT_EQ(Keychain::shared().add(deviceMarker("outer")), KeychainStatus::success);

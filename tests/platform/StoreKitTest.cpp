@@ -145,7 +145,8 @@ class AskedSheet : public StoreSheet {
 
 // With a sheet, nothing is charged before the user buys: the payment stays
 // "purchasing" while the confirmation is open; "Buy" purchases it (into the
-// receipt) and tells the purchase complete, "Cancel" fails it as the store's
+// receipt) and tells the purchase complete once the application has
+// finished it (delivered what was bought), "Cancel" fails it as the store's
 // cancel does. A scripted payment is not asked about; one the store cannot
 // sell fails without asking.
 TEST_F(StoreKitTest, WithASheetAPaymentWaitsForTheUsersBuyOrCancel) {
@@ -163,7 +164,11 @@ TEST_F(StoreKitTest, WithASheetAPaymentWaitsForTheUsersBuyOrCancel) {
   sheet->answers[0](true);
   MainLoop::main().runUntilIdle();
   EXPECT_EQ(watcher->states(), (std::vector<S>{S::kPurchasing, S::kPurchased}));
-  EXPECT_EQ(sheet->completed, std::vector<std::string>{"coins60"});
+  EXPECT_TRUE(sheet->completed.empty()) << "not before the application has delivered it";
+  kit_->finishTransaction(watcher->seen[1]);
+  kit_->finishTransaction(watcher->seen[1]);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(sheet->completed, std::vector<std::string>{"coins60"}) << "told once";
   const auto receipt = StoreReceipt::parse(FileManager::contentsOfFile(StoreKit::appStoreReceiptPath()).value_or(""));
   ASSERT_TRUE(receipt);
   EXPECT_EQ(receipt->transactions.size(), 1u);

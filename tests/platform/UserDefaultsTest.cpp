@@ -15,6 +15,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
 #include "platform/MainLoop.h"
+#include "platform/StorageTrouble.h"
 #include "platform/UserDefaults.h"
 
 namespace plat {
@@ -140,13 +141,79 @@ TEST_F(UserDefaultsTest, RemovalAndReplacementAcrossKinds) {
   EXPECT_EQ(defaults.integerForKey("missing"), 0);
 }
 
-TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextChange) {
-  ASSERT_TRUE(FileManager::writeAtomically(storePath(), "{ not json"));
+// A settings file that does not read as one: set aside beside itself with
+// one line saying which and why, the store goes on empty (as on a new
+// phone) and the next change makes a new file; the damaged file is kept
+// as it was. Nothing throws, whatever the file holds.
+struct DamagedSettingsCase {
+  const char* name;
+  std::string content;
+  const char* why;
+};
+
+class DamagedSettingsTest : public UserDefaultsTest, public ::testing::WithParamInterface<DamagedSettingsCase> {};
+
+const std::string kSoundSettings = R"({"values": {"BQSTART": "1", "userLanguage": "en"}, "dates": {"seen": 5.0}})";
+
+TEST_P(DamagedSettingsTest, IsSetAsideAndTheStoreGoesOnEmpty) {
+  ASSERT_TRUE(FileManager::writeAtomically(storePath(), GetParam().content));
+  std::vector<std::string> lines;
+  StorageTrouble::setReportSink([&lines](const std::string& line) { lines.push_back(line); });
   auto& defaults = UserDefaults::standardUserDefaults();
-  EXPECT_TRUE(defaults.objectForKey("userLanguage").isNull());
-  defaults.setObject("en", "userLanguage");
+  EXPECT_TRUE(defaults.objectForKey("BQSTART").isNull());
+  StorageTrouble::setReportSink({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("damaged file " + storePath() + " (" + GetParam().why + ") set aside as com.tavolen.student.json.damaged-", 0), 0u)
+      << lines[0];
+  const auto names = FileManager::contentsOfDirectory(AppPaths::preferences());
+  ASSERT_TRUE(names && names->size() == 1u);
+  EXPECT_EQ(*FileManager::contentsOfFile(AppPaths::preferences() + "/" + names->front()), GetParam().content);
+  defaults.setObject("zh-Hans", "userLanguage");
   UserDefaults::resetForTesting();
-  EXPECT_EQ(defaults.stringForKey("userLanguage"), "en");
+  EXPECT_EQ(defaults.stringForKey("userLanguage"), "zh-Hans");
+}
+
+// Bytes of a program with its zero byte; the length comes from the literal so
+// that the zero does not end it.
+constexpr char kGarbageBytes[] = "\x7f\x45\x4c\x46\x00\x01 not a settings file";
+const std::string kGarbage(kGarbageBytes, sizeof kGarbageBytes - 1);
+
+std::string nested(size_t depth) { return R"({"values": )" + std::string(depth, '[') + std::string(depth, ']') + "}"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DamagedSettingsTest,
+    ::testing::Values(DamagedSettingsCase{"truncated", kSoundSettings.substr(0, 20), "not JSON"},
+                      DamagedSettingsCase{"halfCut", kSoundSettings.substr(0, kSoundSettings.size() / 2), "not JSON"},
+                      DamagedSettingsCase{"garbage", kGarbage, "not JSON"},
+                      DamagedSettingsCase{"empty", "", "not JSON"},
+                      DamagedSettingsCase{"aListForItsRoot", R"(["BQSTART", "1"])", "its top level is not an object"},
+                      DamagedSettingsCase{"valuesAList", R"({"values": ["BQSTART", "1"]})", "\"values\" is not an object"},
+                      DamagedSettingsCase{"datesOfTheWrongType", R"({"values": {}, "dates": {"seen": "yesterday"}})",
+                                          "the date of \"seen\" is not a number"},
+                      DamagedSettingsCase{"filesOfTheWrongType", R"({"values": {}, "files": "v-list"})",
+                                          "\"files\" is not a list"},
+                      DamagedSettingsCase{"tenMegabytesNested", nested(5'000'000), "nested deeper than 512 levels"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file of a long value that does not read is set aside too; its key
+// alone is lost.
+TEST_F(UserDefaultsTest, ALongValuesFileThatDoesNotReadIsSetAsideAndItsKeyAloneGoes) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject(Json::Value(std::string(70 * 1024, 'x')), "long");
+  defaults.setObject("1", "BQSTART");
+  ASSERT_TRUE(defaults.synchronize());
+  const std::string own = defaults.filePathForKey("long");
+  ASSERT_NE(own, storePath());
+  ASSERT_TRUE(FileManager::removeItem(own));
+  ASSERT_TRUE(FileManager::createDirectory(own, false)) << "a folder where the text's file was";
+  UserDefaults::resetForTesting();
+  std::vector<std::string> lines;
+  StorageTrouble::setReportSink([&lines](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(defaults.stringForKey("BQSTART"), "1");
+  EXPECT_TRUE(defaults.objectForKey("long").isNull());
+  StorageTrouble::setReportSink({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("damaged file " + own + " (not a regular file) set aside as ", 0), 0u) << lines[0];
 }
 
 TEST_F(UserDefaultsTest, AFailedWriteIsRetriedBySynchronize) {

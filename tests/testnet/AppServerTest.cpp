@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "platform/Json.h"
+#include "platform/StorageTrouble.h"
 #include "platform/net/HttpFormRequest.h"
 #include "platform/net/HttpRequest.h"
 #include "tests/platform/net/NetTestSupport.h"
+#include "tests/imkit/imcore/src/sqlite_store/FillingVfs.h"
 #include "tests/testnet/LoopbackSocket.h"
 
 namespace {
@@ -275,3 +283,98 @@ TEST_F(AppServerTest, SendsAnAnswersOwnHeadersInOrder) {
 }
 
 }  // namespace
+
+// A change the server's store could not write (a full disk) is answered as
+// a failure, whatever the handler answered, and told once; once the disk
+// has room the same request is done.
+TEST_F(AppServerTest, AChangeTheDiskRefusedIsAnsweredAsAFailure) {
+  server_.stop();
+  testnet::AppServerOptions options;
+  options.dataFile = (folder_ / "appserver.sqlite").string();
+  std::string error;
+  sqlitetest::FillingVfs disk("appserver.sqlite", -1);
+  ASSERT_TRUE(server_.start(options, &error)) << error;
+  ASSERT_TRUE(server_.store().ensureSchema("notes", 1, {"CREATE TABLE notes (text TEXT)"}, &error)) << error;
+  testnet::Route route;
+  route.requireSignature = false;
+  route.handler = [this](const testnet::RecordedRequest& request) {
+    // As the server's services do: the change, then its answer.
+    server_.store().execute("INSERT INTO notes VALUES (?)", {request.field("text").value_or("")});
+    return Answer::envelope(0, "", Json::Value("noted"));
+  };
+  server_.setRoute("/liveapi/notes/add", route);
+  plat::StorageTrouble::resetForTesting();
+  std::vector<std::string> lines;
+  plat::StorageTrouble::setReportSink([&lines](const std::string& line) { lines.push_back(line); });
+  disk.fill();
+  const Reply refused = get("/liveapi/notes/add?text=lost");
+  const Reply again = get("/liveapi/notes/add?text=lost");
+  disk.room();
+  const Reply done = get("/liveapi/notes/add?text=kept");
+  plat::StorageTrouble::setReportSink({});
+  plat::StorageTrouble::resetForTesting();
+  EXPECT_EQ(refused.status, testnet::kWriteRefusedStatus);
+  EXPECT_EQ(plat::json::parse(refused.body).value_or(Json::Value())["code"].asInt(), testnet::kWriteRefusedStatus);
+  EXPECT_EQ(again.status, testnet::kWriteRefusedStatus);
+  EXPECT_EQ(done.status, 200);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "storage full: cannot write " + options.dataFile + ": database or disk is full");
+  const auto rows = server_.store().query("SELECT text FROM notes");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["text"].asString(), "kept");
+  server_.stop();
+}
+
+// A store file that does not read whole is set aside beside itself (with
+// its log and index), told in one line, and the server starts on a new
+// store; a store that reads whole is opened as it is.
+TEST_F(AppServerTest, ADamagedStoreIsSetAsideAndANewOneStarts) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"empty", [](const std::string& path) { std::filesystem::resize_file(path, 0); }, "the store file is empty"},
+      {"not a database", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(8192, 'x'); },
+       "the store file is not an SQLite database"},
+      {"a page zeroed",
+       [](const std::string& path) {
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(4096 * 2);
+         const std::string zeros(4096, '\0');
+         file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+       },
+       "PRAGMA quick_check"},
+  };
+  for (const Case& c : cases) {
+    server_.stop();
+    const auto folder = folder_ / "damaged";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    testnet::AppServerOptions options;
+    options.dataFile = (folder / "appserver.sqlite").string();
+    std::string error;
+    ASSERT_TRUE(server_.start(options, &error)) << error;
+    ASSERT_TRUE(server_.store().ensureSchema("users", 1, {"CREATE TABLE users (uid INTEGER PRIMARY KEY, about TEXT)"},
+                                             &error));
+    for (int uid = 1; uid <= 300; ++uid) {
+      server_.store().execute("INSERT INTO users VALUES (?, ?)", {Json::Int64(uid), std::string(200, 'a')});
+    }
+    server_.stop();
+    c.damage(options.dataFile);
+    std::vector<std::string> lines;
+    plat::StorageTrouble::setReportSink([&lines](const std::string& line) { lines.push_back(line); });
+    ASSERT_TRUE(server_.start(options, &error)) << c.name << ": " << error;
+    plat::StorageTrouble::setReportSink({});
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_EQ(lines[0].rfind("damaged file " + options.dataFile + " (" + c.why, 0), 0u) << lines[0];
+    EXPECT_EQ(server_.store().schemaVersion("users"), 0) << c.name << ": a new store";
+    size_t aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      aside += entry.path().filename().string().rfind("appserver.sqlite.damaged-", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(aside, 1u) << c.name;
+  }
+  server_.stop();
+}

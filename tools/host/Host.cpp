@@ -18,6 +18,7 @@
 #include "platform/LocalShareKit.h"
 #include "platform/LocalStoreKit.h"
 #include "platform/MainLoop.h"
+#include "platform/StorageTrouble.h"
 #include "platform/TextMessages.h"
 #include "platform/UserDefaults.h"
 #include "platform/net/HttpQueue.h"
@@ -85,6 +86,12 @@ void offerOutsideProfiles() {
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
+  // The folder is this process's before anything else happens: a second
+  // host on it, or a folder that cannot be written, ends here.
+  dataFolder_ = plat::DataFolder::open(options_.dataDir, error);
+  if (!dataFolder_) return false;
+  // A refused write and a damaged file set aside are the host's report.
+  plat::StorageTrouble::setReportSink(hostLog);
   // A harness's kill, a Ctrl-C or a hang-up ends the run as "quit" does,
   // so that what the last turns changed is written and the servers stop.
   if (!stopSignals_.install(

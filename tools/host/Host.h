@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/DataFolder.h"
 #include "platform/MainLoop.h"
 #include "tools/host/HostCommands.h"
 #include "tools/host/HostOptions.h"
@@ -20,7 +21,9 @@ class Host {
  public:
   explicit Host(HostOptions options);
 
-  // Prepares the data folder, the pictures' folder (--snapshot, else a
+  // Takes the data folder for this process (none: another process holds
+  // it, or it cannot be written; `error` says so in one line, and no file
+  // is touched), then prepares it, the pictures' folder (--snapshot, else a
   // new one under the data folder's "pictures", named in the log) and the
   // platform and, for the server set "local" (the default), starts the
   // local test network on its ports (counted from --port-base, or free
@@ -45,6 +48,8 @@ class Host {
   void useLocalApplicationServer();
 
   HostOptions options_;
+  // Held for the host's whole life: one process per data folder.
+  std::unique_ptr<plat::DataFolder> dataFolder_;
   std::unique_ptr<HostSnapshots> snapshots_;
   std::unique_ptr<HostCommands> commands_;
   std::unique_ptr<LocalServerSet> localServers_;

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "platform/FileManager.h"
+#include "platform/StorageTrouble.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/MediaPlayer.h"
 #include "platform/net/PlayerLayer.h"
@@ -444,7 +445,8 @@ bool HostSnapshots::write(const std::string& label, const std::string& title) {
   const std::vector<uint8_t> png = picture ? picture->pngData() : std::vector<uint8_t>();
   std::string why = picture ? "no PNG of the picture" : "nothing to picture";
   if (png.empty() || !plat::FileManager::writeAtomically(path, png, &why)) {
-    hostLog("cannot write snapshot " + path + ": " + why);
+    // On a full disk the platform's one line has said it already.
+    if (!plat::StorageTrouble::full()) hostLog("cannot write snapshot " + path + ": " + why);
     return false;
   }
   // The same moment as text, for readers that cannot look at a picture;
@@ -452,8 +454,8 @@ bool HostSnapshots::write(const std::string& label, const std::string& title) {
   const std::string dump = base.string() + ".txt";
   std::string text = plat::ui::dumpWindow(*window);
   if (plat::ui::Window* keys = hostsnapshots::keyboardWindowOver(*window)) text += plat::ui::dumpWindow(*keys);
-  if (!plat::FileManager::writeAtomically(dump, text, nullptr, 0644, plat::WriteDurability::leaveInCache)) {
-    hostLog("cannot write snapshot " + dump);
+  if (!plat::FileManager::writeAtomically(dump, text, nullptr, 0600, plat::WriteDurability::leaveInCache)) {
+    if (!plat::StorageTrouble::full()) hostLog("cannot write snapshot " + dump);
   }
   ++count_;
   taken_.push_back({std::string(number) + "-" + label + ".png", label, title, hostsnapshots::timeOfDayNow()});
@@ -483,8 +485,8 @@ void HostSnapshots::writeIndex() {
   }
   page += "</body>\n</html>\n";
   const std::string index = (std::filesystem::path(folder_) / "index.html").string();
-  if (!plat::FileManager::writeAtomically(index, page, nullptr, 0644, plat::WriteDurability::leaveInCache)) {
-    hostLog("cannot write " + index);
+  if (!plat::FileManager::writeAtomically(index, page, nullptr, 0600, plat::WriteDurability::leaveInCache)) {
+    if (!plat::StorageTrouble::full()) hostLog("cannot write " + index);
   }
 }
 

@@ -251,10 +251,14 @@ void AVControlConfig::AsyncReadInternal(Delegate* delegate) {
         break;
       case DocumentRead::kUnparsable:
         AVCONTROLCONFIG_LOG(accd::kLogError, "OnReadComplete", "OnReadComplete read from local file invalid string");
+        // A damaged cache is set aside with a word; the server's answer
+        // writes a new one.
+        plat::FileManager::setAsideDamaged(path, "not JSON");
         break;
       case DocumentRead::kInvalid:
         AVCONTROLCONFIG_LOG(accd::kLogError, "OnReadComplete",
                             "OnReadComplete read from local file invalid json content");
+        plat::FileManager::setAsideDamaged(path, "no configuration in it");
         break;
     }
   }

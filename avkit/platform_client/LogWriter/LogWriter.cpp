@@ -10,6 +10,7 @@
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
 #include "platform/CalendarTimeZone.h"
 #include "platform/Clock.h"
+#include "platform/FileManager.h"
 
 namespace logwriter_detail {
 
@@ -243,7 +244,8 @@ bool LogWriter::openFileLocked(const char* mode, bool banner) {
   namespace d = logwriter_detail;
   std::lock_guard<std::mutex> lock(fileMutex_);
   closeFileHeld();
-  file_ = fopen(path_.c_str(), mode);
+  // Never through a link left in the file's place.
+  file_ = plat::FileManager::openStream(path_, mode);
   if (!file_) return false;
   fileOpen_ = true;
   if (banner) {
@@ -290,7 +292,8 @@ int LogWriter::writeToFile(const char* line, size_t length) {
   if (mode) {
     int32_t keptCount = lineCount_;
     fclose(file_);
-    file_ = fopen(path_.c_str(), mode);
+    // Never through a link left in the file's place.
+  file_ = plat::FileManager::openStream(path_, mode);
     fileOpen_ = file_ != nullptr;
     if (mode[0] == 'w') {
       fileSize_ = 0;

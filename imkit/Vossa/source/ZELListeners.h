@@ -37,6 +37,10 @@ class ZELUserStatusListener {
   std::function<void()> onForceOffline;
   std::function<void(int32_t code, const std::string& err)> onReConnFailed;
   std::function<void()> onUserSigExpired;
+  // The kit's store of this user's messages could not be read; it was set
+  // aside and the history on this device starts empty (what the server
+  // holds comes back as the kit fetches it).
+  std::function<void()> onLocalStorageReset;
 };
 
 class ZELMessageListener {

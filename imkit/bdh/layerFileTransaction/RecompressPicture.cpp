@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+#include "platform/FileManager.h"
+
 namespace openbdh {
 
 namespace {
@@ -378,7 +380,7 @@ int32_t recompressPicture(const char* sourcePath, uint64_t sourceLength, uint32_
     }
   }
 
-  res.destination = std::fopen(destinationPath, "wb");
+  res.destination = plat::FileManager::openStream(destinationPath, "wb");
   if (res.destination == nullptr) {
     setCompressError(kTextOpenDst, destinationPath);
     return kCompressErrOpenDst;

@@ -146,7 +146,9 @@ void AppendLogLine(const std::string& prefix, plat::WallTime when, const std::st
   if (line.empty() || prefix.empty()) return;
   const std::string path = LogFilePath(prefix, when);
   if (path.empty()) return;
-  const int fd = ::open(path.c_str(), O_CREAT | O_APPEND | O_WRONLY | O_CLOEXEC, 0666);
+  // Never through a link left in the log's place: nothing lands outside the
+  // data folder. The file is its owner's alone.
+  const int fd = ::open(path.c_str(), O_CREAT | O_APPEND | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   const ssize_t written = ::write(fd, line.data(), line.size());
   (void)written;

@@ -33,6 +33,8 @@
 #include "imkit/imcore/src/sqlite_store/SqliteMsgStore.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
+#include "platform/SqliteFiles.h"
+#include "platform/StorageTrouble.h"
 
 namespace imcore {
 
@@ -42,8 +44,6 @@ inline constexpr int kErrMsgConversationInvalid = 6004;
 inline constexpr const char* kTextMsgConversationInvalid = "msg conversation is invalid";
 // The upper bound of a delete "up to the newest".
 inline constexpr uint32_t kNoBound = 4294967295u;
-// Files SQLite keeps beside a store in write-ahead-log mode.
-inline constexpr const char* kStoreSideFiles[] = {"-wal", "-shm"};
 
 void LogNotLogin(const char* function) {
   if (LogGateOpen(kLogError)) {
@@ -171,16 +171,24 @@ bool MsgManager::OpenSqliteStore() {
   const std::string backup =
       string_format("%s/%s_v4.backup_%u", dir.c_str(), identifier_.c_str(), NowSeconds());
   auto store = std::make_shared<SqliteMsgStore>();
-  if (!store->Open(identifier_, path)) {
-    // The journal files travel with the store file, so that the new store
-    // does not replay a stale log.
-    plat::FileManager::moveItem(path, backup);
-    for (const char* side : kStoreSideFiles) {
-      if (plat::FileManager::fileExists(path + side)) {
-        plat::FileManager::moveItem(path + side, backup + side);
-      }
+  SqliteMsgStore::OpenDamage damage;
+  if (!store->Open(identifier_, path, &damage)) {
+    if (damage.found && !damage.store) {
+      // The store file reads whole; its log does not: the log goes, the
+      // store keeps what it held at its last checkpoint.
+      plat::sqlite_files::moveSideFiles(path, backup);
+      IMCORE_LOGE("db log damaged (%s): rename it to %s-wal", damage.why.c_str(), backup.c_str());
+    } else {
+      // The journal files travel with the store file, so that the new
+      // store does not replay a stale log.
+      plat::FileManager::moveItem(path, backup);
+      plat::sqlite_files::moveSideFiles(path, backup);
+      IMCORE_LOGE("open db fail: rename it to %s", backup.c_str());
     }
-    IMCORE_LOGE("open db fail: rename it to %s", backup.c_str());
+    plat::StorageTrouble::report("message store " + path + " does not read" +
+                                 (damage.found ? " (" + damage.why + ")" : std::string()) + ": set aside as " +
+                                 backup.substr(backup.find_last_of('/') + 1) + (damage.store ? "" : "-wal"));
+    storeReset_ = true;
     if (!store->Open(identifier_, path)) return false;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -434,6 +442,25 @@ int MsgManager::SaveMsg(const Msg& msg) {
   UpdateTimeLine();
   dupCache_->CheckDupMsg(*node);
   return 0;
+}
+
+bool MsgManager::SaveMsg(const Msg& msg, std::function<void(bool written)> stored) {
+  if (!ioQueue_ || !sessions_ || !dupCache_) {
+    IMCORE_LOGE("%s", kTextSdkNotLogin);
+    return false;
+  }
+  std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
+  if (!node) return false;
+  auto snapshot = std::make_shared<const MsgNode>(*node);
+  std::shared_ptr<MsgStore> store = GetMsgStore();
+  ioQueue_->Post([store, snapshot, stored = std::move(stored)] {
+    const bool written = store != nullptr && store->WriteMsg(*snapshot);
+    if (!written) IMCORE_LOGE("SaveMsg: the store refused the message");
+    stored(written);
+  });
+  UpdateTimeLine();
+  dupCache_->CheckDupMsg(*node);
+  return true;
 }
 
 void MsgManager::UpdateSeq(const Msg& msg, uint64_t previousSeq) {

@@ -120,6 +120,13 @@ class MsgManager {
   // Writes the message, rebuilds the time line and enters the message into
   // the duplicate filter: 0, or -1 before Init.
   virtual int SaveMsg(const Msg& msg);
+  // The same with the store's answer: `stored` runs on the "IO" queue with
+  // whether the row was written. False (and `stored` never runs) before
+  // Init.
+  bool SaveMsg(const Msg& msg, std::function<void(bool written)> stored);
+  // Whether the store could not be read when this manager opened it and
+  // was set aside (the history on this device starts empty); true once.
+  bool TakeStoreReset() { return storeReset_.exchange(false); }
   // Rewrites the stored row that had `previousSeq` with the message's seq.
   virtual void UpdateSeq(const Msg& msg, uint64_t previousSeq);
   // Deletes the message's stored row: 0 (also when it has no conversation
@@ -212,6 +219,7 @@ class MsgManager {
   std::unique_ptr<TaskQueue> ioQueue_;
   std::unique_ptr<TaskQueue> taskQueue_;
   std::atomic<bool> inited_{false};
+  std::atomic<bool> storeReset_{false};
   // Expires with the manager; answers queued elsewhere check it first.
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };

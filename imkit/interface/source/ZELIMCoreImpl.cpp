@@ -11,6 +11,7 @@
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/file_transfer/FileTranserImpl.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
@@ -63,6 +64,21 @@ void NotifyHandler::OnRefresh() {
   if (refresh_) refresh_();
 }
 
+namespace {
+
+// A store the core could not read when it opened it for `identifier` is
+// told to the user status listener once, on the main thread.
+void tellStorageReset(const std::string& identifier) {
+  std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp(identifier);
+  imcore::MsgManager* messages = user ? user->GetMsgManager() : nullptr;
+  if (messages == nullptr || !messages->TakeStoreReset()) return;
+  VOSSA_LOGI("local storage of %s could not be read: set aside", identifier.c_str());
+  std::shared_ptr<ZELUserStatusListener> listener = ZELManager::sharedInstance().userStatusListener();
+  if (listener && listener->onLocalStorageReset) plat::MainLoop::main().post(listener->onLocalStorageReset);
+}
+
+}  // namespace
+
 ZELIMCoreImpl::ZELIMCoreImpl(std::shared_ptr<ZELUserConfig> userConfig,
                              std::shared_ptr<ZELInnerUser> user)
     : userConfig_(std::move(userConfig)), user_(std::move(user)) {
@@ -112,9 +128,11 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   plat::FileManager::createDirectory(videoFolder, true);
 
   const std::string logDir = record.log_dir;
+  const std::string identifier = *userConfig_->currentUser;
   auto init = std::make_shared<InitHandler>(
-      [succ, logDir] {
+      [succ, logDir, identifier] {
         if (succ) succ();
+        tellStorageReset(identifier);
         // The core's log files are named after the kit's log file name, so
         // that is the prefix that selects them for the clean-up.
         imcore::IMCoreCtx::GetInstance().ClearLog(

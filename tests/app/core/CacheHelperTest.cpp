@@ -103,3 +103,27 @@ TEST_F(CacheHelperTest, FreshnessCountsWholeSeconds) {
 }
 
 }  // namespace
+
+// An answer kept for a server the application no longer talks to (its key
+// names the server's host and port) is removed; the answers of the servers
+// in use and the other stores of the folder (untagged) stay.
+TEST_F(CacheHelperTest, AnswersOfServersNoLongerUsedAreRemovedAndTheOtherFilesStay) {
+  auto& cache = CacheHelper::sharedInstance();
+  EXPECT_EQ(CacheHelper::originOf("http://127.0.0.1:18080/liveapi/x?appkey=k&a=1"), "http://127.0.0.1:18080");
+  EXPECT_EQ(CacheHelper::originOf("findhomepage.plist"), "");
+  const std::string old = "http://127.0.0.1:31001/liveapi/base/getServerConfig?appkey=k";
+  const std::string now = "http://127.0.0.1:18080/liveapi/base/getServerConfig?appkey=k";
+  for (const std::string& address : {old, now}) {
+    ASSERT_TRUE(cache.writeCacheWithData("{\"code\":0}", address));
+    cache.markAnswer(address);
+  }
+  ASSERT_TRUE(cache.writeCacheWithData("[]", "findhomepage.plist"));
+  if (!plat::FileManager::tagOf(cache.getCacheDataFilePath(old), "answer-origin")) {
+    GTEST_SKIP() << "this file system keeps no tags with its files";
+  }
+  EXPECT_EQ(cache.removeAnswersNotFrom({"http://127.0.0.1:18080", "http://127.0.0.1:18080"}), 1u);
+  EXPECT_FALSE(plat::FileManager::fileExists(cache.getCacheDataFilePath(old)));
+  EXPECT_EQ(cache.readCacheFileWithUrl(now), "{\"code\":0}");
+  EXPECT_EQ(cache.readCacheFileWithUrl("findhomepage.plist"), "[]");
+  EXPECT_EQ(cache.removeAnswersNotFrom({"http://127.0.0.1:18080"}), 0u);
+}

@@ -125,7 +125,11 @@ TEST_F(HttpHelperTest, AnEnvelopeWithAFailureCodeIsStoredAndServed) {
   EXPECT_EQ(second.result["Data"]["code"].asInt(), 3);
 }
 
-TEST_F(HttpHelperTest, UnreadableStoredCopies) {
+// A fresh stored copy that is no answer (not a text, not JSON) is damaged:
+// it is set aside beside itself and the request goes to the server, whose
+// answer is kept in its place; no busy alert.
+TEST_F(HttpHelperTest, UnreadableStoredCopiesAreSetAsideAndTheServerAsked) {
+  server_.setAnswer("/liveapi/bad", envelope(0), false);
   auto& http = HttpHelper::sharedInstance();
   auto& cache = CacheHelper::sharedInstance();
   ASSERT_TRUE(plat::FileManager::createDirectory(plat::AppPaths::documents() + "/mirandel/Data", true));
@@ -134,23 +138,23 @@ TEST_F(HttpHelperTest, UnreadableStoredCopies) {
   ASSERT_TRUE(plat::FileManager::writeAtomically(cache.getCacheDataFilePath(notText),
                                                  std::string("\xff\xfe", 2)));
   ASSERT_TRUE(cache.writeCacheWithData("<html>", notJson));
-
-  HttpOutcome a;
-  EXPECT_EQ(http.startRequest(notText, Json::Value(), 60, a.complete(), a.failed()), nullptr);
-  ASSERT_EQ(a.completions, 1);
-  EXPECT_FALSE(a.result.isMember("Data"));
+  for (const std::string& address : {notText, notJson}) {
+    HttpOutcome outcome;
+    EXPECT_NE(http.startRequest(address, Json::Value(), 60, outcome.complete(), outcome.failed()), nullptr);
+    ASSERT_TRUE(runUntil([&] { return outcome.done(); })) << address;
+    EXPECT_EQ(outcome.result["Data"]["code"].asInt(), 0) << address;
+    EXPECT_EQ(cache.readCacheFileWithUrl(address), envelope(0).body) << "the server's answer in its place";
+    const std::string file = cache.getCacheDataFilePath(address);
+    size_t aside = 0;
+    const auto names = plat::FileManager::contentsOfDirectory(file.substr(0, file.find_last_of('/')));
+    ASSERT_TRUE(names);
+    for (const std::string& name : *names) {
+      aside += name.rfind(file.substr(file.find_last_of('/') + 1) + ".damaged-", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(aside, 1u) << address;
+  }
+  EXPECT_EQ(requestsTo("/liveapi/bad").size(), 2u);
   EXPECT_TRUE(plat::ui::AlertView::visibleAlerts().empty());
-
-  HttpOutcome b;
-  EXPECT_EQ(http.startRequest(notJson, Json::Value(), 60, b.complete(), b.failed()), nullptr);
-  ASSERT_EQ(b.completions, 1);
-  EXPECT_EQ(b.result["Data"]["code"].asString(), "-10000");
-  EXPECT_EQ(b.result["Data"]["msg"].asString(), "http 请求错误");
-  ASSERT_EQ(plat::ui::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->title(), "系统繁忙");
-  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->message(), "系统繁忙请稍候再试！");
-  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->buttonTitles(),
-            std::vector<std::string>{"我知道了"});
   settle();
   EXPECT_TRUE(reports().empty());
 }

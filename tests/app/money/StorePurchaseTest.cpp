@@ -133,7 +133,10 @@ TEST_F(StoreTest, APackageListThatIsNoArrayChangesNothingAndCallsNoBlock) {
   EXPECT_EQ(failure, "closed");
 }
 
-TEST_F(StoreTest, APurchaseRestoresKeepsItsRecordVerifiesFinishesAndThenSaysSo) {
+// A purchase is finished once the server has credited it: until then the
+// store keeps the paid transaction, also when the record did not reach the
+// disk.
+TEST_F(StoreTest, APurchaseRestoresKeepsItsRecordVerifiesAndIsFinishedOnceCredited) {
   std::vector<std::string> log;
   plat::StoreKit::setShared(std::make_shared<WatchedStore>(store_, &log));
   loadBothLists();
@@ -146,7 +149,7 @@ TEST_F(StoreTest, APurchaseRestoresKeepsItsRecordVerifiesFinishesAndThenSaysSo) 
   ASSERT_TRUE(runUntil([&] { return log.size() >= 4; }));
   ASSERT_EQ(store_->transactions().size(), 0u) << "finished";
   const std::string id = store_->recorder().callsOf("finishTransaction").at(0).args["transactionIdentifier"].asString();
-  EXPECT_EQ(log, (std::vector<std::string>{"status 0", "restore records 0", "finish " + id + " records 1", "status 1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"status 0", "restore records 0", "status 1", "finish " + id + " records 0"}));
   NotificationUtil::removeObserver(&log);
 
   // The record was the buyer's, and its verification went with it.
@@ -188,6 +191,7 @@ TEST_F(StoreTest, TwoPurchasesInOneUpdateKeepTwoRecordsAndSendTwoVerifications) 
   EXPECT_EQ(record->transactionIdentifier, "TB");
   settle();
   EXPECT_EQ(MoneyMgr::pendingReceipts().size(), 2u) << "refused: both stay";
+  EXPECT_TRUE(store_->recorder().callsOf("finishTransaction").empty()) << "and neither is finished";
 }
 
 TEST_F(StoreTest, TheServersAnswerDecidesWhetherARecordStays) {

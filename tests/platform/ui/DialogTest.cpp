@@ -156,6 +156,9 @@ TEST_F(DialogTest, TheStoresDialogsConfirmAPaymentAndTellThePurchase) {
   MainLoop::main().runUntilIdle();
   ASSERT_EQ(ends->ends.size(), 1u);
   EXPECT_EQ(ends->ends[0].state, StoreTransactionState::kPurchased);
+  EXPECT_FALSE(front()) << "told once the application has delivered the purchase";
+  store->finishTransaction(ends->ends[0]);
+  MainLoop::main().runUntilIdle();
   auto notice = front();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->title(), kStoreCompleteTitle);

@@ -79,17 +79,27 @@ inline bool until(const std::function<bool()>& done) {
 // The program on pipes: commands to its input, lines from its output.
 class HostProcess {
  public:
-  bool start(const std::vector<std::string>& args) {
+  bool start(const std::vector<std::string>& args) { return start(args, {}, false); }
+  // The same with `environment` ("NAME=value") added to the program's and,
+  // with `keepErrors`, its standard error kept line by line (errorLines())
+  // instead of shown.
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& environment, bool keepErrors) {
     int in[2];
     int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return false;
+    int err[2] = {-1, -1};
+    if (pipe(in) != 0 || pipe(out) != 0 || (keepErrors && pipe(err) != 0)) return false;
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      if (keepErrors) {
+        dup2(err[1], 2);
+        close(err[0]);
+      }
       close(in[1]);
       close(out[0]);
+      for (const auto& variable : environment) putenv(const_cast<char*>(variable.c_str()));
       std::vector<char*> argv;
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -101,7 +111,28 @@ class HostProcess {
     toChild_ = in[1];
     fromChild_ = out[0];
     reader_ = std::thread([this] { readLines(); });
+    if (keepErrors) {
+      close(err[1]);
+      errorReader_ = std::thread([this, fd = err[0]] { readErrors(fd); });
+    }
     return true;
+  }
+  // Every line of its standard error so far (when kept).
+  std::vector<std::string> errorLines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return errors_;
+  }
+  // Until its standard error holds a line with `text`, within the test's
+  // overall limit; that line, or "" when none came.
+  std::string waitForErrorLine(const std::string& text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto until = testDeadline();
+    while (true) {
+      for (const std::string& line : errors_) {
+        if (line.find(text) != std::string::npos) return line;
+      }
+      if (errorsClosed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
+    }
   }
   ~HostProcess() {
     if (::testing::Test::HasFailure()) printTail();
@@ -111,6 +142,7 @@ class HostProcess {
       waitpid(pid_, nullptr, 0);
     }
     if (reader_.joinable()) reader_.join();
+    if (errorReader_.joinable()) errorReader_.join();
     if (fromChild_ >= 0) close(fromChild_);
   }
   // Sends a command and answers its answer line; "" when none came within
@@ -194,6 +226,8 @@ class HostProcess {
     }
     std::fprintf(stderr, "--- the last lines of host %d:\n", static_cast<int>(pid_));
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) std::fprintf(stderr, "  | %s\n", it->c_str());
+    const size_t kept = errors_.size() > kLines ? errors_.size() - kLines : 0;
+    for (size_t i = kept; i < errors_.size(); ++i) std::fprintf(stderr, "  ! %s\n", errors_[i].substr(0, kWidth).c_str());
   }
 
   void readLines() {
@@ -217,16 +251,40 @@ class HostProcess {
     cv_.notify_all();
   }
 
+  void readErrors(int fd) {
+    std::string partial;
+    char buffer[4096];
+    while (true) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      partial.append(buffer, static_cast<size_t>(n));
+      size_t at;
+      std::lock_guard<std::mutex> lock(mutex_);
+      while ((at = partial.find('\n')) != std::string::npos) {
+        errors_.push_back(partial.substr(0, at));
+        partial.erase(0, at + 1);
+      }
+      cv_.notify_all();
+    }
+    close(fd);
+    std::lock_guard<std::mutex> lock(mutex_);
+    errorsClosed_ = true;
+    cv_.notify_all();
+  }
+
   pid_t pid_ = -1;
   int toChild_ = -1;
   int fromChild_ = -1;
   bool exited_ = false;
   std::thread reader_;
+  std::thread errorReader_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::string> lines_;  // not yet taken by command()
   std::vector<std::string> all_;   // every line so far
+  std::vector<std::string> errors_;  // of its standard error, when kept
   bool closed_ = false;
+  bool errorsClosed_ = false;
   size_t late_ = 0;  // answers still owed to commands that timed out
 };
 

@@ -113,16 +113,24 @@ bool DRXFileUtil::DeSerialize(const std::string& path, bool sealed, std::string*
     if (content) *content = std::move(*file);
     return true;
   }
-  if (file->size() <= kDigestLength) return false;
+  // A sealed file whose seal does not hold is damaged: set aside with a
+  // word, and read as none (the transport writes it again).
+  if (file->size() <= kDigestLength) {
+    plat::FileManager::setAsideDamaged(path, "cut off");
+    return false;
+  }
   const std::string digest = file->substr(0, kDigestLength);
   DRXCCrypt crypt;
   std::string plain;
-  if (!FileCrypt(&crypt) || !crypt.Decrypt(file->substr(kDigestLength), &plain)) {
+  if (!FileCrypt(&crypt)) return false;
+  if (!crypt.Decrypt(file->substr(kDigestLength), &plain)) {
     DRX_LOG(2, kDrxTagGeneral, "decryption failed");
+    plat::FileManager::setAsideDamaged(path, "its seal does not open");
     return false;
   }
   if (DRXCCrypt::Md5(plain) != digest) {
     DRX_LOG(2, kDrxTagGeneral, "decryption fail:sig error");
+    plat::FileManager::setAsideDamaged(path, "its digest does not match");
     return false;
   }
   if (content) *content = std::move(plain);

@@ -49,7 +49,7 @@ FILE* CreateTempFile(const std::string& folder, bool logName, std::string* path)
     const std::string full = folder + name;
     if (plat::FileManager::fileExists(full)) continue;
     if (logName) IMCORE_LOGI("video_image file name : %s", name.c_str());
-    FILE* file = std::fopen(full.c_str(), "wbx");
+    FILE* file = plat::FileManager::openStream(full, "wbx");
     if (file != nullptr) {
       *path = full;
       return file;

@@ -63,7 +63,7 @@ bool ReplyError(const Rsp& rsp, int32_t* code, std::string* text) {
 }  // namespace
 
 MsgSendTask::MsgSendTask(std::string owner)
-    : IMCoreTask(owner), u2t_task(owner), sso_task(owner) {}
+    : IMCoreTask(owner), store_task(owner), u2t_task(owner), sso_task(owner) {}
 
 MsgSendTask::~MsgSendTask() {
   for (UploadTask* task : upload_tasks) delete task;
@@ -147,10 +147,6 @@ bool MsgSendTask::Begin() {
     record.set_status(kStatusSending);
     record.set_is_self(true);
   });
-  if (need_store && manager != nullptr) {
-    manager->SaveMsg(msg);
-    manager->CheckDupMsg(*node);
-  }
   const std::vector<int> types = node->Read([](const pb::Msg& record) {
     std::vector<int> kinds;
     for (const pb::Msg_Elem& elem : record.elems()) kinds.push_back(elem.type());
@@ -162,6 +158,14 @@ bool MsgSendTask::Begin() {
     auto* upload = new UploadTask(identifier, msg, static_cast<int>(i), kind);
     upload->parent = this;
     upload_tasks.push_back(upload);
+  }
+  if (need_store && manager != nullptr) {
+    // Stored before anything goes out; the step below waits for the store.
+    store_task.Reset();
+    store_task.msg = msg;
+    store_task.parent = this;
+    step = kSendStepStore;
+    return true;
   }
   step = kSendStepUploads;
   return true;
@@ -276,6 +280,21 @@ void MsgSendTask::ApplyReply() {
 
 int MsgSendTask::run() {
   if (step == 0 && !Begin()) return Finish();
+  if (step == kSendStepStore) {
+    if (!store_task.call()) return kTaskWaiting;
+    if (!store_task.stored) {
+      // The disk refused it: failed, unsent, so that the chat's resend
+      // sends it once there is room; the store keeps the failed row for
+      // when the disk has room again.
+      SetStatus(kStatusFailed);
+      if (MsgManager* manager = Manager()) manager->SaveMsg(msg);
+      error_code = kErrLocalDb;
+      error_text = kTextLocalDb;
+      PostFail(error_code, error_text);
+      return Finish();
+    }
+    step = kSendStepUploads;
+  }
   if (step == kSendStepUploads) {
     if (!StepTasks(upload_tasks)) return kTaskWaiting;
     for (UploadTask* upload : upload_tasks) {

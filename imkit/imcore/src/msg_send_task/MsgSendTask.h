@@ -1,5 +1,7 @@
 // MsgSendTask: sends one message of one conversation. It marks the message
-// sending, caches and stores it, uploads its file-bearing elements, has a
+// sending, caches and stores it (and fails it, unsent, when the store
+// refuses it: a message is never shown sent while the store lacks it),
+// uploads its file-bearing elements, has a
 // one-to-one receiver's identifier converted to its tiny id, sends
 // "im_open_msg.msg_send" or "group_open_svc.group_msg_send", applies the
 // reply's seq and time and reports once to the callback on the main
@@ -15,6 +17,7 @@
 #include "imkit/imcore/src/SSOTask.h"
 #include "imkit/imcore/src/U2TTask.h"
 #include "imkit/imcore/src/msg/Msg.h"
+#include "imkit/imcore/src/msg_send_task/MsgStoreTask.h"
 
 namespace imcore {
 
@@ -23,6 +26,7 @@ class MsgManager;
 class SessionNode;
 class UploadTask;
 
+inline constexpr uint16_t kSendStepStore = 214;
 inline constexpr uint16_t kSendStepUploads = 221;
 inline constexpr uint16_t kSendStepConvert = 235;
 inline constexpr uint16_t kSendStepReply = 247;
@@ -48,6 +52,7 @@ class MsgSendTask : public IMCoreTask {
   uint32_t online_value = 0;
   uint32_t msg_class = 2;
   std::vector<UploadTask*> upload_tasks;
+  MsgStoreTask store_task;
   U2TTask u2t_task;
   SSOTask sso_task;
   uint64_t rsp_seq = 0;

@@ -6,6 +6,8 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <initializer_list>
+#include <mutex>
+#include <set>
 
 #include "imcore_pb_sns_friend_profile.pb.h"
 #include "imkit/imcore/src/FriendGroupEntry.h"
@@ -14,6 +16,8 @@
 #include "imkit/imcore/src/sqlite_store/SqliteMsgStatements.h"
 #include "imkit/imcore/src/sqlite_store/SqliteStoreSupport.h"
 #include "imkit/imcore/src/sqlite_store/StmtGuard.h"
+#include "platform/SqliteFiles.h"
+#include "platform/StorageTrouble.h"
 
 namespace imcore {
 
@@ -154,9 +158,47 @@ bool BlobToProfile(const std::string& bytes, bool withRemark, FriendProfile* pro
 
 }  // namespace
 
-SqliteMsgStore::SqliteMsgStore() : stmts_(std::make_unique<StmtCache>()) {}
+namespace {
+
+// The stores open in this process, which a normal exit folds: the user
+// objects that own them live until the process ends, and a store file
+// that holds everything written outlives a damaged or lost log.
+struct OpenStores {
+  std::mutex mutex;
+  std::set<SqliteMsgStore*> stores;
+};
+
+OpenStores& openStores() {
+  // Never destroyed: stores close while the process exits.
+  static auto* open = new OpenStores();
+  return *open;
+}
+
+void checkpointAtExit() {
+  OpenStores& open = openStores();
+  std::lock_guard<std::mutex> lock(open.mutex);
+  for (SqliteMsgStore* store : open.stores) store->Checkpoint();
+}
+
+}  // namespace
+
+SqliteMsgStore::SqliteMsgStore() : stmts_(std::make_unique<StmtCache>()) {
+  static const bool registered = [] {
+    std::atexit(checkpointAtExit);
+    return true;
+  }();
+  (void)registered;
+  OpenStores& open = openStores();
+  std::lock_guard<std::mutex> lock(open.mutex);
+  open.stores.insert(this);
+}
 
 SqliteMsgStore::~SqliteMsgStore() {
+  {
+    OpenStores& open = openStores();
+    std::lock_guard<std::mutex> lock(open.mutex);
+    open.stores.erase(this);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   CloseLocked();
 }
@@ -164,8 +206,23 @@ SqliteMsgStore::~SqliteMsgStore() {
 void SqliteMsgStore::CloseLocked() {
   // A connection with statements left unfinalized would stay open.
   stmts_->Clear();
-  if (db_ != nullptr) sqlite3_close(db_);
+  if (db_ != nullptr) {
+    // The store file alone holds what was written once it closes.
+    plat::sqlite_files::checkpoint(db_);
+    sqlite3_close(db_);
+  }
   db_ = nullptr;
+}
+
+bool SqliteMsgStore::Checkpoint() {
+  // What the disk refused is written first, if it takes it now.
+  RetryRefusedMsgs();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return db_ != nullptr && plat::sqlite_files::checkpoint(db_);
+}
+
+void SqliteMsgStore::WriteRefusedLocked(int rc) {
+  plat::StorageTrouble::writeRefused(path_, plat::sqlite_files::isFull(rc), sqlite3_errstr(rc));
 }
 
 void SqliteMsgStore::SetStageHookForTesting(StageHook hook) {
@@ -177,14 +234,31 @@ void SqliteMsgStore::Stage(const char* stage) {
   if (stageHook_) stageHook_(stage);
 }
 
-bool SqliteMsgStore::Open(const std::string& identifier, const std::string& path) {
+bool SqliteMsgStore::Open(const std::string& identifier, const std::string& path, OpenDamage* damage) {
   std::lock_guard<std::mutex> lock(mutex_);
   CloseLocked();
   identifier_ = identifier;
+  path_ = path;
+  // A store whose files do not read whole is not opened: SQLite would
+  // read past the damage and go on writing into what is left.
+  if (const auto found = plat::sqlite_files::damageBeforeOpen(path)) {
+    STORE_LOG(kLogError, "Open", "ERROR: store damaged: %s", found->why.c_str());
+    if (damage) *damage = {true, found->store, found->why};
+    return false;
+  }
   int rc = sqlite3_open(path.c_str(), &db_);
   if (rc != SQLITE_OK) {
     STORE_LOG(kLogError, "Open", "ERROR: sqlite db open failed: %d", rc);
     CloseLocked();
+    return false;
+  }
+  if (const auto finding = plat::sqlite_files::quickCheckFailure(db_)) {
+    STORE_LOG(kLogError, "Open", "ERROR: store check failed: %s", finding->c_str());
+    if (damage) *damage = {true, true, "PRAGMA quick_check: " + *finding};
+    // Closed without folding the log in: the damaged file is left as it is.
+    stmts_->Clear();
+    sqlite3_close(db_);
+    db_ = nullptr;
     return false;
   }
   auto fail = [this](const char* format, int code, char* err) {
@@ -226,27 +300,41 @@ int SqliteMsgStore::RunControl(const char* sql) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool SqliteMsgStore::Locked(const char* op, Txn txn, const std::function<bool()>& body) {
+bool SqliteMsgStore::Locked(const char* op, Txn txn, const std::function<bool()>& body, bool* refused) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_ == nullptr) {
     STORE_LOG(kLogError, op, "ERROR: store not open");
     return false;
   }
   if (txn == Txn::kNone) return body();
+  // A failure the disk caused is told to StorageTrouble and to the caller.
+  auto failed = [this, refused] {
+    const int rc = sqlite3_extended_errcode(db_);
+    if (!plat::sqlite_files::isRefusedWrite(rc)) return;
+    WriteRefusedLocked(rc);
+    if (refused) *refused = true;
+  };
   int rc = RunControl(txn == Txn::kWrite ? kBeginWrite : kBeginRead);
   if (rc != SQLITE_OK) {
     STORE_LOG(kLogError, op, "ERROR: begin transaction failed: %d, err=%s", rc, sqlite3_errmsg(db_));
+    failed();
     return false;
   }
   const bool ok = body();
   // A statement that failed hard may have ended the transaction already.
-  if (sqlite3_get_autocommit(db_) != 0) return false;
+  if (sqlite3_get_autocommit(db_) != 0) {
+    failed();
+    return false;
+  }
+  if (!ok) failed();
   rc = RunControl(kCommit);
   if (rc != SQLITE_OK) {
     STORE_LOG(kLogError, op, "ERROR: commit failed: %d, err=%s", rc, sqlite3_errmsg(db_));
+    failed();
     RunControl(kRollback);
     return false;
   }
+  if (txn == Txn::kWrite) plat::StorageTrouble::writeDone(path_);
   return ok;
 }
 

@@ -8,7 +8,9 @@
 // Every operation runs under the store's mutex and, when it writes, inside
 // one SQLite transaction: a statement that fails keeps the effects of the
 // statements before it (and the operation answers false), while a process
-// that dies inside an operation leaves nothing of it in the file. Every
+// that dies inside an operation leaves nothing of it in the file. A
+// message row the disk refused (a full disk) is kept and written again at
+// the next message write that succeeds and at the stop. Every
 // statement is a constant text with bound parameters, compiled once per
 // connection and reused (the transaction controls too).
 #pragma once
@@ -45,13 +47,26 @@ class SqliteMsgStore final : public MsgStore {
   SqliteMsgStore(const SqliteMsgStore&) = delete;
   SqliteMsgStore& operator=(const SqliteMsgStore&) = delete;
 
+  // Why a store was not opened when its files are damaged.
+  struct OpenDamage {
+    bool found = false;
+    // The store file itself (else only its write-ahead log and index).
+    bool store = false;
+    std::string why;
+  };
+
   // Opens (creating when missing) the database at `path` for `identifier`,
   // creates the eight tables and the message table's indexes (also in a
   // file that an earlier build made without them) and turns on the
-  // write-ahead log. On failure
-  // the connection is closed again, so that a later Open on this object
-  // starts clean.
-  bool Open(const std::string& identifier, const std::string& path);
+  // write-ahead log. Files that do not read whole (checked before the
+  // open, then by PRAGMA quick_check) are not opened: `damage` says which
+  // and why. On failure the connection is closed again, so that a later
+  // Open on this object starts clean.
+  bool Open(const std::string& identifier, const std::string& path, OpenDamage* damage = nullptr);
+  // Folds the write-ahead log into the store file and empties it, after
+  // writing the message rows the disk refused before; also at a normal
+  // exit of the process and when the store closes.
+  bool Checkpoint();
 
   bool ReadOption(const std::string& name, std::string& value) override;
   bool ReadSessions(std::vector<std::shared_ptr<SessionNode>>& sessions) override;
@@ -165,6 +180,9 @@ class SqliteMsgStore final : public MsgStore {
   // Steps one transaction-control statement; answers SQLITE_OK when done.
   int RunControl(const char* sql);
   void CloseLocked();
+  // A failed statement's code, told to StorageTrouble when the disk
+  // refused the write.
+  void WriteRefusedLocked(int rc);
   void StepFailed(const char* op, const char* sql, int rc, bool withRc);
   void Stage(const char* stage);
 
@@ -175,13 +193,24 @@ class SqliteMsgStore final : public MsgStore {
   // Runs `body` under the mutex, inside one transaction unless kNone; the
   // transaction commits whatever `body` answers, so earlier statements of a
   // failed operation stay.
-  bool Locked(const char* op, Txn txn, const std::function<bool()>& body);
+  // `refused`, when given, is set when the disk refused the operation's
+  // writes.
+  bool Locked(const char* op, Txn txn, const std::function<bool()>& body, bool* refused = nullptr);
+  // One message row; `refused` set when the disk refused it.
+  bool WriteMsgRow(const MsgNode& node, bool* refused);
+  // Writes the rows the disk refused before, keeping those it refuses again.
+  void RetryRefusedMsgs();
 
   sqlite3* db_ = nullptr;
   std::unique_ptr<StmtCache> stmts_;  // the statements of db_
   std::mutex mutex_;
   std::string identifier_;
+  std::string path_;
   StageHook stageHook_;
+  // The message rows the disk refused, by their key, newest form each
+  // (under mutex_): written at the next message write that succeeds and at
+  // a checkpoint (the stop).
+  std::map<std::string, std::shared_ptr<const MsgNode>> refusedMsgs_;
 };
 
 }  // namespace imcore

@@ -211,7 +211,52 @@ bool SqliteMsgStore::ReadMsgsLocked(const std::shared_ptr<SessionNode>& session,
   return true;
 }
 
+namespace {
+
+// The row's key as the message table's unique key names it, before the
+// server's time is known (a message the disk refused has none yet).
+std::string RefusedKey(const MsgNode& node) {
+  const pb::Msg msg = node.Snapshot();
+  const std::shared_ptr<SessionNode> session = node.GetSessionNode();
+  return std::to_string(session ? session->type() : -1) + "|" + (session ? session->sid() : std::string()) + "|" +
+         std::to_string(msg.seq()) + "|" + std::to_string(msg.rand()) + "|" + std::to_string(msg.client_time()) +
+         "|" + (msg.is_self() ? "1" : "0");
+}
+
+}  // namespace
+
 bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
+  bool refused = false;
+  if (!WriteMsgRow(node, &refused)) {
+    // Kept, as it is now, until a later write or the stop finds room: a
+    // message the disk refused is not lost once the disk has room again.
+    if (refused && node.GetSessionNode()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      refusedMsgs_[RefusedKey(node)] = std::make_shared<const MsgNode>(node);
+    }
+    return false;
+  }
+  RetryRefusedMsgs();
+  return true;
+}
+
+void SqliteMsgStore::RetryRefusedMsgs() {
+  std::map<std::string, std::shared_ptr<const MsgNode>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (refusedMsgs_.empty()) return;
+    waiting.swap(refusedMsgs_);
+  }
+  for (auto& [key, node] : waiting) {
+    bool refused = false;
+    if (WriteMsgRow(*node, &refused) || !refused) continue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A newer form of the row kept meanwhile wins.
+    refusedMsgs_.emplace(key, node);
+  }
+}
+
+bool SqliteMsgStore::WriteMsgRow(const MsgNode& node, bool* refused) {
   pb::Msg msg = node.Snapshot();
   return Locked("WriteMsg", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
@@ -262,7 +307,7 @@ bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
       return false;
     }
     return true;
-  });
+  }, refused);
 }
 
 bool SqliteMsgStore::UpdateSeq(const MsgNode& node, uint64_t previousSeq) {

@@ -8,6 +8,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/src/ConfigInfoCookie.h"
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
+#include "platform/FileManager.h"
 
 ConfigPBProtocol* ConfigPBProtocol::Instance() {
   static ConfigPBProtocol* const instance = new ConfigPBProtocol();
@@ -52,7 +53,7 @@ std::string ConfigPBProtocol::cacheFilePath() {
 void ConfigPBProtocol::writeCacheFile(const unsigned char* bytes, uint32_t length) const {
   const std::string path = cacheFilePath();
   if (path.empty()) return;
-  FILE* file = std::fopen(path.c_str(), "w");
+  FILE* file = plat::FileManager::openStream(path, "w");
   if (!file) return;
   std::fwrite(bytes, 1, length, file);
   std::fclose(file);

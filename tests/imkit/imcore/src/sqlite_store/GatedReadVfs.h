@@ -72,6 +72,7 @@ class GatedReadVfs {
     s.changed.wait(lock, [&] { return !s.shut; });
     --s.waiting;
   }
+  static int BeforeWrite(int) { return SQLITE_OK; }
   static void BeforeSync() {}
 
  private:

@@ -34,6 +34,7 @@ class SlowFlushVfs {
   static constexpr const char* kName = "slow-flush";
   static bool Watches(const char*) { return true; }
   static void BeforeRead() {}
+  static int BeforeWrite(int) { return SQLITE_OK; }
   static void BeforeSync() {
     ++state().flushes;
     std::this_thread::sleep_for(state().delay.load());

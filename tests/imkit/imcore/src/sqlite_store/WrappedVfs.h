@@ -2,9 +2,11 @@
 // tests' slow or held stores: every file is the real one behind a small
 // head, and every file method goes through to it, reads and syncs after a
 // hook of their own. `Hooks` names the wrapper (`kName`) and gives
-// `Watches(name)` (whether a file's reads and syncs meet the hooks) and
-// `BeforeRead()` and `BeforeSync()`, called on the calling thread just
-// before a watched file's read or sync goes through. One wrapper of a kind
+// `Watches(name)` (whether a file's reads, writes and syncs meet the
+// hooks), `BeforeRead()` and `BeforeSync()`, called on the calling thread
+// just before a watched file's read or sync goes through, and
+// `BeforeWrite(bytes)`, whose answer other than SQLITE_OK is the write's
+// instead of writing. One wrapper of a kind
 // at a time: Install() puts it in front, Remove() takes it away again.
 #pragma once
 
@@ -73,6 +75,10 @@ class WrappedVfs {
           return real(f)->pMethods->xRead(real(f), buf, n, at);
         },
         [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+          if (watched(f)) {
+            const int refused = Hooks::BeforeWrite(n);
+            if (refused != SQLITE_OK) return refused;
+          }
           return real(f)->pMethods->xWrite(real(f), buf, n, at);
         },
         [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },

@@ -14,6 +14,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/Base64.h"
 #include "platform/Clock.h"
+#include "platform/FileManager.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ void TwoSecondReport::InitialData() {
   m_AllTimeLogFilePath = pathOf(name);
   std::printf("GenAllTimeLogFileName: %s\n", m_AllTimeLogFilePath.c_str());
   m_strStartStamp = stampOf(now);
-  std::FILE* file = std::fopen(m_AllTimeLogFilePath.c_str(), "ab");
+  std::FILE* file = plat::FileManager::openStream(m_AllTimeLogFilePath, "ab");
   if (!file) {
     TWOSECOND_LOG("InitialData", "TwoSecondReport::saveAllFileData, m_AllTimeLogFilePath = %d", m_nAllTimeOffset);
     return;
@@ -201,11 +202,11 @@ void TwoSecondReport::InitialData() {
 void TwoSecondReport::saveAllFileData() {
   if (m_nAllTimeOffset < 0) return;
   const std::string line = m_strStartStamp + "|" + stampOf(localNow()) + "\r\n";
-  std::FILE* file = std::fopen(m_AllTimeLogFilePath.c_str(), "r+b");
+  std::FILE* file = plat::FileManager::openStream(m_AllTimeLogFilePath, "r+b");
   if (!file) {
     // Missing: made empty first, then opened for writing in place.
-    if (std::FILE* made = std::fopen(m_AllTimeLogFilePath.c_str(), "ab")) std::fclose(made);
-    file = std::fopen(m_AllTimeLogFilePath.c_str(), "r+b");
+    if (std::FILE* made = plat::FileManager::openStream(m_AllTimeLogFilePath, "ab")) std::fclose(made);
+    file = plat::FileManager::openStream(m_AllTimeLogFilePath, "r+b");
   }
   if (!file) {
     TWOSECOND_LOG("saveAllFileData", "TwoSecondReport::saveAllFileData, file cannot open, m_AllTimeLogFilePath = %s",
@@ -217,7 +218,7 @@ void TwoSecondReport::saveAllFileData() {
 }
 
 bool TwoSecondReport::flushBuffer() {
-  std::FILE* file = std::fopen(m_logFilePath.c_str(), "ab");
+  std::FILE* file = plat::FileManager::openStream(m_logFilePath, "ab");
   if (!file) return false;
   writeAll(file, m_pLineBuffer.get(), static_cast<size_t>(m_nLineBytes));
   std::fclose(file);
@@ -260,7 +261,7 @@ bool TwoSecondReport::AddReport(const char*, uint32_t type, const void* payload,
     saveAllFileData();
   }
   if (m_nRemainBudget <= lineLength) {
-    std::FILE* file = std::fopen(m_logFilePath.c_str(), "wb");
+    std::FILE* file = plat::FileManager::openStream(m_logFilePath, "wb");
     if (!file) return false;
     writeAll(file, m_pLineBuffer.get(), static_cast<size_t>(m_nLineBytes));
     std::fclose(file);
@@ -270,7 +271,7 @@ bool TwoSecondReport::AddReport(const char*, uint32_t type, const void* payload,
   if (lineLength > kLineBufferBytes) {
     // Too long for the buffer (which the step above emptied): the line goes
     // straight to the daily file.
-    std::FILE* file = std::fopen(m_logFilePath.c_str(), "ab");
+    std::FILE* file = plat::FileManager::openStream(m_logFilePath, "ab");
     if (!file) return false;
     const bool written = writeAll(file, prefix, static_cast<size_t>(prefixLength)) &&
                          writeAll(file, m_pEncodeBuffer.get(), static_cast<size_t>(textLength)) &&
