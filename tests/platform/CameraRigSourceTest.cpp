@@ -74,6 +74,10 @@ TEST_F(CameraRigSourceTest, ASourcesPicturesTakeTheTestPicturesPlaceAndTheRunnin
   session->setSessionPreset(plat::kCaptureSessionPreset640x480);
   session->addInput(plat::CaptureDeviceInput::deviceInputWithDevice(plat::CaptureDevice::defaultVideoDevice()));
   auto output = plat::CaptureVideoDataOutput::create();
+  // Each shot is a picture the test waits for: the delegate tells of it
+  // before the output counts it handed over, so a shot right after could
+  // otherwise be dropped as late.
+  output->setAlwaysDiscardsLateVideoFrames(false);
   auto taker = std::make_shared<Taker>();
   output->setSampleBufferDelegate(taker, std::make_shared<plat::WorkQueue>("camera-rig-source-test"));
   session->addOutput(output);
