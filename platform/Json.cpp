@@ -277,6 +277,22 @@ std::optional<Json::Value> parse(std::string_view text) {
   return root;
 }
 
+std::optional<std::string> readStoredText(std::string_view text, Json::Value* root) {
+  if (!nestsAtMost(text)) return "nested deeper than " + std::to_string(kDeepestNesting) + " levels";
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = false;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  bool parsed = false;
+  try {
+    parsed = reader->parse(text.data(), text.data() + text.size(), root, &errors);
+  } catch (const std::exception&) {
+    parsed = false;
+  }
+  if (!parsed) return std::string("not JSON");
+  return std::nullopt;
+}
+
 std::optional<Json::Value> readDataFile(const std::string& path, size_t largest) {
   if (!FileManager::fileExists(path)) return std::nullopt;
   std::string why;

@@ -38,6 +38,14 @@ bool nestsAtMost(std::string_view text, size_t depth = kDeepestNesting);
 // or when it nests deeper than kDeepestNesting.
 std::optional<Json::Value> parse(std::string_view text);
 
+// The text of a file the system wrote itself (its settings, its keychain)
+// read into `root` as its earlier builds wrote it: the reader of those
+// builds, which takes any bytes in a text, without comments, and nesting
+// checked before the parser sees it. None when it read; otherwise why not,
+// in a few words ("not JSON", "nested deeper than 512 levels"). Never
+// throws.
+std::optional<std::string> readStoredText(std::string_view text, Json::Value* root);
+
 // What a JSON file of the data folder may weigh by default.
 inline constexpr size_t kLargestDataFile = 16u << 20;
 

@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -102,19 +101,8 @@ std::optional<std::string> readItems(const std::string& path, std::vector<Keycha
   std::string why;
   const auto content = FileManager::contentsOfDataFile(path, kLargestKeychainFile, &why);
   if (!content) return why;
-  if (!json::nestsAtMost(*content)) return "nested deeper than " + std::to_string(json::kDeepestNesting) + " levels";
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  bool parsed = false;
-  try {
-    parsed = reader->parse(content->data(), content->data() + content->size(), &root, &errors);
-  } catch (const std::exception&) {
-    parsed = false;
-  }
-  if (!parsed) return std::string("not JSON");
+  if (auto unread = json::readStoredText(*content, &root)) return unread;
   if (!root.isObject() || !root["items"].isArray()) return std::string("no list of items");
   for (const auto& entry : root["items"]) {
     if (!entry.isObject()) return std::string("an item is not a dictionary");

@@ -10,7 +10,6 @@
 
 #include <exception>
 
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include "platform/AppPaths.h"
@@ -155,18 +154,7 @@ std::optional<std::string> readStoreFile(const std::string& path, Json::Value* r
   std::string why;
   auto content = FileManager::contentsOfDataFile(path, kLargestSettingsFile, &why);
   if (!content) return why;
-  if (!json::nestsAtMost(*content)) return "nested deeper than " + std::to_string(json::kDeepestNesting) + " levels";
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  bool parsed = false;
-  try {
-    parsed = reader->parse(content->data(), content->data() + content->size(), root, &errors);
-  } catch (const std::exception&) {
-    parsed = false;
-  }
-  if (!parsed) return std::string("not JSON");
+  if (auto unread = json::readStoredText(*content, root)) return unread;
   if (!root->isObject()) return std::string("its top level is not an object");
   const Json::Value* values = root->find(kValuesMember, kValuesMember + sizeof kValuesMember - 1);
   if (values != nullptr && !values->isObject()) return std::string("\"values\" is not an object");
