@@ -118,7 +118,8 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::string& folder, std::str
   }
   // A lock file that was there already opens for writing also in a folder
   // that refuses new files: a file made and removed tells.
-  std::string probe = folder + "/.write-check-XXXXXX";
+  // mkostemp's template: six placeholder letters it fills in.
+  std::string probe = folder + "/.write-check-" + std::string(6, 'X');
   const int probeFd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (probeFd < 0) {
     const int code = errno;

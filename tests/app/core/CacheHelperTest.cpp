@@ -109,11 +109,15 @@ TEST_F(CacheHelperTest, FreshnessCountsWholeSeconds) {
 // in use and the other stores of the folder (untagged) stay.
 TEST_F(CacheHelperTest, AnswersOfServersNoLongerUsedAreRemovedAndTheOtherFilesStay) {
   auto& cache = CacheHelper::sharedInstance();
-  EXPECT_EQ(CacheHelper::originOf("http://127.0.0.1:18080/liveapi/x?appkey=k&a=1"), "http://127.0.0.1:18080");
+  // Names of no server: the answers' keys are all the test looks at.
+  constexpr const char* kApi = "http://api.example:8001";
+  constexpr const char* kResources = "http://resources.example:8002";
+  EXPECT_EQ(CacheHelper::originOf(std::string(kApi) + "/liveapi/x?appkey=k&a=1"), kApi);
   EXPECT_EQ(CacheHelper::originOf("findhomepage.plist"), "");
-  const std::string old = "http://127.0.0.1:31001/liveapi/base/getServerConfig?appkey=k";
-  const std::string now = "http://127.0.0.1:18080/liveapi/base/getServerConfig?appkey=k";
-  for (const std::string& address : {old, now}) {
+  const std::string old = "http://api.example:7001/liveapi/base/getServerConfig?appkey=k";
+  const std::string now = std::string(kApi) + "/liveapi/base/getServerConfig?appkey=k";
+  const std::string picture = std::string(kResources) + "/live-res/banner.json";
+  for (const std::string& address : {old, now, picture}) {
     ASSERT_TRUE(cache.writeCacheWithData("{\"code\":0}", address));
     cache.markAnswer(address);
   }
@@ -121,9 +125,13 @@ TEST_F(CacheHelperTest, AnswersOfServersNoLongerUsedAreRemovedAndTheOtherFilesSt
   if (!plat::FileManager::tagOf(cache.getCacheDataFilePath(old), "answer-origin")) {
     GTEST_SKIP() << "this file system keeps no tags with its files";
   }
-  EXPECT_EQ(cache.removeAnswersNotFrom({"http://127.0.0.1:18080", "http://127.0.0.1:18080"}), 1u);
+  EXPECT_EQ(cache.removeAnswersNotFrom({kApi, kResources}), 1u);
   EXPECT_FALSE(plat::FileManager::fileExists(cache.getCacheDataFilePath(old)));
   EXPECT_EQ(cache.readCacheFileWithUrl(now), "{\"code\":0}");
+  EXPECT_EQ(cache.readCacheFileWithUrl(picture), "{\"code\":0}");
   EXPECT_EQ(cache.readCacheFileWithUrl("findhomepage.plist"), "[]");
-  EXPECT_EQ(cache.removeAnswersNotFrom({"http://127.0.0.1:18080"}), 0u);
+  EXPECT_EQ(cache.removeAnswersNotFrom({kApi, kResources}), 0u);
+  // A server that went out of use: its answers go, the others stay.
+  EXPECT_EQ(cache.removeAnswersNotFrom({kApi}), 1u);
+  EXPECT_EQ(cache.readCacheFileWithUrl(now), "{\"code\":0}");
 }
