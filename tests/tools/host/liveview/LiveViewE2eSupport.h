@@ -69,7 +69,8 @@ class Browser {
 };
 
 // A test's temporary folder ("tavolen-" `name` "-" the process id), which
-// goes with it unless the test failed.
+// goes with it unless the test failed or TAVOLEN_KEEP_E2E is set (the
+// pictures kept for a look).
 struct Folder {
   explicit Folder(const std::string& name)
       : path(std::filesystem::temp_directory_path() / ("tavolen-" + name + "-" + std::to_string(getpid()))) {
@@ -77,7 +78,9 @@ struct Folder {
     std::filesystem::create_directories(path);
   }
   ~Folder() {
-    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(path);
+    if (::testing::Test::HasFailure() || std::getenv("TAVOLEN_KEEP_E2E") != nullptr) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
